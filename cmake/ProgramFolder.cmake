@@ -1,0 +1,28 @@
+# Helpers that put targets, links and data into the program folder.
+
+# A GoogleTest executable in the program folder, registered with ctest.
+# Usage: dvdstudio_add_test(NAME SOURCES a.cpp b.cpp LIBS x y)
+function(dvdstudio_add_test name)
+  cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
+  dvdstudio_warnings(${name})
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 300)
+  endif()
+  gtest_discover_tests(${name}
+    WORKING_DIRECTORY ${PROGRAM_DIR}
+    PROPERTIES TIMEOUT ${T_TIMEOUT}
+    DISCOVERY_TIMEOUT 60)
+endfunction()
+
+# A link in the program folder to an outside program found on the PATH.
+function(dvdstudio_link_program name)
+  find_program(_prog_${name} ${name})
+  if(_prog_${name})
+    file(MAKE_DIRECTORY ${PROGRAM_DIR})
+    file(CREATE_LINK ${_prog_${name}} ${PROGRAM_DIR}/${name} SYMBOLIC)
+  else()
+    message(WARNING "${name} not found: the program folder has no ${name}")
+  endif()
+endfunction()

@@ -1,0 +1,25 @@
+// CResKeeper: owns one C-heap buffer and frees it.
+#pragma once
+
+#include <cstdint>
+
+namespace KalvoBased {
+
+class CResKeeper {
+public:
+    CResKeeper() = default;
+    ~CResKeeper() { release(); }
+    CResKeeper(const CResKeeper&) = delete;
+    CResKeeper& operator=(const CResKeeper&) = delete;
+
+    void reset(uint32_t size); // throws 10021007 when the buffer cannot be had
+    void release();
+    void* buffer() const { return buffer_; }
+    uint32_t size() const { return size_; }
+
+private:
+    void* buffer_ = nullptr;
+    uint32_t size_ = 0;
+};
+
+} // namespace KalvoBased

@@ -1,0 +1,29 @@
+#include "mastrel.h"
+
+#include "base_exception.h"
+#include "cutils.h"
+
+#include <cstring>
+
+namespace {
+
+const char* const kSource = "DVD\\Mastrel";
+int g_callCount = 0;
+
+} // namespace
+
+MASTREL_API IMastrel* CreateMastrel(void* /*manager*/, const char* interfaceName)
+{
+    try {
+        if (AVBased::GetLogFolder().empty() || AVBased::GetModuleFolder().empty())
+            KALVO_THROW(KALVO_ERR_FAILED, "Ostra variable init failed", kSource);
+        ++g_callCount;
+        if (!interfaceName)
+            KALVO_THROW(KALVO_ERR_BAD_POINTER, "Bad pointer", kSource);
+        if (strcmp(interfaceName, "IVelmora") == 0)
+            return nullptr;
+        KALVO_THROW(KALVO_ERR_FAILED, "War: Unknow Mastrel Interface", kSource);
+    }
+    KALVO_CATCH_ALL(kSource)
+    return nullptr;
+}

@@ -1,0 +1,192 @@
+#include "csubprocessrunner.h"
+
+#include "base_exception.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+using namespace KalvoBased;
+
+namespace AVBased {
+
+static const char* const kSource = "common\\CUtils";
+
+CSubProcessRunner::CSubProcessRunner(const char* commandLine)
+{
+    RunSubProcess(commandLine);
+}
+
+CSubProcessRunner::~CSubProcessRunner()
+{
+    CloseSubProcess(this);
+}
+
+FileHandle CSubProcessRunner::CreateCapturePipe()
+{
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0)
+        KALVO_THROW(KALVO_ERR_FAILED, "War: Create pipe failed", kSource);
+    readEnd_ = fds[0];
+    return fds[1];
+}
+
+void CSubProcessRunner::RunSubProcess(const char* commandLine)
+{
+    waitTime = 1000;
+    if (!commandLine)
+        KALVO_THROW(KALVO_ERR_BAD_POINTER, "Bad pointer", kSource);
+    progress_ = 0.0;
+    state_ = SUBPROCESS_NOT_STARTED;
+    ended_ = false;
+    tempFiles_.RemoveAll();
+
+    // Without a capture pipe the child would run unobserved; refuse instead.
+    FileHandle writeEnd = INVALID_FILE_HANDLE;
+    try {
+        writeEnd = CreateCapturePipe();
+        std::string captureName = tempFiles_.MakeTempFileName(".log", true);
+        FileHandle captureHandle = captureName.empty() ? INVALID_FILE_HANDLE : tempFiles_.Open(captureName.c_str());
+        if (captureHandle == INVALID_FILE_HANDLE)
+            KALVO_THROW(KALVO_ERR_BAD_POINTER, "Bad pointer", kSource);
+        capture_ = new CHandleStream(captureHandle);
+        process_ = std::make_unique<CBasedProcess>(commandLine, INVALID_FILE_HANDLE, writeEnd);
+        if (!process_->Run())
+            KALVO_THROW(KALVO_ERR_FAILED, "War: Start Sub Process failed", kSource);
+    } catch (...) {
+        if (writeEnd != INVALID_FILE_HANDLE)
+            close(writeEnd);
+        if (process_)
+            process_->SetWaitOnDestroy(false);
+        ReleaseAll();
+        throw;
+    }
+    state_ = SUBPROCESS_RUNNING;
+    // Our copy of the write end goes, so the reader sees the end of the pipe
+    // when the child exits.
+    close(writeEnd);
+    reader_ = std::thread(&CSubProcessRunner::ReaderThread, this);
+}
+
+void CSubProcessRunner::ReaderThread()
+{
+    if (!capture_ || readEnd_ == INVALID_FILE_HANDLE)
+        return;
+    char buffer[1024];
+    int64_t total = 0;
+    for (;;) {
+        ssize_t got = read(readEnd_, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        if (capture_->Write(buffer, static_cast<uint32_t>(got)) != got)
+            break;
+        total += got;
+    }
+    if (total == 0)
+        capture_->Write("NULL\n", 5);
+    ReleaseKalvoException();
+}
+
+bool CSubProcessRunner::PollSubProcess()
+{
+    try {
+        if (!process_)
+            KALVO_THROW(KALVO_ERR_BAD_POINTER, "Bad pointer", kSource);
+        if (ended_)
+            return false;
+        if (process_->Wait(1)) {
+            uint32_t code = 1;
+            process_->GetExitCode(&code);
+            state_ = code == 0 ? SUBPROCESS_SUCCEEDED : SUBPROCESS_FAILED;
+            ended_ = true;
+            AppendOutput();
+            return false;
+        }
+        if (progress_ + 1.0 < 100.0)
+            progress_ += 1.0;
+        return true;
+    }
+    KALVO_CATCH_ALL(kSource)
+    return false;
+}
+
+void CSubProcessRunner::KillSubProcess()
+{
+    try {
+        if (!process_)
+            KALVO_THROW(KALVO_ERR_BAD_POINTER, "Bad pointer", kSource);
+        if (!ended_) {
+            if (!process_->Wait(waitTime))
+                process_->Terminate();
+            state_ = SUBPROCESS_KILLED;
+            ended_ = true;
+        }
+        AppendOutput();
+    }
+    KALVO_CATCH_ALL(kSource)
+}
+
+void CSubProcessRunner::AppendOutput()
+{
+    if (output_)
+        return;
+    if (reader_.joinable())
+        reader_.join();
+    if (readEnd_ != INVALID_FILE_HANDLE) {
+        close(readEnd_);
+        readEnd_ = INVALID_FILE_HANDLE;
+    }
+    std::string name = tempFiles_.MakeTempFileName(".log", true);
+    FileHandle handle = name.empty() ? INVALID_FILE_HANDLE : tempFiles_.Open(name.c_str());
+    if (handle == INVALID_FILE_HANDLE)
+        KALVO_THROW(KALVO_ERR_FAILED, StringFormat("War: Open temp file=%s failed!", name.c_str()), kSource);
+    output_ = new CHandleStream(handle);
+    output_->Seek(0, 0);
+    output_->Write("\nStderr: \n", 10);
+    if (capture_) {
+        if (capture_->GetSize() > 0) {
+            capture_->Seek(0, 0);
+            output_->CopyFrom(capture_, 0);
+        }
+        capture_->Release();
+        capture_ = nullptr;
+    }
+}
+
+void CSubProcessRunner::ReleaseAll()
+{
+    process_.reset();
+    if (output_) {
+        output_->Release();
+        output_ = nullptr;
+    }
+    if (capture_) {
+        capture_->Release();
+        capture_ = nullptr;
+    }
+    if (readEnd_ != INVALID_FILE_HANDLE) {
+        close(readEnd_);
+        readEnd_ = INVALID_FILE_HANDLE;
+    }
+    tempFiles_.RemoveAll();
+}
+
+void CloseSubProcess(CSubProcessRunner* runner)
+{
+    if (!runner)
+        return;
+    try {
+        if (runner->process_ && runner->process_->Pid() > 0) {
+            if (!runner->process_->Wait(runner->waitTime))
+                runner->process_->Terminate();
+        }
+    }
+    KALVO_CATCH_ALL(kSource)
+    runner->process_.reset();
+    if (runner->reader_.joinable())
+        runner->reader_.join();
+    runner->ReleaseAll();
+}
+
+} // namespace AVBased

@@ -1,0 +1,65 @@
+// CSubProcessRunner: runs one outside tool, captures its standard error into
+// a temporary log through a pipe read on a background thread, and gathers the
+// captured text into one stream for the stage's own log.
+#pragma once
+
+#include "csubprocess.h"
+#include "ctempfileset.h"
+#include "kalvo_base_streams.h"
+
+#include <memory>
+#include <string>
+#include <thread>
+
+namespace AVBased {
+
+enum SubProcessState : uint8_t {
+    SUBPROCESS_NOT_STARTED = 0,
+    SUBPROCESS_RUNNING = 1,
+    SUBPROCESS_KILLED = 3,
+    SUBPROCESS_FAILED = 4,
+    SUBPROCESS_SUCCEEDED = 5,
+};
+
+class CSubProcessRunner {
+public:
+    // Starts the child; throws 10021008 "War: Start Sub Process failed" and
+    // leaves nothing behind when it cannot.
+    explicit CSubProcessRunner(const char* commandLine);
+    ~CSubProcessRunner();
+    CSubProcessRunner(const CSubProcessRunner&) = delete;
+    CSubProcessRunner& operator=(const CSubProcessRunner&) = delete;
+
+    bool PollSubProcess();  // true while the child runs
+    void KillSubProcess();  // waits the grace period, then kills
+    void AppendOutput();    // gathers the captured output once
+
+    uint8_t State() const { return state_; }
+    double Progress() const { return progress_; }
+    // "\nStderr: \n" followed by what the child wrote ("NULL\n" when nothing);
+    // null until the child has ended or been killed.
+    KalvoBased::IKalvoStream* Output() const { return output_; }
+    uint32_t waitTime = 1000;
+
+private:
+    friend void CloseSubProcess(CSubProcessRunner* runner);
+    void RunSubProcess(const char* commandLine);
+    KalvoBased::FileHandle CreateCapturePipe();
+    void ReaderThread();
+    void ReleaseAll();
+
+    std::unique_ptr<CBasedProcess> process_;
+    KalvoBased::IKalvoStream* output_ = nullptr;
+    uint8_t state_ = SUBPROCESS_NOT_STARTED;
+    bool ended_ = false;
+    double progress_ = 0.0;
+    CTempFileSet tempFiles_;
+    KalvoBased::CHandleStream* capture_ = nullptr;
+    std::thread reader_;
+    KalvoBased::FileHandle readEnd_ = KalvoBased::INVALID_FILE_HANDLE;
+};
+
+// Ends everything the runner holds; the caller then deletes the runner.
+void CloseSubProcess(CSubProcessRunner* runner);
+
+} // namespace AVBased

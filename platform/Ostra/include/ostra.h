@@ -1,0 +1,62 @@
+// Ostra: the per-thread pending-error service and the process-wide logger.
+#pragma once
+
+#include "kalvo_exception.h"
+
+#if defined(OSTRA_BUILD)
+#define OSTRA_API extern "C" __attribute__((visibility("default")))
+#else
+#define OSTRA_API extern "C"
+#endif
+
+// The pending error of one thread. The six virtual slots are those of
+// IKalvoException; the other names used across the code base are aliases.
+class IKalvoExceptionService : public IKalvoException {
+public:
+    int32_t GetCode() { return GetErrorCode(); }
+    const char* GetMessage() { return GetErrorMessage(); }
+    const char* GetSource(int32_t* line) { return GetErrorSource(line); }
+    void Report(int32_t code, const char* message, int32_t line, const char* file)
+    {
+        SetError(code, message, line, file);
+    }
+    void Clear() { ClearError(); }
+    void SetException(IKalvoException* e) { CopyFrom(e); }
+
+protected:
+    ~IKalvoExceptionService() = default;
+};
+
+enum KalvoLogLevel : int32_t {
+    KALVO_LOG_ERROR = 0,
+    KALVO_LOG_INFO = 1,
+    KALVO_LOG_WARNING = 2,
+    KALVO_LOG_DEBUG = 3,
+};
+
+class IKalvoLogger {
+public:
+    // Opens (creating file and folder) the log for appending; later lines go there.
+    virtual bool Open(const char* path, int32_t mode) = 0;               // slot 0
+    // Full path of the current log file; its folder is the engine's log folder.
+    virtual const char* GetLogPath() = 0;                                 // slot 1
+    virtual int32_t Reserved2() = 0;                                      // slot 2
+    virtual int32_t Reserved3() = 0;                                      // slot 3
+    // Option 0: flush after every line (value non-zero turns it on).
+    virtual void SetOption(int32_t option, int32_t value) = 0;            // slot 4
+    virtual int32_t Reserved5() = 0;                                      // slot 5
+    virtual int32_t Reserved6() = 0;                                      // slot 6
+    // Appends one whole line: time, level, location ("file:line"), message.
+    virtual void Write(int32_t level, const char* location, const char* message,
+                       intptr_t reserved1, intptr_t reserved2) = 0;       // slot 7
+
+protected:
+    ~IKalvoLogger() = default;
+};
+
+// The calling thread's pending error; created on first use, never null.
+OSTRA_API IKalvoExceptionService* GetKalvoException();
+// Frees the calling thread's pending error; the next GetKalvoException makes a new one.
+OSTRA_API void ReleaseKalvoException();
+// The process-wide logger; never null.
+OSTRA_API IKalvoLogger* GetKalvoLogger();

@@ -1,0 +1,111 @@
+#include "test_environment.h"
+
+#include <atomic>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace testsupport {
+
+namespace {
+
+std::string CreateProcessFolder()
+{
+    const char* base = getenv("TMPDIR");
+    std::string pattern = std::string(base && *base ? base : "/tmp") + "/dvdstudio-test-XXXXXX";
+    if (!mkdtemp(&pattern[0]))
+        abort();
+    for (const char* sub : {"/log", "/tmp", "/state", "/config", "/runtime"})
+        mkdir((pattern + sub).c_str(), 0700);
+    setenv("DVDSTUDIO_LOG_DIR", (pattern + "/log").c_str(), 1);
+    setenv("TMPDIR", (pattern + "/tmp").c_str(), 1);
+    setenv("XDG_STATE_HOME", (pattern + "/state").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (pattern + "/config").c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", (pattern + "/runtime").c_str(), 1);
+    return pattern;
+}
+
+struct FolderRemover {
+    std::string folder;
+    pid_t owner = getpid();
+    ~FolderRemover()
+    {
+        if (!folder.empty() && getpid() == owner && !getenv("DVDSTUDIO_KEEP_TEST_FILES"))
+            RunShell("rm -rf '" + folder + "'");
+    }
+};
+
+// Set up before any test (and before the logger first asks for its path).
+FolderRemover g_remover{CreateProcessFolder()};
+
+} // namespace
+
+const std::string& ProcessFolder()
+{
+    return g_remover.folder;
+}
+
+std::string MakeTempDir(const std::string& hint)
+{
+    static std::atomic<int> counter{0};
+    std::string path = ProcessFolder() + "/" + hint + "-" + std::to_string(++counter);
+    mkdir(path.c_str(), 0755);
+    return path;
+}
+
+std::string ProgramFolder()
+{
+    char buffer[PATH_MAX];
+    ssize_t length = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+    if (length <= 0)
+        return ".";
+    std::string exe(buffer, static_cast<size_t>(length));
+    return exe.substr(0, exe.rfind('/'));
+}
+
+int RunShell(const std::string& command)
+{
+    int status = system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string ShellOutput(const std::string& command)
+{
+    std::string out;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        return out;
+    char buffer[4096];
+    size_t got;
+    while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        out.append(buffer, got);
+    pclose(pipe);
+    return out;
+}
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    return buffer.str();
+}
+
+void WriteFile(const std::string& path, const std::string& content)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << content;
+}
+
+bool PathExists(const std::string& path)
+{
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0;
+}
+
+} // namespace testsupport

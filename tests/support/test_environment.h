@@ -1,0 +1,23 @@
+// Every test process works in folders of its own: logs, temporary files and
+// XDG locations point into one fresh folder that is removed at exit.
+#pragma once
+
+#include <string>
+
+namespace testsupport {
+
+// The process's private folder (created on first use).
+const std::string& ProcessFolder();
+// A new empty folder below the process folder.
+std::string MakeTempDir(const std::string& hint = "dir");
+// The program folder (where the test executable lies).
+std::string ProgramFolder();
+// Runs a command through the shell (tests only) and returns its exit status.
+int RunShell(const std::string& command);
+// Runs a command and returns its standard output.
+std::string ShellOutput(const std::string& command);
+std::string ReadFile(const std::string& path);
+void WriteFile(const std::string& path, const std::string& content);
+bool PathExists(const std::string& path);
+
+} // namespace testsupport
