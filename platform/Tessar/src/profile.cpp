@@ -1,6 +1,7 @@
 #include "profile.h"
 
 #include "base_exception.h"
+#include "file_replace.h"
 
 namespace Tessar {
 
@@ -50,7 +51,7 @@ bool CProfile::LoadFromFile(const char* path)
     try {
         if (!path || !*path)
             KALVO_THROW(KALVO_ERR_BAD_POINTER, "Bad pointer", kSource);
-        ProfileData loaded = ParseProfile(ReadWholeFile(path), path);
+        ProfileData loaded = ParseProfile(KalvoBased::ReadWholeFile(path, kSource), path);
         // Value objects already lent out point at the texts in d_.values, so
         // that map keeps its entries and only takes the new texts.
         for (auto& [name, text] : loaded.values)
@@ -71,7 +72,7 @@ bool CProfile::SaveToFile(const char* path)
     try {
         if (!path || !*path)
             KALVO_THROW(KALVO_ERR_BAD_POINTER, "Bad pointer", kSource);
-        WriteFileReplacing(path, FormatProfile(d_));
+        KalvoBased::WriteFileReplacing(path, FormatProfile(d_), kSource);
         return true;
     }
     KALVO_CATCH_ALL(kSource)

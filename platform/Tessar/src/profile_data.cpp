@@ -5,12 +5,8 @@
 #include <tinyxml.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace Tessar {
 
@@ -160,57 +156,6 @@ std::string FormatProfile(const ProfileData& d)
     printer.SetIndent("  ");
     doc.Accept(&printer);
     return printer.Str();
-}
-
-void WriteFileReplacing(const std::string& path, const std::string& text)
-{
-    std::string temp = path + ".XXXXXX";
-    int fd = mkstemp(&temp[0]);
-    if (fd < 0)
-        KALVO_THROW(KALVO_ERR_WRITE, "Err: Cannot write " + path + ": " + strerror(errno), kSource);
-    const char* data = text.data();
-    size_t left = text.size();
-    int error = 0;
-    while (left > 0) {
-        ssize_t written = write(fd, data, left);
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            error = errno;
-            break;
-        }
-        data += written;
-        left -= static_cast<size_t>(written);
-    }
-    if (!error && fsync(fd) != 0)
-        error = errno;
-    fchmod(fd, 0644);
-    if (close(fd) != 0 && !error)
-        error = errno;
-    if (!error && rename(temp.c_str(), path.c_str()) != 0)
-        error = errno;
-    if (error) {
-        unlink(temp.c_str());
-        KALVO_THROW(KALVO_ERR_WRITE, "Err: Cannot write " + path + ": " + strerror(error), kSource);
-    }
-}
-
-std::string ReadWholeFile(const std::string& path)
-{
-    FILE* file = fopen(path.c_str(), "rb");
-    if (!file)
-        KALVO_THROW(KALVO_ERR_NOT_FOUND, "Err: Cannot open profile file " + path + ": " + strerror(errno),
-                    kSource);
-    std::string text;
-    char buffer[8192];
-    size_t got;
-    while ((got = fread(buffer, 1, sizeof buffer, file)) > 0)
-        text.append(buffer, got);
-    bool failed = ferror(file) != 0;
-    fclose(file);
-    if (failed)
-        KALVO_THROW(KALVO_ERR_BAD_FILE, "Err: Cannot read profile file " + path, kSource);
-    return text;
 }
 
 } // namespace Tessar

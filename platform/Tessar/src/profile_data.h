@@ -28,10 +28,4 @@ ProfileData ParseProfile(const std::string& text, const std::string& path);
 // The document text holding every key of `data`.
 std::string FormatProfile(const ProfileData& data);
 
-// Replaces `path` with `text`: written beside it and renamed over it, so an
-// existing file survives a failed write. Throws on failure.
-void WriteFileReplacing(const std::string& path, const std::string& text);
-// The whole content of `path`; throws 10021005 if it cannot be read.
-std::string ReadWholeFile(const std::string& path);
-
 } // namespace Tessar
