@@ -96,6 +96,12 @@ std::string CMenuManager::MakeCommand(int kind, uint32_t n, uint32_t chapter)
     }
 }
 
+bool CMenuManager::BuildsTitleMenuPages(const DiscProjectData& project, const DiscTitle& title)
+{
+    int cells = title.titlePgcCount > 0 && title.titlePgcs ? title.titlePgcs[0].cellCount : 0;
+    return cells > 1 || project.optimize != 0;
+}
+
 void CMenuManager::Clear()
 {
     menuMode_ = -1;
@@ -222,9 +228,7 @@ bool CMenuManager::MakeTitleSetMenus(const DiscProjectData& project)
             Register(domain, kTitleSetEntry, 1, 1, kEntryPre + MakeCommand(kJumpTitle, 1) + ";", "");
             continue;
         }
-        int cells = title.titlePgcCount > 0 ? title.titlePgcs[0].cellCount : 0;
-        if (cells <= 1 && optimize_ == 0) {
-            // A single-chapter title needs no chapter menu.
+        if (!BuildsTitleMenuPages(project, title)) {
             Register(domain, kTitleSetEntry, 0, 1, kEntryPre + MakeCommand(kJumpTitle, 1) + ";", "");
             continue;
         }

@@ -52,6 +52,9 @@ public:
     void Clear();
 
     static std::string MakeCommand(int kind, uint32_t n, uint32_t chapter = 0);
+    // Whether a title set of menu mode 2 gets the title's menu pages: a title
+    // of one chapter does not, unless the project asks for every page.
+    static bool BuildsTitleMenuPages(const DiscProjectData& project, const DiscTitle& title);
 
     int32_t MenuMode() const { return menuMode_; }
     int32_t NavMode() const { return navMode_; }
