@@ -137,10 +137,11 @@ bool CAuthor::AddTask(const DiscProjectData* project, const ConversionResults& r
         try {
             desc_.Build(project, results, profile, standard, outputFolder_);
             text = desc_.FormatXml();
-        } catch (const CBaseException& e) {
-            // The reason goes to the log; the caller sees what failed.
-            KALVO_LOG(KALVO_LOG_ERROR, "%s", e.message().c_str());
-            Fail("War: Set author-xml data failed");
+        } catch (const CBaseException&) {
+            // The caller keeps the description's own reason (too many titles,
+            // a missing video, ...), which says more than that it failed.
+            KALVO_LOG(KALVO_LOG_ERROR, "War: Set author-xml data failed");
+            throw;
         }
         try {
             KalvoBased::WriteFileReplacing(KalvoBased::utf8_to_ansi(xmlPath_.c_str()), text, kSource);

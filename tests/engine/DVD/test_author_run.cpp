@@ -140,6 +140,15 @@ public:
         reader_->Release();
     }
     const DiscProjectData* Data() { return reader_->GetProjectData(); }
+    ISetDiscProject* Writer() { return writer_->GetProjectSetter(); }
+    // Saves the writer's changes and loads them again.
+    const DiscProjectData* Reload()
+    {
+        std::string path = folder_ + "/project.xml";
+        EXPECT_TRUE(writer_->Save(path.c_str())) << Pending();
+        EXPECT_TRUE(reader_->Load(path.c_str())) << Pending();
+        return Data();
+    }
     const ConversionResults& Results() const { return results_; }
     std::string Dest() const { return folder_ + "/DISC"; }
 
@@ -254,6 +263,12 @@ TEST(AuthorRun, SourcesAreCheckedBeforeAnythingRuns)
     EXPECT_FALSE(author.AddTask(job.Data(), empty, profile.get(), job.Dest().c_str(), 1));
     EXPECT_EQ(Pending(), "Err: Call function failed");
 
+    SampleJob many(0);
+    for (int i = 0; i < 98; ++i)
+        many.Writer()->AddTitle()->AddTitlePGC()->SetSourcePath("/job/title2.seix");
+    EXPECT_FALSE(author.AddTask(many.Reload(), many.Results(), profile.get(), many.Dest().c_str(), 1));
+    EXPECT_EQ(Pending(), "War: DVD allow max title 99, titleCount=100");
+
     EXPECT_FALSE(author.AddTask(nullptr, job.Results(), profile.get(), job.Dest().c_str(), 1));
     EXPECT_EQ(Pending(), "Bad pointer");
     EXPECT_FALSE(author.Start());
@@ -299,6 +314,8 @@ TEST(AuthorRun, CancelStopsTheToolAndRemovesItsFolder)
     auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (!PathExists(job.Dest() + "/VIDEO_TS/VTS_01_1.VOB") && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(author.Status().progress, 1.0) << "a few bytes of a large source still show 1 percent";
     auto started = std::chrono::steady_clock::now();
     EXPECT_TRUE(author.Cancel());
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
