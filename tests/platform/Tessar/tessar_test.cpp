@@ -1,0 +1,178 @@
+#include "ostra.h"
+#include "tessar.h"
+#include "test_environment.h"
+
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <string>
+
+using namespace testsupport;
+
+namespace {
+
+struct ProfileDeleter {
+    void operator()(IProfile* p) const { p->Release(); }
+};
+using ProfilePtr = std::unique_ptr<IProfile, ProfileDeleter>;
+
+ProfilePtr NewProfile()
+{
+    return ProfilePtr(CreateProfile());
+}
+
+int FilesIn(const std::string& folder)
+{
+    int count = 0;
+    DIR* dir = opendir(folder.c_str());
+    while (dirent* entry = readdir(dir))
+        if (entry->d_name[0] != '.')
+            ++count;
+    closedir(dir);
+    return count;
+}
+
+void ExpectEqual(IProfile* a, IProfile* b)
+{
+    EXPECT_STREQ(a->GetVideoSettings()->GetFormat(), b->GetVideoSettings()->GetFormat());
+    EXPECT_EQ(a->GetPictureSettings()->GetBitrate(), b->GetPictureSettings()->GetBitrate());
+    EXPECT_STREQ(a->GetPictureSettings()->GetDisplayAspect(), b->GetPictureSettings()->GetDisplayAspect());
+    EXPECT_STREQ(a->GetAudioSettings()->GetFormat(), b->GetAudioSettings()->GetFormat());
+    EXPECT_EQ(a->GetAudioSettings()->GetBitrate(), b->GetAudioSettings()->GetBitrate());
+    EXPECT_EQ(a->GetAudioSettings()->GetSampleRate(), b->GetAudioSettings()->GetSampleRate());
+    EXPECT_EQ(a->GetAudioSettings()->GetChannels(), b->GetAudioSettings()->GetChannels());
+    EXPECT_STREQ(a->GetValue("AudioBitrate")->GetText(), b->GetValue("AudioBitrate")->GetText());
+    TessarEncoderHints ha{}, hb{};
+    a->GetEncoderHints(&ha);
+    b->GetEncoderHints(&hb);
+    EXPECT_EQ(ha.gopLength, hb.gopLength);
+    EXPECT_EQ(ha.maxVideoRateKbps, hb.maxVideoRateKbps);
+    EXPECT_EQ(ha.closedGop, hb.closedGop);
+}
+
+} // namespace
+
+TEST(Tessar, ShippedProfilesAreCompleteDvdSettings)
+{
+    struct Case { const char* file; const char* format; };
+    for (Case c : {Case{"Profile.xml", "NTSC"}, Case{"NTSC.xml", "NTSC"}, Case{"PAL.xml", "PAL DVD"}}) {
+        SCOPED_TRACE(c.file);
+        std::string path = ProgramFolder() + "/Profile/" + c.file;
+        ProfilePtr p = NewProfile();
+        ASSERT_TRUE(p->LoadFromFile(path.c_str())) << GetKalvoException()->GetMessage();
+        EXPECT_STREQ(p->GetVideoSettings()->GetFormat(), c.format);
+        EXPECT_EQ(p->GetPictureSettings()->GetBitrate(), 4808);
+        EXPECT_STREQ(p->GetPictureSettings()->GetDisplayAspect(), "4:3");
+        EXPECT_STREQ(p->GetAudioSettings()->GetFormat(), "ac3");
+        EXPECT_EQ(p->GetAudioSettings()->GetSampleRate(), 48000);
+        EXPECT_EQ(p->GetAudioSettings()->GetChannels(), 2);
+        EXPECT_EQ(p->GetAudioSettings()->GetBitrate(), 192000);
+        EXPECT_STREQ(p->GetValue("AudioBitrate")->GetText(), "128000,192000,256000");
+        // Saving an unchanged profile reproduces the shipped file byte for byte.
+        std::string copy = MakeTempDir() + "/copy.xml";
+        ASSERT_TRUE(p->SaveToFile(copy.c_str()));
+        EXPECT_EQ(ReadFile(copy), ReadFile(path));
+    }
+}
+
+TEST(Tessar, SaveAndLoadRoundTripEveryKey)
+{
+    ProfilePtr p = NewProfile();
+    p->GetVideoSettings()->SetFormat("PAL DVD");
+    p->GetPictureSettings()->SetBitrate(4744);
+    p->GetPictureSettings()->SetDisplayAspect("16:9");
+    p->GetAudioSettings()->SetFormat("mp2");
+    p->GetAudioSettings()->SetBitrate(256000);
+    p->GetAudioSettings()->SetChannels(1);
+    p->GetValue("AudioBitrate")->SetText("96000,224000,384000");
+    TessarEncoderHints hints{15, 9800, 0};
+    p->SetEncoderHints(&hints);
+
+    // A name with blanks and non-Latin letters is stored as given.
+    std::string path = MakeTempDir() + "/prüf profil.xml";
+    ASSERT_TRUE(p->SaveToFile(path.c_str()));
+    ProfilePtr back = NewProfile();
+    ASSERT_TRUE(back->LoadFromFile(path.c_str())) << GetKalvoException()->GetMessage();
+    ExpectEqual(p.get(), back.get());
+}
+
+TEST(Tessar, CloneIsIndependent)
+{
+    ProfilePtr p = NewProfile();
+    IProfileValue* value = p->GetValue("AudioBitrate");
+    ProfilePtr copy(p->Clone());
+    ASSERT_TRUE(copy);
+    ExpectEqual(p.get(), copy.get());
+    copy->GetPictureSettings()->SetDisplayAspect("16:9");
+    copy->GetValue("AudioBitrate")->SetText("1,2,3");
+    EXPECT_STREQ(p->GetPictureSettings()->GetDisplayAspect(), "4:3");
+    EXPECT_STREQ(value->GetText(), "128000,192000,256000");
+}
+
+TEST(Tessar, MissingKeysTakeDefaultsAndUnknownOnesAreIgnored)
+{
+    std::string path = MakeTempDir() + "/short.xml";
+    WriteFile(path, "<Profile><Video format=\"DVD-PAL\"/><Later x=\"1\"/></Profile>");
+    ProfilePtr p = NewProfile();
+    p->GetAudioSettings()->SetChannels(6);
+    ASSERT_TRUE(p->LoadFromFile(path.c_str())) << GetKalvoException()->GetMessage();
+    EXPECT_STREQ(p->GetVideoSettings()->GetFormat(), "DVD-PAL");
+    EXPECT_EQ(p->GetAudioSettings()->GetChannels(), 2);
+    EXPECT_STREQ(p->GetValue("AudioBitrate")->GetText(), "128000,192000,256000");
+}
+
+TEST(Tessar, BadFilesFailAndLeaveTheProfileAsItWas)
+{
+    struct Case { const char* content; int32_t code; const char* words; };
+    const Case cases[] = {
+        {"<Profile><Video format=\"PAL\"></Profile>", KALVO_ERR_BAD_FILE, "Bad profile file"},
+        {"<Settings/>", KALVO_ERR_BAD_FILE, "<Profile>"},
+        {"<Profile><Audio sampleRate=\"44100\"/></Profile>", KALVO_ERR_FAILED, "War: DVD audio needs 48000 Hz"},
+        {"<Profile><Audio channels=\"6\" format=\"mp2\"/></Profile>", KALVO_ERR_BAD_FILE, "mp2"},
+        {"<Profile><Picture aspect=\"2.35:1\"/></Profile>", KALVO_ERR_BAD_FILE, "aspect"},
+        {"<Profile><Picture bitrateKbps=\"48o8\"/></Profile>", KALVO_ERR_BAD_FILE, "not a number"},
+        {"<Profile><Video format=\"SECAM\"/></Profile>", KALVO_ERR_BAD_FILE, "naming NTSC or PAL"},
+        {"<Profile><Video format=\"PAL\"/></Profile>", KALVO_ERR_BAD_FILE, "4 or more characters"},
+        {"<Profile><Encoder gopLength=\"30\"/></Profile>", KALVO_ERR_BAD_FILE, "GOP"},
+    };
+    std::string folder = MakeTempDir();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.content);
+        std::string path = folder + "/bad.xml";
+        WriteFile(path, c.content);
+        ProfilePtr p = NewProfile();
+        p->GetPictureSettings()->SetBitrate(1234);
+        GetKalvoException()->Clear();
+        EXPECT_FALSE(p->LoadFromFile(path.c_str()));
+        EXPECT_EQ(GetKalvoException()->GetCode(), c.code);
+        EXPECT_NE(std::string(GetKalvoException()->GetMessage()).find(c.words), std::string::npos)
+            << GetKalvoException()->GetMessage();
+        EXPECT_EQ(p->GetPictureSettings()->GetBitrate(), 1234);
+    }
+
+    ProfilePtr p = NewProfile();
+    EXPECT_FALSE(p->LoadFromFile((folder + "/none.xml").c_str()));
+    EXPECT_EQ(GetKalvoException()->GetCode(), KALVO_ERR_NOT_FOUND);
+    EXPECT_FALSE(p->LoadFromFile(nullptr));
+    EXPECT_EQ(GetKalvoException()->GetCode(), KALVO_ERR_BAD_POINTER);
+    EXPECT_EQ(p->GetValue("NoSuchValue"), nullptr);
+    EXPECT_EQ(GetKalvoException()->GetCode(), KALVO_ERR_NOT_FOUND);
+}
+
+TEST(Tessar, FailedSaveKeepsTheOldFileAndLeavesNoTemporary)
+{
+    std::string folder = MakeTempDir();
+    std::string path = folder + "/profile.xml";
+    ProfilePtr p = NewProfile();
+    ASSERT_TRUE(p->SaveToFile(path.c_str()));
+    std::string before = ReadFile(path);
+
+    // A target that is a folder cannot be replaced by a file.
+    std::string blocked = folder + "/sub";
+    ASSERT_EQ(RunShell("mkdir -p '" + blocked + "/x'"), 0);
+    EXPECT_FALSE(p->SaveToFile(blocked.c_str()));
+    EXPECT_EQ(GetKalvoException()->GetCode(), KALVO_ERR_WRITE);
+    EXPECT_FALSE(p->SaveToFile((folder + "/missing/profile.xml").c_str()));
+    EXPECT_EQ(FilesIn(folder), 2);
+    EXPECT_EQ(ReadFile(path), before);
+}
