@@ -287,7 +287,11 @@ typedef struct CommonButtonsInfo {
 } CommonButtonsInfo;
 
 #if UINTPTR_MAX == 0xffffffff
+#ifdef __cplusplus
+#define DVDPATTERN_CHECK(cond, what) static_assert(cond, what)
+#else
 #define DVDPATTERN_CHECK(cond, what) _Static_assert(cond, what)
+#endif
 DVDPATTERN_CHECK(sizeof(PatternIDList) == 8, "PatternIDList");
 DVDPATTERN_CHECK(sizeof(SinglePatternID) == 16, "SinglePatternID");
 DVDPATTERN_CHECK(sizeof(DVDPatternInfo) == 2364, "DVDPatternInfo");
