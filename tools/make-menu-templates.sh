@@ -20,9 +20,7 @@ ROOT="$(cd "$(dirname "$0")/.." && pwd)/resources/StandardTemplates"
 FONT_DIR=/usr/share/fonts/truetype/liberation
 SANS_BOLD=$FONT_DIR/LiberationSans-Bold.ttf
 SERIF_BOLD=$FONT_DIR/LiberationSerif-Bold.ttf
-# ImageMagick's own convert: a wrapper earlier on the PATH may stand in for it.
-CONVERT=convert
-[ -x /usr/bin/convert ] && CONVERT=/usr/bin/convert
+CONVERT=${CONVERT:-convert}
 
 for tool in "$CONVERT" ffmpeg; do
   command -v "$tool" >/dev/null || { echo "missing: $tool" >&2; exit 1; }
