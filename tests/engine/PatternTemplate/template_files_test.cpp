@@ -137,7 +137,9 @@ TEST_F(TemplateFiles, ElementsOfAMenuPage)
     EXPECT_EQ(menu.parallel4x3.switchover.STransparent, 10);
     EXPECT_EQ(menu.parallel4x3.switchover.ETransparent, 200);
     EXPECT_EQ(menu.parallel4x3.switchover.Duration, 750);
+    // Pictures are named, not opened: one that does not exist is handed on all the same.
     EXPECT_EQ(Text(menu.parallel4x3.cartoon.stillBack.OriginalPath), t + "next_bg.png");
+    EXPECT_FALSE(testsupport::PathExists(t + "next_bg.png"));
     EXPECT_EQ(Text(menu.cartoon4x3.stillBack.ShotPaht), t + "bg.png");
     EXPECT_EQ(menu.cartoon4x3.stillBack.eFileMode, 4);
     EXPECT_EQ(menu.cartoon4x3.stillBack.bPermission, 1);
