@@ -1,6 +1,7 @@
 #include "mastrel.h"
 
 #include "base_exception.h"
+#include "crash_dump.h"
 #include "cutils.h"
 
 #include <cstring>
@@ -17,7 +18,12 @@ MASTREL_API IMastrel* CreateMastrel(void* /*manager*/, const char* interfaceName
     try {
         if (AVBased::GetLogFolder().empty() || AVBased::GetModuleFolder().empty())
             KALVO_THROW(KALVO_ERR_FAILED, "Ostra variable init failed", kSource);
-        ++g_callCount;
+        if (++g_callCount == 1) {
+            try {
+                AVBased::InstallCrashHandler(AVBased::GetLogFolder());
+            }
+            KALVO_CATCH_ALL(kSource)
+        }
         if (!interfaceName)
             KALVO_THROW(KALVO_ERR_BAD_POINTER, "Bad pointer", kSource);
         if (strcmp(interfaceName, "IVelmora") == 0)
