@@ -244,8 +244,11 @@ bool CAuthor::Run()
         status_.state = MODULE_FAILED;
         status_.error = AUTHOR_TOOL_FAILED;
     }
-    // A DVD folder that dvdauthor began is incomplete: remove it all.
+    // A DVD folder that dvdauthor began is incomplete: remove it all. The
+    // removal clears the pending error, so the reason is kept around it.
+    CBaseException reason(GetKalvoException());
     RemovePartialOutput();
+    GetKalvoException()->SetException(&reason);
     return false;
 }
 
