@@ -4,7 +4,7 @@
 #include "drive/quillon_try.h"
 #include "mmc/mmc_bytes.h"
 #include "mmc/mmc_opcodes.h"
-#include "transport/quillon_clock.h"
+#include "quillon_clock.h"
 
 #include <cstring>
 #include <vector>

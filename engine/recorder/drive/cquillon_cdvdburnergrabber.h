@@ -50,6 +50,7 @@ public:
                               uint8_t* discAtOnceRawPw);
     void ReadTrackInformation(uint32_t trackNumber, QuillonTrackInformation* track);
     void ReadTOC(QuillonToc* toc);
+    void ReadVolumeLabel(char* label, uint32_t size);
 
     // ---- write parameters, protection, speeds ------------------------------------
     void SetWriteParameters(uint8_t writeType, uint8_t dataBlockType, uint8_t trackMode, bool testWrite,

@@ -7,6 +7,7 @@
 #include "drive/quillon_try.h"
 #include "mmc/mmc_bytes.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <vector>
@@ -160,4 +161,23 @@ void CQuillon_CdvdBurnerGrabber::ReadTOC(QuillonToc* toc)
         ReadTocForDvd(toc);
     else
         ReadTocForCd(toc);
+}
+
+void CQuillon_CdvdBurnerGrabber::ReadVolumeLabel(char* label, uint32_t size)
+{
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    if (!label || size == 0)
+        return;
+    label[0] = 0;
+    std::vector<uint8_t> block(2048, 0);
+    device_->Read10(false, 16, 1, block.data(), 2048);
+    if (block[0] != 1 || std::memcmp(block.data() + 1, "CD001", 5) != 0)
+        return;
+    // The volume identifier: 32 d-characters padded with blanks (ECMA-119 §8.4.6).
+    uint32_t n = 32;
+    while (n > 0 && (block[40 + n - 1] == ' ' || block[40 + n - 1] == 0))
+        --n;
+    n = std::min(n, size - 1);
+    std::memcpy(label, block.data() + 40, n);
+    label[n] = 0;
 }

@@ -226,6 +226,17 @@ uint32_t QUILLON_CALL Quillon_CdvdBurnerGrabber_GetWriteCapabilities(QUILLON_HAN
     });
 }
 
+uint32_t QUILLON_CALL Quillon_CdvdBurnerGrabber_ReadVolumeLabel(QUILLON_HANDLE handle, char* text, uint32_t textSize,
+                                                               uint32_t* systemError, ScsiFailureInfo* failure,
+                                                               char* label, uint32_t size)
+{
+    if (!label || size == 0)
+        return QUILLON_ERR_INVALID_ARGUMENT;
+    label[0] = 0;
+    return OnBurner(handle, text, textSize, systemError, failure,
+                    [&](CQuillon_CdvdBurnerGrabber& b) { b.ReadVolumeLabel(label, size); });
+}
+
 uint32_t QUILLON_CALL Quillon_GetDeviceNameFromDrive(const char* deviceName, char* out)
 {
     if (!deviceName || !out)

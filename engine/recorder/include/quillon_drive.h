@@ -216,6 +216,12 @@ uint32_t QUILLON_CALL Quillon_CdvdBurnerGrabber_GetWriteCapabilities(QUILLON_HAN
                                                                     uint8_t* trackAtOnce, uint8_t* sessionAtOnce,
                                                                     uint8_t* discAtOncePq,
                                                                     uint8_t* discAtOnceRawPw);
+/* The volume identifier of the ISO 9660 primary volume descriptor at block
+ * 16, without trailing blanks; an empty text when there is none. label
+ * holds at least size characters. */
+uint32_t QUILLON_CALL Quillon_CdvdBurnerGrabber_ReadVolumeLabel(QUILLON_HANDLE handle, char* text, uint32_t textSize,
+                                                               uint32_t* systemError, ScsiFailureInfo* failure,
+                                                               char* label, uint32_t size);
 /* Resolves a drive name to its device: writes the node ("sr0" gives
  * "/dev/sr0"; a simulated drive folder stands for itself) into out (at
  * least 1024 characters). 0 on success, 17 when no device has the name. */

@@ -6,7 +6,7 @@
 
 #include "mmc/mmc_bytes.h"
 #include "mmc/mmc_opcodes.h"
-#include "transport/quillon_clock.h"
+#include "quillon_clock.h"
 
 #include <algorithm>
 #include <cstring>

@@ -2,7 +2,7 @@
 
 #include "common/cquillon_exception.h"
 #include "mmc/mmc_opcodes.h"
-#include "transport/quillon_clock.h"
+#include "quillon_clock.h"
 #include "transport/scsi_sense.h"
 
 #include <cstring>

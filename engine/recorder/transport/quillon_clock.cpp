@@ -1,4 +1,4 @@
-#include "transport/quillon_clock.h"
+#include "quillon_clock.h"
 
 #include <chrono>
 #include <thread>

@@ -4,7 +4,7 @@
 #include "quillon_drive.h"
 #include "sim/sim_drive.h"
 #include "test_environment.h"
-#include "transport/quillon_clock.h"
+#include "quillon_clock.h"
 
 #include <gtest/gtest.h>
 
