@@ -1,8 +1,6 @@
 // quillon-tool image DVD_FOLDER OUT.iso --label LABEL
 //   the DVD-Video bridge image of DVD_FOLDER's VIDEO_TS, through the C
 //   interface as the engine uses it.
-// quillon-tool iso FOLDER OUT.iso [--boot IMAGE]
-//   a plain ISO 9660 image of FOLDER through the tree builder.
 #include "command_registry.h"
 #include "image_output.h"
 

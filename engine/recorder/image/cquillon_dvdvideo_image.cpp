@@ -160,7 +160,7 @@ void CQuillon_DVDVideoImage::BuildVolume(const Options& options)
 
 void CQuillon_DVDVideoImage::MakeChain()
 {
-    tree_ = std::make_unique<CQuillon_FileTree>();
+    tree_ = std::make_unique<CQuillon_ISO9660FileTree>();
     CQuillon_FileChain& chain = tree_->Chain();
     headSource_ = std::make_unique<CQuillon_MemoryFile>(head_.data(), head_.size());
     metadataSource_ = std::make_unique<CQuillon_MemoryFile>(metadata_.data(), metadata_.size());

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "image/cquillon_dvdvideo_node.h"
-#include "image/cquillon_filetree.h"
+#include "image/cquillon_iso9660filetree.h"
 #include "image/dvdvideo_ifo_patch.h"
 #include "source/cquillon_memoryfile.h"
 
@@ -50,6 +50,6 @@ private:
     CQuillon_DVDVideoNode* videoBup_ = nullptr;
     std::vector<uint8_t> head_, metadata_, tail_;
     std::unique_ptr<CQuillon_MemoryFile> headSource_, metadataSource_, tailSource_;
-    std::unique_ptr<CQuillon_FileTree> tree_;
+    std::unique_ptr<CQuillon_ISO9660FileTree> tree_;
     uint32_t partitionStart_ = 262;
 };
