@@ -51,10 +51,10 @@ void WalkIso(const std::string& image, uint32_t extent, uint32_t length, const s
 
 } // namespace
 
-std::map<std::string, Entry> IsoEntries(const std::string& image)
+std::map<std::string, Entry> IsoEntries(const std::string& image, uint32_t pvdSector)
 {
     std::map<std::string, Entry> out;
-    const size_t pvd = 16 * 2048;
+    const size_t pvd = static_cast<size_t>(pvdSector) * 2048;
     WalkIso(image, LE32(image, pvd + 156 + 2), LE32(image, pvd + 156 + 10), "", out);
     return out;
 }

@@ -18,7 +18,7 @@ struct Entry {
 
 // ISO 9660: path ("VIDEO_TS/VIDEO_TS.IFO;1") to entry, walking from the
 // primary volume descriptor's root record.
-std::map<std::string, Entry> IsoEntries(const std::string& image);
+std::map<std::string, Entry> IsoEntries(const std::string& image, uint32_t pvdSector = 16);
 
 struct UdfFile {
     uint32_t firstSector = 0;          // absolute
