@@ -3,6 +3,7 @@
 
 #include "quillon_types.h"
 
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -46,6 +47,9 @@ int main(int argc, char** argv)
         fprintf(stderr, "quillon-tool: unknown command '%s'\n", argv[1]);
         return Usage();
     }
+    // A file-size limit then fails the write (EFBIG) like a full disk,
+    // instead of killing the tool with its partial output left behind.
+    signal(SIGXFSZ, SIG_IGN);
     Quillon_Startup();
     return it->second.command(argc - 2, argv + 2);
 }
