@@ -255,6 +255,12 @@ TEST_F(DriveInfoTest, DestroyAndNameLookup)
     ASSERT_GE(n, 1u);
     EXPECT_EQ(folder, names[n - 1]);
     EXPECT_EQ(0x20070220u, Quillon_GetVersion());
+    // Without the variable nothing simulated is offered or opened.
+    unsetenv("QUILLON_SIM_DRIVES");
+    EXPECT_EQ(n - 1, Quillon_EnumerateDrives(names, 4));
+    EXPECT_EQ(17u, Quillon_GetDeviceNameFromDrive(folder.c_str(), out));
+    QUILLON_HANDLE h = nullptr;
+    EXPECT_EQ(5u, Open(&h));
 }
 
 } // namespace
