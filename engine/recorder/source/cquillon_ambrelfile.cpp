@@ -28,6 +28,7 @@ CQuillon_AmbrelFile::CQuillon_AmbrelFile(uintptr_t handle) : CQuillon_File(0), h
                       static_cast<long>(status));
     }
     SetSize(size);
+    dataSize_ = size;
     opened_ = true;
 }
 
@@ -70,8 +71,19 @@ void CQuillon_AmbrelFile::LoadAmbrelsLibrary()
     }
 }
 
+void CQuillon_AmbrelFile::PadTo(uint64_t size)
+{
+    if (size > dataSize_)
+        SetSize(size);
+}
+
 void CQuillon_AmbrelFile::RealRead(uint64_t count, void* destination)
 {
+    const uint64_t position = Position();
+    if (position >= dataSize_)
+        return;
+    if (count > dataSize_ - position)
+        count = dataSize_ - position;
     auto* out = static_cast<uint8_t*>(destination);
     while (count > 0) {
         const uint32_t chunk = static_cast<uint32_t>(std::min<uint64_t>(count, 1u << 30));
