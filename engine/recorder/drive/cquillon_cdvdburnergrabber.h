@@ -15,6 +15,8 @@
 #include <memory>
 #include <mutex>
 
+class CQuillon_WriteCache;
+
 class CQuillon_CdvdBurnerGrabber : public CQuillon_Object {
 public:
     // Opens the drive (what the reader throws) and sets up the shared state.
@@ -67,6 +69,24 @@ public:
     uint32_t CurrentTrack() const { return currentTrack_; }
     bool BufferUnderrunProtection() const { return bup_; }
 
+    // ---- what the writers share (write/) -------------------------------------------
+    void Notify(uint32_t reason, void* first = nullptr, void* second = nullptr)
+    {
+        if (callback_)
+            callback_(reason, context_, first, second);
+    }
+    uint64_t CacheBytes() const { return cacheBytes_; }
+    // 1 track at once (closing acts only then), 2 session at once, 3 disc at once.
+    uint32_t LastWriteMode() const { return lastWriteMode_; }
+    void SetLastWriteMode(uint32_t mode) { lastWriteMode_ = mode; }
+    bool AppendFlag() const { return append_; }
+    void SetAppendFlag(bool append) { append_ = append; }
+    // A DVD-RW written incrementally because the drive refused disc at once.
+    bool Incremental() const { return incremental_; }
+    void SetIncremental(bool incremental) { incremental_ = incremental; }
+    // The buffers and the cache thread, made at the first write run.
+    CQuillon_WriteCache& WriteCache();
+
 private:
     bool DiscInformationSupported();
     void ReadRawTrackInformation(uint32_t trackNumber, uint8_t* answer);
@@ -84,6 +104,9 @@ private:
     bool bup_ = false;
     uint32_t currentTrack_ = 0;
     uint32_t lastWriteMode_ = 1;
+    bool append_ = false;
+    bool incremental_ = false;
+    std::unique_ptr<CQuillon_WriteCache> writeCache_;
 };
 
 // The library-wide table-of-contents flag (Quillon_SetTocReadFlag).
