@@ -12,6 +12,7 @@
 #include "write/write_rules.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <vector>
 
@@ -42,7 +43,8 @@ KindSettings SettingsOf(uint32_t kind, bool xa)
     }
 }
 
-// Reports at most once per interval (virtual or real seconds of the library clock).
+// Reports at most once per interval. Wall time: a rate limit, not a wait,
+// and it keeps reports coming when the drive runs on virtual time.
 class Pacer {
 public:
     explicit Pacer(uint32_t seconds) : intervalMs_(uint64_t(seconds) * 1000) {}
@@ -50,7 +52,9 @@ public:
     {
         if (!intervalMs_)
             return false;
-        const uint64_t now = GetClock().NowMs();
+        const uint64_t now = static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                       std::chrono::steady_clock::now().time_since_epoch())
+                                                       .count());
         if (started_ && now - last_ < intervalMs_)
             return false;
         started_ = true;
