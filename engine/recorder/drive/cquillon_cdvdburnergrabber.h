@@ -63,6 +63,18 @@ public:
     void SendOPC();
     void Eject();
 
+    // ---- ending a recording, erasing ---------------------------------------------
+    // Flushes the drive's cache and waits for the unit, by model.
+    void FlushCache();
+    // Closes the track or session by medium (only after track at once).
+    void CloseSession();
+    // Erases a rewritable disc by medium: format or BLANK of the given type.
+    void Blank(uint32_t blankingType);
+    // DVD-RW quick format: 15h (restricted overwrite) or 13h (grow).
+    void QuickFormat(bool full);
+    void SetAppendMode(bool append) { appendMode_ = append; }
+    void SetLastWriteMode(uint32_t mode) { lastWriteMode_ = mode; }
+
     // The track that the last probe of track 255 resolved to.
     uint32_t CurrentTrack() const { return currentTrack_; }
     bool BufferUnderrunProtection() const { return bup_; }
@@ -84,6 +96,11 @@ private:
     bool bup_ = false;
     uint32_t currentTrack_ = 0;
     uint32_t lastWriteMode_ = 1;
+    bool appendMode_ = false;
+
+    void Notify(uint32_t reason);
+    void Format(uint8_t formatCode, uint32_t blocks, uint8_t typeByte, uint32_t parameter);
+    void Close(bool immed, uint8_t function, uint8_t track, bool discInformationWait);
 };
 
 // The library-wide table-of-contents flag (Quillon_SetTocReadFlag).

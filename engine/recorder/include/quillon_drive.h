@@ -216,6 +216,14 @@ uint32_t QUILLON_CALL Quillon_CdvdBurnerGrabber_GetWriteCapabilities(QUILLON_HAN
                                                                     uint8_t* trackAtOnce, uint8_t* sessionAtOnce,
                                                                     uint8_t* discAtOncePq,
                                                                     uint8_t* discAtOnceRawPw);
+/* Closes the track or session of the last track-at-once recording by medium. */
+uint32_t QUILLON_CALL Quillon_CdvdBurnerGrabber_CloseSession(QUILLON_HANDLE handle, char* text, uint32_t textSize,
+                                                            uint32_t* systemError, ScsiFailureInfo* failure);
+/* Erases a rewritable disc: formats DVD+RW, DVD-RAM and BD-RE, blanks the
+ * others with the given type (0 full, 1 minimal). */
+uint32_t QUILLON_CALL Quillon_CdvdBurnerGrabber_Blank(QUILLON_HANDLE handle, char* text, uint32_t textSize,
+                                                     uint32_t* systemError, ScsiFailureInfo* failure,
+                                                     uint32_t blankingType);
 /* The volume identifier of the ISO 9660 primary volume descriptor at block
  * 16, without trailing blanks; an empty text when there is none. label
  * holds at least size characters. */

@@ -175,3 +175,22 @@ TEST_F(TransportTest, UnpluggedDriveCannotBeOpened)
 }
 
 } // namespace
+
+namespace {
+
+TEST(SgIoTransport, ANodeThatIsNoScsiDeviceFailsAsASystemError)
+{
+    // /dev/null opens but refuses SG_IO: the INQUIRY of the opening fails.
+    char text[1024] = {};
+    uint32_t status = 0;
+    ScsiFailureInfo failure{};
+    QUILLON_HANDLE h = nullptr;
+    EXPECT_EQ(5u, Quillon_CdvdBurnerGrabber_Create(&h, text, sizeof(text), &status, &failure, nullptr, nullptr,
+                                                   "/dev/null", 1));
+    EXPECT_EQ(nullptr, h);
+    EXPECT_NE(0u, status);
+    EXPECT_NE(nullptr, strstr(text, "DeviceIoControl() failed")) << text;
+    EXPECT_EQ(0, failure.filled);
+}
+
+} // namespace
