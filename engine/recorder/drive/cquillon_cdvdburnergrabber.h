@@ -86,6 +86,8 @@ private:
     uint32_t FormatCapacity(bool* formatted);
     void ReadTocForDvd(QuillonToc* toc);
     void ReadTocForCd(QuillonToc* toc);
+    bool ReadFullTocForCd(QuillonToc* toc);
+    void ReadCdTrackMode(QuillonTocEntry& entry);
     uint32_t RecordedVolumeBlocks();
 
     std::recursive_mutex lock_;

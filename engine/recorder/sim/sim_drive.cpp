@@ -210,6 +210,7 @@ CSimDrive::Outcome CSimDrive::Dispatch(const Request& r, std::string* faultLabel
     case kOpSendDiscStructure: return SendDiscStructure(r);
     case kOpRead10: return Read10(r);
     case kOpReadTocPmaAtip: return ReadToc(r);
+    case kOpReadCd: return ReadCd(r);
     case kOpStartStopUnit: return StartStopUnit(r);
     case kOpWrite10: return Write10(r);
     case kOpSynchronizeCache: return SynchronizeCache(r);

@@ -131,6 +131,7 @@ private:
     Outcome SendDiscStructure(const Request& r);
     Outcome Read10(const Request& r);
     Outcome ReadToc(const Request& r);
+    Outcome ReadCd(const Request& r);
     Outcome StartStopUnit(const Request& r);
     Outcome Write10(const Request& r);
     Outcome SynchronizeCache(const Request& r);

@@ -239,6 +239,38 @@ TEST_F(DriveInfoTest, TableOfContentsOfARecordedDvd)
     EXPECT_NE(0u, Quillon_CdvdBurnerGrabber_ReadTOC(h, text, sizeof(text), &status, &failure, &toc));
 }
 
+TEST_F(DriveInfoTest, TableOfContentsOfARecordedCd)
+{
+    // The full TOC first; format 0 when the drive does not give it.
+    for (bool fullToc : {true, false}) {
+        SCOPED_TRACE(fullToc);
+        MakeDrive("cd-r-used");
+        if (!fullToc) {
+            SimFault f;
+            f.opcode = 0x43;
+            f.key = 5;
+            f.asc = 0x24;
+            drive->InjectFault(f);
+        }
+        QUILLON_HANDLE h = OpenOrFail();
+        QuillonToc toc;
+        ASSERT_EQ(0u, Quillon_CdvdBurnerGrabber_ReadTOC(h, text, sizeof(text), &status, &failure, &toc)) << text;
+        EXPECT_EQ(0, toc.dvd);
+        EXPECT_EQ(1, toc.sessions);
+        ASSERT_EQ(1, toc.trackCount);
+        EXPECT_EQ(fullToc ? 4 : 0, toc.rawCount); // A0h, A1h, A2h and the track
+        const QuillonTocEntry& e = toc.tracks[0];
+        EXPECT_EQ(1, e.track);
+        EXPECT_EQ(0, e.startLba);
+        EXPECT_EQ(262143, e.lastLba);
+        EXPECT_EQ(-150, e.pregapStart);
+        EXPECT_EQ(1, e.dataTrack);
+        EXPECT_EQ(1, e.dataMode);
+        EXPECT_EQ(2048u, e.blockSize);
+        EXPECT_EQ(0x14, toc.trackRaw[0][1]);
+    }
+}
+
 TEST_F(DriveInfoTest, DestroyAndNameLookup)
 {
     QUILLON_HANDLE none = nullptr;
