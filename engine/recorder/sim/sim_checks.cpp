@@ -65,7 +65,8 @@ std::string CSimDrive::DumpState() const
     out << "preset=" << preset_.name << " vendor=" << preset_.vendor << " product=" << preset_.product << "\n"
         << "tray=" << (trayOpen_ ? "open" : "closed") << " status=" << int(medium_.DiscStatus())
         << " session-state=" << int(medium_.LastSessionState()) << " opc=" << opcDone_
-        << " cached=" << CachedBytes() << "\n";
+        << " cached=" << CachedBytes() << " streaming-kbps=" << streamingKbps_
+        << " streaming-end=" << streamingEndLba_ << "\n";
     medium_.Save(out);
     return out.str();
 }

@@ -278,6 +278,7 @@ CSimDrive::Outcome CSimDrive::SetStreaming(const Request& r)
     if (time == 0)
         return Check(5, 0x26, 0x00);
     streamingKbps_ = static_cast<uint32_t>(static_cast<uint64_t>(size) * 1000 / time);
+    streamingEndLba_ = GetBe32(r.buffer + 8);
     return Outcome{};
 }
 

@@ -163,6 +163,7 @@ private:
     uint64_t readyAtMs_ = 0;
     ImmedWork work_;
     uint32_t streamingKbps_ = 0;
+    uint32_t streamingEndLba_ = 0;
     bool opcDone_ = false;
     bool firstWriteSeen_ = false;
     std::vector<CachedWrite> cache_;

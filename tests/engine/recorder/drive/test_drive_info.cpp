@@ -158,11 +158,20 @@ TEST_F(DriveInfoTest, SpeedsFollowTheVendorRule)
     ASSERT_EQ(0u, Quillon_CdvdBurnerGrabber_GetSpeeds(h, text, sizeof(text), &status, &failure, &s[0], &s[1], &s[2], &s[3]));
     EXPECT_EQ(5540u, s[2]);
     EXPECT_EQ(22160u, s[3]);
-    // SET STREAMING covers the disc the drive names.
-    bool found = false;
-    for (const QuillonSim::SimLogEntry& e : drive->Log())
-        found = found || e.cdb[0] == 0xB6;
-    EXPECT_TRUE(found);
+    // SET STREAMING covers the disc the drive names: its write-speed descriptor's end.
+    EXPECT_NE(std::string::npos, drive->DumpState().find("streaming-end=2298495")) << drive->DumpState();
+    // A drive that names no end gets the end of a single-layer DVD.
+    auto d = MakeDrive("dvd+r-dl");
+    auto sw = d->Switches();
+    sw.writeSpeeds.clear();
+    d->SetSwitches(sw);
+    h = OpenOrFail();
+    ASSERT_EQ(0u, Quillon_CdvdBurnerGrabber_SetSpeeds(h, text, sizeof(text), &status, &failure, 0xFFFF, 5540));
+    EXPECT_NE(std::string::npos, d->DumpState().find("streaming-end=2298495")) << d->DumpState();
+    MakeDrive("dvd+r-dl");
+    h = OpenOrFail();
+    ASSERT_EQ(0u, Quillon_CdvdBurnerGrabber_SetSpeeds(h, text, sizeof(text), &status, &failure, 0xFFFF, 5540));
+    EXPECT_NE(std::string::npos, drive->DumpState().find("streaming-end=4173823")) << drive->DumpState();
 }
 
 TEST_F(DriveInfoTest, ProtectionFallsBackWhenPage30IsAbsent)
