@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <dlfcn.h>
 
 namespace {
@@ -80,11 +81,10 @@ void CQuillon_AmbrelFile::PadTo(uint64_t size)
 void CQuillon_AmbrelFile::RealRead(uint64_t count, void* destination)
 {
     const uint64_t position = Position();
-    if (position >= dataSize_)
-        return;
-    if (count > dataSize_ - position)
-        count = dataSize_ - position;
+    const uint64_t have = position >= dataSize_ ? 0 : std::min(count, dataSize_ - position);
     auto* out = static_cast<uint8_t*>(destination);
+    memset(out + have, 0, count - have); // sector padding
+    count = have;
     while (count > 0) {
         const uint32_t chunk = static_cast<uint32_t>(std::min<uint64_t>(count, 1u << 30));
         const uint32_t status = read_(handle_, out, chunk);
