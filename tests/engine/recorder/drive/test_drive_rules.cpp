@@ -176,6 +176,30 @@ TEST_F(DriveRulesTest, FailedFlushOnDvdRCountsOnlyWhenTheDiscIsComplete)
     }
 }
 
+TEST_F(DriveRulesTest, UnitWaitsSwallowABecomingReadyDrive)
+{
+    MakeDrive("none");
+    QUILLON_HANDLE h = OpenOrFail();
+    std::string error;
+    ASSERT_TRUE(drive->Insert("dvd-r", &error)) << error;
+    // The new medium's unit attention is retried once (100 ms), then the
+    // load's 3 s pass in waits of 1000 ms.
+    const uint64_t start = clock.NowMs();
+    EXPECT_EQ(0u, Quillon_CdvdBurnerGrabber_TestUnitReady(h, text, sizeof(text), &status, &failure)) << text;
+    EXPECT_EQ(3100u, clock.NowMs() - start);
+    EXPECT_GE(drive->Count(0x51, 2, 0x04, 0x01), 1u);
+    // A drive that keeps saying so runs out of tries, and TEST UNIT READY reports it.
+    SimFault f;
+    f.key = 2;
+    f.asc = 0x04;
+    f.ascq = 0x01;
+    f.times = -1;
+    drive->InjectFault(f);
+    EXPECT_EQ(8u, Quillon_CdvdBurnerGrabber_TestUnitReady(h, text, sizeof(text), &status, &failure));
+    EXPECT_EQ(0x04, failure.sense[12]);
+    EXPECT_EQ(0x01, failure.sense[13]);
+}
+
 TEST_F(DriveRulesTest, InjectedFaultsGiveTheirNumbers)
 {
     struct Case {
