@@ -66,7 +66,7 @@ std::string CSimDrive::DumpState() const
         << "tray=" << (trayOpen_ ? "open" : "closed") << " status=" << int(medium_.DiscStatus())
         << " session-state=" << int(medium_.LastSessionState()) << " opc=" << opcDone_
         << " cached=" << CachedBytes() << " streaming-kbps=" << streamingKbps_
-        << " streaming-end=" << streamingEndLba_ << "\n";
+        << " streaming-end=" << streamingEndLba_ << " cd-speeds=" << cdReadKbps_ << "/" << cdWriteKbps_ << "\n";
     medium_.Save(out);
     return out.str();
 }

@@ -113,7 +113,7 @@ private:
     bool FaultFires(const Request& r, Outcome* out, std::string* label);
     bool IsMediumAccess(uint8_t opcode) const;
     void StartWork(uint32_t durationMs, uint8_t ascq);
-    void RaiseEvent(int event);
+    void RaiseEvent(int event); // call without the lock held
     void LoadMedium(uint64_t nowMs);
 
     // command groups
@@ -164,6 +164,8 @@ private:
     ImmedWork work_;
     uint32_t streamingKbps_ = 0;
     uint32_t streamingEndLba_ = 0;
+    uint16_t cdReadKbps_ = 0;
+    uint16_t cdWriteKbps_ = 0;
     bool opcDone_ = false;
     bool firstWriteSeen_ = false;
     std::vector<CachedWrite> cache_;
