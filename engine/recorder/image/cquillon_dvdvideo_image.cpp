@@ -7,6 +7,7 @@
 #include "image/quillon_bytes.h"
 #include "image/quillon_image_clock.h"
 #include "image/udf_file_tree.h"
+#include "quillon_debug.h"
 #include "source/cquillon_unlockeddiskfile.h"
 
 #include <cstdio>
@@ -78,6 +79,15 @@ void CQuillon_DVDVideoImage::TakeFiles(CQuillon_DVDVideoFolder& folder)
         snprintf(name, sizeof(name), "VTS_%02d_0.BUP", n);
         titleSets_.push_back({ifoNode, required(name), n});
         taken = n;
+    }
+
+    for (const auto& entry : folder.Names()) {
+        bool taken = false;
+        for (const auto& file : files_)
+            taken = taken || file->name == entry.first;
+        if (!taken)
+            Quillon_DebugPrint("\nQuillon:Quillon_DVDVideo_Create(): '%s/%s' is not a DVD-Video file, left out\n",
+                               folder.Folder().c_str(), entry.second.c_str());
     }
 
     // Title sets after a missing one would silently vanish from the disc.

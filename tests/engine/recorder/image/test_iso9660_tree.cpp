@@ -220,6 +220,22 @@ TEST_F(Iso9660Tree, FailuresAndLimits)
     });
     EXPECT_EQ(14u, r.first);
 
+    // Names are cut to what a directory record holds; files of 4 GiB or
+    // more do not fit one extent.
+    CQuillon_ISO9660FileTree named;
+    const std::string bytes = "x";
+    auto* longNode = named.NewMemoryNode(nullptr, std::string(230, 'a'), bytes.data(), 1);
+    EXPECT_EQ(std::string(205, 'A') + ";1", longNode->IsoName());
+    named.BuildImage(0, false, Texts());
+    EXPECT_EQ(1u, imagereader::IsoEntries(ReadAll(named)).size());
+    const std::string huge = MakeTempDir("huge");
+    ASSERT_EQ(0, truncate((WriteFile(huge + "/big.bin", ""), huge + "/big.bin").c_str(), 0x100000000ll));
+    Recorder hugeNotify;
+    CQuillon_ISO9660FileTree hugeTree;
+    hugeTree.SetNotify(&hugeNotify);
+    hugeTree.AddFolderContents(huge);
+    EXPECT_EQ(std::vector<std::string>{"2:" + huge + "/big.bin"}, hugeNotify.failed);
+
     // Entries the walk cannot take are reported and skipped; so is a loop.
     const std::string deep = MakeTempDir("deep");
     std::string path = deep;
