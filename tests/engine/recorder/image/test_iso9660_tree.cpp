@@ -253,6 +253,32 @@ TEST_F(Iso9660Tree, FailuresAndLimits)
         EXPECT_EQ("2:", f.substr(0, 2));
 }
 
+TEST_F(Iso9660Tree, TreeHandleReadsThroughTheCFunctions)
+{
+    auto* tree = new CQuillon_ISO9660FileTree();
+    QUILLON_HANDLE handle = tree->Handle();
+    char text[256] = {};
+    uint32_t status = 0, high = 7;
+    char byte;
+    EXPECT_EQ(3u, Quillon_FileTree_Read(handle, text, sizeof(text), &status, 1, &byte)); // not built
+    tree->AddFolderContents(folder);
+    tree->BuildImage(0, false, Texts());
+    const uint64_t size = tree->Size();
+    EXPECT_EQ(static_cast<uint32_t>(size), Quillon_FileTree_GetSizeInUCHARs(handle, &high));
+    EXPECT_EQ(0u, high);
+    std::string image(size, '\0');
+    EXPECT_EQ(0u, Quillon_FileTree_Read(handle, text, sizeof(text), &status, 4000, &image[0]));
+    EXPECT_EQ(0u, Quillon_FileTree_Read(handle, text, sizeof(text), &status,
+                                        static_cast<uint32_t>(size - 4000), &image[4000]));
+    EXPECT_EQ(3u, Quillon_FileTree_Read(handle, text, sizeof(text), &status, 1, &byte)); // past the end
+    EXPECT_NE(std::string::npos, std::string(text).find("m__PCQuillon_File__Next is NULL"));
+    EXPECT_EQ("CD001", image.substr(16 * 2048 + 1, 5));
+    Quillon_ObjectDestroy(&handle);
+    EXPECT_EQ(nullptr, handle);
+    EXPECT_EQ(2u, Quillon_FileTree_Read(nullptr, text, sizeof(text), &status, 1, &byte));
+    EXPECT_EQ(0u, Quillon_FileTree_GetSizeInUCHARs(nullptr, &high));
+}
+
 TEST_F(Iso9660Tree, FolderOfManyFilesSpansSectors)
 {
     const std::string dir = MakeTempDir("many");
