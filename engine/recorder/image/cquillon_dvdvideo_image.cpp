@@ -148,7 +148,7 @@ void CQuillon_DVDVideoImage::BuildVolume(const Options& options)
     head_.assign(static_cast<size_t>(layout.partitionStart + 2) * 2048, 0);
     uint8_t* head = head_.data();
     auto sector = [&](uint32_t n) { return head + static_cast<size_t>(n) * 2048; };
-    bridge::WriteIso(head, layout, root_.get(), videoTs_.get(), audioTs_.get(), texts, totalSectors);
+    bridge::WriteIso(head, layout, videoTs_.get(), audioTs_.get(), texts, totalSectors);
     ecma167::WriteRecognition(sector(18), "BEA01");
     ecma167::WriteRecognition(sector(19), "NSR02");
     ecma167::WriteRecognition(sector(20), "TEA01");
