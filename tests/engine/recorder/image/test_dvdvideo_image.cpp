@@ -254,6 +254,10 @@ TEST_F(DVDVideoImage, BadFoldersFailWithTheirNumberAndNoImage)
              unlink((d + "/vts_01_1.vob").c_str());
              mkdir((d + "/vts_01_1.vob").c_str(), 0755);
          }, 5, "is a folder"},
+        {"an empty IFO", [](const std::string& d) { WriteFile(d + "/VTS_01_0.IFO", ""); }, 5,
+         "is not a DVD-Video information file"},
+        {"a BUP that is no information file", [](const std::string& d) { WriteFile(d + "/VIDEO_TS.BUP", std::string(4096, 'x')); },
+         5, "VIDEO_TS.BUP' (4096 bytes) is not a DVD-Video information file"},
         {"a file too large", [](const std::string& d) { truncate((d + "/vts_01_2.vob").c_str(), 0x7FFFF800); }, 18,
          "must stay under"},
     };
