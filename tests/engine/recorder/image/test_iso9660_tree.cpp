@@ -253,6 +253,22 @@ TEST_F(Iso9660Tree, FailuresAndLimits)
         EXPECT_EQ("2:", f.substr(0, 2));
 }
 
+TEST_F(Iso9660Tree, StoredDescriptorOfAnEarlierSessionIsKept)
+{
+    uint8_t stored[2048] = {};
+    memcpy(stored + 1, "CD001", 5);
+    stored[6] = 1;
+    memcpy(stored + 7, "KEPT", 4);
+    CQuillon_ISO9660FileTree tree;
+    tree.SetStoredDescriptor(stored);
+    tree.AddFolderContents(folder);
+    tree.BuildImage(0, false, Texts());
+    const std::string image = ReadAll(tree);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(stored), 2048), image.substr(17 * 2048, 2048));
+    EXPECT_EQ(std::string("\xff" "CD001", 6), image.substr(18 * 2048, 6));
+    EXPECT_EQ(std::string(5, '\0'), image.substr(16 * 2048 + 1024, 5)); // no CD-XA mark asked
+}
+
 TEST_F(Iso9660Tree, TreeHandleReadsThroughTheCFunctions)
 {
     auto* tree = new CQuillon_ISO9660FileTree();
