@@ -83,6 +83,12 @@ std::string CSimDrive::MediumKind() const
     return medium_.kind;
 }
 
+std::vector<uint8_t> CSimDrive::CueSheet() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return cueSheet_;
+}
+
 uint8_t CSimDrive::DiscStatus() const
 {
     std::lock_guard<std::mutex> lock(mutex_);

@@ -218,6 +218,7 @@ CSimDrive::Outcome CSimDrive::Dispatch(const Request& r, std::string* faultLabel
     case kOpCloseTrackSession: return CloseTrackSession(r);
     case kOpBlank: return Blank(r);
     case kOpFormatUnit: return FormatUnit(r);
+    case kOpSendCueSheet: return SendCueSheet(r);
     case kOpSendOpcInformation:
         opcDone_ = true;
         return Outcome{};

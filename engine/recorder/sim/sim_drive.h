@@ -64,6 +64,7 @@ public:
     std::string DumpState() const;
     std::string MediumPath() const;
     std::string MediumKind() const;
+    std::vector<uint8_t> CueSheet() const;
     uint8_t DiscStatus() const;
     // The medium's blocks from lba equal the file.
     bool ImageEquals(const std::string& path, uint32_t lba = 0) const;
@@ -139,6 +140,7 @@ private:
     Outcome CloseTrackSession(const Request& r);
     Outcome Blank(const Request& r);
     Outcome FormatUnit(const Request& r);
+    Outcome SendCueSheet(const Request& r);
 
     void BuildPage05(uint8_t* page, bool defaults) const;
     uint32_t CurrentWriteSpeed() const;
@@ -169,6 +171,7 @@ private:
     bool opcDone_ = false;
     bool firstWriteSeen_ = false;
     std::vector<CachedWrite> cache_;
+    std::vector<uint8_t> cueSheet_; // the last accepted cue sheet
     std::vector<SimFault> faults_;
     std::vector<SimLogEntry> log_;
     std::vector<int> pendingEvents_; // raised after the command, outside the lock
