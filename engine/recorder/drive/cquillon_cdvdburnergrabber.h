@@ -65,25 +65,30 @@ public:
     void SendOPC();
     void Eject();
 
+    // ---- ending a recording, erasing ---------------------------------------------
+    // Flushes the drive's cache and waits for the unit, by model.
+    void FlushCache();
+    // Closes the track or session by medium (only after track at once).
+    void CloseSession();
+    // Erases a rewritable disc by medium: format or BLANK of the given type.
+    void Blank(uint32_t blankingType);
+    // DVD-RW quick format: 15h (restricted overwrite) or 13h (grow).
+    void QuickFormat(bool full);
+    void SetAppendMode(bool append) { appendMode_ = append; }
+    void SetLastWriteMode(uint32_t mode) { lastWriteMode_ = mode; }
+
     // The track that the last probe of track 255 resolved to.
     uint32_t CurrentTrack() const { return currentTrack_; }
     bool BufferUnderrunProtection() const { return bup_; }
 
     // ---- what the writers share (write/) -------------------------------------------
-    void Notify(uint32_t reason, void* first = nullptr, void* second = nullptr)
+    // Calls the progress callback with a reason and its two pointers.
+    void Progress(uint32_t reason, void* first = nullptr, void* second = nullptr)
     {
         if (callback_)
             callback_(reason, context_, first, second);
     }
     uint64_t CacheBytes() const { return cacheBytes_; }
-    // 1 track at once (closing acts only then), 2 session at once, 3 disc at once.
-    uint32_t LastWriteMode() const { return lastWriteMode_; }
-    void SetLastWriteMode(uint32_t mode) { lastWriteMode_ = mode; }
-    bool AppendFlag() const { return append_; }
-    void SetAppendFlag(bool append) { append_ = append; }
-    // A DVD-RW written incrementally because the drive refused disc at once.
-    bool Incremental() const { return incremental_; }
-    void SetIncremental(bool incremental) { incremental_ = incremental; }
     // The buffers and the cache thread, made at the first write run.
     CQuillon_WriteCache& WriteCache();
 
@@ -94,6 +99,8 @@ private:
     uint32_t FormatCapacity(bool* formatted);
     void ReadTocForDvd(QuillonToc* toc);
     void ReadTocForCd(QuillonToc* toc);
+    bool ReadFullTocForCd(QuillonToc* toc);
+    void ReadCdTrackMode(QuillonTocEntry& entry);
     uint32_t RecordedVolumeBlocks();
 
     std::recursive_mutex lock_;
@@ -104,9 +111,12 @@ private:
     bool bup_ = false;
     uint32_t currentTrack_ = 0;
     uint32_t lastWriteMode_ = 1;
-    bool append_ = false;
-    bool incremental_ = false;
+    bool appendMode_ = false;
     std::unique_ptr<CQuillon_WriteCache> writeCache_;
+
+    void Notify(uint32_t reason);
+    void Format(uint8_t formatCode, uint32_t blocks, uint8_t typeByte, uint32_t parameter);
+    void Close(bool immed, uint8_t function, uint8_t track, bool discInformationWait);
 };
 
 // The library-wide table-of-contents flag (Quillon_SetTocReadFlag).

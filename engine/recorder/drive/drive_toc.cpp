@@ -95,8 +95,127 @@ void CQuillon_CdvdBurnerGrabber::ReadTocForDvd(QuillonToc* toc)
     raw[3] = 1;    // point
 }
 
+namespace {
+
+int32_t MsfToLba(const uint8_t* msf)
+{
+    return (msf[0] * 60 + msf[1]) * 75 + msf[2] - 150;
+}
+
+void FillTrackFlags(QuillonTocEntry& e, uint8_t adrControl)
+{
+    const uint8_t control = adrControl & 0x0F;
+    e.adr2 = (adrControl >> 4) == 2;
+    e.adr3 = (adrControl >> 4) == 3;
+    e.dataTrack = (control >> 2) & 1;
+    e.audioTrack = !e.dataTrack;
+    e.fourChannel = e.audioTrack ? (control >> 3) & 1 : 0;
+    e.preEmphasis = e.audioTrack ? control & 1 : 0;
+    e.copyPermitted = (control >> 1) & 1;
+}
+
+} // namespace
+
+void CQuillon_CdvdBurnerGrabber::ReadCdTrackMode(QuillonTocEntry& e)
+{
+    if (!e.dataTrack) {
+        e.blockSize = 2352;
+        return;
+    }
+    // The header of the track's first sector names its mode; a mode 2
+    // subheader names the form (bit 5 of its third byte).
+    std::vector<uint8_t> sector(2352, 0);
+    const bool read = Quillon_Try([&] {
+                          device_->ReadCd(0, static_cast<uint32_t>(e.startLba), 1, 0xF8, 0, sector.data(), 2352);
+                      }).Ok();
+    const uint8_t mode = read ? sector[15] : 1;
+    e.dataMode = mode == 2 ? 2 : 1;
+    if (e.dataMode == 2) {
+        e.form = (sector[18] & 0x20) ? 2 : 1;
+        e.blockSize = e.form == 2 ? 2324 : 2048;
+    } else {
+        e.blockSize = 2048;
+    }
+}
+
+bool CQuillon_CdvdBurnerGrabber::ReadFullTocForCd(QuillonToc* toc)
+{
+    std::vector<uint8_t> a(kAnswerSize, 0);
+    if (!Quillon_Try([&] { device_->ReadTocPmaAtip(true, 2, 1, a.data(), kAnswerSize); }).Ok())
+        return false;
+    const uint32_t size = std::min<uint32_t>(GetBe16(a.data()) + 2, kAnswerSize);
+    if (size < 4 + 11)
+        QUILLON_THROW(QUILLON_ERR_BAD_RESPONSE, 0,
+                      "CQuillon_CdvdBurnerGrabber::ReadTOCForCD(): TOC size %ld UCHARs, expected at least %ld UCHARs",
+                      static_cast<long>(size), 15L);
+    const uint32_t count = std::min<uint32_t>((size - 4) / 11, 401);
+    // Every session needs its first-track, last-track and lead-out points.
+    uint8_t sessions = 0;
+    int32_t leadOut[100] = {};
+    uint8_t points[100] = {};
+    int32_t nextArea[100] = {};
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint8_t* d = a.data() + 4 + i * 11;
+        static const uint8_t zero[11] = {};
+        if (std::memcmp(d, zero, 11) == 0)
+            QUILLON_THROW(QUILLON_ERR_BAD_RESPONSE, 0, "CQuillon_CdvdBurnerGrabber::ReadTOCForCD(): Entry %ld all zeroes",
+                          static_cast<long>(i));
+        const uint8_t s = std::min<uint8_t>(d[0], 99);
+        sessions = std::max(sessions, s);
+        if (d[3] == 0xA0)
+            points[s] |= 1;
+        else if (d[3] == 0xA1)
+            points[s] |= 2;
+        else if (d[3] == 0xA2) {
+            points[s] |= 4;
+            leadOut[s] = MsfToLba(d + 8);
+        } else if (d[3] == 0xB0)
+            nextArea[s] = MsfToLba(d + 4);
+        std::memcpy(toc->raw[i], d, 11);
+    }
+    for (uint8_t s = 1; s <= sessions; ++s)
+        if (points[s] != 7)
+            return false;
+    toc->rawCount = static_cast<uint8_t>(std::min<uint32_t>(count, 255));
+    toc->sessions = sessions;
+    uint32_t n = 0;
+    for (uint32_t i = 0; i < count && n < 100; ++i) {
+        const uint8_t* d = a.data() + 4 + i * 11;
+        if (d[3] < 1 || d[3] > 99)
+            continue;
+        QuillonTocEntry& e = toc->tracks[n];
+        e.filled = 1;
+        e.track = d[3];
+        e.session = d[0];
+        e.startLba = MsfToLba(d + 8);
+        std::memcpy(e.startMsf, d + 8, 3);
+        FillTrackFlags(e, d[1]);
+        std::memcpy(toc->trackRaw[n], d, 11);
+        if (n == 0)
+            e.pregapStart = -150;
+        else if (toc->tracks[n - 1].session != e.session && nextArea[toc->tracks[n - 1].session])
+            e.pregapStart = nextArea[toc->tracks[n - 1].session];
+        ++n;
+    }
+    for (uint32_t k = 0; k < n; ++k) {
+        QuillonTocEntry& e = toc->tracks[k];
+        const bool nextInSession = k + 1 < n && toc->tracks[k + 1].session == e.session;
+        e.lastLba = (nextInSession ? toc->tracks[k + 1].startLba : leadOut[std::min<uint8_t>(e.session, 99)]) - 1;
+        ToMsf(e.lastLba, e.lastMsf);
+        if (k > 0 && e.pregapStart == 0)
+            e.pregapStart = toc->tracks[k - 1].lastLba + 1;
+        ReadCdTrackMode(e);
+    }
+    toc->trackCount = static_cast<uint8_t>(n);
+    toc->filled = 1;
+    return true;
+}
+
 void CQuillon_CdvdBurnerGrabber::ReadTocForCd(QuillonToc* toc)
 {
+    if (ReadFullTocForCd(toc))
+        return;
+    std::memset(toc, 0, sizeof(*toc));
     // Format 0: one 8-byte entry per track and the lead-out AAh.
     std::vector<uint8_t> a(kAnswerSize, 0);
     device_->ReadTocPmaAtip(false, 0, 0, a.data(), kAnswerSize);
@@ -121,7 +240,6 @@ void CQuillon_CdvdBurnerGrabber::ReadTocForCd(QuillonToc* toc)
         if (d[2] == 0xAA)
             continue;
         QuillonTocEntry& e = toc->tracks[n];
-        const uint8_t control = d[1] & 0x0F;
         e.filled = 1;
         e.track = d[2];
         e.session = 1;
@@ -130,15 +248,8 @@ void CQuillon_CdvdBurnerGrabber::ReadTocForCd(QuillonToc* toc)
         const int32_t next = (i + 1 < entries) ? static_cast<int32_t>(GetBe32(d + 8 + 4)) : leadOut;
         e.lastLba = next - 1;
         ToMsf(e.lastLba, e.lastMsf);
-        e.adr2 = (d[1] >> 4) == 2;
-        e.adr3 = (d[1] >> 4) == 3;
-        e.dataTrack = (control >> 2) & 1;
-        e.audioTrack = !e.dataTrack;
-        e.fourChannel = e.audioTrack ? (control >> 3) & 1 : 0;
-        e.preEmphasis = e.audioTrack ? control & 1 : 0;
-        e.copyPermitted = (control >> 1) & 1;
-        e.dataMode = e.dataTrack ? 1 : 0;
-        e.blockSize = e.dataTrack ? 2048 : 2352;
+        FillTrackFlags(e, d[1]);
+        ReadCdTrackMode(e);
         e.pregapStart = n == 0 ? -150 : toc->tracks[n - 1].lastLba + 1;
         uint8_t* raw = toc->trackRaw[n];
         raw[0] = 1;

@@ -226,6 +226,21 @@ uint32_t QUILLON_CALL Quillon_CdvdBurnerGrabber_GetWriteCapabilities(QUILLON_HAN
     });
 }
 
+uint32_t QUILLON_CALL Quillon_CdvdBurnerGrabber_CloseSession(QUILLON_HANDLE handle, char* text, uint32_t textSize,
+                                                            uint32_t* systemError, ScsiFailureInfo* failure)
+{
+    return OnBurner(handle, text, textSize, systemError, failure,
+                    [&](CQuillon_CdvdBurnerGrabber& b) { b.CloseSession(); });
+}
+
+uint32_t QUILLON_CALL Quillon_CdvdBurnerGrabber_Blank(QUILLON_HANDLE handle, char* text, uint32_t textSize,
+                                                     uint32_t* systemError, ScsiFailureInfo* failure,
+                                                     uint32_t blankingType)
+{
+    return OnBurner(handle, text, textSize, systemError, failure,
+                    [&](CQuillon_CdvdBurnerGrabber& b) { b.Blank(blankingType); });
+}
+
 uint32_t QUILLON_CALL Quillon_CdvdBurnerGrabber_ReadVolumeLabel(QUILLON_HANDLE handle, char* text, uint32_t textSize,
                                                                uint32_t* systemError, ScsiFailureInfo* failure,
                                                                char* label, uint32_t size)

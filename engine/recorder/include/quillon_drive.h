@@ -6,6 +6,7 @@
 
 #include "quillon_types.h"
 
+#include <stddef.h>
 #include <stdint.h>
 
 #ifdef __cplusplus
@@ -216,6 +217,14 @@ uint32_t QUILLON_CALL Quillon_CdvdBurnerGrabber_GetWriteCapabilities(QUILLON_HAN
                                                                     uint8_t* trackAtOnce, uint8_t* sessionAtOnce,
                                                                     uint8_t* discAtOncePq,
                                                                     uint8_t* discAtOnceRawPw);
+/* Closes the track or session of the last track-at-once recording by medium. */
+uint32_t QUILLON_CALL Quillon_CdvdBurnerGrabber_CloseSession(QUILLON_HANDLE handle, char* text, uint32_t textSize,
+                                                            uint32_t* systemError, ScsiFailureInfo* failure);
+/* Erases a rewritable disc: formats DVD+RW, DVD-RAM and BD-RE, blanks the
+ * others with the given type (0 full, 1 minimal). */
+uint32_t QUILLON_CALL Quillon_CdvdBurnerGrabber_Blank(QUILLON_HANDLE handle, char* text, uint32_t textSize,
+                                                     uint32_t* systemError, ScsiFailureInfo* failure,
+                                                     uint32_t blankingType);
 /* The volume identifier of the ISO 9660 primary volume descriptor at block
  * 16, without trailing blanks; an empty text when there is none. label
  * holds at least size characters. */
@@ -238,4 +247,13 @@ static_assert(sizeof(QuillonTrackInformation) == 28, "track information record l
 static_assert(sizeof(QuillonTocEntry) == 34, "table-of-contents entry layout");
 static_assert(sizeof(QuillonToc) == 8923, "table-of-contents record layout");
 static_assert(sizeof(QuillonDiscInformation) == 33, "disc information record layout");
+static_assert(offsetof(QuillonFeatures, notBdr101a) == 4 && offsetof(QuillonFeatures, dvdRamRead) == 18 &&
+                  offsetof(QuillonFeatures, dvdPlusRwPresent) == 20 && offsetof(QuillonFeatures, bdReRead) == 33 &&
+                  offsetof(QuillonFeatures, hdDvdRomRead) == 37 && offsetof(QuillonFeatures, hdDvdRamWrite) == 43,
+              "features record layout");
+static_assert(offsetof(QuillonDiscInformation, answer12to23) == 12 && offsetof(QuillonDiscInformation, opcTables) == 32,
+              "disc information record layout");
+static_assert(offsetof(QuillonTocEntry, lastLba) == 10 && offsetof(QuillonTocEntry, blockSize) == 26 &&
+                  offsetof(QuillonToc, trackRaw) == 3412 && offsetof(QuillonToc, raw) == 4512,
+              "table-of-contents record layout");
 #endif

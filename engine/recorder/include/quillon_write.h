@@ -1,8 +1,8 @@
 /* Quillon, writing side: the writers of a burner object (track at once for
- * every medium; session at once and disc at once, which write CDs only),
- * closing, and erasing. Conventions as in quillon_types.h; the burner comes
- * from Quillon_CdvdBurnerGrabber_Create (quillon_drive.h), and its progress
- * callback is called on the writing thread. */
+ * every medium; session at once and disc at once, which write CDs only).
+ * Closing and erasing are in quillon_drive.h. Conventions as in
+ * quillon_types.h; the burner comes from Quillon_CdvdBurnerGrabber_Create,
+ * and its progress callback is called on the writing thread. */
 #pragma once
 
 #include "quillon_drive.h"
@@ -69,16 +69,6 @@ uint32_t QUILLON_CALL Quillon_CdvdBurnerGrabber_DiscAtOnceRawPWFromTree(QUILLON_
                                                                        uint8_t xa, uint32_t testWrite,
                                                                        uint8_t append, uint32_t progressSeconds,
                                                                        uint32_t bufferSeconds);
-/* Closes the track and session that the last track-at-once run left open
- * (finalises a DVD+R); nothing after the other writers. */
-uint32_t QUILLON_CALL Quillon_CdvdBurnerGrabber_CloseSession(QUILLON_HANDLE handle, char* text, uint32_t textSize,
-                                                            uint32_t* systemError, ScsiFailureInfo* failure);
-/* Erases the medium: type 0 full, 1 minimal (BLANK); the overwritable media
- * are formatted instead. Returns when the drive is done. */
-uint32_t QUILLON_CALL Quillon_CdvdBurnerGrabber_Blank(QUILLON_HANDLE handle, char* text, uint32_t textSize,
-                                                     uint32_t* systemError, ScsiFailureInfo* failure,
-                                                     uint32_t type);
-
 #ifdef __cplusplus
 } /* extern "C" */
 

@@ -182,9 +182,22 @@ CSimDrive::Outcome CSimDrive::Read10(const Request& r)
     return o;
 }
 
+namespace {
+
+void PutMsf(uint8_t* p, uint32_t lba)
+{
+    const uint32_t f = lba + 150;
+    p[0] = static_cast<uint8_t>(f / 4500);
+    p[1] = static_cast<uint8_t>(f / 75 % 60);
+    p[2] = static_cast<uint8_t>(f % 75);
+}
+
+} // namespace
+
 CSimDrive::Outcome CSimDrive::ReadToc(const Request& r)
 {
-    // CD media only: format 0 (MMC-5 §6.26.2.3) over the complete tracks.
+    // CD media only: format 0 (MMC-5 §6.26.2.3) and the full TOC, format 2
+    // (§6.26.2.5), over the complete tracks of one session.
     if (!medium_.IsCd())
         return Check(5, 0x24, 0x00);
     const uint8_t format = r.cdb[2] & 0x0F;
@@ -192,29 +205,72 @@ CSimDrive::Outcome CSimDrive::ReadToc(const Request& r)
     for (const SimTrack& t : medium_.tracks)
         if (t.state == SimTrack::kComplete)
             done.push_back(&t);
-    if (format != 0 || done.empty())
+    if ((format != 0 && format != 2) || done.empty())
         return Check(5, 0x24, 0x00);
-    const bool msf = r.cdb[1] & 0x02;
+    const uint32_t leadOut = done.back()->start + done.back()->size;
     std::vector<uint8_t> a(4);
-    auto entry = [&](uint8_t point, uint32_t lba) {
-        uint8_t e[8] = {0, 0x14, point, 0, 0, 0, 0, 0};
-        if (msf) {
-            const uint32_t f = lba + 150;
-            e[5] = static_cast<uint8_t>(f / 4500);
-            e[6] = static_cast<uint8_t>(f / 75 % 60);
-            e[7] = static_cast<uint8_t>(f % 75);
-        } else {
-            PutBe32(e + 4, lba);
+    if (format == 2) {
+        auto descriptor = [&a](uint8_t point, uint8_t pmin, uint8_t psec, uint8_t pframe) {
+            const uint8_t d[11] = {1, 0x14, 0, point, 0, 0, 0, 0, pmin, psec, pframe};
+            a.insert(a.end(), d, d + 11);
+        };
+        descriptor(0xA0, static_cast<uint8_t>(done.front()->number), 0x00, 0);
+        descriptor(0xA1, static_cast<uint8_t>(done.back()->number), 0, 0);
+        uint8_t msf[3];
+        PutMsf(msf, leadOut);
+        descriptor(0xA2, msf[0], msf[1], msf[2]);
+        for (const SimTrack* t : done) {
+            PutMsf(msf, t->start);
+            descriptor(static_cast<uint8_t>(t->number), msf[0], msf[1], msf[2]);
         }
-        a.insert(a.end(), e, e + 8);
-    };
-    for (const SimTrack* t : done)
-        entry(static_cast<uint8_t>(t->number), t->start);
-    entry(0xAA, done.back()->start + done.back()->size);
+        a[2] = a[3] = 1;
+    } else {
+        const bool msf = r.cdb[1] & 0x02;
+        auto entry = [&](uint8_t point, uint32_t lba) {
+            uint8_t e[8] = {0, 0x14, point, 0, 0, 0, 0, 0};
+            if (msf)
+                PutMsf(e + 5, lba);
+            else
+                PutBe32(e + 4, lba);
+            a.insert(a.end(), e, e + 8);
+        };
+        for (const SimTrack* t : done)
+            entry(static_cast<uint8_t>(t->number), t->start);
+        entry(0xAA, leadOut);
+        a[2] = static_cast<uint8_t>(done.front()->number);
+        a[3] = static_cast<uint8_t>(done.back()->number);
+    }
     PutBe16(a.data(), static_cast<uint32_t>(a.size() - 2));
-    a[2] = static_cast<uint8_t>(done.front()->number);
-    a[3] = static_cast<uint8_t>(done.back()->number);
     return Answer(r, a.data(), static_cast<uint32_t>(a.size()), GetBe16(r.cdb + 7));
+}
+
+CSimDrive::Outcome CSimDrive::ReadCd(const Request& r)
+{
+    // Mode 1 sectors of the image with sync and header (MMC-5 §6.19); the
+    // user data is the image's block.
+    if (!medium_.IsCd())
+        return Check(5, 0x24, 0x00);
+    const uint32_t lba = GetBe32(r.cdb + 2);
+    const uint32_t blocks = GetBe24(r.cdb + 6);
+    if (static_cast<uint64_t>(blocks) * 2352 > r.length || lba + blocks > medium_.RecordedEnd())
+        return Check(5, 0x21, 0x00);
+    std::vector<uint8_t> user(kBlockSize);
+    for (uint32_t i = 0; i < blocks; ++i) {
+        uint8_t* sector = r.buffer + static_cast<size_t>(i) * 2352;
+        std::memset(sector, 0, 2352);
+        std::memset(sector + 1, 0xFF, 10);
+        uint8_t msf[3];
+        PutMsf(msf, lba + i);
+        for (int k = 0; k < 3; ++k)
+            sector[12 + k] = static_cast<uint8_t>((msf[k] / 10) << 4 | (msf[k] % 10));
+        sector[15] = 1;
+        if (!medium_.ReadBlocks(lba + i, 1, user.data()))
+            return Check(3, 0x11, 0x00);
+        std::memcpy(sector + 16, user.data(), kBlockSize);
+    }
+    Outcome o;
+    o.filled = blocks * 2352;
+    return o;
 }
 
 CSimDrive::Outcome CSimDrive::StartStopUnit(const Request& r)

@@ -117,6 +117,7 @@ CSimDrive::Outcome CSimDrive::ModeSense(const Request& r)
         return Check(5, 0x24, 0x00);
     }
     PutBe16(a, 6 + pageSize);
+    PutBe16(a + 6, switches_.bogusBlockDescriptorLength);
     return Answer(r, a, 8 + pageSize, GetBe16(r.cdb + 7));
 }
 
@@ -278,6 +279,7 @@ CSimDrive::Outcome CSimDrive::SetStreaming(const Request& r)
     if (time == 0)
         return Check(5, 0x26, 0x00);
     streamingKbps_ = static_cast<uint32_t>(static_cast<uint64_t>(size) * 1000 / time);
+    streamingEndLba_ = GetBe32(r.buffer + 8);
     return Outcome{};
 }
 

@@ -45,6 +45,7 @@ const KindSpec kKinds[] = {
     {"dvd-rom", kProfileDvdRom, kUsedVolumeBlocks},
     {"dvd-ram", kProfileDvdRam, 2236704},
     {"cd-r", kProfileCdR, 359849},
+    {"cd-r-used", kProfileCdR, 359849},
     {"cd-rw", kProfileCdRw, 359849},
     {"none", kProfileNone, 0},
 };

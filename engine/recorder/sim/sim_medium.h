@@ -31,7 +31,7 @@ public:
     // Names accepted by Make: dvd-r, dvd-r-appendable, dvd-r-complete, dvd+r,
     // dvd+r-appendable, dvd-rw, dvd-rw-minimal, dvd-rw-used, dvd-rw-ro,
     // dvd-rw-ro-used, dvd+rw, dvd+rw-formatted, dvd+rw-used, dvd-r-dl,
-    // dvd+r-dl, dvd-rom, dvd-ram, cd-r, cd-rw, none.
+    // dvd+r-dl, dvd-rom, dvd-ram, cd-r, cd-r-used, cd-rw, none.
     static const std::vector<std::string>& KindNames();
     static bool IsKnownKind(const std::string& kind);
     // Makes a fresh medium of the kind with its image at imagePath (replaced).

@@ -31,7 +31,9 @@ const uint8_t* CQuillon_MemoryFile::Detach()
 void CQuillon_MemoryFile::RealRead(uint64_t count, void* destination)
 {
     const uint64_t position = Position();
-    if (!block_ || position >= blockSize_)
-        return;
-    memcpy(destination, block_ + position, blockSize_ - position < count ? blockSize_ - position : count);
+    const uint64_t have = !block_ || position >= blockSize_ ? 0
+                          : blockSize_ - position < count ? blockSize_ - position : count;
+    if (have)
+        memcpy(destination, block_ + position, have);
+    memset(static_cast<uint8_t*>(destination) + have, 0, count - have);
 }

@@ -163,19 +163,4 @@ uint32_t QUILLON_CALL Quillon_CdvdBurnerGrabber_DiscAtOnceRawPWFromTree(QUILLON_
     });
 }
 
-uint32_t QUILLON_CALL Quillon_CdvdBurnerGrabber_CloseSession(QUILLON_HANDLE handle, char* text, uint32_t textSize,
-                                                            uint32_t* systemError, ScsiFailureInfo* failure)
-{
-    return OnBurner(handle, text, textSize, systemError, failure,
-                    [&](CQuillon_CdvdBurnerGrabber& b) { QuillonWrite::CloseSession(b); });
-}
-
-uint32_t QUILLON_CALL Quillon_CdvdBurnerGrabber_Blank(QUILLON_HANDLE handle, char* text, uint32_t textSize,
-                                                     uint32_t* systemError, ScsiFailureInfo* failure, uint32_t type)
-{
-    return OnBurner(handle, text, textSize, systemError, failure, [&](CQuillon_CdvdBurnerGrabber& b) {
-        QuillonWrite::Blank(b, static_cast<uint8_t>(type));
-    });
-}
-
 } // extern "C"

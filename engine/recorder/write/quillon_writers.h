@@ -1,7 +1,7 @@
-// The writers of the burner object and the work after writing: track at
-// once (the one writer DVD media take), the refusal of the CD-only writers on
-// DVD, flushing the drive cache, closing, and erasing or formatting.
-// Each takes the burner's lock for its whole run.
+// The writers of the burner object: track at once (the one writer DVD media
+// take) and the refusal of the CD-only writers on DVD. Each takes the
+// burner's lock for its whole run; flushing, closing and erasing are the
+// burner's own.
 #pragma once
 
 #include "drive/cquillon_cdvdburnergrabber.h"
@@ -29,15 +29,5 @@ void TrackAtOnce(CQuillon_CdvdBurnerGrabber& burner, IQuillon_WriteSource& sourc
 // with number 10 naming the class, before any command that writes.
 void RefuseSessionAtOnceOnDvd(CQuillon_CdvdBurnerGrabber& burner);
 void RefuseDiscAtOnceOnDvd(CQuillon_CdvdBurnerGrabber& burner, bool rawPw);
-
-// SYNCHRONIZE CACHE and the wait for the unit, with the drive models' rules.
-void FlushDriveCache(CQuillon_CdvdBurnerGrabber& burner, uint32_t mediumClass);
-// Closes what the last track-at-once run left open (nothing after the other writers).
-void CloseSession(CQuillon_CdvdBurnerGrabber& burner);
-// Erases the medium: BLANK of the type (0 full, 1 minimal) on the blankable
-// media, a format on the overwritable ones.
-void Blank(CQuillon_CdvdBurnerGrabber& burner, uint8_t type);
-// FORMAT UNIT of a DVD-RW to restricted overwrite: type 15h (full) or 13h (grow).
-void QuickFormatDvdRw(CQuillon_CdvdBurnerGrabber& burner, bool full);
 
 } // namespace QuillonWrite

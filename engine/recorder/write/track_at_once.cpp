@@ -161,7 +161,6 @@ void TrackAtOnce(CQuillon_CdvdBurnerGrabber& b, IQuillon_WriteSource& source, co
     const uint32_t cls = b.MediumClass();
     CQuillon_WriteCache& cache = b.WriteCache();
     b.SetLastWriteMode(1);
-    b.SetIncremental(false);
     bool append = o.append;
 
     const bool cd = IsCdFamily(cls);
@@ -185,7 +184,7 @@ void TrackAtOnce(CQuillon_CdvdBurnerGrabber& b, IQuillon_WriteSource& source, co
         b.ReadTrackInformation(255, &track);
     }
     if (IsOverwritable(cls) && !FormattedCapacity(device)) {
-        Blank(b, 0);
+        b.Blank(0);
         b.ReadTrackInformation(255, &track);
     }
     if (!track.nextWritableValid && cls != QUILLON_MEDIUM_DVD_R && cls != QUILLON_MEDIUM_DVD_R_DL)
@@ -196,7 +195,7 @@ void TrackAtOnce(CQuillon_CdvdBurnerGrabber& b, IQuillon_WriteSource& source, co
         append = true;
     if (cls == QUILLON_MEDIUM_DVD_R_DL)
         append = false;
-    b.SetAppendFlag(append);
+    b.SetAppendMode(append);
     const uint32_t trackNumber = b.CurrentTrack();
 
     b.RestoreDefaultWriteParameters();
@@ -209,15 +208,15 @@ void TrackAtOnce(CQuillon_CdvdBurnerGrabber& b, IQuillon_WriteSource& source, co
         else if (!r.Ok())
             b.SetWriteParameters(2, 8, 5, o.testWrite, false, 0, nullptr, true); // the failure travels as it is
     } else if (IsDashFamily(cls) && IsDvdRw(cls)) {
-        b.Notify(32);
+        b.Progress(32);
         b.SetWriteParameters(1, 8, 4, false, true, 0, nullptr, false);
     } else if (IsDashFamily(cls)) {
         SetIncrementalParameters(b, o.testWrite, true);
     } else if (cls == QUILLON_MEDIUM_DVD_RAM) {
-        b.Notify(32);
+        b.Progress(32);
         b.SetWriteParameters(2, 8, 4, false, append, 0, nullptr, false);
     } else if (IsPlusFamily(cls)) {
-        b.Notify(32);
+        b.Progress(32);
         b.SetWriteParameters(1, 8, 4, false, true, 0, nullptr, false);
     } else {
         const uint8_t subheader[4] = {};
@@ -226,15 +225,15 @@ void TrackAtOnce(CQuillon_CdvdBurnerGrabber& b, IQuillon_WriteSource& source, co
     }
     if (IsDashFamily(cls) && !IsOverwritable(cls) && trackNumber)
         lba = NextWritableOf(device, trackNumber, lba);
-    b.Notify(4);
+    b.Progress(4);
 
     uint64_t size = source.Size();
     uint64_t blocks = (size + k.blockSize - 1) / k.blockSize;
-    b.Notify(5, &size, &blocks);
+    b.Progress(5, &size, &blocks);
     uint64_t padding = 0;
     if (!cd && !append && blocks < kDvdMinimumTrackBlocks) {
         padding = kDvdMinimumTrackBlocks - blocks;
-        b.Notify(26, &blocks, &padding);
+        b.Progress(26, &blocks, &padding);
     }
 
     auto toIncremental = [&] {
@@ -246,7 +245,7 @@ void TrackAtOnce(CQuillon_CdvdBurnerGrabber& b, IQuillon_WriteSource& source, co
         toIncremental();
     if (IsDashFamily(cls)) {
         if (append && IsDvdRw(cls)) {
-            QuickFormatDvdRw(b, lba == 0);
+            b.QuickFormat(lba == 0);
             SetIncrementalParameters(b, false, true);
         } else if (!append && !incremental) {
             const QuillonTryResult r =
@@ -259,15 +258,17 @@ void TrackAtOnce(CQuillon_CdvdBurnerGrabber& b, IQuillon_WriteSource& source, co
     } else if (cls == QUILLON_MEDIUM_DVD_PLUS_R_DL) {
         AdjustLayerBoundary(device);
     }
-    b.SetIncremental(incremental);
+    // An incremental track is closed with its session afterwards, as in append mode.
+    if (incremental)
+        b.SetAppendMode(true);
 
     cache.Start(&source, k.blockSize, cd ? transfer / k.blockSize * k.blockSize : transfer, kPrefix);
     try {
         uint32_t playMs = static_cast<uint32_t>(b.CacheBytes() / 176);
-        b.Notify(6, &playMs);
+        b.Progress(6, &playMs);
         cache.WaitFull();
-        b.Notify(7);
-        b.Notify(40);
+        b.Progress(7);
+        b.Progress(40);
 
         uint64_t total = blocks * k.blockSize;
         uint64_t written = 0;
@@ -276,7 +277,7 @@ void TrackAtOnce(CQuillon_CdvdBurnerGrabber& b, IQuillon_WriteSource& source, co
         Pacer progress(o.progressSeconds), buffer(o.bufferSeconds);
         const bool wholePacketAtEnd = IsDvdRw(cls) && append;
         std::vector<uint8_t> packet;
-        while (CQuillon_CacheObject* object = cache.Next([&] { b.Notify(25); })) {
+        while (CQuillon_CacheObject* object = cache.Next([&] { b.Progress(25); })) {
             if (object->blocks) {
                 if (wholePacketAtEnd && object->lastBlock && object->bytes < 32768) {
                     packet.assign(32768, 0);
@@ -296,9 +297,9 @@ void TrackAtOnce(CQuillon_CdvdBurnerGrabber& b, IQuillon_WriteSource& source, co
                 bufferFree = GetBe32(a + 8);
             }
             if (progress.Due())
-                b.Notify(12, &total, &written);
+                b.Progress(12, &total, &written);
             if (buffer.Due())
-                b.Notify(13, &bufferLength, &bufferFree);
+                b.Progress(13, &bufferLength, &bufferFree);
         }
         if (!cache.Finished())
             QUILLON_THROW(QUILLON_ERR_INVALID_STATE, 0, "%sthe write cache stopped before the end of the source",
@@ -308,7 +309,7 @@ void TrackAtOnce(CQuillon_CdvdBurnerGrabber& b, IQuillon_WriteSource& source, co
             GrowInPlace(device, source);
 
         if (padding) {
-            b.Notify(27);
+            b.Progress(27);
             std::vector<uint8_t> zeros(kDvdTransfer, 0);
             uint64_t left = padding;
             Pacer padProgress(o.progressSeconds);
@@ -318,14 +319,14 @@ void TrackAtOnce(CQuillon_CdvdBurnerGrabber& b, IQuillon_WriteSource& source, co
                 lba += n;
                 left -= n;
                 if (padProgress.Due())
-                    b.Notify(39, &padding, &left);
+                    b.Progress(39, &padding, &left);
             }
-            b.Notify(28);
+            b.Progress(28);
         }
-        b.Notify(41);
-        b.Notify(8);
-        FlushDriveCache(b, cls);
-        b.Notify(9);
+        b.Progress(41);
+        b.Progress(8);
+        b.FlushCache();
+        b.Progress(9);
     } catch (...) {
         cache.Stop();
         throw;

@@ -158,11 +158,26 @@ TEST_F(DriveInfoTest, SpeedsFollowTheVendorRule)
     ASSERT_EQ(0u, Quillon_CdvdBurnerGrabber_GetSpeeds(h, text, sizeof(text), &status, &failure, &s[0], &s[1], &s[2], &s[3]));
     EXPECT_EQ(5540u, s[2]);
     EXPECT_EQ(22160u, s[3]);
-    // SET STREAMING covers the disc the drive names.
-    bool found = false;
-    for (const QuillonSim::SimLogEntry& e : drive->Log())
-        found = found || e.cdb[0] == 0xB6;
-    EXPECT_TRUE(found);
+    // SET STREAMING covers the disc the drive names: its write-speed descriptor's end.
+    EXPECT_NE(std::string::npos, drive->DumpState().find("streaming-end=2298495")) << drive->DumpState();
+    // A drive that names no end gets the end of a single-layer DVD.
+    auto d = MakeDrive("dvd+r-dl");
+    auto sw = d->Switches();
+    sw.writeSpeeds.clear();
+    d->SetSwitches(sw);
+    h = OpenOrFail();
+    ASSERT_EQ(0u, Quillon_CdvdBurnerGrabber_SetSpeeds(h, text, sizeof(text), &status, &failure, 0xFFFF, 5540));
+    EXPECT_NE(std::string::npos, d->DumpState().find("streaming-end=2298495")) << d->DumpState();
+    MakeDrive("dvd+r-dl");
+    h = OpenOrFail();
+    ASSERT_EQ(0u, Quillon_CdvdBurnerGrabber_SetSpeeds(h, text, sizeof(text), &status, &failure, 0xFFFF, 5540));
+    EXPECT_NE(std::string::npos, drive->DumpState().find("streaming-end=4173823")) << drive->DumpState();
+    // CD media take SET CD SPEED instead.
+    MakeDrive("cd-r");
+    h = OpenOrFail();
+    ASSERT_EQ(0u, Quillon_CdvdBurnerGrabber_SetSpeeds(h, text, sizeof(text), &status, &failure, 0xFFFF, 1765));
+    EXPECT_NE(std::string::npos, drive->DumpState().find("cd-speeds=65535/1765")) << drive->DumpState();
+    EXPECT_EQ(0u, drive->Count(0xB6));
 }
 
 TEST_F(DriveInfoTest, ProtectionFallsBackWhenPage30IsAbsent)
@@ -237,6 +252,38 @@ TEST_F(DriveInfoTest, TableOfContentsOfARecordedDvd)
     MakeDrive("dvd-r");
     h = OpenOrFail();
     EXPECT_NE(0u, Quillon_CdvdBurnerGrabber_ReadTOC(h, text, sizeof(text), &status, &failure, &toc));
+}
+
+TEST_F(DriveInfoTest, TableOfContentsOfARecordedCd)
+{
+    // The full TOC first; format 0 when the drive does not give it.
+    for (bool fullToc : {true, false}) {
+        SCOPED_TRACE(fullToc);
+        MakeDrive("cd-r-used");
+        if (!fullToc) {
+            SimFault f;
+            f.opcode = 0x43;
+            f.key = 5;
+            f.asc = 0x24;
+            drive->InjectFault(f);
+        }
+        QUILLON_HANDLE h = OpenOrFail();
+        QuillonToc toc;
+        ASSERT_EQ(0u, Quillon_CdvdBurnerGrabber_ReadTOC(h, text, sizeof(text), &status, &failure, &toc)) << text;
+        EXPECT_EQ(0, toc.dvd);
+        EXPECT_EQ(1, toc.sessions);
+        ASSERT_EQ(1, toc.trackCount);
+        EXPECT_EQ(fullToc ? 4 : 0, toc.rawCount); // A0h, A1h, A2h and the track
+        const QuillonTocEntry& e = toc.tracks[0];
+        EXPECT_EQ(1, e.track);
+        EXPECT_EQ(0, e.startLba);
+        EXPECT_EQ(262143, e.lastLba);
+        EXPECT_EQ(-150, e.pregapStart);
+        EXPECT_EQ(1, e.dataTrack);
+        EXPECT_EQ(1, e.dataMode);
+        EXPECT_EQ(2048u, e.blockSize);
+        EXPECT_EQ(0x14, toc.trackRaw[0][1]);
+    }
 }
 
 TEST_F(DriveInfoTest, DestroyAndNameLookup)

@@ -154,6 +154,12 @@ TEST_F(TransportTest, OpeningFailsCleanly)
                  "type 0x00 instead of 0x05",
                  text);
     EXPECT_EQ(nullptr, h);
+    // A mode page header that points outside the answer is refused, not read.
+    sw.deviceType = 0x05;
+    sw.bogusBlockDescriptorLength = 0xFFF0;
+    drive->SetSwitches(sw);
+    EXPECT_EQ(10u, Open(&h)) << text;
+    EXPECT_EQ(nullptr, h);
     // A name that does not fit the transport's field.
     std::string longName(3000, 'x');
     EXPECT_EQ(15u, Quillon_CdvdBurnerGrabber_Create(&h, text, sizeof(text), &status, &failure, nullptr, nullptr,
@@ -172,6 +178,25 @@ TEST_F(TransportTest, UnpluggedDriveCannotBeOpened)
     EXPECT_EQ(5u, Quillon_CdvdBurnerGrabber_TestUnitReady(h, text, sizeof(text), &status, &failure));
     QUILLON_HANDLE again = nullptr;
     EXPECT_EQ(5u, Open(&again));
+}
+
+} // namespace
+
+namespace {
+
+TEST(SgIoTransport, ANodeThatIsNoScsiDeviceFailsAsASystemError)
+{
+    // /dev/null opens but refuses SG_IO: the INQUIRY of the opening fails.
+    char text[1024] = {};
+    uint32_t status = 0;
+    ScsiFailureInfo failure{};
+    QUILLON_HANDLE h = nullptr;
+    EXPECT_EQ(5u, Quillon_CdvdBurnerGrabber_Create(&h, text, sizeof(text), &status, &failure, nullptr, nullptr,
+                                                   "/dev/null", 1));
+    EXPECT_EQ(nullptr, h);
+    EXPECT_NE(0u, status);
+    EXPECT_NE(nullptr, strstr(text, "DeviceIoControl() failed")) << text;
+    EXPECT_EQ(0, failure.filled);
 }
 
 } // namespace
