@@ -1,11 +1,11 @@
 // quillon-tool burn and erase on simulated drives: ISO images and DVD-Video
 // folders made by ffmpeg and dvdauthor are written to each kind of DVD, and
 // the disc image is checked with cmp and lsdvd.
+#include "dvd_titles.h"
 #include "test_environment.h"
 
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 
 using testsupport::MakeTempDir;
@@ -20,16 +20,7 @@ std::string Tool()
     return "'" + ProgramFolder() + "/quillon-tool'";
 }
 
-std::string TitlesOf(const std::string& source)
-{
-    std::istringstream in(ShellOutput("lsdvd -c '" + source + "' 2>/dev/null"));
-    std::string line, out;
-    while (std::getline(in, line))
-        if ((line.find("Title:") != std::string::npos && line.find("Disc Title") == std::string::npos) ||
-            line.find("Chapter:") != std::string::npos)
-            out += line + "\n";
-    return out;
-}
+using testsupport::DvdTitlesOf;
 
 class QuillonToolBurn : public ::testing::Test {
 protected:
@@ -92,7 +83,7 @@ TEST_F(QuillonToolBurn, ImageAndFolderOnEachKindOfDvd)
 {
     const std::string& w = *work;
     const std::string iso = w + "/dvd.iso";
-    const std::string titles = TitlesOf(w + "/dvd");
+    const std::string titles = DvdTitlesOf(w + "/dvd");
     ASSERT_NE(std::string::npos, titles.find("Title: 02")) << titles;
     struct Case {
         const char* medium;
@@ -116,7 +107,7 @@ TEST_F(QuillonToolBurn, ImageAndFolderOnEachKindOfDvd)
         EXPECT_NE(std::string::npos, out.find("burn 100%\ndone\n")) << out;
         if (!c.folder)
             ExpectImage(drive, iso, c.padding);
-        EXPECT_EQ(titles, TitlesOf(drive + "/medium.img"));
+        EXPECT_EQ(titles, DvdTitlesOf(drive + "/medium.img"));
         const std::string info = ShellOutput(Tool() + " info '" + drive + "'");
         EXPECT_NE(std::string::npos, info.find("blank: no")) << info;
     }
