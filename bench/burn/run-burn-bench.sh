@@ -9,12 +9,15 @@
 # the zero padding as holes, and the image fills the minimum track anyway).
 # Prints both and the ratio against the goal (>= 0.8 of dd). Not run in CI.
 #
-# Each side runs three times, alternating, and its best time counts.
+# Each side runs three times, alternating, and its best time counts. The
+# simulated disc and dd's copy go to OUT_DIR (default: the work folder; a
+# tmpfs such as /dev/shm takes the disk's write-back out of the comparison).
 #
-# usage: bench/burn/run-burn-bench.sh [BUILD_DIR] [WORK_DIR]
+# usage: bench/burn/run-burn-bench.sh [BUILD_DIR] [WORK_DIR] [OUT_DIR]
 set -euo pipefail
 build=$(realpath "${1:-build}")
 work=${2:-$(mktemp -d "${TMPDIR:-/tmp}/burn-bench-XXXXXX")}
+out=${3:-$work}
 tool="$build/bin/quillon-tool"
 [ -x "$tool" ] || { echo "no $tool: build first" >&2; exit 1; }
 mkdir -p "$work"
@@ -50,16 +53,17 @@ seconds() { # command... ; prints the wall time
 rate() { awk -v b="$bytes" -v s="$1" 'BEGIN { printf "%.1f", b / s / 1048576 }'; }
 min() { awk -v a="$1" -v b="$2" 'BEGIN { print (a < b) ? a : b }'; }
 
+mkdir -p "$out"
 q_s=999999 d_s=999999
 for _ in 1 2 3; do
-  rm -rf drive && "$tool" sim-create drive --media dvd-r
-  s=$(seconds "$tool" burn big.iso drive)
-  cmp -s -n "$bytes" big.iso drive/medium.img || { echo "the disc does not hold the image" >&2; exit 1; }
+  rm -rf "$out/drive" && "$tool" sim-create "$out/drive" --media dvd-r
+  s=$(seconds "$tool" burn big.iso "$out/drive")
+  cmp -s -n "$bytes" big.iso "$out/drive/medium.img" || { echo "the disc does not hold the image" >&2; exit 1; }
   q_s=$(min "$s" "$q_s")
-  rm -rf drive
-  s=$(seconds dd if=big.iso of=copy.iso bs=32k)
+  rm -rf "$out/drive"
+  s=$(seconds dd if=big.iso of="$out/copy.iso" bs=32k)
   d_s=$(min "$s" "$d_s")
-  rm -f copy.iso
+  rm -f "$out/copy.iso"
 done
 
 printf 'image: %d bytes (%d data blocks)\n' "$bytes" $((bytes / 2048))
