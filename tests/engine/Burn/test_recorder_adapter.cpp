@@ -7,6 +7,7 @@
 #include "cwinburnner.h"
 #include "mmc/mmc_opcodes.h"
 #include "ostra.h"
+#include "quillon_sim_events.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -127,6 +128,23 @@ TEST_F(RecorderAdapter, MonitorHearsDriveNodesAndSimulatedDrives)
 TEST_F(RecorderAdapter, MonitorWithoutStartEndsCleanly)
 {
     CDeviceMonitoring monitor(testsupport::MakeTempDir("dev"));
+}
+
+} // namespace
+
+namespace {
+
+// Simulated drives can put a whole process on virtual time.
+TEST(SimulatedClock, AskedForByTheEnvironment)
+{
+    setenv("QUILLON_SIM_CLOCK", "virtual", 1);
+    Quillon_SetSimulatedDriveEvents(&Heard::Handler, nullptr);
+    const auto before = std::chrono::steady_clock::now();
+    Quillon::GetClock().SleepMs(600000);
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(1));
+    Quillon_SetSimulatedDriveEvents(nullptr, nullptr);
+    Quillon::SetClock(nullptr);
+    unsetenv("QUILLON_SIM_CLOCK");
 }
 
 } // namespace
