@@ -32,6 +32,23 @@ constexpr uint32_t kPollMs = 100;
     KALVO_THROW(KALVO_ERR_FAILED, message, kSource);
 }
 
+// Callers read the status record without a lock while the worker writes it:
+// each field is stored whole, and the state last, so that a caller who reads
+// the state first sees the fields that came with it.
+template <class T>
+void Publish(T& field, T value)
+{
+    __atomic_store(&field, &value, __ATOMIC_RELEASE);
+}
+
+template <class T>
+T Peek(const T& field)
+{
+    T value;
+    __atomic_load(&field, &value, __ATOMIC_ACQUIRE);
+    return value;
+}
+
 bool Given(const char* text)
 {
     return text && *text;
@@ -82,7 +99,7 @@ CDiscBurnner::~CDiscBurnner()
     {
         std::lock_guard<std::mutex> guard(lock_);
         if (status_.state == 1 && status_.step == BURN_STEP_IMAGE)
-            status_.state = 3;
+            Publish<uint8_t>(status_.state, 3);
     }
     worker_.reset();
     recorder_.reset();
@@ -337,10 +354,10 @@ bool CDiscBurnner::MakeBurnParam(WinBurnParam* param)
 void CDiscBurnner::SetStatus(uint8_t state, uint8_t step, double progress, uint32_t error)
 {
     std::lock_guard<std::mutex> guard(lock_);
-    status_.state = state;
-    status_.step = step;
-    status_.progress = progress;
-    status_.error = error;
+    Publish(status_.step, step);
+    Publish(status_.progress, progress);
+    Publish(status_.error, error);
+    Publish(status_.state, state);
 }
 
 double CDiscBurnner::JobProgress(double stepProgress) const
@@ -412,11 +429,11 @@ void CDiscBurnner::PollStep(Step& step)
     }
     // A cancel requested meanwhile stays visible to the worker's next pass.
     std::lock_guard<std::mutex> guard(lock_);
+    Publish(status_.step, static_cast<uint8_t>(step.kind));
+    Publish(status_.progress, progress);
+    Publish(status_.error, 0u);
     if (status_.state != 3)
-        status_.state = 1;
-    status_.step = static_cast<uint8_t>(step.kind);
-    status_.progress = progress;
-    status_.error = 0;
+        Publish<uint8_t>(status_.state, 1);
 }
 
 int32_t CDiscBurnner::WorkLoop(uint32_t)
@@ -434,7 +451,7 @@ int32_t CDiscBurnner::WorkLoop(uint32_t)
                 SetStatus(5, status_.step, 100.0, 0);
                 return 1;
             }
-            if (status_.state == 3) {
+            if (Peek(status_.state) == 3) {
                 if (status_.step == 1 || status_.step == 2) {
                     recorder_->Cancel();
                     KALVO_THROW(KALVO_ERR_FAILED, "War: Disc Burn cancel", kSource);
@@ -478,7 +495,7 @@ bool CDiscBurnner::Cancel()
             std::lock_guard<std::mutex> guard(lock_);
             if (status_.state != 1 || (status_.step != 1 && status_.step != 2))
                 Throw("War: Disc Burn cancel failed");
-            status_.state = 3;
+            Publish<uint8_t>(status_.state, 3);
         }
         if (!worker_)
             return false;

@@ -45,6 +45,13 @@ struct BurnnerStatus {
 };
 static_assert(sizeof(BurnnerStatus) == 24, "the burn status is 24 bytes");
 
+// The state of a status record as the job published it. The job stores the
+// state after the other fields, so read it first, then the others.
+inline uint8_t BurnStateOf(const BurnnerStatus* status)
+{
+    return __atomic_load_n(&status->state, __ATOMIC_ACQUIRE);
+}
+
 class IBurnner {
 public:
     virtual bool SetTask(const BurnTaskParam* task) = 0;   // slot 0

@@ -90,7 +90,7 @@ int RunJob(AVBased::CDiscBurnMgr& manager, const Target& target, AVBased::BurnTa
     const AVBased::BurnnerStatus* status = job->GetStatus();
     int lastStep = -1, lastPercent = -1;
     for (;;) {
-        const uint8_t state = status->state;
+        const uint8_t state = AVBased::BurnStateOf(status);
         const int step = status->step;
         const int percent = static_cast<int>(status->progress);
         if (step != lastStep || percent != lastPercent) {

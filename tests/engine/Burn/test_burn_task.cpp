@@ -59,7 +59,7 @@ protected:
         EXPECT_TRUE(job->Start());
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (std::chrono::steady_clock::now() < deadline) {
-            const uint8_t s = job->GetStatus()->state;
+            const uint8_t s = BurnStateOf(job->GetStatus());
             if (s == 3 || s == 4 || s == 5)
                 return s;
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -274,7 +274,7 @@ TEST_F(BurnJob, CancelDuringBurnIsRefusedAndTheJobGoesOn)
     ASSERT_TRUE(j->Start());
     EXPECT_FALSE(j->Cancel());
     EXPECT_NE(std::string::npos, Message().find("War: Disc Burn cancel failed"));
-    while (j->GetStatus()->state == 1)
+    while (BurnStateOf(j->GetStatus()) == 1)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     EXPECT_EQ(5, j->GetStatus()->state);
     EXPECT_FALSE(j->Cancel());
