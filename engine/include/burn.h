@@ -45,8 +45,18 @@ struct BurnnerStatus {
 };
 static_assert(sizeof(BurnnerStatus) == 24, "the burn status is 24 bytes");
 
-// The state of a status record as the job published it. The job stores the
-// state after the other fields, so read it first, then the others.
+// A copy of a status record as the job published it: the job stores the
+// state after the other fields, so the state is read first, then the others.
+inline BurnnerStatus BurnStatusOf(const BurnnerStatus* status)
+{
+    BurnnerStatus copy{};
+    copy.state = __atomic_load_n(&status->state, __ATOMIC_ACQUIRE);
+    copy.step = __atomic_load_n(&status->step, __ATOMIC_ACQUIRE);
+    __atomic_load(&status->progress, &copy.progress, __ATOMIC_ACQUIRE);
+    copy.error = __atomic_load_n(&status->error, __ATOMIC_ACQUIRE);
+    return copy;
+}
+
 inline uint8_t BurnStateOf(const BurnnerStatus* status)
 {
     return __atomic_load_n(&status->state, __ATOMIC_ACQUIRE);

@@ -87,12 +87,12 @@ int RunJob(AVBased::CDiscBurnMgr& manager, const Target& target, AVBased::BurnTa
         std::fprintf(stderr, "quillon-tool: the job was refused: %s\n", GetKalvoException()->GetMessage());
         return 1;
     }
-    const AVBased::BurnnerStatus* status = job->GetStatus();
     int lastStep = -1, lastPercent = -1;
     for (;;) {
-        const uint8_t state = AVBased::BurnStateOf(status);
-        const int step = status->step;
-        const int percent = static_cast<int>(status->progress);
+        const AVBased::BurnnerStatus status = AVBased::BurnStatusOf(job->GetStatus());
+        const uint8_t state = status.state;
+        const int step = status.step;
+        const int percent = static_cast<int>(status.progress);
         if (step != lastStep || percent != lastPercent) {
             std::printf("%s %d%%\n", step >= 0 && step <= 4 ? kStepNames[step] : "?", percent);
             std::fflush(stdout);
@@ -104,8 +104,8 @@ int RunJob(AVBased::CDiscBurnMgr& manager, const Target& target, AVBased::BurnTa
             return 0;
         }
         if (state == 3 || state == 4) {
-            std::fprintf(stderr, "quillon-tool: the job ended in state %u, step %u, error %u\n", state, status->step,
-                         status->error);
+            std::fprintf(stderr, "quillon-tool: the job ended in state %u, step %u, error %u\n", state, status.step,
+                         status.error);
             return 1;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
