@@ -49,7 +49,10 @@ public:
         }
         if (audio) {
             audio_ = std::make_unique<AudioReader>(path, audio->index);
-            durationUs_ = std::max(durationUs_, av_rescale(audio_->LengthSamples(), AV_TIME_BASE, kSampleRate));
+            // A movie lasts as long as its pictures; sound alone sets the length
+            // only without them.
+            if (durationUs_ <= 0)
+                durationUs_ = av_rescale(audio_->LengthSamples(), AV_TIME_BASE, kSampleRate);
         }
         if (!video_ && !audio_)
             KALVO_THROW(KALVO_ERR_BAD_FILE, "No Video StreamInfo: " + path + " has no usable stream", kSource);

@@ -2,6 +2,8 @@
 
 #include "base_exception.h"
 
+#include <algorithm>
+
 extern "C" {
 #include <libavfilter/buffersink.h>
 #include <libavfilter/buffersrc.h>
@@ -50,8 +52,12 @@ VideoReader::VideoReader(const std::string& path, int streamIndex, bool deinterl
     startPts_ = stream_->start_time != AV_NOPTS_VALUE ? stream_->start_time : 0;
     if (stream_->duration > 0 && stream_->duration != AV_NOPTS_VALUE)
         durationUs_ = ToMicroseconds(stream_->duration, stream_->time_base);
-    else if (format_->duration > 0)
-        durationUs_ = format_->duration;
+    else if (format_->duration > 0) {
+        // The container's length counts from its earliest stream.
+        int64_t late = ToMicroseconds(startPts_, stream_->time_base) -
+                       (format_->start_time != AV_NOPTS_VALUE ? format_->start_time : 0);
+        durationUs_ = format_->duration - std::max<int64_t>(0, late);
+    }
 }
 
 VideoReader::~VideoReader()
