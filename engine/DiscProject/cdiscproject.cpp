@@ -1,6 +1,8 @@
 #include "cdiscproject.h"
 
 #include "base_exception.h"
+#include "file_replace.h"
+#include "kalvo_log.h"
 #include "project_reader.h"
 #include "project_writer.h"
 
@@ -33,7 +35,14 @@ bool CDiscProject::Save(const char* path)
         view_ = std::make_unique<CProjectDataView>(model_);
         if (!view_)
             KALVO_THROW(KALVO_ERR_FAILED, "The current pointer is illegality", kSource);
-        ReplaceFileContent(path, FormatProjectXml(*view_->Data()), kSource);
+        std::string text = FormatProjectXml(*view_->Data());
+        // Written beside and renamed, so a failure keeps the previous file.
+        try {
+            KalvoBased::WriteFileReplacing(path, text, kSource);
+        } catch (const CBaseException& e) {
+            KALVO_LOG(KALVO_LOG_ERROR, "%s", e.message().c_str());
+            KALVO_THROW(KALVO_ERR_WRITE, "Can't save to file", kSource);
+        }
         return true;
     }
     KALVO_CATCH_ALL(kSource)

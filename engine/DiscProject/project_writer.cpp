@@ -2,14 +2,9 @@
 
 #include "base_exception.h"
 
-#include <cerrno>
 #include <cinttypes>
 #include <cmath>
-#include <cstdio>
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <tinyxml.h>
-#include <unistd.h>
 
 namespace AVBased {
 
@@ -152,29 +147,6 @@ std::string FormatProjectXml(const DiscProjectData& data)
     printer.SetIndent("    ");
     document.Accept(&printer);
     return printer.CStr();
-}
-
-void ReplaceFileContent(const char* path, const std::string& text, const char* sourceFile)
-{
-    std::string temp = std::string(path) + ".XXXXXX";
-    int fd = mkstemp(&temp[0]);
-    if (fd < 0)
-        KALVO_THROW(KALVO_ERR_WRITE, "Can't save to file", sourceFile);
-    size_t written = 0;
-    while (written < text.size()) {
-        ssize_t got = write(fd, text.data() + written, text.size() - written);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            break;
-        written += static_cast<size_t>(got);
-    }
-    bool good = written == text.size() && fchmod(fd, 0644) == 0 && fsync(fd) == 0;
-    good = close(fd) == 0 && good;
-    if (!good || rename(temp.c_str(), path) != 0) {
-        unlink(temp.c_str());
-        KALVO_THROW(KALVO_ERR_WRITE, "Can't save to file", sourceFile);
-    }
 }
 
 } // namespace AVBased

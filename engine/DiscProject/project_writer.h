@@ -11,9 +11,4 @@ namespace AVBased {
 // build.
 std::string FormatProjectXml(const DiscProjectData& data);
 
-// Writes `text` beside `path`, then renames it over `path`, so that a failure
-// never leaves a half-written file where a good one stood. Throws 10021013
-// "Can't save to file".
-void ReplaceFileContent(const char* path, const std::string& text, const char* sourceFile);
-
 } // namespace AVBased

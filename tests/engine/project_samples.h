@@ -33,7 +33,7 @@ inline void AddButton(AVBased::ISetMenuPGC* page, uint16_t x, uint32_t function,
                       uint8_t pgc, uint8_t chapter)
 {
     AVBased::ISetButton* button = page->AddButton();
-    button->SetPosition(x, 360, static_cast<uint16_t>(x + 160), 400);
+    button->SetPosition(x, 360, static_cast<uint16_t>(x + 150), 400);
     button->SetFunction(function, vts, 0, 0, pgc, chapter);
 }
 
@@ -73,9 +73,9 @@ inline void FillSample(AVBased::ISetDiscProject* root, uint32_t menuMode, const 
             page->SetMotionSource("", src.chapterMenu.c_str());
             page->SetButtonGroup(src.picture.c_str(), src.picture.c_str(), src.picture.c_str(), 0, 4000);
             AddButton(page, 40, kChapter, 1, 0, 1);
-            AddButton(page, 240, kChapter, 1, 0, 2);
-            AddButton(page, 440, kChapter, 1, 0, 3);
-            AddButton(page, 640 - 160, kBackToMain, 0, 1, 0);
+            AddButton(page, 200, kChapter, 1, 0, 2);
+            AddButton(page, 360, kChapter, 1, 0, 3);
+            AddButton(page, 520, kBackToMain, 0, 1, 0);
         }
     }
 }
