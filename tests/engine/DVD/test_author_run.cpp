@@ -171,7 +171,8 @@ uint32_t WaitForEnd(const CAuthor& author)
 // runs `rest` (a failure or a hang).
 std::string FakeToolFolder(const std::string& rest)
 {
-    std::string folder = MakeTempDir("tool");
+    // Blanks, quotes and $ in the program's path reach no shell.
+    std::string folder = MakeTempDir("tool $HOME \"q\"");
     std::string script = folder + "/dvdauthor";
     WriteFile(script, "#!/bin/sh\n"
                       "xml=\"${1#-x}\"\n"
