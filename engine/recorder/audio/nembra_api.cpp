@@ -120,7 +120,7 @@ uint32_t Nembra_CoInitialize(void)
 
 uint32_t Nembra_UpStart(void)
 {
-    Nembra_DebugPrint(0, "Nembra_UpStart", "(): Nembra audio reader version %s ( 0x%08x )\n", NEMBRA_VERSION_TEXT,
+    Nembra_DebugPrint(1, "Nembra_UpStart", "(): Nembra audio reader version %s ( 0x%08x )\n", NEMBRA_VERSION_TEXT,
                       NEMBRA_VERSION_NUMBER);
     const uint32_t status = Nembra_CoInitialize();
     if (status != NEMBRA_STATUS_OK)
