@@ -122,6 +122,7 @@ uint32_t CNembra_FfmpegReader::OpenDecoder()
     if (!decoder_ || !packet_ || !frame_)
         return NEMBRA_STATUS_NO_MEMORY;
     int result = avcodec_parameters_to_context(decoder_, format_->streams[streamIndex_]->codecpar);
+    decoder_->pkt_timebase = format_->streams[streamIndex_]->time_base; // lets it trim encoder delay cleanly
     if (result >= 0)
         result = avcodec_open2(decoder_, codec, nullptr);
     if (result < 0) {
