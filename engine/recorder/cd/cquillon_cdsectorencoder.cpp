@@ -144,7 +144,7 @@ int CQuillon_CdSectorEncoder::EncodeSector(uint8_t* sector, int mode, int32_t lb
     if (mode < kMode0 || mode > kMode2Form2)
         return -1;
 
-    // Clause 14.1: the sync field.
+    // The sync field.
     sector[0] = 0x00;
     memset(sector + 1, 0xFF, 10);
     sector[11] = 0x00;

@@ -1,5 +1,5 @@
 // CQuillon_CdSectorEncoder: turns user data into whole 2352-byte CD sectors
-// by ECMA-130: sync and header (clause 14), EDC (clause 14.3), the
+// by ECMA-130: sync, header and EDC (the sector clauses), the
 // Reed-Solomon product code P and Q parity (Annex A) and the scrambler
 // (Annex B). The tables are built once and only read afterwards, so one
 // encoder serves every thread.

@@ -1,5 +1,5 @@
 // The raw lead-in of a disc written at once: its Q channel carries the
-// table of contents (ECMA-130 clause 22.3.4 mode 1 in the lead-in), each
+// table of contents (ECMA-130, Q channel mode 1 in the lead-in), each
 // item in three consecutive blocks, the cycle A0, A1, A2, then each track.
 // The P-W form can also carry CD-Text in R-W.
 #pragma once

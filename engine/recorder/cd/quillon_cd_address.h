@@ -1,5 +1,5 @@
 // CD addresses: logical block addresses and the minute/second/frame form of
-// sector headers and the Q subchannel (ECMA-130 clause 14.2 and clause 22).
+// sector headers and the Q subchannel (ECMA-130 sector header and Q channel).
 #pragma once
 
 #include <cstdint>

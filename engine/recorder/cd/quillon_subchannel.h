@@ -1,4 +1,4 @@
-// Subchannel data of raw CD blocks (ECMA-130 clause 22): the Q channel with
+// Subchannel data of raw CD blocks (ECMA-130 sub-channels P to W): the Q channel with
 // its CRC, and the two raw block layouts the writers hand the drive.
 //
 //  - Raw PQ block (2368 bytes): the 2352-byte sector, then 16 bytes: Q data
