@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <dlfcn.h>
 
 namespace {
@@ -28,6 +29,7 @@ CQuillon_AmbrelFile::CQuillon_AmbrelFile(uintptr_t handle) : CQuillon_File(0), h
                       static_cast<long>(status));
     }
     SetSize(size);
+    dataSize_ = size;
     opened_ = true;
 }
 
@@ -70,9 +72,19 @@ void CQuillon_AmbrelFile::LoadAmbrelsLibrary()
     }
 }
 
+void CQuillon_AmbrelFile::PadTo(uint64_t size)
+{
+    if (size > dataSize_)
+        SetSize(size);
+}
+
 void CQuillon_AmbrelFile::RealRead(uint64_t count, void* destination)
 {
+    const uint64_t position = Position();
+    const uint64_t have = position >= dataSize_ ? 0 : std::min(count, dataSize_ - position);
     auto* out = static_cast<uint8_t*>(destination);
+    memset(out + have, 0, count - have); // sector padding
+    count = have;
     while (count > 0) {
         const uint32_t chunk = static_cast<uint32_t>(std::min<uint64_t>(count, 1u << 30));
         const uint32_t status = read_(handle_, out, chunk);

@@ -17,6 +17,8 @@ public:
     ~CQuillon_AmbrelFile() override;
 
     CQuillon_File* SeekToBeginUnsafe(uint32_t counter) override;
+    // Yields `size` bytes: the stream's, then zeros (sector padding).
+    void PadTo(uint64_t size);
 
 protected:
     void RealRead(uint64_t count, void* destination) override;
@@ -31,6 +33,7 @@ private:
     using FreeFn = uint32_t (*)(uintptr_t);
 
     uintptr_t handle_;
+    uint64_t dataSize_ = 0;
     void* library_ = nullptr;
     ReadFn read_ = nullptr;
     SeekFn seek_ = nullptr;

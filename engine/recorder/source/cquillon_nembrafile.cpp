@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 
 namespace {
 
@@ -56,8 +57,11 @@ CQuillon_NembraFile::~CQuillon_NembraFile()
 void CQuillon_NembraFile::RealRead(uint64_t count, void* destination)
 {
     const uint64_t position = Position();
+    // Zero first: the decoder may give fewer bytes at the end of its stream,
+    // and the minimum track length pads with silence.
+    memset(destination, 0, count);
     if (position >= decodedSize_)
-        return; // padding up to the minimum track length
+        return;
     const uint32_t wanted = static_cast<uint32_t>(std::min(count, decodedSize_ - position));
     const uint32_t status = Nembra_ReaderApi()->read(reader_, destination, wanted);
     if (status != 0)
