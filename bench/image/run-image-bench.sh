@@ -52,11 +52,12 @@ best() { # command... ; prints "seconds rss_kib"
   start=$(date +%s.%N)
   /usr/bin/time -f "%M" -o "$log" "$@" > /dev/null 2>&1
   end=$(date +%s.%N)
-  echo "$(echo "$end - $start" | bc -l) $(tail -1 "$log")"
+  echo "$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.3f", b - a }') $(tail -1 "$log")"
   rm -f "$log"
 }
-rate() { echo "scale=1; $bytes / $1 / 1048576" | bc -l; }
-min() { echo "if ($1 < $2) $1 else $2" | bc -l; }
+rate() { awk -v b="$bytes" -v s="$1" 'BEGIN { printf "%.1f", b / s / 1048576 }'; }
+min() { awk -v a="$1" -v b="$2" 'BEGIN { print (a < b) ? a : b }'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 
 mkdir -p "$out"
 q_s=999999 g_s=999999 c_s=999999 q_rss=0
@@ -76,7 +77,7 @@ printf 'VIDEO_TS: %d bytes\n' "$bytes"
 printf 'quillon-tool image : %6.2f s %8s MiB/s  peak RSS %d KiB\n' "$q_s" "$(rate "$q_s")" "$q_rss"
 printf 'genisoimage        : %6.2f s %8s MiB/s\n' "$g_s" "$(rate "$g_s")"
 printf 'cp                 : %6.2f s %8s MiB/s\n' "$c_s" "$(rate "$c_s")"
-printf 'ratio vs genisoimage: %s (goal >= 1.2)\n' "$(echo "scale=2; $g_s / $q_s" | bc -l)"
-printf 'ratio vs cp         : %s (goal >= 0.8)\n' "$(echo "scale=2; $c_s / $q_s" | bc -l)"
+printf 'ratio vs genisoimage: %s (goal >= 1.2)\n' "$(ratio "$g_s" "$q_s")"
+printf 'ratio vs cp         : %s (goal >= 0.8)\n' "$(ratio "$c_s" "$q_s")"
 printf 'peak RSS: %d KiB for %d bytes, %d KiB for the small disc (goal < 65536 KiB, independent of size)\n' \
   "$q_rss" "$bytes" "$s_rss"

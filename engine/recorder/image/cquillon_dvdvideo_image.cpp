@@ -7,8 +7,10 @@
 #include "image/quillon_bytes.h"
 #include "image/quillon_image_clock.h"
 #include "image/udf_file_tree.h"
+#include "quillon_debug.h"
 #include "source/cquillon_unlockeddiskfile.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -27,6 +29,17 @@ std::unique_ptr<CQuillon_DVDVideoNode> MakeFolder(uint32_t identifier, const cha
     node->name = name;
     Quillon_IsoDateFromTime(now, node->date);
     return node;
+}
+
+// An information file (or its backup) that is empty or not one at all
+// would give a disc no player opens.
+void CheckInformationFile(const CQuillon_DVDVideoNode* node, const char* signature)
+{
+    if (node->size >= 2048 && memcmp(node->content.get(), signature, 12) == 0)
+        return;
+    QUILLON_THROW(QUILLON_ERR_SYSTEM, EINVAL,
+                  "Quillon_DVDVideo_Create(): '%s' (%llu bytes) is not a DVD-Video information file!!!",
+                  node->path.c_str(), static_cast<unsigned long long>(node->size));
 }
 
 } // namespace
@@ -62,8 +75,10 @@ void CQuillon_DVDVideoImage::TakeFiles(CQuillon_DVDVideoFolder& folder)
     };
     char name[32];
     CQuillon_DVDVideoNode* videoIfo = videoIfo_ = required("VIDEO_TS.IFO");
+    CheckInformationFile(videoIfo_, "DVDVIDEO-VMG");
     optional("VIDEO_TS.VOB");
     videoBup_ = required("VIDEO_TS.BUP");
+    CheckInformationFile(videoBup_, "DVDVIDEO-VMG");
     int taken = 0;
     for (int n = 1; n <= kMaxTitleSets; ++n) {
         snprintf(name, sizeof(name), "VTS_%02d_0.IFO", n);
@@ -71,13 +86,25 @@ void CQuillon_DVDVideoImage::TakeFiles(CQuillon_DVDVideoFolder& folder)
         if (!ifo)
             break;
         CQuillon_DVDVideoNode* ifoNode = Add(std::move(ifo));
+        CheckInformationFile(ifoNode, "DVDVIDEO-VTS");
         for (int part = 0; part <= 9; ++part) {
             snprintf(name, sizeof(name), "VTS_%02d_%1d.VOB", n, part);
             optional(name);
         }
         snprintf(name, sizeof(name), "VTS_%02d_0.BUP", n);
-        titleSets_.push_back({ifoNode, required(name), n});
+        CQuillon_DVDVideoNode* bupNode = required(name);
+        CheckInformationFile(bupNode, "DVDVIDEO-VTS");
+        titleSets_.push_back({ifoNode, bupNode, n});
         taken = n;
+    }
+
+    for (const auto& entry : folder.Names()) {
+        bool taken = false;
+        for (const auto& file : files_)
+            taken = taken || file->name == entry.first;
+        if (!taken)
+            Quillon_DebugPrint("\nQuillon:Quillon_DVDVideo_Create(): '%s/%s' is not a DVD-Video file, left out\n",
+                               folder.Folder().c_str(), entry.second.c_str());
     }
 
     // Title sets after a missing one would silently vanish from the disc.
@@ -86,7 +113,7 @@ void CQuillon_DVDVideoImage::TakeFiles(CQuillon_DVDVideoFolder& folder)
         QUILLON_THROW(QUILLON_ERR_SYSTEM, ENOENT,
                       "Quillon_DVDVideo_Create(): '%s' has files of title set %d but no VTS_%02d_0.IFO!!!",
                       folder.Folder().c_str(), named, taken + 1);
-    if (videoIfo->size >= 0x40 && memcmp(videoIfo->content.get(), "DVDVIDEO-VMG", 12) == 0) {
+    {
         const int listed = GetBE16(videoIfo->content.get() + 0x3E);
         if (listed > taken)
             QUILLON_THROW(QUILLON_ERR_SYSTEM, ENOENT,
@@ -138,7 +165,7 @@ void CQuillon_DVDVideoImage::BuildVolume(const Options& options)
     head_.assign(static_cast<size_t>(layout.partitionStart + 2) * 2048, 0);
     uint8_t* head = head_.data();
     auto sector = [&](uint32_t n) { return head + static_cast<size_t>(n) * 2048; };
-    bridge::WriteIso(head, layout, root_.get(), videoTs_.get(), audioTs_.get(), texts, totalSectors);
+    bridge::WriteIso(head, layout, videoTs_.get(), audioTs_.get(), texts, totalSectors);
     ecma167::WriteRecognition(sector(18), "BEA01");
     ecma167::WriteRecognition(sector(19), "NSR02");
     ecma167::WriteRecognition(sector(20), "TEA01");

@@ -17,6 +17,10 @@ CQuillon_ISO9660FileTreeNode::CQuillon_ISO9660FileTreeNode(const std::string& ab
                       absolutePath.c_str(), static_cast<long>(absolutePath.size()),
                       static_cast<long>(kMaxIsoPath));
     SetIsoName(longName, keepNames);
+    if (!find.isFolder && find.size > kMaxFileSize)
+        QUILLON_THROW(QUILLON_ERR_INVALID_ARGUMENT, 0,
+                      "CQuillon_ISO9660FileTreeNode::CQuillon_ISO9660FileTreeNode(): '%s' holds %llu bytes, more than one ISO 9660 extent takes!!!",
+                      absolutePath.c_str(), static_cast<unsigned long long>(find.size));
     if (!find.isFolder) {
         size = find.size;
         sectors = static_cast<uint32_t>(Quillon_SectorsOfSize(size));
@@ -29,7 +33,7 @@ void CQuillon_ISO9660FileTreeNode::SetIsoName(const std::string& name, bool keep
         isoName_ = name.substr(0, kKeptNameLength);
         return;
     }
-    std::string upper = name;
+    std::string upper = name.substr(0, IsFolder() ? kMaxIsoName : kMaxIsoName - 2);
     for (char& c : upper)
         c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
     isoName_ = IsFolder() || upper.empty() ? upper : upper + ";1";

@@ -12,10 +12,16 @@ class CQuillon_ISO9660FileTreeNode : public CQuillon_FileTreeNode {
 public:
     static constexpr size_t kMaxIsoPath = 260;
     static constexpr size_t kKeptNameLength = 31;
+    // A directory record's length is one byte: 33 + name + pad must stay
+    // within 255, so longer names are cut (ISO 9660:1999 allows 207).
+    static constexpr size_t kMaxIsoName = 207;
+    // A directory record holds a 32-bit data length.
+    static constexpr uint64_t kMaxFileSize = 0xFFFFFFFFull;
 
     // The ISO name: a file's upper-cased name with ";1", a folder's
     // upper-cased name; with keepNames the name as given (at most 31
-    // characters). Throws 15 for a path of 260 characters or more.
+    // characters). Throws 15 for a path of 260 characters or more, 2 for a
+    // file of 4 GiB or more.
     CQuillon_ISO9660FileTreeNode(const std::string& absolutePath, const std::string& longName,
                                  const QuillonFindData& find, bool keepNames);
 

@@ -95,16 +95,17 @@ bool IsDChar(char c)
     return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
 }
 
-void WritePrimaryDescriptor(uint8_t* d, const Layout& layout, const Texts& t,
-                            uint32_t totalSectors)
+void WritePrimaryDescriptor(uint8_t* d, const Texts& t, uint32_t totalSectors)
 {
     d[0] = 1;
     memcpy(d + 1, "CD001", 5);
     d[6] = 1;
     memset(d + 8, ' ', 32); // system identifier
     std::string volume = t.label;
-    for (char& c : volume)
-        c = IsDChar(static_cast<char>(toupper(static_cast<unsigned char>(c)))) ? static_cast<char>(toupper(static_cast<unsigned char>(c))) : '_';
+    for (char& c : volume) {
+        const char upper = static_cast<char>(toupper(static_cast<unsigned char>(c)));
+        c = IsDChar(upper) ? upper : '_';
+    }
     PutPadded(d + 40, 32, volume.c_str(), ' ');
     PutBoth32(d + 80, totalSectors);
     PutBoth16(d + 120, 1);
@@ -137,7 +138,6 @@ void WritePrimaryDescriptor(uint8_t* d, const Layout& layout, const Texts& t,
     d[863] = 0;
     PutVolumeDate(d + 864, t);
     d[881] = 1;
-    (void)layout;
 }
 
 void WritePathTables(uint8_t* m, uint8_t* l, const Layout& layout)
@@ -181,19 +181,19 @@ std::string CleanText(const char* text, size_t keep)
 Layout PlanLayout(const CQuillon_DVDVideoNode* videoTs)
 {
     Layout layout;
-    layout.videoTsSectors = PlaceRecords(SortedFiles(videoTs), [](uint32_t, uint32_t, const CQuillon_DVDVideoNode*) {});
+    layout.videoTsSectors =
+        PlaceRecords(SortedFiles(videoTs), [](uint32_t, uint32_t, const CQuillon_DVDVideoNode*) {});
     const uint32_t extra = layout.videoTsSectors - 1;
     layout.audioTsExtent += extra;
     layout.partitionStart += extra;
     return layout;
 }
 
-void WriteIso(uint8_t* head, const Layout& layout, const CQuillon_DVDVideoNode* root,
-              const CQuillon_DVDVideoNode* videoTs, const CQuillon_DVDVideoNode* audioTs,
-              const Texts& texts, uint32_t totalSectors)
+void WriteIso(uint8_t* head, const Layout& layout, const CQuillon_DVDVideoNode* videoTs,
+              const CQuillon_DVDVideoNode* audioTs, const Texts& texts, uint32_t totalSectors)
 {
     auto sector = [&](uint32_t n) { return head + static_cast<size_t>(n) * 2048; };
-    WritePrimaryDescriptor(sector(16), layout, texts, totalSectors);
+    WritePrimaryDescriptor(sector(16), texts, totalSectors);
     uint8_t* terminator = sector(17);
     terminator[0] = 255;
     memcpy(terminator + 1, "CD001", 5);
@@ -220,7 +220,6 @@ void WriteIso(uint8_t* head, const Layout& layout, const CQuillon_DVDVideoNode* 
         PutRecord(dir + s * 2048 + offset, reinterpret_cast<const uint8_t*>(name.data()),
                   name.size(), extent, static_cast<uint32_t>(f->size), f->date, 0);
     });
-    (void)root;
 }
 
 } // namespace bridge

@@ -33,9 +33,8 @@ struct Texts {
 };
 
 // Writes sectors 16, 17 and 257 to the partition start into the head area.
-void WriteIso(uint8_t* head, const Layout& layout, const CQuillon_DVDVideoNode* root,
-              const CQuillon_DVDVideoNode* videoTs, const CQuillon_DVDVideoNode* audioTs,
-              const Texts& texts, uint32_t totalSectors);
+void WriteIso(uint8_t* head, const Layout& layout, const CQuillon_DVDVideoNode* videoTs,
+              const CQuillon_DVDVideoNode* audioTs, const Texts& texts, uint32_t totalSectors);
 
 // Identification text cleaning: at most `keep` characters, lower case
 // raised, letters, digits and "_" kept, every other character "_".

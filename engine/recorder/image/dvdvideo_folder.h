@@ -23,6 +23,8 @@ public:
     // The highest title-set number among the folder's VTS_nn_* names.
     int HighestTitleSetName() const;
     const std::string& Folder() const { return folder_; }
+    // The folder's entries: upper-cased name and name as stored.
+    const std::vector<std::pair<std::string, std::string>>& Names() const { return names_; }
     uint32_t lastSystemError = 0;
 
 private:

@@ -6,8 +6,15 @@
 #include <cerrno>
 #include <cstring>
 #include <dlfcn.h>
+#include <string>
 
 namespace {
+
+std::string& LibraryName()
+{
+    static std::string name = CQuillon_AmbrelFile::kLibraryName;
+    return name;
+}
 
 template <class Fn>
 Fn Lookup(void* library, const char* name)
@@ -51,13 +58,19 @@ void CQuillon_AmbrelFile::Unload()
     free_ = nullptr;
 }
 
+void CQuillon_AmbrelFile::SetLibraryName(const char* name)
+{
+    LibraryName() = name ? name : kLibraryName;
+}
+
 void CQuillon_AmbrelFile::LoadAmbrelsLibrary()
 {
-    library_ = dlopen(kLibraryName, RTLD_NOW | RTLD_LOCAL);
+    const std::string name = LibraryName();
+    library_ = dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!library_)
         QUILLON_THROW(QUILLON_ERR_SYSTEM, ENOENT,
                       "CQuillon_AmbrelFile::LoadAmbrelsLibrary(): LoadLibrary( '%s' ) failed, status %d ( 0x%x )",
-                      kLibraryName, ENOENT, ENOENT);
+                      name.c_str(), ENOENT, ENOENT);
     read_ = Lookup<ReadFn>(library_, "AmbrelRead");
     seek_ = Lookup<SeekFn>(library_, "AmbrelSeekToBegin");
     size_ = Lookup<SizeFn>(library_, "AmbrelGetSize");

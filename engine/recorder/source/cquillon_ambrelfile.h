@@ -12,6 +12,8 @@
 class CQuillon_AmbrelFile : public CQuillon_File {
 public:
     static constexpr const char* kLibraryName = "libAmbrels.so";
+    // Loads the library from another name or path (null: the standard one).
+    static void SetLibraryName(const char* name);
 
     explicit CQuillon_AmbrelFile(uintptr_t handle);
     ~CQuillon_AmbrelFile() override;

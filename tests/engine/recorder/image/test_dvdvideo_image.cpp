@@ -1,5 +1,6 @@
 #include "image_reader.h"
 
+#include "quillon_debug.h"
 #include "quillon_image.h"
 
 #include "test_environment.h"
@@ -198,6 +199,17 @@ TEST_F(DVDVideoImage, OptionalFilesAndTitleSetEnds)
     EXPECT_EQ(0u, iso.count("VIDEO_TS/VIDEO_TS.VOB;1"));
     EXPECT_EQ(1u, iso.count("VIDEO_TS/VTS_01_1.VOB;1"));
 
+    // Other files are left out, and said so.
+    std::string sunk;
+    Quillon_SetDebugSink([](const char* text, void* context) { *static_cast<std::string*>(context) += text; }, &sunk);
+    const std::string stray = MakeVideoTs(1);
+    WriteFile(stray + "/notes.txt", "not for the disc");
+    b = Build(stray);
+    Quillon_SetDebugSink(nullptr, nullptr);
+    ASSERT_EQ(0u, b.result) << b.text;
+    EXPECT_EQ(0u, imagereader::IsoEntries(b.image).count("VIDEO_TS/NOTES.TXT;1"));
+    EXPECT_NE(std::string::npos, sunk.find("notes.txt' is not a DVD-Video file, left out")) << sunk;
+
     // No title sets at all, and VIDEO_TS.IFO lists none.
     const std::string bare = MakeVideoTs(0);
     b = Build(bare);
@@ -242,6 +254,10 @@ TEST_F(DVDVideoImage, BadFoldersFailWithTheirNumberAndNoImage)
              unlink((d + "/vts_01_1.vob").c_str());
              mkdir((d + "/vts_01_1.vob").c_str(), 0755);
          }, 5, "is a folder"},
+        {"an empty IFO", [](const std::string& d) { WriteFile(d + "/VTS_01_0.IFO", ""); }, 5,
+         "is not a DVD-Video information file"},
+        {"a BUP that is no information file", [](const std::string& d) { WriteFile(d + "/VIDEO_TS.BUP", std::string(4096, 'x')); },
+         5, "VIDEO_TS.BUP' (4096 bytes) is not a DVD-Video information file"},
         {"a file too large", [](const std::string& d) { truncate((d + "/vts_01_2.vob").c_str(), 0x7FFFF800); }, 18,
          "must stay under"},
     };

@@ -220,6 +220,22 @@ TEST_F(Iso9660Tree, FailuresAndLimits)
     });
     EXPECT_EQ(14u, r.first);
 
+    // Names are cut to what a directory record holds; files of 4 GiB or
+    // more do not fit one extent.
+    CQuillon_ISO9660FileTree named;
+    const std::string bytes = "x";
+    auto* longNode = named.NewMemoryNode(nullptr, std::string(230, 'a'), bytes.data(), 1);
+    EXPECT_EQ(std::string(205, 'A') + ";1", longNode->IsoName());
+    named.BuildImage(0, false, Texts());
+    EXPECT_EQ(1u, imagereader::IsoEntries(ReadAll(named)).size());
+    const std::string huge = MakeTempDir("huge");
+    ASSERT_EQ(0, truncate((WriteFile(huge + "/big.bin", ""), huge + "/big.bin").c_str(), 0x100000000ll));
+    Recorder hugeNotify;
+    CQuillon_ISO9660FileTree hugeTree;
+    hugeTree.SetNotify(&hugeNotify);
+    hugeTree.AddFolderContents(huge);
+    EXPECT_EQ(std::vector<std::string>{"2:" + huge + "/big.bin"}, hugeNotify.failed);
+
     // Entries the walk cannot take are reported and skipped; so is a loop.
     const std::string deep = MakeTempDir("deep");
     std::string path = deep;
@@ -235,6 +251,48 @@ TEST_F(Iso9660Tree, FailuresAndLimits)
     ASSERT_EQ(2u, notify.failed.size());
     for (const std::string& f : notify.failed)
         EXPECT_EQ("2:", f.substr(0, 2));
+}
+
+TEST_F(Iso9660Tree, StoredDescriptorOfAnEarlierSessionIsKept)
+{
+    uint8_t stored[2048] = {};
+    memcpy(stored + 1, "CD001", 5);
+    stored[6] = 1;
+    memcpy(stored + 7, "KEPT", 4);
+    CQuillon_ISO9660FileTree tree;
+    tree.SetStoredDescriptor(stored);
+    tree.AddFolderContents(folder);
+    tree.BuildImage(0, false, Texts());
+    const std::string image = ReadAll(tree);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(stored), 2048), image.substr(17 * 2048, 2048));
+    EXPECT_EQ(std::string("\xff" "CD001", 6), image.substr(18 * 2048, 6));
+    EXPECT_EQ(std::string(5, '\0'), image.substr(16 * 2048 + 1024, 5)); // no CD-XA mark asked
+}
+
+TEST_F(Iso9660Tree, TreeHandleReadsThroughTheCFunctions)
+{
+    auto* tree = new CQuillon_ISO9660FileTree();
+    QUILLON_HANDLE handle = tree->Handle();
+    char text[256] = {};
+    uint32_t status = 0, high = 7;
+    char byte;
+    EXPECT_EQ(3u, Quillon_FileTree_Read(handle, text, sizeof(text), &status, 1, &byte)); // not built
+    tree->AddFolderContents(folder);
+    tree->BuildImage(0, false, Texts());
+    const uint64_t size = tree->Size();
+    EXPECT_EQ(static_cast<uint32_t>(size), Quillon_FileTree_GetSizeInUCHARs(handle, &high));
+    EXPECT_EQ(0u, high);
+    std::string image(size, '\0');
+    EXPECT_EQ(0u, Quillon_FileTree_Read(handle, text, sizeof(text), &status, 4000, &image[0]));
+    EXPECT_EQ(0u, Quillon_FileTree_Read(handle, text, sizeof(text), &status,
+                                        static_cast<uint32_t>(size - 4000), &image[4000]));
+    EXPECT_EQ(3u, Quillon_FileTree_Read(handle, text, sizeof(text), &status, 1, &byte)); // past the end
+    EXPECT_NE(std::string::npos, std::string(text).find("m__PCQuillon_File__Next is NULL"));
+    EXPECT_EQ("CD001", image.substr(16 * 2048 + 1, 5));
+    Quillon_ObjectDestroy(&handle);
+    EXPECT_EQ(nullptr, handle);
+    EXPECT_EQ(2u, Quillon_FileTree_Read(nullptr, text, sizeof(text), &status, 1, &byte));
+    EXPECT_EQ(0u, Quillon_FileTree_GetSizeInUCHARs(nullptr, &high));
 }
 
 TEST_F(Iso9660Tree, FolderOfManyFilesSpansSectors)
