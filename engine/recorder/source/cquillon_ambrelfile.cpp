@@ -4,9 +4,17 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <dlfcn.h>
+#include <string>
 
 namespace {
+
+std::string& LibraryName()
+{
+    static std::string name = CQuillon_AmbrelFile::kLibraryName;
+    return name;
+}
 
 template <class Fn>
 Fn Lookup(void* library, const char* name)
@@ -28,6 +36,7 @@ CQuillon_AmbrelFile::CQuillon_AmbrelFile(uintptr_t handle) : CQuillon_File(0), h
                       static_cast<long>(status));
     }
     SetSize(size);
+    dataSize_ = size;
     opened_ = true;
 }
 
@@ -49,13 +58,19 @@ void CQuillon_AmbrelFile::Unload()
     free_ = nullptr;
 }
 
+void CQuillon_AmbrelFile::SetLibraryName(const char* name)
+{
+    LibraryName() = name ? name : kLibraryName;
+}
+
 void CQuillon_AmbrelFile::LoadAmbrelsLibrary()
 {
-    library_ = dlopen(kLibraryName, RTLD_NOW | RTLD_LOCAL);
+    const std::string name = LibraryName();
+    library_ = dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!library_)
         QUILLON_THROW(QUILLON_ERR_SYSTEM, ENOENT,
                       "CQuillon_AmbrelFile::LoadAmbrelsLibrary(): LoadLibrary( '%s' ) failed, status %d ( 0x%x )",
-                      kLibraryName, ENOENT, ENOENT);
+                      name.c_str(), ENOENT, ENOENT);
     read_ = Lookup<ReadFn>(library_, "AmbrelRead");
     seek_ = Lookup<SeekFn>(library_, "AmbrelSeekToBegin");
     size_ = Lookup<SizeFn>(library_, "AmbrelGetSize");
@@ -70,9 +85,19 @@ void CQuillon_AmbrelFile::LoadAmbrelsLibrary()
     }
 }
 
+void CQuillon_AmbrelFile::PadTo(uint64_t size)
+{
+    if (size > dataSize_)
+        SetSize(size);
+}
+
 void CQuillon_AmbrelFile::RealRead(uint64_t count, void* destination)
 {
+    const uint64_t position = Position();
+    const uint64_t have = position >= dataSize_ ? 0 : std::min(count, dataSize_ - position);
     auto* out = static_cast<uint8_t*>(destination);
+    memset(out + have, 0, count - have); // sector padding
+    count = have;
     while (count > 0) {
         const uint32_t chunk = static_cast<uint32_t>(std::min<uint64_t>(count, 1u << 30));
         const uint32_t status = read_(handle_, out, chunk);

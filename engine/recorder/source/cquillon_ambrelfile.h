@@ -12,11 +12,15 @@
 class CQuillon_AmbrelFile : public CQuillon_File {
 public:
     static constexpr const char* kLibraryName = "libAmbrels.so";
+    // Loads the library from another name or path (null: the standard one).
+    static void SetLibraryName(const char* name);
 
     explicit CQuillon_AmbrelFile(uintptr_t handle);
     ~CQuillon_AmbrelFile() override;
 
     CQuillon_File* SeekToBeginUnsafe(uint32_t counter) override;
+    // Yields `size` bytes: the stream's, then zeros (sector padding).
+    void PadTo(uint64_t size);
 
 protected:
     void RealRead(uint64_t count, void* destination) override;
@@ -31,6 +35,7 @@ private:
     using FreeFn = uint32_t (*)(uintptr_t);
 
     uintptr_t handle_;
+    uint64_t dataSize_ = 0;
     void* library_ = nullptr;
     ReadFn read_ = nullptr;
     SeekFn seek_ = nullptr;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -91,8 +92,7 @@ void CQuillon_DiskFile::ReadFully(int fd, uint64_t offset, uint64_t count, void*
 void CQuillon_DiskFile::RealRead(uint64_t count, void* destination)
 {
     const uint64_t position = Position();
-    if (position >= dataSize_)
-        return; // past the data: zero padding
-    ReadFully(fd_, position, std::min(count, dataSize_ - position), destination, path_,
-              "CQuillon_DiskFile::RealRead");
+    const uint64_t have = position >= dataSize_ ? 0 : std::min(count, dataSize_ - position);
+    ReadFully(fd_, position, have, destination, path_, "CQuillon_DiskFile::RealRead");
+    memset(static_cast<uint8_t*>(destination) + have, 0, count - have); // sector padding
 }

@@ -2,7 +2,6 @@
 
 #include "common/cquillon_exception.h"
 
-#include <cstring>
 
 CQuillon_File* CQuillon_File::Read(uint64_t count, void* destination)
 {
@@ -11,7 +10,6 @@ CQuillon_File* CQuillon_File::Read(uint64_t count, void* destination)
     uint64_t remaining = current->size_ - current->position_;
     while (count > remaining) {
         if (remaining) {
-            memset(out, 0, remaining);
             current->RealRead(remaining, out);
             current->position_ += remaining;
             out += remaining;
@@ -25,7 +23,6 @@ CQuillon_File* CQuillon_File::Read(uint64_t count, void* destination)
         remaining = current->size_ - current->position_;
     }
     if (count) {
-        memset(out, 0, count);
         current->RealRead(count, out);
         current->position_ += count;
     }

@@ -29,9 +29,9 @@ public:
 
 protected:
     explicit CQuillon_File(uint64_t size) : size_(size) {}
-    // Copies count bytes of this source only, from the current position, into
-    // a destination that the caller has zeroed; the caller advances the
-    // position.
+    // Copies count bytes of this source only, from the current position;
+    // bytes the source does not have are written as zero. The caller
+    // advances the position.
     virtual void RealRead(uint64_t count, void* destination) = 0;          // slot 1
     void SetSize(uint64_t size) { size_ = size; }
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <unistd.h>
 
 CQuillon_UnLockedDiskFile::CQuillon_UnLockedDiskFile(const char* path, uint64_t size,
@@ -45,11 +46,13 @@ void CQuillon_UnLockedDiskFile::Close()
 void CQuillon_UnLockedDiskFile::RealRead(uint64_t count, void* destination)
 {
     const uint64_t position = Position();
-    if (position < dataSize_) {
+    const uint64_t have = position >= dataSize_ ? 0 : std::min(count, dataSize_ - position);
+    if (have) {
         Open();
-        CQuillon_DiskFile::ReadFully(fd_, position, std::min(count, dataSize_ - position),
-                                     destination, path_, "CQuillon_UnLockedDiskFile::RealRead");
+        CQuillon_DiskFile::ReadFully(fd_, position, have, destination, path_,
+                                     "CQuillon_UnLockedDiskFile::RealRead");
     }
+    memset(static_cast<uint8_t*>(destination) + have, 0, count - have); // sector padding
     if (position + count >= Size())
         Close();
 }

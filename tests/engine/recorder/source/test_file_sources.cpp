@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
 #include <memory>
 #include <string>
 #include <unistd.h>
@@ -137,6 +138,36 @@ TEST(FileSources, FileShortenedAfterItWasTakenIsAnErrorNotZeros)
     }
 }
 
+TEST(FileSources, AmbrelStreamIsReadRewoundPaddedAndFreed)
+{
+    CQuillon_AmbrelFile::SetLibraryName(AMBREL_STANDIN);
+    void* standIn = dlopen(AMBREL_STANDIN, RTLD_NOW);
+    ASSERT_NE(nullptr, standIn);
+    auto frees = reinterpret_cast<int (*)()>(dlsym(standIn, "AmbrelStandInFrees"));
+    const int freedBefore = frees();
+    {
+        CQuillon_AmbrelFile stream(3);
+        ASSERT_EQ(3000u, stream.Size());
+        stream.PadTo(4096);
+        std::string expected(4096, '\0');
+        for (int i = 0; i < 3000; ++i)
+            expected[i] = static_cast<char>(i * 7 + 3);
+        std::string got(4096, '?');
+        stream.Read(1000, &got[0]);
+        stream.Read(3096, &got[1000]);
+        EXPECT_EQ(expected, got);
+        stream.SeekToBeginUnsafe(0);
+        stream.Read(4096, &got[0]);
+        EXPECT_EQ(expected, got);
+    }
+    EXPECT_EQ(freedBefore + 1, frees());
+    auto r = Caught([] { CQuillon_AmbrelFile f(0); });
+    EXPECT_EQ(5u, r.first);
+    EXPECT_EQ("CQuillon_AmbrelFile::CQuillon_AmbrelFile(): AmbrelGetSize() failed, status 6!!!", r.second);
+    CQuillon_AmbrelFile::SetLibraryName(nullptr);
+    dlclose(standIn);
+}
+
 // A fake decoder: 1000 bytes of PCM.
 struct FakeReader {
     uint64_t position = 0;
@@ -159,7 +190,7 @@ TEST(FileSources, AudioSourceIsAtLeastFourSecondsAndUnknownAudioIsRefused)
     const std::string dir = MakeTempDir("audio");
     WriteFile(dir + "/a.ogg", "not really audio");
     auto r = Caught([&] { CQuillon_NembraFile f((dir + "/a.ogg").c_str()); });
-    EXPECT_EQ(5u, r.first); // no audio reader in this build recognises it
+    EXPECT_EQ(5u, r.first); // not audio any reader recognises
 
     Nembra_SetReaderApi(&kFake);
     {
