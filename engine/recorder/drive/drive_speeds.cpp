@@ -5,6 +5,7 @@
 
 #include "drive/quillon_try.h"
 #include "mmc/mmc_bytes.h"
+#include "mmc/mode_page.h"
 
 #include <algorithm>
 #include <vector>
@@ -61,7 +62,7 @@ void CQuillon_CdvdBurnerGrabber::GetSpeeds(uint32_t* currentRead, uint32_t* maxi
     std::lock_guard<std::recursive_mutex> guard(lock_);
     std::vector<uint8_t> a(kAnswerSize, 0);
     device_->ModeSense10(true, 0x2A, 0, a.data(), kAnswerSize);
-    const uint8_t* page = a.data() + 8 + GetBe16(a.data() + 6);
+    const uint8_t* page = ModePageOf(a);
     uint32_t curRead = GetBe16(page + 14);
     uint32_t maxRead = GetBe16(page + 8);
     uint32_t maxWrite = GetBe16(page + 18);

@@ -5,6 +5,7 @@
 #include "common/cquillon_exception.h"
 #include "drive/quillon_try.h"
 #include "mmc/mmc_bytes.h"
+#include "mmc/mode_page.h"
 
 #include <cstring>
 #include <vector>
@@ -19,9 +20,10 @@ constexpr uint16_t kAnswerSize = 4096;
 // MODE SELECT(10) takes it, and returns it.
 uint8_t* PageForSelect(std::vector<uint8_t>& a)
 {
-    const uint16_t descriptors = GetBe16(a.data() + 6);
+    const uint8_t* page = ModePageOf(a);
+    const size_t descriptors = static_cast<size_t>(page - (a.data() + 8));
     if (descriptors)
-        std::memmove(a.data() + 8, a.data() + 8 + descriptors, a.size() - 8 - descriptors);
+        std::memmove(a.data() + 8, page, a.size() - 8 - descriptors);
     std::memset(a.data(), 0, 8);
     return a.data() + 8;
 }

@@ -6,6 +6,7 @@
 
 #include "quillon_types.h"
 
+#include <stddef.h>
 #include <stdint.h>
 
 #ifdef __cplusplus
@@ -246,4 +247,13 @@ static_assert(sizeof(QuillonTrackInformation) == 28, "track information record l
 static_assert(sizeof(QuillonTocEntry) == 34, "table-of-contents entry layout");
 static_assert(sizeof(QuillonToc) == 8923, "table-of-contents record layout");
 static_assert(sizeof(QuillonDiscInformation) == 33, "disc information record layout");
+static_assert(offsetof(QuillonFeatures, notBdr101a) == 4 && offsetof(QuillonFeatures, dvdRamRead) == 18 &&
+                  offsetof(QuillonFeatures, dvdPlusRwPresent) == 20 && offsetof(QuillonFeatures, bdReRead) == 33 &&
+                  offsetof(QuillonFeatures, hdDvdRomRead) == 37 && offsetof(QuillonFeatures, hdDvdRamWrite) == 43,
+              "features record layout");
+static_assert(offsetof(QuillonDiscInformation, answer12to23) == 12 && offsetof(QuillonDiscInformation, opcTables) == 32,
+              "disc information record layout");
+static_assert(offsetof(QuillonTocEntry, lastLba) == 10 && offsetof(QuillonTocEntry, blockSize) == 26 &&
+                  offsetof(QuillonToc, trackRaw) == 3412 && offsetof(QuillonToc, raw) == 4512,
+              "table-of-contents record layout");
 #endif

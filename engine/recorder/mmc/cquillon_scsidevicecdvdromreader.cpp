@@ -3,6 +3,7 @@
 #include "common/cquillon_exception.h"
 #include "mmc/mmc_bytes.h"
 #include "mmc/mmc_opcodes.h"
+#include "mmc/mode_page.h"
 
 #include <vector>
 
@@ -19,7 +20,7 @@ CQuillon_ScsiDeviceCdvdRomReader::CQuillon_ScsiDeviceCdvdRomReader(const char* d
                       type, kCdDvdDeviceType);
     std::vector<uint8_t> answer(4096, 0);
     ModeSense10(true, 0x2A, 0, answer.data(), 4096);
-    const uint8_t* page = answer.data() + 8 + GetBe16(answer.data() + 6);
+    const uint8_t* page = ModePageOf(answer);
     bufferSize_ = static_cast<uint32_t>(GetBe16(page + 12)) * 1024;
     readAbilities_ = page[2];
     writeAbilities_ = page[3];

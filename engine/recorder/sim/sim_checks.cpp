@@ -66,7 +66,7 @@ std::string CSimDrive::DumpState() const
         << "tray=" << (trayOpen_ ? "open" : "closed") << " status=" << int(medium_.DiscStatus())
         << " session-state=" << int(medium_.LastSessionState()) << " opc=" << opcDone_
         << " cached=" << CachedBytes() << " streaming-kbps=" << streamingKbps_
-        << " streaming-end=" << streamingEndLba_ << "\n";
+        << " streaming-end=" << streamingEndLba_ << " cd-speeds=" << cdReadKbps_ << "/" << cdWriteKbps_ << "\n";
     medium_.Save(out);
     return out.str();
 }
@@ -81,6 +81,12 @@ std::string CSimDrive::MediumKind() const
 {
     std::lock_guard<std::mutex> lock(mutex_);
     return medium_.kind;
+}
+
+std::vector<uint8_t> CSimDrive::CueSheet() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return cueSheet_;
 }
 
 uint8_t CSimDrive::DiscStatus() const

@@ -117,6 +117,7 @@ CSimDrive::Outcome CSimDrive::ModeSense(const Request& r)
         return Check(5, 0x24, 0x00);
     }
     PutBe16(a, 6 + pageSize);
+    PutBe16(a + 6, switches_.bogusBlockDescriptorLength);
     return Answer(r, a, 8 + pageSize, GetBe16(r.cdb + 7));
 }
 

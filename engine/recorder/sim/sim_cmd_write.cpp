@@ -255,4 +255,36 @@ CSimDrive::Outcome CSimDrive::FormatUnit(const Request& r)
     return Outcome{};
 }
 
+CSimDrive::Outcome CSimDrive::SendCueSheet(const Request& r)
+{
+    // MMC-5 §6.33: 8-byte entries, from the lead-in (TNO 00) to the
+    // lead-out (TNO AAh), track numbers and absolute times never going back.
+    if (!medium_.IsCd())
+        return Check(5, 0x24, 0x00);
+    const uint32_t size = GetBe24(r.cdb + 6);
+    if (size == 0 || size % 8 != 0 || size > r.length || !r.buffer)
+        return Check(5, 0x1A, 0x00);
+    const uint32_t entries = size / 8;
+    const uint8_t* first = r.buffer;
+    const uint8_t* last = r.buffer + size - 8;
+    if (first[1] != 0x00 || last[1] != 0xAA)
+        return Check(5, 0x26, 0x00);
+    uint32_t previousTrack = 0;
+    uint32_t previousFrames = 0;
+    for (uint32_t i = 0; i < entries; ++i) {
+        const uint8_t* e = r.buffer + i * 8;
+        const uint32_t track = e[1] == 0xAA ? 100 : (e[1] >> 4) * 10 + (e[1] & 0x0F);
+        const uint32_t frames = (e[5] * 60u + e[6]) * 75u + e[7];
+        const uint8_t form = e[3];
+        const bool knownForm = (form & 0x0F) <= 0x04 && (form >> 4) <= 0x04;
+        if ((e[1] != 0xAA && ((e[1] & 0x0F) > 9 || track > 99)) || track < previousTrack || !knownForm ||
+            e[6] >= 60 || e[7] >= 75 || (i > 0 && frames < previousFrames))
+            return Check(5, 0x26, 0x00);
+        previousTrack = track;
+        previousFrames = frames;
+    }
+    cueSheet_.assign(r.buffer, r.buffer + size);
+    return Outcome{};
+}
+
 } // namespace QuillonSim

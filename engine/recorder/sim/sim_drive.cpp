@@ -218,12 +218,18 @@ CSimDrive::Outcome CSimDrive::Dispatch(const Request& r, std::string* faultLabel
     case kOpCloseTrackSession: return CloseTrackSession(r);
     case kOpBlank: return Blank(r);
     case kOpFormatUnit: return FormatUnit(r);
+    case kOpSendCueSheet: return SendCueSheet(r);
     case kOpSendOpcInformation:
         opcDone_ = true;
         return Outcome{};
     case kOpStopPlayScan:
         return r.cdbLength == 12 ? Outcome{} : Check(5, 0x24, 0x00);
     case kOpSetCdSpeed:
+        // CD media keep the speeds; DVD drives ignore the command.
+        if (medium_.IsCd()) {
+            cdReadKbps_ = GetBe16(r.cdb + 2);
+            cdWriteKbps_ = GetBe16(r.cdb + 4);
+        }
         return Outcome{};
     default:
         return Check(5, 0x20, 0x00);
@@ -305,8 +311,13 @@ void CSimDrive::StartWork(uint32_t durationMs, uint8_t ascq)
 
 void CSimDrive::RaiseEvent(int event)
 {
-    if (sink_)
-        sink_(event);
+    SimEventSink sink;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        sink = sink_;
+    }
+    if (sink)
+        sink(event);
 }
 
 void CSimDrive::LoadMedium(uint64_t nowMs)

@@ -64,6 +64,7 @@ public:
     std::string DumpState() const;
     std::string MediumPath() const;
     std::string MediumKind() const;
+    std::vector<uint8_t> CueSheet() const;
     uint8_t DiscStatus() const;
     // The medium's blocks from lba equal the file.
     bool ImageEquals(const std::string& path, uint32_t lba = 0) const;
@@ -113,7 +114,7 @@ private:
     bool FaultFires(const Request& r, Outcome* out, std::string* label);
     bool IsMediumAccess(uint8_t opcode) const;
     void StartWork(uint32_t durationMs, uint8_t ascq);
-    void RaiseEvent(int event);
+    void RaiseEvent(int event); // call without the lock held
     void LoadMedium(uint64_t nowMs);
 
     // command groups
@@ -139,6 +140,7 @@ private:
     Outcome CloseTrackSession(const Request& r);
     Outcome Blank(const Request& r);
     Outcome FormatUnit(const Request& r);
+    Outcome SendCueSheet(const Request& r);
 
     void BuildPage05(uint8_t* page, bool defaults) const;
     uint32_t CurrentWriteSpeed() const;
@@ -164,9 +166,12 @@ private:
     ImmedWork work_;
     uint32_t streamingKbps_ = 0;
     uint32_t streamingEndLba_ = 0;
+    uint16_t cdReadKbps_ = 0;
+    uint16_t cdWriteKbps_ = 0;
     bool opcDone_ = false;
     bool firstWriteSeen_ = false;
     std::vector<CachedWrite> cache_;
+    std::vector<uint8_t> cueSheet_; // the last accepted cue sheet
     std::vector<SimFault> faults_;
     std::vector<SimLogEntry> log_;
     std::vector<int> pendingEvents_; // raised after the command, outside the lock

@@ -40,6 +40,7 @@ struct SimSwitches {
     uint8_t page2ARead = 0x3B;  // CD-R, CD-RW, DVD-ROM, DVD-R, DVD-RAM
     uint8_t page2AWrite = 0x37; // CD-R, CD-RW, test write, DVD-R, DVD-RAM
     bool bufCapable = true;     // page 2Ah byte 4 bit 7
+    uint16_t bogusBlockDescriptorLength = 0; // MODE SENSE header names descriptors that are not there
     std::vector<uint32_t> writeSpeeds{2770, 5540, 11080, 22160};
     std::vector<uint16_t> absentFeatures; // GET CONFIGURATION features not offered
 };

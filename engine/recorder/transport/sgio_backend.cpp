@@ -16,6 +16,9 @@ constexpr unsigned kCommandTimeoutMs = 108000u * 1000u;
 // Host statuses that a later try may get past (Linux scsi.h).
 constexpr unsigned short kDidBusBusy = 0x02;
 constexpr unsigned short kDidTimeOut = 0x03;
+// Driver statuses (Linux sg): a time-out, and sense data that came along.
+constexpr unsigned short kDriverTimeout = 0x06;
+constexpr unsigned short kDriverSense = 0x08;
 } // namespace
 
 std::string DeviceNodeForName(const std::string& name)
@@ -70,19 +73,20 @@ ScsiReply SgIoBackend::Issue(const uint8_t* cdb, uint8_t cdbLength, void* buffer
         reply.osError = errno ? errno : EIO;
         return reply;
     }
-    if (hdr.host_status == kDidTimeOut || hdr.host_status == kDidBusBusy) {
+    if (hdr.host_status == kDidTimeOut || hdr.host_status == kDidBusBusy ||
+        (hdr.driver_status & 0x0F) == kDriverTimeout) {
         reply.hostTimeout = true;
         return reply;
     }
     reply.status = hdr.status;
     reply.senseLength = hdr.sb_len_wr;
     reply.residual = hdr.resid > 0 ? static_cast<uint32_t>(hdr.resid) : 0;
-    // A driver-level error without sense or status is a transport failure.
-    if (reply.status == kScsiStatusGood && (hdr.host_status != 0 || (hdr.driver_status & 0x0F) != 0) &&
-        (hdr.driver_status & 0x08) == 0)
+    const bool senseCame = (hdr.driver_status & 0x0F) == kDriverSense;
+    // A host or driver error without sense or status is a transport failure.
+    if (reply.status == kScsiStatusGood && !senseCame && (hdr.host_status != 0 || (hdr.driver_status & 0x0F) != 0))
         reply.osError = EIO;
-    if ((hdr.driver_status & 0x08) != 0 && reply.status == kScsiStatusGood)
-        reply.status = kScsiStatusCheckCondition; // DRIVER_SENSE: sense came without a status
+    if (senseCame && reply.status == kScsiStatusGood)
+        reply.status = kScsiStatusCheckCondition; // sense came without a status
     return reply;
 }
 

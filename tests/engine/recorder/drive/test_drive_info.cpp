@@ -172,6 +172,12 @@ TEST_F(DriveInfoTest, SpeedsFollowTheVendorRule)
     h = OpenOrFail();
     ASSERT_EQ(0u, Quillon_CdvdBurnerGrabber_SetSpeeds(h, text, sizeof(text), &status, &failure, 0xFFFF, 5540));
     EXPECT_NE(std::string::npos, drive->DumpState().find("streaming-end=4173823")) << drive->DumpState();
+    // CD media take SET CD SPEED instead.
+    MakeDrive("cd-r");
+    h = OpenOrFail();
+    ASSERT_EQ(0u, Quillon_CdvdBurnerGrabber_SetSpeeds(h, text, sizeof(text), &status, &failure, 0xFFFF, 1765));
+    EXPECT_NE(std::string::npos, drive->DumpState().find("cd-speeds=65535/1765")) << drive->DumpState();
+    EXPECT_EQ(0u, drive->Count(0xB6));
 }
 
 TEST_F(DriveInfoTest, ProtectionFallsBackWhenPage30IsAbsent)

@@ -54,14 +54,18 @@ TEST_F(DriveRulesTest, FlushTimingByModel)
     ASSERT_EQ(1u, Commands(0x35).size());
     EXPECT_EQ(0x02, Commands(0x35)[0].cdb[1]);
     EXPECT_TRUE(Contains(After(0x35), 0x51));
-    // TEAC 56S: without Immed, then 15 s.
-    MakeDrive("dvd-r", "teac-56s");
-    h = OpenOrFail();
-    drive->ClearLog();
-    const uint64_t start = clock.NowMs();
-    Burner(h).FlushCache();
-    EXPECT_EQ(0x00, Commands(0x35)[0].cdb[1]);
-    EXPECT_GE(clock.NowMs() - start, 15000u);
+    // The flush list: without Immed, then 15 s.
+    for (const char* preset : {"teac-56s", "mitsumi-4802", "memorex-twelvemaxx", "generic-crdbp4", "qsi-cdrwdvd",
+                               "samsung-sm348b"}) {
+        SCOPED_TRACE(preset);
+        MakeDrive("dvd-r", preset);
+        h = OpenOrFail();
+        drive->ClearLog();
+        const uint64_t start = clock.NowMs();
+        Burner(h).FlushCache();
+        EXPECT_EQ(0x00, Commands(0x35)[0].cdb[1]);
+        EXPECT_GE(clock.NowMs() - start, 15000u);
+    }
     // HL-DT-ST GCE-8160B: the wait skips READ DISC INFORMATION.
     MakeDrive("dvd-r", "hldtst-gce8160b");
     h = OpenOrFail();
@@ -86,28 +90,35 @@ TEST_F(DriveRulesTest, CloseByMediumAndModel)
     drive->ClearLog();
     ASSERT_EQ(0u, Quillon_CdvdBurnerGrabber_CloseSession(h, text, sizeof(text), &status, &failure));
     EXPECT_TRUE(drive->Closes().empty());
-    // CD: close the session with Immed, except on HP 9100.
-    for (const char* preset : {"default", "hp-9100"}) {
-        SCOPED_TRACE(preset);
-        MakeDrive("cd-r", preset);
+    // CD: close the session with Immed, except on HP 9100 and, on CD-R, QSI.
+    struct Case {
+        const char* preset;
+        const char* medium;
+        int immed;
+    };
+    for (const Case& c : {Case{"default", "cd-r", 1}, Case{"hp-9100", "cd-r", 0}, Case{"hp-9100", "cd-rw", 0},
+                          Case{"qsi-cdrwdvd", "cd-r", 0}, Case{"qsi-cdrwdvd", "cd-rw", 1}}) {
+        SCOPED_TRACE(std::string(c.preset) + " " + c.medium);
+        MakeDrive(c.medium, c.preset);
         h = OpenOrFail();
         drive->ClearLog();
         ASSERT_EQ(0u, Quillon_CdvdBurnerGrabber_CloseSession(h, text, sizeof(text), &status, &failure));
         ASSERT_EQ(1u, Commands(0x5B).size());
-        EXPECT_EQ(std::string(preset) == "default" ? 1 : 0, Commands(0x5B)[0].cdb[1] & 0x01);
+        EXPECT_EQ(c.immed, Commands(0x5B)[0].cdb[1] & 0x01);
     }
 }
 
 TEST_F(DriveRulesTest, DefaultWriteTypeOnCdForPacketDrives)
 {
-    // LITE-ON LDW-411S defaults to packet writing; on CD it becomes track at once.
-    for (const char* medium : {"cd-r", "dvd-r"}) {
-        SCOPED_TRACE(medium);
-        MakeDrive(medium, "liteon-ldw411s");
-        QUILLON_HANDLE h = OpenOrFail();
-        Burner(h).RestoreDefaultWriteParameters();
-        EXPECT_EQ(std::string(medium) == "cd-r" ? 1 : 0, drive->Log().back().page05.writeType);
-    }
+    // These drives default to packet writing; on CD it becomes track at once.
+    for (const char* preset : {"liteon-ldw411s", "teac-dvw58g", "sony-dwu18a", "liteon-ldw811s"})
+        for (const char* medium : {"cd-r", "dvd-r"}) {
+            SCOPED_TRACE(std::string(preset) + " " + medium);
+            MakeDrive(medium, preset);
+            QUILLON_HANDLE h = OpenOrFail();
+            Burner(h).RestoreDefaultWriteParameters();
+            EXPECT_EQ(std::string(medium) == "cd-r" ? 1 : 0, drive->Log().back().page05.writeType);
+        }
 }
 
 TEST_F(DriveRulesTest, MatshitaWindowsRuleHasNoEffect)
@@ -174,6 +185,30 @@ TEST_F(DriveRulesTest, FailedFlushOnDvdRCountsOnlyWhenTheDiscIsComplete)
         }
         EXPECT_EQ(completes ? 0u : 8u, result);
     }
+}
+
+TEST_F(DriveRulesTest, UnitWaitsSwallowABecomingReadyDrive)
+{
+    MakeDrive("none");
+    QUILLON_HANDLE h = OpenOrFail();
+    std::string error;
+    ASSERT_TRUE(drive->Insert("dvd-r", &error)) << error;
+    // The new medium's unit attention is retried once (100 ms), then the
+    // load's 3 s pass in waits of 1000 ms.
+    const uint64_t start = clock.NowMs();
+    EXPECT_EQ(0u, Quillon_CdvdBurnerGrabber_TestUnitReady(h, text, sizeof(text), &status, &failure)) << text;
+    EXPECT_EQ(3100u, clock.NowMs() - start);
+    EXPECT_GE(drive->Count(0x51, 2, 0x04, 0x01), 1u);
+    // A drive that keeps saying so runs out of tries, and TEST UNIT READY reports it.
+    SimFault f;
+    f.key = 2;
+    f.asc = 0x04;
+    f.ascq = 0x01;
+    f.times = -1;
+    drive->InjectFault(f);
+    EXPECT_EQ(8u, Quillon_CdvdBurnerGrabber_TestUnitReady(h, text, sizeof(text), &status, &failure));
+    EXPECT_EQ(0x04, failure.sense[12]);
+    EXPECT_EQ(0x01, failure.sense[13]);
 }
 
 TEST_F(DriveRulesTest, InjectedFaultsGiveTheirNumbers)

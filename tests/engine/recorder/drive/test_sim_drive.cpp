@@ -171,6 +171,28 @@ TEST_F(SimDriveFlow, BlankAndFormatChangeTheMedium)
     EXPECT_EQ(0, memcmp(&block[1], "CD001", 5));
 }
 
+TEST_F(SimDriveFlow, CueSheetsAreChecked)
+{
+    MakeDrive("cd-r");
+    auto send = [this](std::vector<uint8_t> sheet) {
+        std::vector<uint8_t> cdb(10, 0);
+        cdb[0] = 0x5D;
+        Quillon::PutBe24(&cdb[6], static_cast<uint32_t>(sheet.size()));
+        return Cmd(cdb, &sheet, 1);
+    };
+    // Lead-in, track 1 pre-gap and start, lead-out at 10:00:00.
+    const std::vector<uint8_t> good{0x41, 0x00, 0x00, 0x14, 0, 0, 0, 0,  0x41, 0x01, 0x00, 0x10, 0, 0, 0, 0,
+                                    0x41, 0x01, 0x01, 0x10, 0, 0, 2, 0,  0x41, 0xAA, 0x01, 0x14, 0, 10, 0, 0};
+    EXPECT_EQ(0u, send(good));
+    EXPECT_EQ(good, drive->CueSheet());
+    std::vector<uint8_t> backwards = good;
+    backwards[21] = 20; // track 1 starts at 20:00, after the lead-out
+    EXPECT_EQ(0x052600u, send(backwards));
+    std::vector<uint8_t> noLeadOut(good.begin(), good.end() - 8);
+    EXPECT_EQ(0x052600u, send(noLeadOut));
+    EXPECT_EQ(0x051A00u, send(std::vector<uint8_t>(good.begin(), good.end() - 3)));
+}
+
 TEST_F(SimDriveFlow, StatePersistsInTheFolderAndEventsAreRaised)
 {
     MakeDrive("dvd-r");

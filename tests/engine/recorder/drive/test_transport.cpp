@@ -154,6 +154,12 @@ TEST_F(TransportTest, OpeningFailsCleanly)
                  "type 0x00 instead of 0x05",
                  text);
     EXPECT_EQ(nullptr, h);
+    // A mode page header that points outside the answer is refused, not read.
+    sw.deviceType = 0x05;
+    sw.bogusBlockDescriptorLength = 0xFFF0;
+    drive->SetSwitches(sw);
+    EXPECT_EQ(10u, Open(&h)) << text;
+    EXPECT_EQ(nullptr, h);
     // A name that does not fit the transport's field.
     std::string longName(3000, 'x');
     EXPECT_EQ(15u, Quillon_CdvdBurnerGrabber_Create(&h, text, sizeof(text), &status, &failure, nullptr, nullptr,
