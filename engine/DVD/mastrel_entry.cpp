@@ -4,6 +4,7 @@
 #include "crash_dump.h"
 #include "cutils.h"
 #include "cvantor.h"
+#include "quillon_types.h"
 
 #include <cstring>
 
@@ -24,6 +25,8 @@ MASTREL_API AVBased::IMastrel* CreateMastrel(void* manager, const char* interfac
                 AVBased::InstallCrashHandler(AVBased::GetLogFolder());
             }
             KALVO_CATCH_ALL(kSource)
+            // The recording library reads its debug settings once.
+            Quillon_Startup();
         }
         if (!interfaceName)
             KALVO_THROW(KALVO_ERR_BAD_POINTER, "Bad pointer", kSource);
