@@ -3,6 +3,7 @@
 #include "base_exception.h"
 #include "cutils.h"
 #include "idevice.h"
+#include "kalvo_log.h"
 #include "tessar.h"
 
 #include <chrono>
@@ -200,6 +201,14 @@ bool CVantor::Start()
     return false;
 }
 
+const CreatorStatus* CVantor::GetStatus()
+{
+    // The job's reason lives on its worker thread; hand it to the caller.
+    if (status_.state == CREATOR_FAILED && worker_ && worker_->IsFinished())
+        GetKalvoException()->SetException(&worker_->LastError());
+    return &status_;
+}
+
 bool CVantor::Cancel()
 {
     try {
@@ -388,6 +397,9 @@ int32_t CVantor::WorkLoop(uint32_t)
         }
     }
     KALVO_CATCH_ALL(kSource)
+    if (status_.state == CREATOR_FAILED)
+        KALVO_LOG(KALVO_LOG_ERROR, "DVD job failed in stage %d with error %d: %s", status_.stage, status_.error,
+                  GetKalvoException()->GetMessage());
     return 0;
 }
 

@@ -52,7 +52,7 @@ public:
     bool Reserved1() override { return false; }
     bool Reserved2() override { return false; }
     bool Cancel() override;
-    const CreatorStatus* GetStatus() override { return &status_; }
+    const CreatorStatus* GetStatus() override;
     void Release() override;
     void SetLogFolder(const char* folder) override;
 

@@ -55,6 +55,8 @@ public:
     virtual bool Reserved1() = 0;                             // slot 4
     virtual bool Reserved2() = 0;                             // slot 5
     virtual bool Cancel() = 0;                                // slot 6
+    // Once a job has failed, the reason also becomes the calling thread's
+    // pending error.
     virtual const CreatorStatus* GetStatus() = 0;             // slot 7
     virtual void Release() = 0;                               // slot 8
     // The folder of the job's temporary files.

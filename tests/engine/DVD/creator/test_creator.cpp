@@ -116,6 +116,8 @@ TEST(Creator, MoreThan99TitlesFailTheFirstStage)
             EXPECT_EQ(creator->GetStatus()->state, 4);
             EXPECT_EQ(creator->GetStatus()->error, 12);
             EXPECT_EQ(creator->GetStatus()->stage, 1);
+            EXPECT_STREQ(GetKalvoException()->GetMessage(),
+                         "Err: DVD support max title count = 99, curent title count = 100");
         }
         creator->Release();
         EXPECT_EQ(CountEntries(job.output), 0);
