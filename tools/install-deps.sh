@@ -9,7 +9,7 @@ packages=(
   libtinyxml-dev libdvdread-dev
   libavformat-dev libavcodec-dev libavfilter-dev libavutil-dev libswscale-dev libswresample-dev
   libudev-dev libvorbis-dev libpulse-dev
-  dvdauthor ffmpeg lsdvd genisoimage xorriso udftools libcdio-utils dvdbackup
+  dvdauthor ffmpeg lsdvd genisoimage xorriso udftools libcdio-utils dvdbackup time
   libxml2-utils imagemagick fonts-liberation xvfb
 )
 missing=()

@@ -1,0 +1,354 @@
+#include "cauthor.h"
+
+#include "base_exception.h"
+#include "cutils.h"
+#include "file_replace.h"
+#include "kalvo_log.h"
+#include "tessar.h"
+
+#include <algorithm>
+#include <cstring>
+#include <dirent.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+using KalvoBased::MutexLocker;
+using KalvoBased::StringFormat;
+
+namespace AVBased {
+
+namespace {
+
+const char* const kSource = "DVD\\CAuthor";
+const char* const kForceCancel = "Force Cancel!\n";
+
+[[noreturn]] void Fail(const std::string& message)
+{
+    KALVO_THROW(KALVO_ERR_FAILED, message, kSource);
+}
+
+void Sleep100()
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+}
+
+bool PathExists(const std::string& path)
+{
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0;
+}
+
+// The runner splits the command text at blanks outside double quotes; a
+// quote inside a path is escaped so it stays part of the path.
+std::string Quoted(const std::string& text)
+{
+    std::string out = "\"";
+    for (char c : text) {
+        if (c == '"')
+            out += '\\';
+        out += c;
+    }
+    return out + "\"";
+}
+
+bool IsEmptyFolder(const std::string& path)
+{
+    DIR* dir = opendir(path.c_str());
+    if (!dir)
+        return false;
+    bool empty = true;
+    while (dirent* entry = readdir(dir)) {
+        std::string name = entry->d_name;
+        if (name != "." && name != "..") {
+            empty = false;
+            break;
+        }
+    }
+    closedir(dir);
+    return empty;
+}
+
+} // namespace
+
+CAuthor::CAuthor()
+{
+    logPath_ = GetLogFolder() + "author.log";
+    lock_ = KalvoBased::mutex_init();
+    if (!lock_)
+        KALVO_THROW(KALVO_ERR_BAD_POINTER, "Bad pointer", kSource);
+    toolFolder_ = GetModuleFolder();
+}
+
+CAuthor::~CAuthor()
+{
+    if (status_.state != MODULE_CANCELLING)
+        Cancel();
+    Clear();
+    try {
+        KalvoBased::mutex_destroy(lock_);
+    }
+    KALVO_CATCH_ALL(kSource)
+}
+
+int32_t CAuthor::WorkLoop(uint32_t /*kind*/)
+{
+    return Run() ? 0 : 1;
+}
+
+void CAuthor::ReleaseLog()
+{
+    if (log_) {
+        log_->Release();
+        log_ = nullptr;
+    }
+}
+
+void CAuthor::Clear()
+{
+    ReleaseLog();
+    worker_.reset();
+    desc_.Clear();
+    tempFiles_.RemoveAll();
+    tasks_.clear();
+    arguments_.clear();
+    xmlPath_.clear();
+    status_ = ModuleStatus{};
+    sourceSize_ = 0;
+    outputStarted_ = false;
+}
+
+bool CAuthor::AddTask(const DiscProjectData* project, const ConversionResults& results, IProfile* profile,
+                      const char* outputFolder, uint8_t keepFolder)
+{
+    try {
+        Clear();
+        if (!project || !profile || !outputFolder)
+            KALVO_THROW(KALVO_ERR_BAD_POINTER, "Bad pointer", kSource);
+        uint8_t standard = ReadTvStandard(profile);
+        outputFolder_ = outputFolder;
+
+        if (!project->titles)
+            KALVO_THROW(KALVO_ERR_BAD_POINTER, "Bad pointer", kSource);
+        if (results.empty())
+            Fail("War: Author dvd-source list null");
+        sourceSize_ = 0;
+        for (const std::string& seix : UsedSources(*project)) {
+            auto found = results.find(seix);
+            if (found == results.end())
+                Fail(StringFormat("War: Author specify source file=%s not exist", seix.c_str()));
+            int64_t size = GetFileSize(found->second.c_str());
+            if (size <= 0)
+                Fail("Err: Call function failed");
+            sourceSize_ += static_cast<uint64_t>(size);
+        }
+
+        xmlPath_ = tempFiles_.MakeTempFileName(".xml", false);
+        if (xmlPath_.empty())
+            Fail("War: Create temp file failed");
+        std::string text;
+        try {
+            desc_.Build(project, results, profile, standard, outputFolder_);
+            text = desc_.FormatXml();
+        } catch (const CBaseException&) {
+            // The caller keeps the description's own reason (too many titles,
+            // a missing video, ...), which says more than that it failed.
+            KALVO_LOG(KALVO_LOG_ERROR, "War: Set author-xml data failed");
+            throw;
+        }
+        try {
+            KalvoBased::WriteFileReplacing(KalvoBased::utf8_to_ansi(xmlPath_.c_str()), text, kSource);
+        } catch (const CBaseException&) {
+            KALVO_LOG(KALVO_LOG_ERROR, "Err: Write xml=%s failed", xmlPath_.c_str());
+            Fail(StringFormat("War: Save data to %s xml file error", xmlPath_.c_str()));
+        }
+        arguments_ = " " + Quoted("-x" + xmlPath_);
+        tasks_.emplace_back();
+        if (!keepFolder)
+            tempFiles_.Add(outputFolder_.c_str());
+        return true;
+    }
+    KALVO_CATCH_ALL(kSource)
+    return false;
+}
+
+bool CAuthor::Start()
+{
+    try {
+        if (arguments_.empty() || tasks_.empty())
+            Fail("War: DVD author task queue null");
+        ReleaseLog();
+        if (!KalvoBased::file_exists(logPath_.c_str()))
+            log_ = CreateLogStream(logPath_.c_str());
+        else
+            log_ = new KalvoBased::CFileStream(logPath_.c_str(),
+                                               KalvoBased::FILE_ACCESS_WRITE | KalvoBased::FILE_SHARE_READ);
+        worker_.reset();
+        worker_ = std::make_unique<CWorkerThread>(this, WORKER_AUTHOR);
+        status_.state = MODULE_RUNNING;
+        worker_->Start();
+        return true;
+    }
+    KALVO_CATCH_ALL(kSource)
+    return false;
+}
+
+bool CAuthor::Cancel()
+{
+    try {
+        {
+            MutexLocker guard(lock_);
+            status_.state = MODULE_CANCELLING;
+        }
+        if (worker_) {
+            while (!worker_->WaitFinished(std::chrono::milliseconds(500))) {
+            }
+        }
+        return true;
+    }
+    KALVO_CATCH_ALL(kSource)
+    return false;
+}
+
+bool CAuthor::Run()
+{
+    try {
+        for (;;) {
+            AuthorTask* task = NextTask();
+            if (!task)
+                break;
+            if (status_.state == MODULE_CANCELLING) {
+                MutexLocker guard(lock_);
+                if (task->state == SUBPROCESS_RUNNING)
+                    StopChild(task, kForceCancel);
+                Fail("War: Cancel!");
+            }
+            if (task->state == SUBPROCESS_RUNNING) {
+                task->child->PollSubProcess();
+                task->state = task->child->State();
+                UpdateProgress(task);
+                Sleep100();
+                Sleep100();
+            } else {
+                StartChild(task);
+                UpdateProgress(task);
+                Sleep100();
+            }
+        }
+        status_.state = MODULE_FINISHED;
+        status_.progress = 100.0;
+        return true;
+    }
+    KALVO_CATCH_ALL(kSource)
+    if (status_.state == MODULE_RUNNING) {
+        status_.state = MODULE_FAILED;
+        status_.error = AUTHOR_TOOL_FAILED;
+    }
+    // A DVD folder that dvdauthor began is incomplete: remove it all. The
+    // removal clears the pending error, so the reason is kept around it.
+    CBaseException reason(GetKalvoException());
+    RemovePartialOutput();
+    GetKalvoException()->SetException(&reason);
+    return false;
+}
+
+AuthorTask* CAuthor::NextTask()
+{
+    for (AuthorTask& task : tasks_) {
+        switch (task.state) {
+        case 2:
+        case SUBPROCESS_KILLED:
+        case SUBPROCESS_FAILED:
+            FailTask(&task);
+            break;
+        case SUBPROCESS_SUCCEEDED:
+            if (task.child) {
+                AppendChildOutput(&task);
+                task.child.reset();
+            }
+            continue;
+        default:
+            return &task;
+        }
+    }
+    return nullptr;
+}
+
+void CAuthor::FailTask(AuthorTask* task)
+{
+    {
+        MutexLocker guard(lock_);
+        StopChild(task, nullptr);
+        status_.state = MODULE_FAILED;
+        status_.error = AUTHOR_TOOL_FAILED;
+    }
+    Fail(StringFormat("Err: Author %d sub process error", task->number));
+}
+
+void CAuthor::StartChild(AuthorTask* task)
+{
+    MutexLocker guard(lock_);
+    std::string program = toolFolder_ + kDvdauthorProgram;
+    if (access(program.c_str(), X_OK) != 0) {
+        status_.state = MODULE_FAILED;
+        status_.error = AUTHOR_TOOL_MISSING;
+        Fail(StringFormat("Err: Author %d error, author.exe file not exist", status_.step));
+    }
+    // dvdauthor adds a title set to a folder that already holds a disc, so it
+    // only ever writes into a folder that is new (or empty).
+    if (PathExists(outputFolder_)) {
+        if (!IsEmptyFolder(outputFolder_)) {
+            status_.state = MODULE_FAILED;
+            status_.error = AUTHOR_TOOL_FAILED;
+            Fail(StringFormat("War: Author output folder=%s is not empty", outputFolder_.c_str()));
+        }
+        rmdir(outputFolder_.c_str());
+    }
+    try {
+        outputStarted_ = true;
+        task->child = std::make_unique<CSubProcessRunner>((Quoted(program) + arguments_).c_str());
+        task->state = SUBPROCESS_RUNNING;
+    } catch (const CBaseException& e) {
+        KALVO_LOG(KALVO_LOG_ERROR, "%s", e.message().c_str());
+        status_.state = MODULE_FAILED;
+        status_.error = AUTHOR_TOOL_FAILED;
+        Fail(StringFormat("Err: Author %d error, start sub process failed", status_.step));
+    }
+}
+
+void CAuthor::StopChild(AuthorTask* task, const char* note)
+{
+    if (!task->child)
+        return;
+    task->child->KillSubProcess();
+    AppendChildOutput(task);
+    if (note && log_)
+        log_->Write(note, static_cast<uint32_t>(strlen(note)));
+    task->child.reset();
+}
+
+void CAuthor::AppendChildOutput(AuthorTask* task)
+{
+    if (task->child && task->child->Output() && log_)
+        AppendStream(task->child->Output(), log_);
+}
+
+void CAuthor::UpdateProgress(AuthorTask* task)
+{
+    if (task->state == SUBPROCESS_FAILED || task->state == SUBPROCESS_KILLED)
+        FailTask(task);
+    double written = PathExists(outputFolder_) ? static_cast<double>(GetFolderSize(outputFolder_.c_str())) : 0.0;
+    double progress = sourceSize_ > 0 ? written / static_cast<double>(sourceSize_) * 100.0 : 0.0;
+    // Navigation files and packs push the written size past the sources; only
+    // the end of the run means done.
+    status_.progress = std::clamp(progress, 1.0, 99.0);
+}
+
+void CAuthor::RemovePartialOutput()
+{
+    if (outputStarted_ && !outputFolder_.empty())
+        RemovePath(outputFolder_.c_str());
+    outputStarted_ = false;
+}
+
+} // namespace AVBased

@@ -1,0 +1,126 @@
+// CMenuManager: the disc's navigation. From an engine project it lays out the
+// program chains (PGCs) of the video manager and of every title set, numbers
+// them, and writes the DVD virtual-machine commands of the first-play PGC,
+// every PGC's pre and post commands and every menu button. Text only.
+#pragma once
+
+#include "disc_project.h"
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace AVBased {
+
+struct ButtonEntry {
+    std::string name;
+    std::string command;
+};
+
+struct PgcCommands {
+    std::string pre;
+    std::string post;
+    std::vector<ButtonEntry> buttons; // menu PGCs only
+};
+
+class CMenuManager {
+public:
+    // Command kinds of MakeCommand.
+    enum CommandKind {
+        kJumpCell = 0,
+        kJumpTitle = 1,
+        kJumpMenu = 2,
+        kJumpVmgmMenu = 3,
+        kCallVmgmMenu = 4,
+        kJumpTitlesetMenu = 5,
+        kJumpChapter = 6,
+        kResetG1 = 7,
+        kSetG1 = 8,
+        kIfG1Set = 9,
+        kIfG1Reset = 10,
+    };
+    // Groups of the PGC map.
+    enum Group { kMenuPages = 0, kTitleMenuJumps = 1, kTitleSetEntry = 1, kTitlePlayJumps = 2 };
+
+    CMenuManager();
+
+    // Fills every table from the project; on failure reports the reason to
+    // the calling thread's pending error, leaves the manager empty and
+    // returns false.
+    bool Build(const DiscProjectData* project);
+    void Clear();
+
+    static std::string MakeCommand(int kind, uint32_t n, uint32_t chapter = 0);
+    // Whether a title set of menu mode 2 gets the title's menu pages: a title
+    // of one chapter does not, unless the project asks for every page.
+    static bool BuildsTitleMenuPages(const DiscProjectData& project, const DiscTitle& title);
+
+    int32_t MenuMode() const { return menuMode_; }
+    int32_t NavMode() const { return navMode_; }
+    int32_t Optimize() const { return optimize_; }
+    const std::string& FirstPlayCommand() const { return firstPlayCommand_; }
+    // VMGM menu PGCs by PGC number - 1.
+    const std::vector<PgcCommands>& VmgmPgcs() const { return vmgmPgcs_; }
+    uint16_t TitleSetCount() const { return static_cast<uint16_t>(titleSets_.size()); }
+    // Title set T (1-based): its title PGCs and its menu PGCs.
+    const std::vector<PgcCommands>& TitlePgcs(uint16_t titleSet) const;
+    const std::vector<PgcCommands>& TitleSetMenuPgcs(uint16_t titleSet) const;
+
+    // The highest PGC number registered for the domain (0 VMGM, T title set
+    // T); -1 when there is none.
+    int GetMenuPgcCount(uint8_t domain) const;
+    // The pre (which 0) or post (which 2) text of a PGC: for a menu the first
+    // or last PGC registered under (domain, group, id), for a title set's
+    // title its first title PGC. False when the record slot is empty; throws
+    // when the lookup itself fails.
+    bool GetPgcCommand(uint8_t domain, int group, int id, bool isMenu, bool first, int which,
+                       std::string* out) const;
+    // The command of button `name` on menu page `id` of the domain. Throws
+    // when the page is unknown.
+    bool GetButtonCommand(uint8_t domain, int id, const std::string& name, std::string* out) const;
+    // The command of one button on a menu of a title set (or of the VMGM);
+    // throws when its target does not exist. Valid once the PGC map is built.
+    std::string ButtonCommand(bool inTitleSet, const DiscButton& button) const;
+
+private:
+    struct PrePost {
+        std::string pre;
+        std::string post;
+    };
+    using PgcNumbers = std::map<uint16_t, PrePost>;            // PGC number -> texts
+    using IdMap = std::map<int, PgcNumbers>;                   // id -> PGCs
+    using GroupMap = std::map<int, IdMap>;                     // group -> ids
+    struct TitleSetTables {
+        std::vector<PgcCommands> titlePgcs;
+        std::vector<PgcCommands> menuPgcs;
+    };
+
+    void MakeFirstPlay(const DiscProjectData& project);
+    void BuildNoMenuLayout(const DiscProjectData& project);
+    bool MakeVmgmCommands(const DiscProjectData& project);
+    bool MakeTitleSetMenus(const DiscProjectData& project);
+    bool MakeTitlePosts(const DiscProjectData& project);
+    void BuildVmgmTable(const DiscProjectData& project);
+    void BuildTitleSetTables(const DiscProjectData& project, bool withButtons);
+
+    void Register(uint8_t domain, int group, int id, uint16_t pgc, const std::string& pre,
+                  const std::string& post);
+    int LowestPgc(uint8_t domain, int group, int id) const;
+    int FirstVmgmPgc(int group, int id) const;
+    int FirstTitlesetMenuPgc(uint8_t domain, int id) const;
+    const PgcNumbers& FindPgcMap(int group, uint8_t domain, int id) const;
+    static int HighestPgc(const GroupMap& groups);
+    static void CopyTexts(const GroupMap& groups, std::vector<PgcCommands>* table);
+
+    int32_t menuMode_ = -1;
+    int32_t navMode_ = -1;
+    int32_t optimize_ = -1;
+    std::string firstPlayCommand_;
+    std::vector<PgcCommands> vmgmPgcs_;
+    std::vector<TitleSetTables> titleSets_;
+    std::map<uint8_t, GroupMap> pgcMap_;
+    std::map<int, PrePost> titlePosts_;
+};
+
+} // namespace AVBased

@@ -1,0 +1,55 @@
+// CQuillon_DVDVideoImage: a VIDEO_TS folder as one stream of a UDF 1.02 /
+// ISO 9660 bridge image. Only the fixed areas, the metadata and the IFO and
+// BUP files are held in memory; the VOBs are read from disk as the image is
+// read, so nothing is written before the caller reads.
+#pragma once
+
+#include "image/cquillon_dvdvideo_node.h"
+#include "image/cquillon_iso9660filetree.h"
+#include "image/dvdvideo_ifo_patch.h"
+#include "source/cquillon_memoryfile.h"
+
+#include <memory>
+#include <vector>
+
+class CQuillon_DVDVideoFolder;
+
+class CQuillon_DVDVideoImage {
+public:
+    struct Options {
+        const char* folder = "";
+        bool patch = false;
+        const char* label = "";
+        const char* publisher = "";
+        const char* application = "";
+        int32_t year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, millisecond = 0;
+    };
+
+    CQuillon_DVDVideoImage();
+    ~CQuillon_DVDVideoImage();
+
+    // Takes the files and lays the volume out; throws CQuillon_Exception.
+    // lastSystemError: the system error of the last file taken or attempted.
+    void Create(const Options& options, uint32_t* lastSystemError);
+
+    CQuillon_FileTree* Tree() { return tree_.get(); }
+    // Files in the order taken (for tests and the tool's messages).
+    const std::vector<std::unique_ptr<CQuillon_DVDVideoNode>>& Files() const { return files_; }
+    uint32_t PartitionStart() const { return partitionStart_; }
+
+private:
+    void TakeFiles(CQuillon_DVDVideoFolder& folder);
+    CQuillon_DVDVideoNode* Add(std::unique_ptr<CQuillon_DVDVideoNode> node);
+    void BuildVolume(const Options& options);
+    void MakeChain();
+
+    std::unique_ptr<CQuillon_DVDVideoNode> root_, videoTs_, audioTs_;
+    std::vector<std::unique_ptr<CQuillon_DVDVideoNode>> files_;
+    std::vector<dvdvideo::TitleSetNodes> titleSets_;
+    CQuillon_DVDVideoNode* videoIfo_ = nullptr;
+    CQuillon_DVDVideoNode* videoBup_ = nullptr;
+    std::vector<uint8_t> head_, metadata_, tail_;
+    std::unique_ptr<CQuillon_MemoryFile> headSource_, metadataSource_, tailSource_;
+    std::unique_ptr<CQuillon_ISO9660FileTree> tree_;
+    uint32_t partitionStart_ = 262;
+};

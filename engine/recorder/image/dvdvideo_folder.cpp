@@ -1,0 +1,123 @@
+#include "image/dvdvideo_folder.h"
+
+#include "common/cquillon_exception.h"
+#include "common/cquillon_handle_holder.h"
+#include "common/quillon_sectors.h"
+#include "image/quillon_image_clock.h"
+#include "source/cquillon_diskfile.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <cerrno>
+#include <cstdio>
+#include <dirent.h>
+#include <new>
+#include <sys/stat.h>
+
+namespace {
+
+constexpr uint64_t kLargestFile = 0x7FFFF800;
+
+std::string Upper(std::string text)
+{
+    for (char& c : text)
+        c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
+    return text;
+}
+
+bool EndsWith(const std::string& text, const char* tail)
+{
+    const size_t n = strlen(tail);
+    return text.size() >= n && text.compare(text.size() - n, n, tail) == 0;
+}
+
+} // namespace
+
+CQuillon_DVDVideoFolder::CQuillon_DVDVideoFolder(const char* folder) : folder_(folder ? folder : "")
+{
+    while (folder_.size() > 1 && (folder_.back() == '/' || folder_.back() == '\\'))
+        folder_.pop_back();
+    DIR* dir = opendir(folder_.c_str());
+    if (!dir)
+        return;
+    while (dirent* entry = readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name != "." && name != "..")
+            names_.emplace_back(Upper(name), name);
+    }
+    closedir(dir);
+}
+
+int CQuillon_DVDVideoFolder::HighestTitleSetName() const
+{
+    int highest = 0;
+    for (const auto& entry : names_) {
+        int number = 0, part = 0;
+        char kind[4] = {};
+        char extra = 0;
+        if (sscanf(entry.first.c_str(), "VTS_%2d_%1d.%3[A-Z]%c", &number, &part, kind, &extra) == 3 &&
+            (std::string(kind) == "IFO" || std::string(kind) == "VOB" || std::string(kind) == "BUP"))
+            highest = std::max(highest, number);
+    }
+    return highest;
+}
+
+std::unique_ptr<CQuillon_DVDVideoNode> CQuillon_DVDVideoFolder::Take(const std::string& name,
+                                                                      uint32_t identifier)
+{
+    const std::string* stored = nullptr;
+    for (const auto& entry : names_)
+        if (entry.first == name)
+            stored = &entry.second;
+    if (!stored) {
+        lastSystemError = ENOENT;
+        return nullptr;
+    }
+    auto node = std::make_unique<CQuillon_DVDVideoNode>();
+    node->identifier = identifier;
+    node->name = name;
+    node->path = folder_ + "/" + *stored;
+    CQuillon_HandleHolder fd(CQuillon_DiskFile::OpenForReading(node->path.c_str()));
+    struct stat st;
+    if (fd.Get() < 0 || fstat(fd.Get(), &st) != 0) {
+        lastSystemError = static_cast<uint32_t>(errno);
+        QUILLON_THROW(QUILLON_ERR_SYSTEM, lastSystemError,
+                      "Quillon_DVDVideo_Create(): open( '%s' ) failed, status %ld!!!",
+                      node->path.c_str(), static_cast<long>(lastSystemError));
+    }
+    if (S_ISDIR(st.st_mode)) {
+        lastSystemError = EISDIR;
+        QUILLON_THROW(QUILLON_ERR_SYSTEM, lastSystemError,
+                      "Quillon_DVDVideo_Create(): '%s' is a folder, not a file!!!", node->path.c_str());
+    }
+    node->size = static_cast<uint64_t>(st.st_size);
+    if (node->size >= kLargestFile) {
+        lastSystemError = 0;
+        QUILLON_THROW(QUILLON_ERR_FILE_TOO_LARGE, 0,
+                      "Quillon_DVDVideo_Create(): '%s' holds %llu bytes, a DVD-Video file must stay under %llu!!!",
+                      node->path.c_str(), static_cast<unsigned long long>(node->size),
+                      static_cast<unsigned long long>(kLargestFile));
+    }
+    node->sectors = static_cast<uint32_t>(Quillon_SectorsOfSize(node->size));
+    if (EndsWith(name, ".IFO") || EndsWith(name, ".BUP")) {
+        node->content.reset(new (std::nothrow) uint8_t[node->sectors * 2048ull + 1]());
+        if (!node->content) {
+            lastSystemError = 0xFFFFFFFF;
+            QUILLON_THROW(QUILLON_ERR_NO_MEMORY, 0,
+                          "Quillon_DVDVideo_Create(): no memory for the %llu bytes of '%s'!!!",
+                          static_cast<unsigned long long>(node->size), node->path.c_str());
+        }
+        try {
+            CQuillon_DiskFile::ReadFully(fd.Get(), 0, node->size, node->content.get(), node->path,
+                                         "Quillon_DVDVideo_Create");
+        } catch (CQuillon_Exception* e) {
+            lastSystemError = e ? e->SystemError() : 0;
+            throw;
+        }
+        node->isLoaded = true;
+    }
+    Quillon_IsoDateFromFileTime(st.st_mtime, node->date);
+    lastSystemError = 0;
+    return node;
+}

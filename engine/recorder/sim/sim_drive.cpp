@@ -1,0 +1,428 @@
+#include "sim/sim_drive.h"
+
+#include "mmc/mmc_bytes.h"
+#include "mmc/mmc_opcodes.h"
+#include "quillon_clock.h"
+
+#include <cerrno>
+#include <cstring>
+
+namespace QuillonSim {
+
+using namespace Quillon;
+
+CSimDrive::CSimDrive() : preset_(SimPresets().front()) {}
+
+CSimDrive::~CSimDrive() = default;
+
+CSimDrive::Outcome CSimDrive::Check(uint8_t key, uint8_t asc, uint8_t ascq)
+{
+    Outcome o;
+    o.status = kScsiStatusCheckCondition;
+    o.key = key;
+    o.asc = asc;
+    o.ascq = ascq;
+    return o;
+}
+
+CSimDrive::Outcome CSimDrive::Answer(const Request& r, const uint8_t* data, uint32_t size, uint32_t alloc)
+{
+    Outcome o;
+    uint32_t n = std::min(std::min(size, alloc), r.length);
+    if (n && r.buffer)
+        std::memcpy(r.buffer, data, n);
+    o.filled = n;
+    return o;
+}
+
+namespace {
+
+uint64_t Fnv1a(const uint8_t* p, size_t n)
+{
+    uint64_t h = 1469598103934665603ull;
+    for (size_t i = 0; i < n; ++i) {
+        h ^= p[i];
+        h *= 1099511628211ull;
+    }
+    return h;
+}
+
+bool NeedsMedium(uint8_t op)
+{
+    switch (op) {
+    case kOpTestUnitReady: case kOpReadDiscInformation: case kOpReadTrackInformation:
+    case kOpReadFormatCapacities: case kOpRead10: case kOpWrite10: case kOpSynchronizeCache:
+    case kOpReserveTrack: case kOpCloseTrackSession: case kOpBlank: case kOpFormatUnit:
+    case kOpReadDiscStructure: case kOpSendDiscStructure: case kOpReadTocPmaAtip: case kOpReadCd:
+    case kOpSendOpcInformation: case kOpSendCueSheet:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+bool CSimDrive::IsMediumAccess(uint8_t op) const
+{
+    switch (op) {
+    case kOpTestUnitReady: case kOpReadDiscInformation: case kOpReadTrackInformation: case kOpRead10:
+    case kOpWrite10: case kOpReserveTrack: case kOpCloseTrackSession: case kOpSynchronizeCache:
+    case kOpBlank: case kOpFormatUnit:
+        return true;
+    default:
+        return false;
+    }
+}
+
+ScsiReply CSimDrive::Execute(const uint8_t* cdb, uint8_t cdbLength, void* buffer, uint32_t length,
+                             int32_t direction)
+{
+    std::vector<int> events;
+    SimEventSink sink;
+    ScsiReply reply = ExecuteLocked(cdb, cdbLength, buffer, length, direction, &events, &sink);
+    for (int event : events)
+        if (sink)
+            sink(event);
+    return reply;
+}
+
+ScsiReply CSimDrive::ExecuteLocked(const uint8_t* cdb, uint8_t cdbLength, void* buffer, uint32_t length,
+                                   int32_t direction, std::vector<int>* events, SimEventSink* sink)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    struct TakeEvents {
+        CSimDrive* self;
+        std::vector<int>* events;
+        SimEventSink* sink;
+        ~TakeEvents()
+        {
+            events->swap(self->pendingEvents_);
+            self->pendingEvents_.clear();
+            *sink = self->sink_;
+        }
+    } take{this, events, sink};
+    const uint64_t now = GetClock().NowMs();
+    if (work_.endMs && now >= work_.endMs)
+        work_ = ImmedWork{};
+
+    Request r{cdb, cdbLength, static_cast<uint8_t*>(buffer), length, direction};
+    SimLogEntry e;
+    e.sequence = ++sequence_;
+    e.timeMs = now;
+    e.cdbLength = std::min<uint8_t>(cdbLength, sizeof(e.cdb));
+    std::memcpy(e.cdb, cdb, e.cdbLength);
+    e.direction = direction;
+    e.length = length;
+    e.page05 = page05_;
+    if (cdb[0] == kOpWrite10) {
+        e.lba = GetBe32(cdb + 2);
+        e.blocks = GetBe16(cdb + 7);
+        const uint8_t* data = static_cast<const uint8_t*>(buffer);
+        e.zeroData = true;
+        for (uint32_t i = 0; data && i < length && e.zeroData; ++i)
+            e.zeroData = data[i] == 0;
+        e.hash = data ? Fnv1a(data, length) : 0;
+    }
+
+    Outcome o = Dispatch(r, &e.fault);
+
+    ScsiReply reply;
+    reply.osError = o.osError;
+    reply.hostTimeout = o.hostTimeout;
+    reply.status = o.status;
+    if (o.status == kScsiStatusCheckCondition) {
+        if (switches_.descriptorSense) {
+            reply.sense[0] = 0x72;
+            reply.sense[1] = o.key;
+            reply.sense[2] = o.asc;
+            reply.sense[3] = o.ascq;
+            reply.senseLength = 8;
+        } else {
+            reply.sense[0] = 0x70;
+            reply.sense[2] = o.key;
+            reply.sense[7] = 10;
+            reply.sense[12] = o.asc;
+            reply.sense[13] = o.ascq;
+            reply.senseLength = 18;
+        }
+    }
+    if (direction != kDirectionOut && o.status == kScsiStatusGood && !o.osError)
+        reply.residual = length - std::min(o.filled, length);
+
+    e.status = o.status;
+    e.key = o.key;
+    e.asc = o.asc;
+    e.ascq = o.ascq;
+    e.osError = o.osError ? o.osError : (o.hostTimeout ? -1 : 0);
+    // The padding alone is up to 32768 zero writes: fold consecutive ones.
+    if (cdb[0] == kOpWrite10 && e.zeroData && e.status == kScsiStatusGood && !e.osError &&
+        e.fault.empty() && !log_.empty()) {
+        SimLogEntry& last = log_.back();
+        if (last.cdb[0] == kOpWrite10 && last.zeroData && last.status == kScsiStatusGood &&
+            !last.osError && last.fault.empty() && last.lba + last.blocks == e.lba) {
+            last.blocks += e.blocks;
+            ++last.foldedWrites;
+            return reply;
+        }
+    }
+    log_.push_back(e);
+    return reply;
+}
+
+CSimDrive::Outcome CSimDrive::Dispatch(const Request& r, std::string* faultLabel)
+{
+    Outcome o;
+    if (unplugged_) {
+        o.osError = ENODEV;
+        return o;
+    }
+    if (FaultFires(r, &o, faultLabel))
+        return o;
+    const uint8_t op = r.cdb[0];
+    if (pendingAttentionAsc_ && op != kOpInquiry) {
+        const uint8_t asc = pendingAttentionAsc_;
+        pendingAttentionAsc_ = 0;
+        return Check(6, asc, 0);
+    }
+    if (NeedsMedium(op) && !medium_.Present())
+        return Check(2, 0x3A, trayOpen_ ? 0x02 : 0x00);
+    if (IsMediumAccess(op)) {
+        const uint64_t now = GetClock().NowMs();
+        if (now < readyAtMs_)
+            return Check(2, 0x04, 0x01);
+        if (work_.endMs && now < work_.endMs)
+            return Check(2, 0x04, work_.ascq);
+    }
+    switch (op) {
+    case kOpTestUnitReady: return Outcome{};
+    case kOpInquiry: return Inquiry(r);
+    case kOpModeSense10: return ModeSense(r);
+    case kOpModeSelect10: return ModeSelect(r);
+    case kOpGetConfiguration: return GetConfiguration(r);
+    case kOpGetPerformance: return GetPerformance(r);
+    case kOpSetStreaming: return SetStreaming(r);
+    case kOpReadBufferCapacity: return ReadBufferCapacity(r);
+    case kOpReadDiscInformation: return ReadDiscInformation(r);
+    case kOpReadTrackInformation: return ReadTrackInformation(r);
+    case kOpReadFormatCapacities: return ReadFormatCapacities(r);
+    case kOpReadDiscStructure: return ReadDiscStructure(r);
+    case kOpSendDiscStructure: return SendDiscStructure(r);
+    case kOpRead10: return Read10(r);
+    case kOpReadTocPmaAtip: return ReadToc(r);
+    case kOpReadCd: return ReadCd(r);
+    case kOpStartStopUnit: return StartStopUnit(r);
+    case kOpWrite10: return Write10(r);
+    case kOpSynchronizeCache: return SynchronizeCache(r);
+    case kOpReserveTrack: return ReserveTrack(r);
+    case kOpCloseTrackSession: return CloseTrackSession(r);
+    case kOpBlank: return Blank(r);
+    case kOpFormatUnit: return FormatUnit(r);
+    case kOpSendCueSheet: return SendCueSheet(r);
+    case kOpSendOpcInformation:
+        opcDone_ = true;
+        return Outcome{};
+    case kOpStopPlayScan:
+        return r.cdbLength == 12 ? Outcome{} : Check(5, 0x24, 0x00);
+    case kOpSetCdSpeed:
+        // CD media keep the speeds; DVD drives ignore the command.
+        if (medium_.IsCd()) {
+            cdReadKbps_ = GetBe16(r.cdb + 2);
+            cdWriteKbps_ = GetBe16(r.cdb + 4);
+        }
+        return Outcome{};
+    default:
+        return Check(5, 0x20, 0x00);
+    }
+}
+
+bool CSimDrive::FaultFires(const Request& r, Outcome* out, std::string* label)
+{
+    const uint8_t op = r.cdb[0];
+    const uint64_t now = GetClock().NowMs();
+    for (size_t i = 0; i < faults_.size(); ++i) {
+        SimFault& f = faults_[i];
+        if (f.opcode >= 0 && f.opcode != op)
+            continue;
+        if (now < f.fromTimeMs)
+            continue;
+        if (f.lbaFrom >= 0) {
+            if (op != kOpWrite10 && op != kOpRead10)
+                continue;
+            const int64_t lba = GetBe32(r.cdb + 2);
+            const int64_t blocks = GetBe16(r.cdb + 7);
+            if (lba + blocks <= f.lbaFrom)
+                continue;
+        }
+        if (f.skip > 0) {
+            --f.skip;
+            continue;
+        }
+        SimFault fired = f;
+        if (f.times > 0 && --f.times == 0)
+            faults_.erase(faults_.begin() + static_cast<std::ptrdiff_t>(i));
+        *label = fired.label.empty() ? "fault" : fired.label;
+        Outcome o;
+        switch (fired.kind) {
+        case SimFault::kSense:
+            o = Check(fired.key, fired.asc, fired.ascq);
+            // A drive may still finish its flush after reporting the failure.
+            if (op == kOpSynchronizeCache && switches_.flushFailureCompletes) {
+                FlushCache(0);
+                CompleteFullReservations();
+            }
+            break;
+        case SimFault::kBusy:
+            o.status = kScsiStatusBusy;
+            break;
+        case SimFault::kOsError:
+            o.osError = fired.osError ? fired.osError : EIO;
+            break;
+        case SimFault::kHostTimeout:
+            o.hostTimeout = true;
+            break;
+        case SimFault::kPowerLoss:
+            // The command never completes; after the reset the drive reports it.
+            DropCache();
+            pendingAttentionAsc_ = 0x29;
+            o.hostTimeout = true;
+            break;
+        case SimFault::kMediumRemoved:
+            medium_.Unload();
+            cache_.clear();
+            trayOpen_ = false;
+            pendingEvents_.push_back(3);
+            o = Check(2, 0x3A, 0x00);
+            break;
+        }
+        *out = o;
+        return true;
+    }
+    return false;
+}
+
+void CSimDrive::StartWork(uint32_t durationMs, uint8_t ascq)
+{
+    if (durationMs == 0)
+        return;
+    work_.endMs = GetClock().NowMs() + durationMs;
+    work_.ascq = ascq;
+}
+
+void CSimDrive::RaiseEvent(int event)
+{
+    SimEventSink sink;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        sink = sink_;
+    }
+    if (sink)
+        sink(event);
+}
+
+void CSimDrive::LoadMedium(uint64_t nowMs)
+{
+    trayOpen_ = false;
+    readyAtMs_ = nowMs + durations_.load;
+    pendingAttentionAsc_ = 0x28;
+    page05Set_ = false;
+    firstWriteSeen_ = false;
+    opcDone_ = false;
+    work_ = ImmedWork{};
+}
+
+bool CSimDrive::Insert(const std::string& kind, std::string* error)
+{
+    bool ok;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        cache_.clear();
+        ok = medium_.Make(kind, folder_.empty() ? std::string() : folder_ + "/medium.img", error);
+        if (ok && medium_.Present())
+            LoadMedium(GetClock().NowMs());
+        else if (ok)
+            trayOpen_ = false;
+    }
+    if (ok) {
+        SaveFolder();
+        RaiseEvent(1);
+    }
+    return ok;
+}
+
+void CSimDrive::Eject()
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        FlushCache(0);
+        medium_.Unload();
+        trayOpen_ = true;
+    }
+    SaveFolder();
+    RaiseEvent(3);
+}
+
+void CSimDrive::Unplug()
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        unplugged_ = true;
+    }
+    RaiseEvent(2);
+}
+
+bool CSimDrive::Unplugged() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return unplugged_;
+}
+
+void CSimDrive::InjectFault(const SimFault& fault)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    faults_.push_back(fault);
+}
+
+void CSimDrive::ClearFaults()
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    faults_.clear();
+}
+
+void CSimDrive::SetPreset(const SimPreset& preset)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    preset_ = preset;
+}
+
+SimPreset CSimDrive::Preset() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return preset_;
+}
+
+void CSimDrive::SetSwitches(const SimSwitches& switches)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    switches_ = switches;
+}
+
+SimSwitches CSimDrive::Switches() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return switches_;
+}
+
+void CSimDrive::SetDurations(const SimDurations& durations)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    durations_ = durations;
+}
+
+void CSimDrive::SetEventSink(SimEventSink sink)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    sink_ = std::move(sink);
+}
+
+} // namespace QuillonSim

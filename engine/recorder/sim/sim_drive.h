@@ -1,0 +1,191 @@
+// A simulated MMC recorder: answers the commands of the recording library as
+// a drive does, keeps its disc in a sparse image file, runs its own work
+// (blank, format, flush, close) on the library's clock, and records every
+// command. It has no threads; a mutex serialises commands and test calls.
+#pragma once
+
+#include "sim/sim_medium.h"
+#include "sim/sim_types.h"
+#include "transport/scsi_backend.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace QuillonSim {
+
+// Change events: 1 arrival, 2 removal (unplug), 3 medium removed. The sink
+// is called outside the drive's lock and may call the drive.
+using SimEventSink = std::function<void(int event)>;
+
+class CSimDrive {
+public:
+    CSimDrive();
+    ~CSimDrive();
+    CSimDrive(const CSimDrive&) = delete;
+    CSimDrive& operator=(const CSimDrive&) = delete;
+
+    // ---- folder ----------------------------------------------------------------
+    // Makes a drive folder holding a fresh medium of the kind.
+    static bool CreateFolder(const std::string& folder, const std::string& kind,
+                             const std::string& preset, std::string* error);
+    bool LoadFolder(const std::string& folder, std::string* error);
+    // Writes the state file beside the image (write beside, then rename).
+    bool SaveFolder();
+    const std::string& Folder() const { return folder_; }
+
+    // ---- the wire ----------------------------------------------------------------
+    Quillon::ScsiReply Execute(const uint8_t* cdb, uint8_t cdbLength, void* buffer, uint32_t length,
+                               int32_t direction);
+
+    // ---- test calls ----------------------------------------------------------------
+    // Loads a fresh medium (event 1, then 6/28/00 on the next command).
+    bool Insert(const std::string& kind, std::string* error);
+    // Opens the tray and takes the medium out (event 3).
+    void Eject();
+    void Unplug(); // the device name vanishes (event 2)
+    bool Unplugged() const;
+    void InjectFault(const SimFault& fault);
+    void ClearFaults();
+    void SetPreset(const SimPreset& preset);
+    SimPreset Preset() const;
+    void SetSwitches(const SimSwitches& switches);
+    SimSwitches Switches() const;
+    void SetDurations(const SimDurations& durations);
+    void SetEventSink(SimEventSink sink);
+
+    // ---- recordings ------------------------------------------------------------------
+    std::vector<SimLogEntry> Log() const;
+    void ClearLog();
+    std::string DumpLog() const;
+    std::string DumpState() const;
+    std::string MediumPath() const;
+    std::string MediumKind() const;
+    std::vector<uint8_t> CueSheet() const;
+    uint8_t DiscStatus() const;
+    // The medium's blocks from lba equal the file.
+    bool ImageEquals(const std::string& path, uint32_t lba = 0) const;
+    // Blocks [from, to) read as zeros (holes count as zeros).
+    bool ZeroRange(uint32_t from, uint32_t to) const;
+    bool WritesContiguous() const;
+    int64_t FirstWriteLba() const;
+    // CLOSE TRACK/SESSION calls as (function, track).
+    std::vector<std::pair<int, int>> Closes() const;
+    // The page 05h in force at the first WRITE; false when nothing was written.
+    bool PagesAtFirstWrite(SimWriteParameters* out) const;
+    // The log holds these opcodes in this order, others may come between.
+    bool Subsequence(const std::vector<uint8_t>& opcodes) const;
+    // Commands of an opcode that ended with this sense (key 0: GOOD ones).
+    size_t Count(uint8_t opcode, uint8_t key = 0, uint8_t asc = 0, uint8_t ascq = 0) const;
+
+private:
+    struct Outcome {
+        uint8_t status = Quillon::kScsiStatusGood;
+        uint8_t key = 0, asc = 0, ascq = 0;
+        int32_t osError = 0;
+        bool hostTimeout = false;
+        uint32_t filled = 0; // bytes of the buffer the answer filled
+    };
+    struct CachedWrite {
+        uint32_t lba;
+        uint32_t trackNumber;
+        std::vector<uint8_t> data;
+    };
+    struct ImmedWork {
+        uint64_t endMs = 0;
+        uint8_t ascq = 0; // 04h format, 07h blank/close, 08h flush
+    };
+    struct Request {
+        const uint8_t* cdb;
+        uint8_t cdbLength;
+        uint8_t* buffer;
+        uint32_t length;
+        int32_t direction;
+    };
+
+    Quillon::ScsiReply ExecuteLocked(const uint8_t* cdb, uint8_t cdbLength, void* buffer, uint32_t length,
+                                     int32_t direction, std::vector<int>* events, SimEventSink* sink);
+    static Outcome Check(uint8_t key, uint8_t asc, uint8_t ascq);
+    Outcome Answer(const Request& r, const uint8_t* data, uint32_t size, uint32_t alloc);
+    Outcome Dispatch(const Request& r, std::string* faultLabel);
+    bool FaultFires(const Request& r, Outcome* out, std::string* label);
+    bool IsMediumAccess(uint8_t opcode) const;
+    void StartWork(uint32_t durationMs, uint8_t ascq);
+    void RaiseEvent(int event); // call without the lock held
+    void LoadMedium(uint64_t nowMs);
+
+    // command groups
+    Outcome Inquiry(const Request& r);
+    Outcome ModeSense(const Request& r);
+    Outcome ModeSelect(const Request& r);
+    Outcome GetConfiguration(const Request& r);
+    Outcome GetPerformance(const Request& r);
+    Outcome SetStreaming(const Request& r);
+    Outcome ReadBufferCapacity(const Request& r);
+    Outcome ReadDiscInformation(const Request& r);
+    Outcome ReadTrackInformation(const Request& r);
+    Outcome ReadFormatCapacities(const Request& r);
+    Outcome ReadDiscStructure(const Request& r);
+    Outcome SendDiscStructure(const Request& r);
+    Outcome Read10(const Request& r);
+    Outcome ReadToc(const Request& r);
+    Outcome ReadCd(const Request& r);
+    Outcome StartStopUnit(const Request& r);
+    Outcome Write10(const Request& r);
+    Outcome SynchronizeCache(const Request& r);
+    Outcome ReserveTrack(const Request& r);
+    Outcome CloseTrackSession(const Request& r);
+    Outcome Blank(const Request& r);
+    Outcome FormatUnit(const Request& r);
+    Outcome SendCueSheet(const Request& r);
+
+    void BuildPage05(uint8_t* page, bool defaults) const;
+    uint32_t CurrentWriteSpeed() const;
+    void FlushCache(size_t keepBytes);
+    void DropCache();
+    size_t CachedBytes() const;
+    bool WriteTypeRefused(const SimWriteParameters& p, uint8_t* asc) const;
+    void CompleteFullReservations();
+
+    mutable std::mutex mutex_;
+    std::string folder_;
+    SimPreset preset_;
+    SimSwitches switches_;
+    SimDurations durations_;
+    SimMedium medium_;
+    SimWriteParameters page05_;
+    bool page05Set_ = false;
+    bool page30Enabled_ = false;
+    bool trayOpen_ = false;
+    bool unplugged_ = false;
+    uint8_t pendingAttentionAsc_ = 0; // 28h after a load, 29h after a power loss
+    uint64_t readyAtMs_ = 0;
+    ImmedWork work_;
+    uint32_t streamingKbps_ = 0;
+    uint32_t streamingEndLba_ = 0;
+    uint16_t cdReadKbps_ = 0;
+    uint16_t cdWriteKbps_ = 0;
+    bool opcDone_ = false;
+    bool firstWriteSeen_ = false;
+    std::vector<CachedWrite> cache_;
+    std::vector<uint8_t> cueSheet_; // the last accepted cue sheet
+    std::vector<SimFault> faults_;
+    std::vector<SimLogEntry> log_;
+    std::vector<int> pendingEvents_; // raised after the command, outside the lock
+    uint64_t sequence_ = 0;
+    SimEventSink sink_;
+};
+
+// The simulated drive folders that QUILLON_SIM_DRIVES lists, in order.
+std::vector<std::string> ListedSimDrives();
+// The drive object of a listed folder, shared by everybody in the process
+// that opens the same folder; null with *error when the name is not listed or
+// the folder cannot be loaded.
+std::shared_ptr<CSimDrive> OpenSimDrive(const std::string& name, std::string* error);
+// The drive object of any folder (tests and the tool), listed or not.
+std::shared_ptr<CSimDrive> OpenSimDriveFolder(const std::string& folder, std::string* error);
+
+} // namespace QuillonSim

@@ -1,0 +1,42 @@
+// CQuillon_DiskFile: a source over a file on disk, read with pread so that
+// several sources may share one open file.
+//
+// The source has a declared size (what it yields) and a data size (what the
+// file held when the source was made). Bytes past the data size read as
+// zero (sector rounding); a file that ends before its data size is a read
+// error, never silent zeros.
+#pragma once
+
+#include "source/cquillon_file.h"
+
+#include <string>
+
+class CQuillon_DiskFile : public CQuillon_File {
+public:
+    // Opens the path; the size is the file's own.
+    explicit CQuillon_DiskFile(const char* path);
+    // Opens the path and declares a size.
+    CQuillon_DiskFile(const char* path, uint64_t size);
+    // Duplicates an open descriptor and declares a size.
+    CQuillon_DiskFile(int fd, uint64_t size, const char* nameForMessages = "");
+    ~CQuillon_DiskFile() override;
+
+    uint64_t DataSize() const { return dataSize_; }
+
+    // Reads count bytes at offset, failing with number 5 on an error or an
+    // early end. Shared with the unlocked source.
+    static void ReadFully(int fd, uint64_t offset, uint64_t count, void* destination,
+                          const std::string& path, const char* where);
+    // Opens a file for sequential reading (-1 and errno on failure).
+    static int OpenForReading(const char* path);
+
+protected:
+    void RealRead(uint64_t count, void* destination) override;
+
+private:
+    void SetDataSizeFromFile();
+
+    int fd_ = -1;
+    uint64_t dataSize_ = 0;
+    std::string path_;
+};

@@ -1,0 +1,157 @@
+// spumux: the program the menu stage runs from the program folder. It takes
+// the stage's argument form, reduces the button pictures to the four colours
+// a subpicture can hold, and runs Debian's spumux with the input on stdin,
+// the output on stdout and VIDEO_FORMAT set. spumux reports a broken
+// description or skipped buttons only as text, so that text decides the exit
+// status here. The output appears only when everything worked.
+#include "adapter_arguments.h"
+#include "subpicture_layers.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <regex>
+#include <signal.h>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+const char* const kRealSpumux = "/usr/bin/spumux";
+
+void RemoveTree(const std::string& folder)
+{
+    // The work folder holds only files this program wrote.
+    std::string description = folder + "/description.xml";
+    unlink(description.c_str());
+    for (int spu = 1; spu < 10000; ++spu) {
+        bool any = false;
+        for (const char* layer : {"image", "highlight", "select"}) {
+            std::string path = folder + "/spu" + std::to_string(spu) + "-" + layer + ".png";
+            any |= unlink(path.c_str()) == 0;
+        }
+        if (!any)
+            break;
+    }
+    rmdir(folder.c_str());
+}
+
+// Text lines spumux writes on stderr that mean the result is unusable.
+bool OutputReportsFailure(const std::string& text)
+{
+    if (text.find("ERR:") != std::string::npos)
+        return true;
+    std::smatch match;
+    std::regex skipped(R"((\d+) subtitles skipped)");
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), skipped); it != std::sregex_iterator(); ++it) {
+        if (std::stol((*it)[1].str()) > 0)
+            return true;
+    }
+    return false;
+}
+
+int RunSpumux(const AdapterArguments& args, const std::string& description, const std::string& partial)
+{
+    int in = open(args.input.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) {
+        fprintf(stderr, "ERR: spumux adapter: cannot open %s: %s\n", args.input.c_str(), strerror(errno));
+        return 1;
+    }
+    int out = open(partial.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    int errPipe[2];
+    if (out < 0 || pipe2(errPipe, O_CLOEXEC) != 0) {
+        fprintf(stderr, "ERR: spumux adapter: cannot create %s: %s\n", partial.c_str(), strerror(errno));
+        close(in);
+        if (out >= 0)
+            close(out);
+        return 1;
+    }
+    setenv("VIDEO_FORMAT", args.ntsc ? "NTSC" : "PAL", 1);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, in, 0);
+    posix_spawn_file_actions_adddup2(&actions, out, 1);
+    posix_spawn_file_actions_adddup2(&actions, errPipe[1], 2);
+    std::string program = kRealSpumux;
+    std::string mode = "-m";
+    std::string dvd = "dvd";
+    std::string xml = description;
+    char* argv[] = {&program[0], &mode[0], &dvd[0], &xml[0], nullptr};
+    pid_t pid = 0;
+    int spawned = posix_spawn(&pid, kRealSpumux, &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(in);
+    close(out);
+    close(errPipe[1]);
+    if (spawned != 0) {
+        close(errPipe[0]);
+        fprintf(stderr, "ERR: spumux adapter: cannot start %s: %s\n", kRealSpumux, strerror(spawned));
+        return 1;
+    }
+    std::string text;
+    char buffer[4096];
+    ssize_t got;
+    while ((got = read(errPipe[0], buffer, sizeof buffer)) != 0) {
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            break;
+        }
+        text.append(buffer, static_cast<size_t>(got));
+        fwrite(buffer, 1, static_cast<size_t>(got), stderr);
+    }
+    close(errPipe[0]);
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        fprintf(stderr, "ERR: spumux adapter: spumux ended with status %d\n", status);
+        return 1;
+    }
+    if (OutputReportsFailure(text)) {
+        fprintf(stderr, "ERR: spumux adapter: spumux reported errors or skipped pictures\n");
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    signal(SIGPIPE, SIG_IGN);
+    AdapterArguments args;
+    std::string error;
+    if (!ParseAdapterArguments(argc, argv, &args, &error)) {
+        fprintf(stderr, "ERR: spumux adapter: %s\n", error.c_str());
+        return 2;
+    }
+    const char* tmp = getenv("TMPDIR");
+    std::string work = std::string(tmp && *tmp ? tmp : "/tmp") + "/spumux-XXXXXX";
+    if (!mkdtemp(&work[0])) {
+        fprintf(stderr, "ERR: spumux adapter: cannot make a work folder: %s\n", strerror(errno));
+        return 1;
+    }
+    std::string description;
+    int result = 1;
+    std::string partial = args.output + ".part";
+    if (!PrepareDescription(args.description, work, &description, &error)) {
+        fprintf(stderr, "ERR: spumux adapter: %s\n", error.c_str());
+    } else {
+        result = RunSpumux(args, description, partial);
+        if (result == 0 && rename(partial.c_str(), args.output.c_str()) != 0) {
+            fprintf(stderr, "ERR: spumux adapter: cannot write %s: %s\n", args.output.c_str(), strerror(errno));
+            result = 1;
+        }
+    }
+    if (result != 0)
+        unlink(partial.c_str());
+    RemoveTree(work);
+    return result;
+}

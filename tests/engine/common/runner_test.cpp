@@ -1,0 +1,160 @@
+#include "base_exception.h"
+#include "csubprocessrunner.h"
+#include "cutils.h"
+#include "test_environment.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <dirent.h>
+#include <thread>
+
+using namespace AVBased;
+using namespace KalvoBased;
+using namespace std::chrono_literals;
+
+namespace {
+
+std::string ReadAll(IKalvoStream* stream)
+{
+    std::string text;
+    if (!stream)
+        return text;
+    stream->Seek(0, 0);
+    char buffer[512];
+    int got;
+    while ((got = stream->Read(buffer, sizeof buffer)) > 0)
+        text.append(buffer, static_cast<size_t>(got));
+    return text;
+}
+
+void PollToEnd(CSubProcessRunner& runner)
+{
+    auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (runner.PollSubProcess() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(5ms);
+}
+
+int CountEntries(const std::string& folder)
+{
+    int count = 0;
+    DIR* dir = opendir(folder.c_str());
+    while (struct dirent* entry = readdir(dir))
+        count += entry->d_name[0] != '.';
+    closedir(dir);
+    return count;
+}
+
+class Runner : public ::testing::Test {
+protected:
+    void SetUp() override { SetEngineTempFolder(tempFolder_ = testsupport::MakeTempDir("runner")); }
+    void TearDown() override { SetEngineTempFolder(""); }
+    std::string tempFolder_;
+};
+
+} // namespace
+
+TEST_F(Runner, CapturesStandardErrorOnlyAndTheExitState)
+{
+    struct {
+        const char* command;
+        uint8_t state;
+        const char* output;
+    } cases[] = {
+        {"sh -c \"echo out; echo 'ERR: broken' >&2\"", SUBPROCESS_SUCCEEDED, "\nStderr: \nERR: broken\n"},
+        {"sh -c \"exit 1\"", SUBPROCESS_FAILED, "\nStderr: \nNULL\n"},
+        {"sh -c \"kill -SEGV $$\"", SUBPROCESS_FAILED, "\nStderr: \nNULL\n"},
+    };
+    for (const auto& c : cases) {
+        CSubProcessRunner runner(c.command);
+        EXPECT_EQ(runner.State(), SUBPROCESS_RUNNING);
+        PollToEnd(runner);
+        EXPECT_EQ(runner.State(), c.state) << c.command;
+        EXPECT_EQ(ReadAll(runner.Output()), c.output) << c.command;
+        EXPECT_FALSE(runner.PollSubProcess());
+    }
+    EXPECT_EQ(CountEntries(tempFolder_), 0);
+}
+
+TEST_F(Runner, ChildGetsDevNullOnInputAndOutput)
+{
+    CSubProcessRunner runner("sh -c \"exec 3<&0 4>&1; readlink /proc/self/fd/3 >&2; readlink /proc/self/fd/4 >&2; cat\"");
+    PollToEnd(runner);
+    EXPECT_EQ(runner.State(), SUBPROCESS_SUCCEEDED);
+    EXPECT_EQ(ReadAll(runner.Output()), "\nStderr: \n/dev/null\n/dev/null\n");
+}
+
+TEST_F(Runner, ProgressRisesOnePerPollAndStopsAt99)
+{
+    CSubProcessRunner runner("sleep 20");
+    for (int poll = 1; poll <= 150; ++poll) {
+        ASSERT_TRUE(runner.PollSubProcess());
+        if (poll == 98) {
+            EXPECT_EQ(runner.Progress(), 98.0);
+        }
+    }
+    EXPECT_EQ(runner.Progress(), 99.0);
+    runner.KillSubProcess();
+}
+
+TEST_F(Runner, KillEndsAHangingChildAfterTheGracePeriod)
+{
+    CSubProcessRunner runner("sleep 30");
+    auto start = std::chrono::steady_clock::now();
+    runner.KillSubProcess();
+    auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(runner.State(), SUBPROCESS_KILLED);
+    EXPECT_GE(took, 900ms);
+    EXPECT_LT(took, 3s);
+    EXPECT_EQ(ReadAll(runner.Output()), "\nStderr: \nNULL\n");
+    EXPECT_FALSE(runner.PollSubProcess());
+}
+
+TEST_F(Runner, MissingProgramFailsAndLeavesNoTemporaryFile)
+{
+    for (const char* command : {"/nonexistent/dvdauthor -x a.xml", "no-such-program-here", ""}) {
+        try {
+            CSubProcessRunner runner(command);
+            FAIL() << command;
+        } catch (CBaseException& e) {
+            EXPECT_EQ(e.code(), 10021008);
+            EXPECT_EQ(e.message(), "War: Start Sub Process failed");
+        }
+    }
+    EXPECT_EQ(CountEntries(tempFolder_), 0);
+    EXPECT_THROW(CSubProcessRunner(nullptr), CBaseException);
+}
+
+TEST_F(Runner, ArgumentsReachTheChildWithoutAShell)
+{
+    std::string folder = testsupport::MakeTempDir("args dir");
+    std::string marker = folder + "/$(touch pwned)";
+    CSubProcessRunner runner(("touch \"" + marker + "\"").c_str());
+    PollToEnd(runner);
+    EXPECT_EQ(runner.State(), SUBPROCESS_SUCCEEDED);
+    EXPECT_TRUE(testsupport::PathExists(marker));
+    EXPECT_FALSE(testsupport::PathExists("pwned"));
+}
+
+TEST(BasedProcess, RefusesWrongStates)
+{
+    CBasedProcess process("true", INVALID_FILE_HANDLE, INVALID_FILE_HANDLE);
+    uint32_t code = 0;
+    try {
+        process.Wait(1);
+        FAIL();
+    } catch (CBaseException& e) {
+        EXPECT_EQ(e.code(), 10021019);
+        EXPECT_EQ(e.message(), "The process has not run");
+    }
+    ASSERT_TRUE(process.Run());
+    try {
+        process.Run();
+        FAIL();
+    } catch (CBaseException& e) {
+        EXPECT_EQ(e.message(), "The process has run already");
+    }
+    EXPECT_TRUE(process.Wait(5000));
+    EXPECT_TRUE(process.GetExitCode(&code));
+    EXPECT_EQ(code, 0u);
+}

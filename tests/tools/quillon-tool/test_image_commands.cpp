@@ -1,0 +1,142 @@
+#include "test_environment.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+using testsupport::MakeTempDir;
+using testsupport::PathExists;
+using testsupport::ProgramFolder;
+using testsupport::ReadFile;
+using testsupport::RunShell;
+using testsupport::ShellOutput;
+using testsupport::WriteFile;
+
+namespace {
+
+std::string Tool()
+{
+    return "'" + ProgramFolder() + "/quillon-tool'";
+}
+
+// Title, length and chapter lines of lsdvd, without the disc's name.
+std::string TitlesOf(const std::string& source)
+{
+    std::istringstream in(ShellOutput("lsdvd -c '" + source + "' 2>/dev/null"));
+    std::string line, out;
+    while (std::getline(in, line))
+        if (line.find("Title:") != std::string::npos && line.find("Disc Title") == std::string::npos)
+            out += line + "\n";
+        else if (line.find("Chapter:") != std::string::npos)
+            out += line + "\n";
+    return out;
+}
+
+// Two short titles (two and three chapters) authored by dvdauthor.
+class QuillonToolImage : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        work = new std::string(MakeTempDir("demo"));
+        const std::string& w = *work;
+        for (int i = 1; i <= 2; ++i) {
+            const std::string seconds = std::to_string(i + 1);
+            ASSERT_EQ(0, RunShell("cd '" + w + "' && ffmpeg -nostdin -loglevel error -f lavfi -i "
+                                  "testsrc=size=720x480:rate=30000/1001:duration=" + seconds +
+                                  " -f lavfi -i sine=frequency=440:duration=" + seconds +
+                                  " -target ntsc-dvd -b:v 1500k t" + std::to_string(i) + ".mpg"));
+        }
+        WriteFile(w + "/dvd.xml",
+                  "<dvdauthor dest=\"dvd\"><vmgm/>"
+                  "<titleset><titles><pgc><vob file=\"t1.mpg\" chapters=\"0,00:00:01\"/></pgc></titles></titleset>"
+                  "<titleset><titles><pgc><vob file=\"t2.mpg\" chapters=\"0,00:00:01,00:00:02\"/></pgc></titles></titleset>"
+                  "</dvdauthor>");
+        ASSERT_EQ(0, RunShell("cd '" + w + "' && VIDEO_FORMAT=NTSC dvdauthor -x dvd.xml >/dev/null 2>&1"));
+    }
+    static void TearDownTestSuite()
+    {
+        delete work;
+        work = nullptr;
+    }
+    static std::string* work;
+};
+std::string* QuillonToolImage::work = nullptr;
+
+TEST_F(QuillonToolImage, VideoTsBecomesAnImageThatOutsideToolsRead)
+{
+    const std::string& w = *work;
+    const std::string iso = w + "/out.iso";
+    ASSERT_EQ(0, RunShell(Tool() + " image '" + w + "/dvd' '" + iso + "' --label 'My Disc'"));
+
+    const std::string info = ShellOutput("isoinfo -d -i '" + iso + "'");
+    EXPECT_NE(std::string::npos, info.find("Volume id: MY_DISC")) << info;
+    const std::string listing = ShellOutput("isoinfo -l -i '" + iso + "'");
+    for (const char* name : {"VIDEO_TS.IFO;1", "VIDEO_TS.BUP;1", "VTS_01_0.IFO;1", "VTS_01_1.VOB;1",
+                             "VTS_02_0.BUP;1", "VTS_02_1.VOB;1", "AUDIO_TS"})
+        EXPECT_NE(std::string::npos, listing.find(name)) << name << "\n" << listing;
+    const std::string udf = ShellOutput("udfinfo '" + iso + "' 2>&1");
+    EXPECT_NE(std::string::npos, udf.find("label=MY_DISC")) << udf;
+    EXPECT_NE(std::string::npos, udf.find("numfiles=8")) << udf;
+    EXPECT_NE(std::string::npos, udf.find("udfrev=1.02")) << udf;
+
+    const std::string folderTitles = TitlesOf(w + "/dvd");
+    EXPECT_NE(std::string::npos, folderTitles.find("Title: 02")) << folderTitles;
+    EXPECT_EQ(folderTitles, TitlesOf(iso));
+
+    // Every file read back through libdvdread equals the folder's.
+    ASSERT_EQ(0, RunShell("cd '" + w + "' && dvdbackup -M -i out.iso -o back -n DISC >/dev/null 2>&1"));
+    const std::string files = ShellOutput("ls '" + w + "/dvd/VIDEO_TS'");
+    std::istringstream names(files);
+    std::string name;
+    int compared = 0;
+    while (names >> name) {
+        EXPECT_EQ(ReadFile(w + "/dvd/VIDEO_TS/" + name), ReadFile(w + "/back/DISC/VIDEO_TS/" + name)) << name;
+        ++compared;
+    }
+    EXPECT_EQ(8, compared);
+    // And through the ISO 9660 side.
+    EXPECT_TRUE(ShellOutput("isoinfo -i '" + iso + "' -x '/VIDEO_TS/VTS_02_1.VOB;1'") ==
+                ReadFile(w + "/dvd/VIDEO_TS/VTS_02_1.VOB"));
+}
+
+TEST_F(QuillonToolImage, BadInputFailsWithItsNumberAndLeavesNoPartialImage)
+{
+    const std::string& w = *work;
+    const std::string out = MakeTempDir("bad");
+    const std::string good = out + "/good.iso";
+    WriteFile(good, "an earlier good image");
+
+    // No VIDEO_TS.
+    const std::string empty = MakeTempDir("nodvd");
+    EXPECT_EQ(5, RunShell(Tool() + " image '" + empty + "' '" + good + "' --label X 2>/dev/null"));
+    // A title set whose BUP is missing.
+    RunShell("cp -r '" + w + "/dvd' '" + out + "/broken' && rm '" + out + "/broken/VIDEO_TS/VTS_02_0.BUP'");
+    const std::string message = ShellOutput(Tool() + " image '" + out + "/broken' '" + good + "' --label X 2>&1");
+    EXPECT_NE(std::string::npos, message.find("error 5:")) << message;
+    EXPECT_NE(std::string::npos, message.find("VTS_02_0.BUP")) << message;
+    // The disk fills up while the image is written (a file-size limit).
+    EXPECT_EQ(5, RunShell("prlimit --fsize=400000 " + Tool() + " image '" + w + "/dvd' '" + good +
+                                   "' --label X 2>/dev/null"));
+    EXPECT_EQ("an earlier good image", ReadFile(good));
+    EXPECT_EQ("good.iso\n", ShellOutput("ls '" + out + "' | grep -v broken"));
+    // A command line that cannot be understood.
+    EXPECT_EQ(64, RunShell(Tool() + " image 2>/dev/null"));
+}
+
+TEST_F(QuillonToolImage, PlainTreeWithBootImageHasAnElToritoCatalog)
+{
+    const std::string tree = MakeTempDir("plain");
+    WriteFile(tree + "/readme.txt", "plain tree\n");
+    RunShell("mkdir -p '" + tree + "/docs' && echo doc > '" + tree + "/docs/a.txt'");
+    const std::string boot = MakeTempDir("boot") + "/boot.img";
+    WriteFile(boot, std::string(2048, '\x90'));
+    const std::string iso = MakeTempDir("plainout") + "/plain.iso";
+    ASSERT_EQ(0, RunShell(Tool() + " iso '" + tree + "' '" + iso + "' --boot '" + boot + "'"));
+    const std::string report = ShellOutput("xorriso -indev '" + iso + "' -report_el_torito plain 2>&1");
+    EXPECT_NE(std::string::npos, report.find("El Torito boot img :   1  BIOS  y   none")) << report;
+    EXPECT_NE(std::string::npos, report.find("/BOOT.IMG")) << report;
+    EXPECT_EQ("doc\n", ShellOutput("isoinfo -i '" + iso + "' -x '/DOCS/A.TXT;1'"));
+}
+
+} // namespace

@@ -1,0 +1,80 @@
+// quillon-tool image DVD_FOLDER OUT.iso --label LABEL
+//   the DVD-Video bridge image of DVD_FOLDER's VIDEO_TS, through the C
+//   interface as the engine uses it.
+#include "command_registry.h"
+#include "image_output.h"
+
+#include "quillon_image.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <dirent.h>
+#include <string>
+
+namespace {
+
+constexpr uint32_t kTextSize = 1024;
+
+// The VIDEO_TS folder below a DVD folder, found without regard to case
+// (the plain name when there is none: Create then reports it missing).
+std::string VideoTsFolder(const std::string& dvdFolder)
+{
+    std::string found = dvdFolder + "/VIDEO_TS";
+    if (DIR* dir = opendir(dvdFolder.c_str())) {
+        while (dirent* entry = readdir(dir))
+            if (strcasecmp(entry->d_name, "VIDEO_TS") == 0)
+                found = dvdFolder + "/" + entry->d_name;
+        closedir(dir);
+    }
+    return found;
+}
+
+int RunImage(int argc, char** args)
+{
+    std::string folder, out, label;
+    for (int i = 0; i < argc; ++i) {
+        if (strcmp(args[i], "--label") == 0 && i + 1 < argc)
+            label = args[++i];
+        else if (folder.empty())
+            folder = args[i];
+        else if (out.empty())
+            out = args[i];
+        else
+            return kExitUsage;
+    }
+    if (folder.empty() || out.empty())
+        return kExitUsage;
+
+    const time_t now = time(nullptr);
+    struct tm local;
+    localtime_r(&now, &local);
+    char text[kTextSize + 1] = {};
+    uint32_t systemError = 0;
+    QUILLON_DVDVIDEO image = nullptr;
+    uint32_t result = Quillon_DVDVideo_Create(
+        &image, VideoTsFolder(folder).c_str(), 0, text, kTextSize, &systemError, label.c_str(),
+        "DVDSTUDIO", "QUILLON", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
+        local.tm_min, local.tm_sec, 0);
+    if (result != QUILLON_OK) {
+        fprintf(stderr, "quillon-tool: error %u: %s (system error %u)\n", result, text, systemError);
+        return static_cast<int>(result);
+    }
+    uint64_t size = 0;
+    Quillon_DVDVideo_GetSizeInUCHARs(image, &size);
+    result = ImageOutput::Write(out, size, [&](uint32_t count, void* buffer, std::string* error) {
+        char message[kTextSize + 1] = {};
+        uint32_t status = 0;
+        const uint32_t r = Quillon_DVDVideo_Read(image, message, kTextSize, &status, count, 0, buffer);
+        if (r != QUILLON_OK)
+            *error = std::string(message) + " (system error " + std::to_string(status) + ")";
+        return r;
+    });
+    Quillon_DVDVideo_Destroy(image);
+    return static_cast<int>(result);
+}
+
+const QuillonToolRegistrar kImage("image", "image DVD_FOLDER OUT.iso --label LABEL", RunImage);
+
+} // namespace

@@ -1,0 +1,20 @@
+// Writes an image file beside its final name and renames it into place only
+// when every byte was written, so a failure never leaves a partial image
+// where the caller looks for one (nor replaces a good one).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+class ImageOutput {
+public:
+    // Fills `buffer` with the next `count` bytes; returns 0 or an exception
+    // number (the message in `error`).
+    using Reader = std::function<uint32_t(uint32_t count, void* buffer, std::string* error)>;
+
+    // Writes `size` bytes read through `reader` to `path`. Returns 0, the
+    // reader's number, or 5 for a failed write (full disk and the like);
+    // prints the message to standard error.
+    static uint32_t Write(const std::string& path, uint64_t size, const Reader& reader);
+};
