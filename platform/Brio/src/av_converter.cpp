@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace Brio {
 
@@ -34,6 +35,16 @@ bool FileExists(const std::string& name)
 {
     struct stat st;
     return stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// A task that ends without output removes its destination when that is an
+// empty name reservation (callers create the file to reserve the name); a
+// real file left from before is kept.
+void DropPlaceholder(const std::string& destination)
+{
+    struct stat st;
+    if (stat(destination.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 0)
+        unlink(destination.c_str());
 }
 
 // A renderer over a ".seix", or over a plain media file as a one-clip timeline.
@@ -133,6 +144,7 @@ void CAVConverter::Dispatch()
             for (auto& task : tasks_)
                 if (!task->started) {
                     task->started = task->done = true;
+                    DropPlaceholder(task->destination);
                     Publish(&task->info.state, uint32_t(kTaskAborted));
                 }
             continue;
@@ -143,6 +155,7 @@ void CAVConverter::Dispatch()
             next->started = true;
             if (next->cancel.load()) {
                 next->done = true;
+                DropPlaceholder(next->destination);
                 Publish(&next->info.state, uint32_t(kTaskAborted));
                 continue;
             }
@@ -182,6 +195,8 @@ void CAVConverter::RunTask(Task* task)
     }
     if (task->cancel.load() && state != kTaskFinished)
         state = kTaskAborted;
+    if (state != kTaskFinished)
+        DropPlaceholder(task->destination);
     Publish(&task->info.elapsedMs, static_cast<int64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
                                                              std::chrono::steady_clock::now() - began)
                                                              .count()));
@@ -236,6 +251,7 @@ bool CAVConverter::CancelTask(int32_t index)
     task->cancel.store(true);
     if (!task->started) {
         task->started = task->done = true;
+        DropPlaceholder(task->destination);
         Publish(&task->info.state, uint32_t(kTaskAborted));
         changed_.notify_all();
     }

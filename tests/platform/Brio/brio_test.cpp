@@ -226,7 +226,10 @@ TEST(Brio, CancelLeavesNoFile)
     MediaCore::SaveSeixFile(t, seix);
     ProfilePtr profile = LoadProfile("PAL.xml");
     ConverterPtr c(CreateAVConverter(nullptr));
+    // The caller reserved both names with empty files.
     std::string out = Folder() + "/cancelled.mpg";
+    WriteFile(out, "");
+    WriteFile(Folder() + "/never.mpg", "");
     ASSERT_EQ(c->AddTask(seix.c_str(), out.c_str(), profile.get(), 0, 0), 0);
     ASSERT_EQ(c->AddTask(seix.c_str(), (Folder() + "/never.mpg").c_str(), profile.get(), 0, 0), 1);
     ASSERT_TRUE(c->Start());
