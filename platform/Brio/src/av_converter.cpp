@@ -2,13 +2,17 @@
 
 #include "base_exception.h"
 #include "dvd_encoder.h"
+#include "file_replace.h"
 #include "kalvo_log.h"
+#include "mastrel.h"
+#include "dravik.h"
 #include "seix_file.h"
 #include "seix_model.h"
 #include "timeline_renderer.h"
 
 #include <algorithm>
 #include <chrono>
+#include <thread>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -45,6 +49,30 @@ void DropPlaceholder(const std::string& destination)
     struct stat st;
     if (stat(destination.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 0)
         unlink(destination.c_str());
+}
+
+// The record's error code for a creator failure, in the numbers the
+// progress dialog knows (2 missing files, 3 video, 4 menu, 5 DVD
+// structure, 6 image, 7 erase, 8 burn).
+uint16_t MapCreatorError(uint16_t error, uint8_t stage, uint8_t burnStep)
+{
+    switch (error) {
+    case 4: return stage == 3 ? 5 : 4;
+    case 12: return 3;
+    case 13: return 4;
+    case 14: return 5;
+    case 15: return burnStep == 1 ? 6 : 8;
+    default: return error;
+    }
+}
+
+bool IsProjectFile(const std::string& path)
+{
+    try {
+        return KalvoBased::ReadWholeFile(path, kSource).find("<ProjectConfigure") != std::string::npos;
+    } catch (const CBaseException&) {
+        return false;
+    }
 }
 
 // A renderer over a ".seix", or over a plain media file as a one-clip timeline.
@@ -88,16 +116,21 @@ int32_t CAVConverter::AddTask(const char* source, const char* destination, IProf
         std::string file = src.substr(0, src.find('?'));
         if (!FileExists(file))
             KALVO_THROW(KALVO_ERR_NOT_FOUND, "Err: Source file not found: " + src, kSource);
-        if (dst.empty())
-            KALVO_THROW(KALVO_ERR_FAILED, "War: DVD jobs are not supported by this converter", kSource);
         auto task = std::make_unique<Task>();
         task->source = src;
         task->destination = dst;
-        task->settings = SettingsFromProfile(profile);
+        if (dst.empty()) {
+            // No destination: src is an engine project, run as one DVD job;
+            // the engine loads its own profile.
+            if (!IsProjectFile(file))
+                KALVO_THROW(KALVO_ERR_BAD_FILE, "Err: Not a DVD project file: " + src, kSource);
+            task->info.kind = 1;
+        } else {
+            task->settings = SettingsFromProfile(profile);
+        }
         std::lock_guard<std::mutex> lock(mutex_);
         task->settings.threads = cpuCores_;
         task->info.index = static_cast<uint32_t>(tasks_.size());
-        task->info.kind = 0;
         tasks_.push_back(std::move(task));
         return static_cast<int32_t>(tasks_.size() - 1);
     }
@@ -168,38 +201,99 @@ void CAVConverter::Dispatch()
     busy_.store(false);
 }
 
-void CAVConverter::RunTask(Task* task)
+uint32_t CAVConverter::RunConversion(Task* task)
 {
     auto began = std::chrono::steady_clock::now();
+    auto elapsed = [&] {
+        return static_cast<int64_t>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began).count());
+    };
+    auto renderer = OpenTimeline(task->source, task->settings.threads);
+    int64_t totalMs = renderer->LengthUs() / 1000;
+    Publish(&task->info.totalMs, totalMs);
+    EncodeDvdStream(*renderer, task->settings, task->destination, task->cancel, [&](int64_t doneMs) {
+        Publish(&task->info.doneMs, doneMs);
+        PublishProgress(&task->info, totalMs > 0 ? std::min(100.0, doneMs * 100.0 / totalMs) : 0.0);
+        Publish(&task->info.elapsedMs, elapsed());
+    });
+    PublishProgress(&task->info, 100.0);
+    Publish(&task->info.elapsedMs, elapsed());
+    return kTaskFinished;
+}
+
+uint32_t CAVConverter::RunDvdJob(Task* task)
+{
+    auto fail = [&](uint16_t error) {
+        Publish(&task->info.error, error);
+        return uint32_t(kTaskFailed);
+    };
+    if (!manager_)
+        KALVO_THROW(KALVO_ERR_BAD_POINTER, "Bad pointer: no media manager for the DVD job", kSource);
+    auto* creator = static_cast<AVBased::IMastrel*>(manager_->QueryModule("IVantor"));
+    if (!creator)
+        return fail(2);
+    auto began = std::chrono::steady_clock::now();
+    if (!creator->Create(task->source.c_str()) || !creator->Start()) {
+        // The reason is pending; releasing must not lose it.
+        CBaseException reason(static_cast<IKalvoException*>(GetKalvoException()));
+        creator->Release();
+        GetKalvoException()->SetException(&reason);
+        return fail(5);
+    }
+    bool cancelSent = false;
+    const AVBased::CreatorStatus* status = creator->GetStatus();
+    while (true) {
+        if (task->cancel.load() && !cancelSent) {
+            // A burn in progress refuses; the job then runs to its end.
+            cancelSent = creator->Cancel();
+        }
+        status = creator->GetStatus();
+        Publish(&task->info.stage, status->stage);
+        Publish(&task->info.burnStep, status->burnStep);
+        PublishProgress(&task->info, status->progress);
+        Publish(&task->info.elapsedMs, static_cast<int64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                                 std::chrono::steady_clock::now() - began)
+                                                                 .count()));
+        if (status->state == AVBased::CREATOR_FINISHED || status->state == AVBased::CREATOR_FAILED ||
+            status->state == AVBased::CREATOR_CANCELLED)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    uint8_t state = status->state;
+    uint16_t error = MapCreatorError(status->error, status->stage, status->burnStep);
+    if (state == AVBased::CREATOR_FAILED) {
+        CBaseException reason(static_cast<IKalvoException*>(GetKalvoException()));
+        creator->Release();
+        GetKalvoException()->SetException(&reason);
+        return fail(error);
+    }
+    creator->Release();
+    if (state == AVBased::CREATOR_FINISHED) {
+        PublishProgress(&task->info, 100.0);
+        return kTaskFinished;
+    }
+    return kTaskAborted;
+}
+
+void CAVConverter::RunTask(Task* task)
+{
     uint32_t state = kTaskFailed;
     try {
-        auto renderer = OpenTimeline(task->source, task->settings.threads);
-        int64_t totalMs = renderer->LengthUs() / 1000;
-        Publish(&task->info.totalMs, totalMs);
-        EncodeDvdStream(*renderer, task->settings, task->destination, task->cancel, [&](int64_t doneMs) {
-            Publish(&task->info.doneMs, doneMs);
-            PublishProgress(&task->info, totalMs > 0 ? std::min(100.0, doneMs * 100.0 / totalMs) : 0.0);
-            Publish(&task->info.elapsedMs, static_cast<int64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                                                     std::chrono::steady_clock::now() - began)
-                                                                     .count()));
-        });
-        PublishProgress(&task->info, 100.0);
-        state = kTaskFinished;
+        state = task->info.kind == 1 ? RunDvdJob(task) : RunConversion(task);
     } catch (const EncodeCancelled&) {
         state = kTaskAborted;
     } catch (...) {
         KalvoBased::ReportCurrentException(__LINE__, kSource);
-        IKalvoExceptionService* error = GetKalvoException();
-        KALVO_LOG(KALVO_LOG_ERROR, "conversion of %s to %s failed: %s", task->source.c_str(),
-                  task->destination.c_str(), error->GetMessage());
     }
-    if (task->cancel.load() && state != kTaskFinished)
+    // A cancelled DVD job ends aborted whatever the engine ended with, so a
+    // poller waiting for state 3 always sees it.
+    if (task->cancel.load() && (state != kTaskFinished || task->info.kind == 1))
         state = kTaskAborted;
-    if (state != kTaskFinished)
+    if (state == kTaskFailed)
+        KALVO_LOG(KALVO_LOG_ERROR, "%s %s failed: %s", task->info.kind == 1 ? "DVD job" : "conversion of",
+                  task->source.c_str(), GetKalvoException()->GetMessage());
+    if (state != kTaskFinished && task->info.kind == 0)
         DropPlaceholder(task->destination);
-    Publish(&task->info.elapsedMs, static_cast<int64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                                             std::chrono::steady_clock::now() - began)
-                                                             .count()));
     ReleaseKalvoException();
     std::lock_guard<std::mutex> lock(mutex_);
     Publish(&task->info.state, state);

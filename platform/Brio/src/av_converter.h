@@ -52,6 +52,8 @@ private:
     };
     void Dispatch();
     void RunTask(Task* task);
+    uint32_t RunConversion(Task* task);
+    uint32_t RunDvdJob(Task* task);
     void JoinAll();
 
     IAVManager* manager_;
