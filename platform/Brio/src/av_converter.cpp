@@ -208,10 +208,13 @@ uint32_t CAVConverter::RunConversion(Task* task)
         return static_cast<int64_t>(
             std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began).count());
     };
-    auto renderer = OpenTimeline(task->source, task->settings.threads);
-    int64_t totalMs = renderer->LengthUs() / 1000;
+    std::string source = task->source;
+    int64_t totalMs = OpenTimeline(source, 1)->LengthUs() / 1000;
     Publish(&task->info.totalMs, totalMs);
-    EncodeDvdStream(*renderer, task->settings, task->destination, task->cancel, [&](int64_t doneMs) {
+    // The task's threads go to parallel segments of two encoder threads each.
+    int segments = std::max(1, task->settings.threads / 2);
+    RendererFactory open = [source](int threads) { return OpenTimeline(source, threads); };
+    EncodeDvdStream(open, task->settings, segments, task->destination, task->cancel, [&](int64_t doneMs) {
         Publish(&task->info.doneMs, doneMs);
         PublishProgress(&task->info, totalMs > 0 ? std::min(100.0, doneMs * 100.0 / totalMs) : 0.0);
         Publish(&task->info.elapsedMs, elapsed());

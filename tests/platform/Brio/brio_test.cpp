@@ -249,3 +249,39 @@ TEST(Brio, CancelLeavesNoFile)
     EXPECT_FALSE(PathExists(Folder() + "/never.mpg"));
     EXPECT_EQ(LeftoverParts(), 0);
 }
+
+TEST(Brio, LongTitleIsEncodedInParallelSegmentsAndJoined)
+{
+    ClipSpec spec;
+    spec.width = 160;
+    spec.height = 120;
+    spec.seconds = 12;
+    std::string seix = ClipTimeline("long", spec);
+    ProfilePtr profile = LoadProfile("PAL.xml");
+    ConverterPtr c(CreateAVConverter(nullptr));
+    std::string out = Folder() + "/long.mpg";
+    ASSERT_EQ(c->AddTask(seix.c_str(), out.c_str(), profile.get(), 0, 0), 0);
+    c->SetCpuCores(4);   // two segments of two encoder threads
+    ASSERT_TRUE(c->Start());
+    ASSERT_EQ(WaitForTask(c.get(), 0), kTaskFinished);
+
+    std::string types = ShellOutput("ffprobe -v error -select_streams v:0 -show_entries frame=pict_type "
+                                    "-of csv=p=0 '" + out + "' | tr -d ' ,\\n'");
+    ASSERT_EQ(types.size(), 300u) << types;
+    EXPECT_EQ(types[150], 'I');   // the second segment opens its own GOP
+    size_t last = 0;
+    for (size_t i = 1; i < types.size(); ++i)
+        if (types[i] == 'I') {
+            EXPECT_LE(i - last, 15u);
+            last = i;
+        }
+    // One continuous clock: sound as long as the pictures.
+    double video = std::stod(ShellOutput("ffprobe -v error -select_streams v:0 -show_entries stream=duration "
+                                         "-of csv=p=0 '" + out + "'"));
+    double audio = std::stod(ShellOutput("ffprobe -v error -select_streams a:0 -show_entries stream=duration "
+                                         "-of csv=p=0 '" + out + "'"));
+    EXPECT_NEAR(video, 12.0, 0.05);
+    EXPECT_NEAR(audio, video, 0.05);
+    ExpectAccepted(Author(out, "pal", "4:3"));
+    EXPECT_EQ(LeftoverParts(), 0);
+}
