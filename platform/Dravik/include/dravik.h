@@ -140,8 +140,26 @@ static_assert(offsetof(KMOverlayRecord, left) == 1060, "left at byte 1060");
 
 // The layer record is the overlay record's first 1080 bytes.
 struct KMLayerRecord {
-    char bytes[1080];
+    int32_t reserved0;
+    int32_t marker;
+    int32_t reserved8;
+    int32_t layer;
+    int32_t one;
+    int16_t x;
+    int16_t y;
+    int32_t reserved24;
+    int32_t kind;
+    uint16_t width;             // 0 or 0xFFFF: natural size
+    uint16_t height;
+    char extraPath1[512];
+    char extraPath2[512];
+    int32_t left;
+    int32_t top;
+    int32_t startMs;
+    int32_t endMs;
+    int32_t startAlpha;
 };
+static_assert(sizeof(KMLayerRecord) == 1080, "KMLayerRecord is 1080 bytes");
 
 struct KMMediaFormatRecord {
     uint32_t lengthMs;
@@ -164,6 +182,85 @@ static_assert(sizeof(KMClipDescriptor) == 68, "KMClipDescriptor is 68 bytes");
 static_assert(sizeof(KMPlayPacket) == 24, "KMPlayPacket is 24 bytes");
 static_assert(offsetof(KMMovieInfo, streams) == 12, "streams at byte 12");
 #endif
+
+// ---- Filters ---------------------------------------------------------------
+
+// Where a composited result goes: x, y and 12 reserved bytes (0).
+struct KMPlacement {
+    int16_t x;
+    int16_t y;
+    uint8_t reserved[12];
+};
+static_assert(sizeof(KMPlacement) == 16, "KMPlacement is 16 bytes");
+
+// Flag of Process and ProcessReplace: composite the layers.
+const uint32_t kFilterComposite = 0x80000000u;
+
+class IAVFilter {
+public:
+    virtual void* QueryInterface(const char* name) = 0;                    // slot 0
+    virtual void Release() = 0;                                            // slot 1
+    // Parameter texts of the filter's name; an unknown name is ignored (true).
+    virtual bool SetParam(const char* name, const char* value) = 0;        // slot 2
+    // Repositions a filter with a source of its own ("audio_replace": 100 ns;
+    // the composite's layers: ms).
+    virtual bool Seek(int64_t time) = 0;                                   // slot 3
+
+protected:
+    ~IAVFilter() = default;
+};
+
+class IAVVideoFilter : public IAVFilter {
+public:
+    // Draws in place and returns the same frame.
+    virtual IAVFrame* ProcessReplace(const KMPlacement* placement, uint32_t flags, IAVFrame* frame) = 0;  // slot 4
+    virtual bool Process(const KMPlacement* placement, uint32_t flags, IAVFrame* frame) = 0;              // slot 5
+
+protected:
+    ~IAVVideoFilter() = default;
+};
+
+class IAVAudioFilter : public IAVFilter {
+public:
+    virtual int32_t Reserved4() = 0;                                       // slot 4
+    virtual bool Process(IAudioFrame* frame) = 0;                          // slot 5
+
+protected:
+    ~IAVAudioFilter() = default;
+};
+
+// Renders font markup into a text layer.
+class ISimpleHTMLRender {
+public:
+    virtual bool SetText(const char* markup) = 0;                          // slot 0
+
+protected:
+    ~ISimpleHTMLRender() = default;
+};
+
+class ILayerSource {
+public:
+    // "ISimpleHTMLRender" on a text layer.
+    virtual void* QueryInterface(const char* name) = 0;                    // slot 0
+
+protected:
+    ~ILayerSource() = default;
+};
+
+// The layers of a "VideoComposite" filter; drawn in layer order.
+class IAVComposite {
+public:
+    // Source: a picture path, or "SimpleHTMLTextImporter://" for text.
+    virtual int32_t AddLayer(const char* source, const KMLayerRecord* layer) = 0;   // slot 0
+    virtual bool RemoveLayer(int32_t handle) = 0;                                   // slot 1
+    virtual bool GetLayer(int32_t handle, KMLayerRecord* layer) = 0;                // slot 2
+    virtual bool SetLayer(int32_t handle, const KMLayerRecord* layer) = 0;          // slot 3
+    virtual ILayerSource* GetLayerSource(int32_t handle) = 0;                       // slot 4
+    virtual void RefreshLayer(int32_t handle) = 0;                                  // slot 5
+
+protected:
+    ~IAVComposite() = default;
+};
 
 // ---- Interfaces ----------------------------------------------------------
 
@@ -274,8 +371,11 @@ public:
     virtual void Release() = 0;                                            // slot 0
     virtual IAVSource* CreateImporter(const char* name) = 0;               // slot 1
     virtual IAVSource* OpenSource(const char* path) = 0;                   // slot 2
-    virtual void* CreateVideoFilter(const char* name) = 0;                 // slot 3
-    virtual void* CreateAudioFilter(const char* name) = 0;                 // slot 4
+    // Never null for the effect names and "VideoComposite"; an unknown name
+    // gives a filter that leaves frames as they are.
+    virtual IAVVideoFilter* CreateVideoFilter(const char* name) = 0;       // slot 3
+    // "audio_fader", "audio_replace", "audio_volume".
+    virtual IAVAudioFilter* CreateAudioFilter(const char* name) = 0;       // slot 4
     virtual int32_t FlushCaches() = 0;                                     // slot 5
     virtual int32_t Reserved6() = 0;                                       // slot 6
     virtual int32_t Reserved7() = 0;                                       // slot 7

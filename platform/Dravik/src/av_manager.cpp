@@ -1,6 +1,8 @@
 #include "av_manager.h"
 
+#include "audio_filters.h"
 #include "av_source.h"
+#include "video_filters.h"
 #include "base_exception.h"
 #include "clip_source.h"
 #include "kmmediaselection.h"
@@ -59,16 +61,18 @@ IAVSource* CAVManager::OpenSource(const char* path)
     return nullptr;
 }
 
-void* CAVManager::CreateVideoFilter(const char*)
+IAVVideoFilter* CAVManager::CreateVideoFilter(const char* name)
 {
-    GetKalvoException()->Report(KALVO_ERR_FAILED, "War: Live filters are not available", __LINE__, kSource);
+    try {
+        return NewVideoFilter(name);
+    }
+    KALVO_CATCH_ALL(kSource)
     return nullptr;
 }
 
-void* CAVManager::CreateAudioFilter(const char*)
+IAVAudioFilter* CAVManager::CreateAudioFilter(const char* name)
 {
-    GetKalvoException()->Report(KALVO_ERR_FAILED, "War: Live filters are not available", __LINE__, kSource);
-    return nullptr;
+    return NewAudioFilter(name);
 }
 
 bool CAVManager::SetParameter(const char* name, const char* value)

@@ -18,8 +18,8 @@ public:
     void Release() override { delete this; }
     IAVSource* CreateImporter(const char* name) override;
     IAVSource* OpenSource(const char* path) override;
-    void* CreateVideoFilter(const char* name) override;
-    void* CreateAudioFilter(const char* name) override;
+    IAVVideoFilter* CreateVideoFilter(const char* name) override;
+    IAVAudioFilter* CreateAudioFilter(const char* name) override;
     int32_t FlushCaches() override { return 0; }
     int32_t Reserved6() override { return 0; }
     int32_t Reserved7() override { return 0; }

@@ -49,7 +49,22 @@ Picture PictureOf(IAVFrame* frame)
 {
     if (!frame)
         KALVO_THROW(KALVO_ERR_BAD_POINTER, "Bad pointer", "MediaCore\\Frame");
-    if (const AVFrame* own = frame->GetAVFrame()) {
+    const AVFrame* own = frame->GetAVFrame();
+    if (own && !own->buf[0]) {
+        // Caller memory (a filler's frame): a view of the same pixels.
+        AVFrame* view = av_frame_alloc();
+        if (!view)
+            KALVO_THROW(KALVO_ERR_NO_MEMORY, "Err: Out of memory", "MediaCore\\Frame");
+        view->format = own->format;
+        view->width = own->width;
+        view->height = own->height;
+        for (int i = 0; i < AV_NUM_DATA_POINTERS; ++i) {
+            view->data[i] = own->data[i];
+            view->linesize[i] = own->linesize[i];
+        }
+        return WrapFrame(view);
+    }
+    if (own) {
         AVFrame* copy = av_frame_alloc();
         if (!copy || av_frame_ref(copy, own) < 0) {
             av_frame_free(&copy);
