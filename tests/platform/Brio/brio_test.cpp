@@ -73,8 +73,11 @@ std::string Author(const std::string& mpg, const std::string& format, const char
 {
     std::string dir = MakeTempDir("dvd");
     std::string xml = dir + "/dvd.xml";
+    std::string file;
+    for (char ch : mpg)
+        file += ch == '"' ? std::string("&quot;") : ch == '&' ? std::string("&amp;") : std::string(1, ch);
     WriteFile(xml, std::string("<dvdauthor dest=\"") + dir + "/out\"><vmgm/><titleset><titles><video format=\"" +
-                       format + "\" aspect=\"" + aspect + "\"/><pgc><vob file=\"" + mpg +
+                       format + "\" aspect=\"" + aspect + "\"/><pgc><vob file=\"" + file +
                        "\"/></pgc></titles></titleset></dvdauthor>");
     std::string output = ShellOutput("VIDEO_FORMAT=" + format + " dvdauthor -x '" + xml + "' 2>&1; echo EXIT=$?");
     return output;
@@ -284,4 +287,44 @@ TEST(Brio, LongTitleIsEncodedInParallelSegmentsAndJoined)
     EXPECT_NEAR(audio, video, 0.05);
     ExpectAccepted(Author(out, "pal", "4:3"));
     EXPECT_EQ(LeftoverParts(), 0);
+}
+
+TEST(Brio, AwkwardSourcesConvertOrFailWithoutOutput)
+{
+    // Odd size, variable frame rate and 5.1 sound at 44.1 kHz, with a name
+    // holding blanks, quotes and non-Latin letters.
+    ClipSpec odd;
+    odd.width = 321;
+    odd.height = 241;
+    odd.sampleRate = 44100;
+    odd.channels = 6;
+    odd.extra = "-vf \"setpts='if(lt(N,10),N*2,N+10)/TB/25'\" -fps_mode vfr";
+    std::string clip = MakeClip(Folder() + "/Ödd \"clip\" 名.mkv", odd);
+    MediaCore::SeixTimeline t;
+    MediaCore::SeixSegment s;
+    s.clip.source = clip;
+    t.segments.push_back(s);
+    std::string seix = Folder() + "/odd title.seix";
+    MediaCore::SaveSeixFile(t, seix);
+    ProfilePtr profile = LoadProfile("PAL.xml");
+    std::string out = Convert(seix, profile.get(), Folder() + "/Ödd \"out\".mpg");
+    ExpectAccepted(Author(out, "pal", "4:3"));
+
+    // An empty timeline and a clip of no length fail with no file.
+    ConverterPtr c(CreateAVConverter(nullptr));
+    MediaCore::SeixTimeline empty;
+    MediaCore::SaveSeixFile(empty, Folder() + "/empty.seix");
+    MediaCore::SeixSegment none;
+    none.clip.source = clip;
+    none.clip.startMs = none.clip.endMs = 500;
+    MediaCore::SeixTimeline zero;
+    zero.segments.push_back(none);
+    MediaCore::SaveSeixFile(zero, Folder() + "/zero.seix");
+    ASSERT_EQ(c->AddTask((Folder() + "/empty.seix").c_str(), (Folder() + "/empty.mpg").c_str(), profile.get(), 0, 0), 0);
+    ASSERT_EQ(c->AddTask((Folder() + "/zero.seix").c_str(), (Folder() + "/zero.mpg").c_str(), profile.get(), 0, 0), 1);
+    ASSERT_TRUE(c->Start());
+    EXPECT_EQ(WaitForTask(c.get(), 0), kTaskFailed);
+    EXPECT_EQ(c->GetTaskInfo(1)->state, uint32_t(kTaskFailed));
+    EXPECT_FALSE(PathExists(Folder() + "/empty.mpg"));
+    EXPECT_FALSE(PathExists(Folder() + "/zero.mpg"));
 }

@@ -330,3 +330,56 @@ TEST(TimelineRenderer, AwkwardSourcesConvertOrFailClearly)
     EXPECT_EQ(TimelineRenderer(z, {}).LengthUs(), 0);
     EXPECT_EQ(TimelineRenderer(SeixTimeline(), {}).LengthUs(), 0);
 }
+
+TEST(TimelineRenderer, MenuCanvasMovingOverlaysAndMusicTimelines)
+{
+    std::string background = MakePicture(Folder() + "/menu.png", 320, 240, 0xFF000000);
+    std::string button = MakePicture(Folder() + "/button.png", 10, 10, 0xFFFFFFFF);
+    SeixTimeline menu;
+    menu.type = 1;
+    SeixSegment s = ClipSegment(background, 0, 2000);
+    s.hasMediaFormat = true;
+    s.mediaFormat[1] = 720;
+    s.mediaFormat[2] = 540;
+    // Moves from (0, 0) to (100, 50) between 0.5 s and 1.5 s, fading in.
+    SeixElement moving;
+    moving.kind = SeixElement::kOverlay;
+    moving.overlay.source = button;
+    moving.overlay.layer = 2;
+    moving.overlay.width = 20;
+    moving.overlay.height = 20;
+    moving.overlay.left = 100;
+    moving.overlay.top = 50;
+    moving.overlay.startMs = 500;
+    moving.overlay.endMs = 1500;
+    moving.overlay.startAlpha = 0;
+    moving.overlay.endAlpha = 255;
+    s.elements = {moving};
+    menu.segments.push_back(s);
+    TimelineRenderer r(menu, {});
+    EXPECT_EQ(r.Width(), 720);   // the canvas of a menu timeline
+    EXPECT_EQ(r.Height(), 540);
+    EXPECT_EQ(Pixel(r.VideoAt(0), 5, 5), 0x000000u);           // still transparent
+    uint32_t half = Pixel(r.VideoAt(1000000), 60, 35);          // half way, half opaque
+    EXPECT_TRUE(Near(half, 0x808080, 20)) << std::hex << half;
+    EXPECT_TRUE(Near(Pixel(r.VideoAt(1900000), 110, 60), 0xFFFFFF, 10));
+
+    // A music timeline (sound only, faded) used as another timeline's sound.
+    std::string folder = testsupport::MakeTempDir("music");
+    ClipSpec toneSpec;
+    toneSpec.extra = "-vn";
+    std::string tone = MakeClip(folder + "/tone.m4a", toneSpec);
+    SeixTimeline music;
+    music.type = 2;
+    SeixSegment m = ClipSegment(tone, 1, -1);
+    m.fadeInMs = 1000;
+    music.segments.push_back(m);
+    SaveSeixFile(music, folder + "/music.seix");
+    SeixTimeline show;
+    show.audioFile = SeixAudioFile{folder + "/music.seix", std::string("SimpleEditImporter"), 0};
+    show.segments.push_back(ClipSegment(background, 0, 3000));
+    TimelineRenderer sr(show, {});
+    EXPECT_LT(Peak(sr, 0, 480), 200);                  // fading in
+    EXPECT_GT(Peak(sr, 60000, 4800), 1500);            // 1.25 s: full
+    EXPECT_EQ(Peak(sr, 2 * 48000 + 24000, 4800), 0);   // after the music, silence
+}
