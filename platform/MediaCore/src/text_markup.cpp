@@ -8,6 +8,7 @@
 #include <QPainter>
 
 #include <cstdlib>
+#include <mutex>
 #include <cstring>
 
 namespace MediaCore {
@@ -108,6 +109,10 @@ QImage RenderTextMarkup(const TextMarkup& markup)
         KALVO_LOG(KALVO_LOG_WARNING, "text overlay skipped: no QGuiApplication for fonts");
         return QImage();
     }
+    // Players, grabs and encoder tasks may render text at once; Qt's font
+    // engines are safest used one thread at a time.
+    static std::mutex fontLock;
+    std::lock_guard<std::mutex> lock(fontLock);
     QFont font(markup.face);
     font.setPixelSize(markup.pixelSize);
     font.setItalic(markup.italic);

@@ -107,6 +107,14 @@ TEST(Demonstration, TitleAndSlideshowBecomeDvdVideo)
     mark.width = 40;
     mark.height = 30;
     ASSERT_TRUE(title->AddOverlay(0, title->CreateElement(0), watermark.c_str(), nullptr, &mark));
+    KMOverlayRecord caption = mark;
+    caption.x = 300;
+    caption.y = 400;
+    caption.width = caption.height = 0xFFFF;
+    ASSERT_TRUE(title->AddOverlay(0, title->CreateElement(0), "SimpleHTMLTextImporter://",
+                                  "<font size=\"48\" color=\"#FFFFFFFF\" face=\"Arial\" fontstyle=\"bold\">"
+                                  "Title &amp; ünïcode</font>",
+                                  &caption));
     ASSERT_TRUE(title->AddImageClip(-1, hdClip.c_str(), "FFImporter", 0, -1, 0, 0));
     title->SetFrameRate(25.0);
     std::string titlePath = dir + "/title.seix";
