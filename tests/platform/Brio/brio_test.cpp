@@ -90,6 +90,21 @@ void ExpectAccepted(const std::string& output)
     EXPECT_EQ(output.find("unknown mpeg2 aspect ratio"), std::string::npos) << output;
 }
 
+// The picture types of a stream in display order, after checking that no
+// GOP is longer than `longest` pictures.
+std::string PictureTypes(const std::string& mpg, size_t longest)
+{
+    std::string types = ShellOutput("ffprobe -v error -select_streams v:0 -show_entries frame=pict_type "
+                                    "-of csv=p=0 '" + mpg + "' | tr -d ' ,\\n'");
+    size_t last = 0;
+    for (size_t i = 1; i < types.size(); ++i)
+        if (types[i] == 'I') {
+            EXPECT_LE(i - last, longest) << types;
+            last = i;
+        }
+    return types;
+}
+
 int LeftoverParts()
 {
     int count = 0;
@@ -121,15 +136,7 @@ TEST(Brio, PalTitleIsDvdCompliant)
     EXPECT_NE(audio.find("sample_rate=48000"), std::string::npos) << audio;
     EXPECT_NE(audio.find("channels=2"), std::string::npos) << audio;
     // Closed GOPs never longer than the PAL limit of 15 pictures.
-    std::string types = ShellOutput("ffprobe -v error -select_streams v:0 -show_entries frame=pict_type "
-                                    "-of csv=p=0 '" + out + "' | tr -d ' ,\\n'");
-    ASSERT_EQ(types.size(), 50u) << types;
-    size_t last = 0;
-    for (size_t i = 1; i < types.size(); ++i)
-        if (types[i] == 'I') {
-            EXPECT_LE(i - last, 15u) << types;
-            last = i;
-        }
+    EXPECT_EQ(PictureTypes(out, 15).size(), 50u);
     ExpectAccepted(Author(out, "pal", "4:3"));
     EXPECT_EQ(LeftoverParts(), 0);
 
@@ -268,16 +275,9 @@ TEST(Brio, LongTitleIsEncodedInParallelSegmentsAndJoined)
     ASSERT_TRUE(c->Start());
     ASSERT_EQ(WaitForTask(c.get(), 0), kTaskFinished);
 
-    std::string types = ShellOutput("ffprobe -v error -select_streams v:0 -show_entries frame=pict_type "
-                                    "-of csv=p=0 '" + out + "' | tr -d ' ,\\n'");
+    std::string types = PictureTypes(out, 15);
     ASSERT_EQ(types.size(), 300u) << types;
     EXPECT_EQ(types[150], 'I');   // the second segment opens its own GOP
-    size_t last = 0;
-    for (size_t i = 1; i < types.size(); ++i)
-        if (types[i] == 'I') {
-            EXPECT_LE(i - last, 15u);
-            last = i;
-        }
     // One continuous clock: sound as long as the pictures.
     double video = std::stod(ShellOutput("ffprobe -v error -select_streams v:0 -show_entries stream=duration "
                                          "-of csv=p=0 '" + out + "'"));
