@@ -23,8 +23,14 @@ std::string MakeClip(const std::string& path, const ClipSpec& spec)
     if (spec.sampleRate > 0)
         cmd << " -f lavfi -i 'sine=frequency=440:sample_rate=" << spec.sampleRate << ":duration=" << spec.seconds
             << "'";
-    if (!spec.sar.empty())
-        cmd << " -vf setsar=" << spec.sar;
+    if (!spec.sar.empty()) {
+        // setsar reads "a:b" as ratio and maximum; "a/b" is the ratio.
+        std::string sar = spec.sar;
+        for (char& c : sar)
+            if (c == ':')
+                c = '/';
+        cmd << " -vf setsar=" << sar;
+    }
     if (spec.sampleRate > 0)
         cmd << " -ac " << spec.channels;
     cmd << " -pix_fmt yuv420p -g 12 " << spec.extra << " '" << path << "'";

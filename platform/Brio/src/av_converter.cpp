@@ -40,7 +40,7 @@ bool FileExists(const std::string& name)
 std::unique_ptr<MediaCore::TimelineRenderer> OpenTimeline(const std::string& source, int threads)
 {
     if (MediaCore::IsSeixName(source))
-        return MediaCore::TimelineRenderer::OpenFile(source);
+        return MediaCore::TimelineRenderer::OpenFile(source, MediaCore::NestingChain(), threads);
     MediaCore::SeixTimeline timeline;
     MediaCore::SeixSegment segment;
     segment.clip.source = source;

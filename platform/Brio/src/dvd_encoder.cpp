@@ -70,16 +70,26 @@ public:
     void VideoFrame(const MediaCore::Picture& picture, int64_t index)
     {
         FramePtr frame(av_frame_alloc());
-        frame->format = AV_PIX_FMT_YUV420P;
-        frame->width = settings_.width;
-        frame->height = settings_.height;
-        Check(av_frame_get_buffer(frame.get(), 0), "Out of memory");
-        sws_ = sws_getCachedContext(sws_, picture->width, picture->height, AV_PIX_FMT_BGRA, settings_.width,
-                                    settings_.height, AV_PIX_FMT_YUV420P, SWS_BICUBIC, nullptr, nullptr, nullptr);
-        if (!sws_)
-            KALVO_THROW(KALVO_ERR_FAILED, "Err: Cannot convert pictures for MPEG-2", kSource);
-        sws_scale(sws_, picture->data, picture->linesize, 0, picture->height, frame->data, frame->linesize);
+        if (picture->format == AV_PIX_FMT_YUV420P && picture->width == settings_.width &&
+            picture->height == settings_.height) {
+            // Already what the encoder takes: no conversion.
+            Check(av_frame_ref(frame.get(), picture.get()), "Out of memory");
+        } else {
+            frame->format = AV_PIX_FMT_YUV420P;
+            frame->width = settings_.width;
+            frame->height = settings_.height;
+            Check(av_frame_get_buffer(frame.get(), 0), "Out of memory");
+            sws_ = sws_getCachedContext(sws_, picture->width, picture->height,
+                                        static_cast<AVPixelFormat>(picture->format), settings_.width,
+                                        settings_.height, AV_PIX_FMT_YUV420P, SWS_BICUBIC, nullptr, nullptr, nullptr);
+            if (!sws_)
+                KALVO_THROW(KALVO_ERR_FAILED, "Err: Cannot convert pictures for MPEG-2", kSource);
+            sws_scale(sws_, picture->data, picture->linesize, 0, picture->height, frame->data, frame->linesize);
+        }
         frame->pts = index;
+        frame->pict_type = AV_PICTURE_TYPE_NONE;
+        frame->key_frame = 0;
+        frame->interlaced_frame = 0;
         frame->sample_aspect_ratio = settings_.SampleAspect();
         Send(video_, videoStream_, frame.get());
     }
@@ -247,7 +257,7 @@ void EncodeDvdStream(MediaCore::TimelineRenderer& renderer, const EncodeSettings
                 audioPos += frameSize;
             }
             int64_t us = av_rescale(i, int64_t(rate.den) * AV_TIME_BASE, rate.num);
-            muxer.VideoFrame(renderer.VideoAt(us), i);
+            muxer.VideoFrame(renderer.VideoAt(us, true), i);
             if (progress && (i % 12 == 0 || i + 1 == frames))
                 progress(std::min(lengthUs, av_rescale(i + 1, int64_t(rate.den) * AV_TIME_BASE, rate.num)) / 1000);
         }

@@ -69,6 +69,12 @@ public:
     {
         if (!video_)
             KALVO_THROW(KALVO_ERR_BAD_FILE, "No Video StreamInfo", kSource);
+        return scaler_.ToBgra(video_->PictureAt(us));
+    }
+    Picture NativePictureAt(int64_t us) override
+    {
+        if (!video_)
+            KALVO_THROW(KALVO_ERR_BAD_FILE, "No Video StreamInfo", kSource);
         return video_->PictureAt(us);
     }
     void AudioAt(int64_t pos, int count, int16_t* out) override
@@ -83,6 +89,7 @@ public:
 private:
     std::unique_ptr<VideoReader> video_;
     std::unique_ptr<AudioReader> audio_;
+    Scaler scaler_;
     int64_t durationUs_ = 0;
 };
 
@@ -96,6 +103,7 @@ public:
     AVRational FrameRate() const override { return renderer_->FrameRate(); }
     int64_t DurationUs() const override { return renderer_->LengthUs(); }
     Picture PictureAt(int64_t us) override { return renderer_->VideoAt(us); }
+    Picture NativePictureAt(int64_t us) override { return renderer_->VideoAt(us, true); }
     void AudioAt(int64_t pos, int count, int16_t* out) override { renderer_->AudioAt(pos, count, out); }
     const char* ImporterName() const override { return "SimpleEditImporter"; }
 

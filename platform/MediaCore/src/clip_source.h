@@ -29,7 +29,10 @@ public:
     // The rate of the source's pictures (25 for stills).
     virtual AVRational FrameRate() const = 0;
     virtual int64_t DurationUs() const = 0;
+    // BGRA.
     virtual Picture PictureAt(int64_t us) = 0;
+    // In whatever pixel format the source has (the encoder converts once).
+    virtual Picture NativePictureAt(int64_t us) { return PictureAt(us); }
     // Stereo 48 kHz samples from position `pos` (silence where there is none).
     virtual void AudioAt(int64_t pos, int count, int16_t* out) = 0;
     // Which importer reads it: "FFImporter", "ImageImporter" or "SimpleEditImporter".

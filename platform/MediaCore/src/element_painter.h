@@ -26,6 +26,8 @@ public:
     // The canvas with every element drawn at `offsetUs` into a segment of
     // `lengthUs`. The input picture is never changed.
     Picture Paint(const Picture& canvas, int64_t offsetUs, int64_t lengthUs);
+    // True when the segment has nothing to draw.
+    bool Empty() const { return effects_.empty() && !transition_ && overlays_.empty(); }
 
 private:
     struct Transition;

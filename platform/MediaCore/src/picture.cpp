@@ -110,10 +110,11 @@ Scaler::~Scaler()
 
 Picture Scaler::Scale(const Picture& picture, int width, int height)
 {
-    if (picture->width == width && picture->height == height)
+    if (picture->format == AV_PIX_FMT_BGRA && picture->width == width && picture->height == height)
         return picture;
     Picture out = NewPicture(width, height);
-    context_ = sws_getCachedContext(context_, picture->width, picture->height, AV_PIX_FMT_BGRA, width, height,
+    context_ = sws_getCachedContext(context_, picture->width, picture->height,
+                                    static_cast<AVPixelFormat>(picture->format), width, height,
                                     AV_PIX_FMT_BGRA, SWS_BICUBIC, nullptr, nullptr, nullptr);
     if (!context_)
         KALVO_THROW(KALVO_ERR_FAILED, "Err: Cannot scale a picture", kSource);

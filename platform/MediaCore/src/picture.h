@@ -36,7 +36,10 @@ public:
     ~Scaler();
     Scaler(const Scaler&) = delete;
     Scaler& operator=(const Scaler&) = delete;
+    // BGRA at width x height, from a picture in any pixel format.
     Picture Scale(const Picture& picture, int width, int height);
+    // BGRA at the same size.
+    Picture ToBgra(const Picture& picture) { return Scale(picture, picture->width, picture->height); }
 
 private:
     SwsContext* context_ = nullptr;

@@ -72,7 +72,8 @@ AVRational FrameRateFromDouble(double fps)
     return av_d2q(fps, 100000);
 }
 
-std::unique_ptr<TimelineRenderer> TimelineRenderer::OpenFile(const std::string& path, const NestingChain& chain)
+std::unique_ptr<TimelineRenderer> TimelineRenderer::OpenFile(const std::string& path, const NestingChain& chain,
+                                                             int threads)
 {
     std::string canonical = CanonicalPath(path);
     if (chain.files.size() >= kMaxNesting ||
@@ -80,7 +81,7 @@ std::unique_ptr<TimelineRenderer> TimelineRenderer::OpenFile(const std::string& 
         KALVO_THROW(KALVO_ERR_FAILED, "War: seix nesting error: " + path, kSource);
     NestingChain inner = chain;
     inner.files.push_back(canonical);
-    return std::make_unique<TimelineRenderer>(LoadSeixFile(path), inner);
+    return std::make_unique<TimelineRenderer>(LoadSeixFile(path), inner, threads);
 }
 
 TimelineRenderer::TimelineRenderer(SeixTimeline timeline, const NestingChain& chain, int threads)
@@ -208,7 +209,7 @@ int64_t TimelineRenderer::SourceTimeUs(const Segment& segment, int index, int64_
     return t;
 }
 
-Picture TimelineRenderer::VideoAt(int64_t us)
+Picture TimelineRenderer::VideoAt(int64_t us, bool anyFormat)
 {
     int index = HasVideo() ? SegmentAt(us) : -1;
     if (index < 0)
@@ -216,8 +217,17 @@ Picture TimelineRenderer::VideoAt(int64_t us)
     Segment& segment = segments_[index];
     const SeixSegment& s = timeline_.segments[index];
     int64_t offset = std::clamp<int64_t>(us - segment.startUs, 0, std::max<int64_t>(0, segment.lengthUs - 1));
-    Picture picture = segment.source->HasVideo() ? segment.source->PictureAt(SourceTimeUs(segment, index, offset))
-                                                 : NewPicture(width_, height_);
+    if (!segment.source->HasVideo())
+        return NewPicture(width_, height_);
+    const SeixClip& c = s.clip;
+    bool plain = !c.crop[0] && !c.crop[1] && !c.crop[2] && !c.crop[3] && !c.pad[0] && !c.pad[1] && !c.pad[2] &&
+                 !c.pad[3] && timeline_.type != 1 && segment.painter->Empty();
+    if (plain) {
+        // No edits: one conversion straight to what the caller needs.
+        Picture native = segment.source->NativePictureAt(SourceTimeUs(segment, index, offset));
+        return anyFormat ? native : outputScaler_.Scale(native, width_, height_);
+    }
+    Picture picture = segment.source->PictureAt(SourceTimeUs(segment, index, offset));
     picture = CropPicture(picture, s.clip.crop[0], s.clip.crop[1], s.clip.crop[2], s.clip.crop[3]);
     if (timeline_.type == 1 && s.mediaFormat[1] > 0 && s.mediaFormat[2] > 0)
         picture = canvasScaler_.Scale(picture, static_cast<int>(s.mediaFormat[1]), static_cast<int>(s.mediaFormat[2]));

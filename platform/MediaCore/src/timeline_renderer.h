@@ -21,7 +21,8 @@ public:
     // Opens a ".seix" file; nested timelines are opened as they are met.
     // Throws 10021017 for a file that is not a timeline and 10021008
     // "War: seix nesting error" for a cycle or nesting deeper than 16.
-    static std::unique_ptr<TimelineRenderer> OpenFile(const std::string& path, const NestingChain& chain = {});
+    static std::unique_ptr<TimelineRenderer> OpenFile(const std::string& path, const NestingChain& chain = {},
+                                                      int threads = 1);
     // Opens every clip to learn its length and size.
     TimelineRenderer(SeixTimeline timeline, const NestingChain& chain, int threads = 1);
     ~TimelineRenderer();
@@ -43,8 +44,10 @@ public:
     // Renders at another size (the encoder asks for the disc's picture size).
     void SetOutputSize(int width, int height);
 
-    // The picture at `us`, frame-exact, at the output size.
-    Picture VideoAt(int64_t us);
+    // The picture at `us`, frame-exact, at the output size, in BGRA. With
+    // `anyFormat`, a segment without edits may hand out the source's own
+    // picture (any pixel format and size) for the caller to convert once.
+    Picture VideoAt(int64_t us, bool anyFormat = false);
     // `count` stereo sample frames from 48 kHz position `pos`.
     void AudioAt(int64_t pos, int count, int16_t* out);
 

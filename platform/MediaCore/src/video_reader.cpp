@@ -41,6 +41,7 @@ VideoReader::VideoReader(const std::string& path, int streamIndex, bool deinterl
     stream_ = format_->streams[index];
     decoder_ = OpenDecoder(stream_, threads, kSource);
     rotation_ = StreamRotation(stream_);
+    filtered_ = !FilterChain().empty();
     bool sideways = rotation_ == 90 || rotation_ == 270;
     width_ = sideways ? stream_->codecpar->height : stream_->codecpar->width;
     height_ = sideways ? stream_->codecpar->width : stream_->codecpar->height;
@@ -80,16 +81,7 @@ void VideoReader::BuildFilter(const AVFrame* frame)
     if (error >= 0)
         error = avfilter_graph_create_filter(&bufferSink_, avfilter_get_by_name("buffersink"), "out", nullptr, nullptr,
                                              graph_);
-    std::string chain;
-    if (deinterlace_)
-        chain += "yadif=mode=send_frame:parity=auto:deint=all,";
-    if (rotation_ == 90)
-        chain += "transpose=clock,";
-    else if (rotation_ == 270)
-        chain += "transpose=cclock,";
-    else if (rotation_ == 180)
-        chain += "hflip,vflip,";
-    chain += "format=bgra";
+    std::string chain = FilterChain();
     AVFilterInOut* outputs = avfilter_inout_alloc();
     AVFilterInOut* inputs = avfilter_inout_alloc();
     if (error >= 0 && outputs && inputs) {
@@ -110,6 +102,22 @@ void VideoReader::BuildFilter(const AVFrame* frame)
     graphHeight_ = frame->height;
     graphFormat_ = frame->format;
     filterFlushed_ = false;
+}
+
+std::string VideoReader::FilterChain() const
+{
+    std::string chain;
+    if (deinterlace_)
+        chain += "yadif=mode=send_frame:parity=auto:deint=all,";
+    if (rotation_ == 90)
+        chain += "transpose=clock,";
+    else if (rotation_ == 270)
+        chain += "transpose=cclock,";
+    else if (rotation_ == 180)
+        chain += "hflip,vflip,";
+    if (!chain.empty())
+        chain.pop_back();
+    return chain;
 }
 
 bool VideoReader::PullFiltered(Timed* out)
@@ -142,6 +150,16 @@ bool VideoReader::Decode(Timed* out)
         int error = avcodec_receive_frame(decoder_.get(), frame);
         if (error >= 0) {
             frame->pts = frame->best_effort_timestamp;
+            if (!filtered_) {
+                // Pictures that need no filter go out as decoded.
+                int64_t us = frame->pts != AV_NOPTS_VALUE
+                                 ? ToMicroseconds(frame->pts - startPts_, stream_->time_base)
+                                 : lastUs_ + 1;
+                lastUs_ = us;
+                out->picture = WrapFrame(frame);
+                out->us = us;
+                return true;
+            }
             if (!graph_ || frame->width != graphWidth_ || frame->height != graphHeight_ || frame->format != graphFormat_)
                 BuildFilter(frame);
             error = av_buffersrc_add_frame_flags(bufferSource_, frame, AV_BUFFERSRC_FLAG_KEEP_REF);

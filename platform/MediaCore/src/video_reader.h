@@ -1,4 +1,5 @@
-// Decodes one video stream of a file into upright BGRA pictures and finds
+// Decodes one video stream of a file into upright pictures (in the decoder's
+// own pixel format) and finds
 // the picture shown at any source time, frame-exactly: a seek goes back to
 // the key frame before the target and decodes forward from there.
 #pragma once
@@ -42,6 +43,7 @@ private:
     void BuildFilter(const AVFrame* frame);
     bool Decode(Timed* out);
     bool PullFiltered(Timed* out);
+    std::string FilterChain() const;
 
     std::string path_;
     FormatPtr format_;
@@ -49,6 +51,7 @@ private:
     AVStream* stream_ = nullptr;
     int rotation_ = 0;
     bool deinterlace_ = false;
+    bool filtered_ = false;
     int width_ = 0;
     int height_ = 0;
     AVRational frameRate_{25, 1};

@@ -103,7 +103,8 @@ TEST(TimelineRenderer, TrimmedClipIsFrameExactInAnyOrder)
         Picture expected;
         for (int64_t t = 0; t <= ms + 500; t += 40)
             expected = reference.PictureAt(t * 1000);
-        EXPECT_TRUE(SamePicture(r.VideoAt(ms * 1000), expected));
+        Scaler bgra;
+        EXPECT_TRUE(SamePicture(r.VideoAt(ms * 1000), bgra.ToBgra(expected)));
     }
     EXPECT_GT(Peak(r, 24000, 4800), 1000);
 }
@@ -256,7 +257,8 @@ TEST(TimelineRenderer, NestedTimelinesRenderAndCyclesAreRefused)
     EXPECT_EQ(r->LengthUs(), 1000000);
     EXPECT_EQ(av_cmp_q(r->FrameRate(), AVRational{30000, 1001}), 0);
     VideoReader reference(Clip(), -2, false, 1);
-    EXPECT_TRUE(SamePicture(r->VideoAt(0), reference.PictureAt(1000000)));
+    Scaler bgra;
+    EXPECT_TRUE(SamePicture(r->VideoAt(0), bgra.ToBgra(reference.PictureAt(1000000))));
 
     SeixTimeline a, b;
     a.segments.push_back(ClipSegment(folder + "/b.seix", 0, -1));
