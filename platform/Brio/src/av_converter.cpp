@@ -2,9 +2,11 @@
 
 #include "base_exception.h"
 #include "dvd_encoder.h"
+#include "dvd_job.h"
 #include "kalvo_log.h"
 #include "seix_file.h"
 #include "seix_model.h"
+#include "task_record.h"
 #include "timeline_renderer.h"
 
 #include <algorithm>
@@ -16,19 +18,6 @@ namespace Brio {
 namespace {
 
 const char* const kSource = "Brio\\Converter";
-
-// Records are polled from other threads without a lock; every field a
-// worker changes is written whole and atomically.
-template <typename T>
-void Publish(T* field, T value)
-{
-    __atomic_store_n(field, value, __ATOMIC_RELEASE);
-}
-
-void PublishProgress(ConverterTaskInfo* info, double value)
-{
-    __atomic_store(&info->progress, &value, __ATOMIC_RELEASE);
-}
 
 bool FileExists(const std::string& name)
 {
@@ -77,8 +66,12 @@ int32_t CAVConverter::AddTask(const char* source, const char* destination, IProf
         std::string file = src.substr(0, src.find('?'));
         if (!FileExists(file))
             KALVO_THROW(KALVO_ERR_NOT_FOUND, "Err: Source file not found: " + src, kSource);
-        if (dst.empty())
-            KALVO_THROW(KALVO_ERR_FAILED, "War: DVD jobs are not supported by this converter", kSource);
+        // No destination: the source is an engine project file, run as a DVD job.
+        bool dvdJob = dst.empty();
+        if (dvdJob && !IsProjectFile(src))
+            KALVO_THROW(KALVO_ERR_BAD_FILE, "War: Not an engine project file: " + src, kSource);
+        if (dvdJob && !manager_)
+            KALVO_THROW(KALVO_ERR_BAD_POINTER, "Bad pointer", kSource);
         auto task = std::make_unique<Task>();
         task->source = src;
         task->destination = dst;
@@ -86,7 +79,7 @@ int32_t CAVConverter::AddTask(const char* source, const char* destination, IProf
         std::lock_guard<std::mutex> lock(mutex_);
         task->settings.threads = cpuCores_;
         task->info.index = static_cast<uint32_t>(tasks_.size());
-        task->info.kind = 0;
+        task->info.kind = dvdJob ? 1 : 0;
         tasks_.push_back(std::move(task));
         return static_cast<int32_t>(tasks_.size() - 1);
     }
@@ -160,18 +153,23 @@ void CAVConverter::RunTask(Task* task)
     auto began = std::chrono::steady_clock::now();
     uint32_t state = kTaskFailed;
     try {
-        auto renderer = OpenTimeline(task->source, task->settings.threads);
-        int64_t totalMs = renderer->LengthUs() / 1000;
-        Publish(&task->info.totalMs, totalMs);
-        EncodeDvdStream(*renderer, task->settings, task->destination, task->cancel, [&](int64_t doneMs) {
-            Publish(&task->info.doneMs, doneMs);
-            PublishProgress(&task->info, totalMs > 0 ? std::min(100.0, doneMs * 100.0 / totalMs) : 0.0);
-            Publish(&task->info.elapsedMs, static_cast<int64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                                                     std::chrono::steady_clock::now() - began)
-                                                                     .count()));
-        });
-        PublishProgress(&task->info, 100.0);
-        state = kTaskFinished;
+        if (task->info.kind == 1) {
+            state = RunDvdJob(manager_, task->source, &task->info, task->cancel);
+        } else {
+            auto renderer = OpenTimeline(task->source, task->settings.threads);
+            int64_t totalMs = renderer->LengthUs() / 1000;
+            Publish(&task->info.totalMs, totalMs);
+            EncodeDvdStream(*renderer, task->settings, task->destination, task->cancel, [&](int64_t doneMs) {
+                Publish(&task->info.doneMs, doneMs);
+                PublishProgress(&task->info, totalMs > 0 ? std::min(100.0, doneMs * 100.0 / totalMs) : 0.0);
+                Publish(&task->info.elapsedMs,
+                        static_cast<int64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                 std::chrono::steady_clock::now() - began)
+                                                 .count()));
+            });
+            PublishProgress(&task->info, 100.0);
+            state = kTaskFinished;
+        }
     } catch (const EncodeCancelled&) {
         state = kTaskAborted;
     } catch (...) {
