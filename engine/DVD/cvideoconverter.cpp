@@ -109,6 +109,9 @@ bool CVideoConverter::Cancel()
 {
     try {
         RequestCancelAndWait(std::chrono::milliseconds(100));
+        // A cancelled job keeps none of its videos, not even those the
+        // converter finished just before the cancel arrived.
+        tempFiles_.RemoveAll();
         return true;
     }
     KALVO_CATCH_ALL(kSource)
