@@ -1,0 +1,104 @@
+// The engine's burning interfaces: the burner manager that lists and watches
+// the drives and makes burn jobs, one burn job, the drive lock, and the
+// caller's change callback.
+#pragma once
+
+#include <cstdint>
+
+namespace AVBased {
+
+class IDevice;
+
+// What a burn job does.
+enum BurnTaskType : uint32_t {
+    BURN_MAKE_IMAGE = 1,        // ISO image from a DVD-Video folder
+    BURN_IMAGE = 2,             // write an ISO image
+    BURN_FOLDER = 3,            // write a DVD-Video folder directly
+    BURN_FOLDER_BY_IMAGE = 4,   // write a DVD-Video folder by way of an ISO image
+    BURN_ERASE = 5,             // erase the disc
+};
+
+struct BurnTaskParam {
+    uint32_t type;
+    const char* folder;
+    const char* image;
+    const char* label;
+    uint32_t eraseMode;   // from IDevice::GetEraseModes
+    uint32_t recordMode;  // from IDevice::GetRecordModes
+    uint32_t writeSpeed;  // from IDevice::GetWriteSpeeds
+};
+
+// Steps of a burn job.
+enum BurnStep : uint8_t {
+    BURN_STEP_IMAGE = 1,
+    BURN_STEP_ERASE = 3,
+    BURN_STEP_BURN = 4,
+};
+
+struct BurnnerStatus {
+    uint8_t state; // 0 idle, 1 running, 3 cancel requested, 4 failed, 5 finished
+    uint8_t step;
+    uint8_t padding[6];
+    double progress; // percent of the whole job
+    uint32_t error;  // 0, 6 image, 7 erase, 8 burn
+    uint32_t reserved;
+};
+static_assert(sizeof(BurnnerStatus) == 24, "the burn status is 24 bytes");
+
+class IBurnner {
+public:
+    virtual bool SetTask(const BurnTaskParam* task) = 0;   // slot 0
+    virtual bool Start() = 0;                              // slot 1
+    virtual bool Cancel() = 0;                             // slot 2
+    virtual bool Reserved1() = 0;                          // slot 3
+    virtual bool Reserved2() = 0;                          // slot 4
+    virtual const BurnnerStatus* GetStatus() = 0;          // slot 5
+    virtual bool Reset() = 0;                              // slot 6
+    virtual void Release() = 0;                            // slot 7
+
+protected:
+    ~IBurnner() = default;
+};
+
+class IDeviceLock {
+public:
+    // Milliseconds; 0xFFFFFFFF waits for ever. True only when the lock was taken.
+    virtual bool Lock(uint32_t timeout) = 0;               // slot 0
+    virtual bool Unlock() = 0;                             // slot 1
+
+protected:
+    ~IDeviceLock() = default;
+};
+
+enum DeviceChangeType : uint32_t {
+    DEVICE_ADDED = 1,
+    DEVICE_REMOVED = 2,
+    DEVICE_CHANGED = 3,
+};
+
+// Implemented by the caller; called on the engine's monitor thread.
+class IDeviceMonitoring {
+public:
+    virtual void OnDeviceChanged(IDevice* device, DeviceChangeType type) = 0; // slot 0
+
+protected:
+    ~IDeviceMonitoring() = default;
+};
+
+class IBurnnerMgr {
+public:
+    virtual bool SetMonitor(IDeviceMonitoring* monitor) = 0;  // slot 0
+    virtual int32_t GetDeviceCount() = 0;                     // slot 1
+    virtual IDevice* GetDeviceByIndex(uint32_t index) = 0;    // slot 2
+    virtual IDevice* GetDeviceByPath(const char* path) = 0;   // slot 3
+    virtual IDevice* RefreshDevice(const char* path) = 0;     // slot 4
+    // A new burn job that the caller releases; a null path makes one without
+    // a drive, which only makes images.
+    virtual IBurnner* CreateBurnner(const char* path) = 0;    // slot 5
+    virtual IDeviceLock* GetDeviceLock() = 0;                 // slot 6
+
+protected:
+    ~IBurnnerMgr() = default;
+};
+
+} // namespace AVBased
