@@ -52,6 +52,11 @@ bool Parse(int argc, char** args, CdArgs* a)
             return false;
     }
     const bool knownMode = a->mode == "tao" || a->mode == "sao" || a->mode == "dao-pq" || a->mode == "dao-raw";
+    if (!a->cdText.empty() && (a->mode == "tao" || a->mode == "dao-pq")) {
+        // Only a lead-in written in raw P-W form carries CD-Text.
+        std::fprintf(stderr, "quillon-tool: --cd-text needs --mode sao or dao-raw\n");
+        return false;
+    }
     return !a->device.empty() && knownMode && (!a->data.empty() || !a->audio.empty());
 }
 

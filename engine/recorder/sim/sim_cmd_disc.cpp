@@ -214,7 +214,7 @@ uint8_t CSimDrive::ControlAdr(uint8_t point) const
     for (const SimCdTrack& c : tracks)
         if (c.number == point)
             t = &c;
-    return static_cast<uint8_t>((t->control << 4) | 0x01);
+    return static_cast<uint8_t>(0x10 | t->control);
 }
 
 CSimDrive::Outcome CSimDrive::ReadToc(const Request& r)

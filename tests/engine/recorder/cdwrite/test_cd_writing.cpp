@@ -140,6 +140,68 @@ TEST_F(CdWriting, TrackAtOnce)
     WriteAndCheck("tao", false);
 }
 
+// A tree alone goes through the tree form; the library then reads the
+// recorded table of contents back from the drive.
+TEST_F(CdWriting, DiscAtOnceFromATreeReadsBackItsTableOfContents)
+{
+    MakeDrive("cd-r");
+    const std::string tool = ProgramFolder() + "/quillon-tool";
+    ASSERT_EQ(0, RunShell("cd '" + dir + "' && '" + tool + "' cd '" + folder + "' --mode dao-raw --data tree"));
+    std::string error;
+    ASSERT_TRUE(drive->LoadFolder(folder, &error)) << error;
+    EXPECT_EQ(0u, drive->CdEncodingErrorCount());
+    QUILLON_HANDLE h = OpenOrFail();
+    auto toc = std::make_unique<QuillonToc>();
+    ASSERT_EQ(0u, Quillon_CdvdBurnerGrabber_ReadTOC(h, text, sizeof(text), &status, &failure, toc.get())) << text;
+    ASSERT_EQ(1, toc->trackCount);
+    EXPECT_EQ(0, toc->tracks[0].startLba);
+    EXPECT_EQ(1, toc->tracks[0].dataTrack);
+    // Four seconds at least, though the tree's image is smaller.
+    EXPECT_EQ(300, drive->CdLeadOut());
+    // --cd-text with a form that cannot carry it is a usage error.
+    EXPECT_NE(0, RunShell("'" + tool + "' cd '" + folder + "' --mode dao-pq --data '" + dir +
+                          "/tree' --cd-text X 2>/dev/null"));
+}
+
+// CD-ROM XA data (mode 2 form 1) by disc at once and by session at once,
+// then the CD-RW is blanked and written again.
+TEST_F(CdWriting, XaDataTrackOnARewritableDisc)
+{
+    MakeDrive("cd-rw");
+    ASSERT_EQ(0, RunShell("genisoimage -quiet -V XADATA -o '" + dir + "/data.iso' '" + dir + "/tree'"));
+    QUILLON_HANDLE h = OpenOrFail();
+    auto list = std::make_unique<QuillonTrackList>();
+    std::memset(list.get(), 0, sizeof(*list));
+    list->count = 2;
+    list->tracks[0].xa = 1;
+    std::strncpy(list->tracks[0].path, (dir + "/data.iso").c_str(), sizeof(list->tracks[0].path) - 1);
+    std::strncpy(list->tracks[1].path, (dir + "/a.wav").c_str(), sizeof(list->tracks[1].path) - 1);
+    for (int round = 0; round < 2; ++round) {
+        const uint32_t r =
+            round == 0 ? Quillon_CdvdBurnerGrabber_DiscAtOnceRawPWFromFile(h, text, sizeof(text), &status, &failure,
+                                                                           list.get(), 0, 0, 0, 0, 1, 5)
+                       : Quillon_CdvdBurnerGrabber_SessionAtOnce(h, text, sizeof(text), &status, &failure,
+                                                                 list.get(), 0, 0, 0, 1, 5);
+        ASSERT_EQ(0u, r) << text << " command " << int(failure.cdb[0]) << " sense " << int(failure.sense[2] & 15) << "/" << int(failure.sense[12]);
+        EXPECT_EQ(0u, drive->CdEncodingErrorCount())
+            << (drive->CdEncodingErrors().empty() ? std::string() : drive->CdEncodingErrors().front());
+        const std::vector<QuillonSim::SimCdTrack> tracks = drive->CdTracks();
+        ASSERT_EQ(2u, tracks.size());
+        EXPECT_EQ(2, tracks[0].mode);
+        EXPECT_FALSE(tracks[1].Data());
+        std::string error;
+        ASSERT_TRUE(drive->SaveBinCue(dir + "/xa.bin", dir + "/xa.cue", &error)) << error;
+        EXPECT_NE(std::string::npos, ReadFile(dir + "/xa.cue").find("MODE2/2352"));
+        const std::string info = ShellOutput("cd '" + dir + "' && cd-info --no-header --no-device-info --cue-file "
+                                             "xa.cue 2>&1");
+        EXPECT_NE(std::string::npos, info.find("XADATA")) << info;
+        // Blank the disc for the second round.
+        ASSERT_EQ(0u, Quillon_CdvdBurnerGrabber_Blank(h, text, sizeof(text), &status, &failure, 1)) << text;
+        EXPECT_TRUE(drive->CdTracks().empty());
+        EXPECT_EQ(0, drive->DiscStatus());
+    }
+}
+
 TEST_F(CdWriting, BadTrackListsAreRefusedBeforeWriting)
 {
     MakeDrive("cd-r");
