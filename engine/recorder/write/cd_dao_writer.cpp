@@ -107,12 +107,12 @@ void DiscAtOnce(CQuillon_CdvdBurnerGrabber& b, CdTracks& tracks, bool rawPw, boo
                                                                   leadOut, lastData, discMode2);
 
     CdPartsSource source;
-    source.Add(&leadInArea->Chain());
+    source.Add(leadInArea.get());
     for (size_t i = 0; i < tracks.size(); ++i) {
-        source.Add(&pregaps[i]->Chain());
+        source.Add(pregaps[i].get());
         source.Add(raws[i].get());
     }
-    source.Add(&leadOutArea->Chain());
+    source.Add(leadOutArea.get());
     CdRunProgress progress;
     progress.total = source.Size();
     WriteThroughCache(b, source, blockSize, kBlocksPerWrite, leadIn, prefix, o, progress);

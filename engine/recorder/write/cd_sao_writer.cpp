@@ -7,6 +7,7 @@
 #include "cd/cquillon_cdtext.h"
 #include "cd/cquillon_rawpregap.h"
 #include "cd/quillon_cd_address.h"
+#include "cd/quillon_subchannel.h"
 #include "cd/cquillon_rawtrackfile.h"
 #include "common/cquillon_exception.h"
 #include "mmc/mmc_bytes.h"
@@ -66,18 +67,40 @@ int32_t WritePregap(CQuillon_CdvdBurnerGrabber& b, const CdTrack& t, uint32_t nu
     if (t.rawPw) {
         raw = std::make_unique<CQuillon_ISO9660FileTreePreGapRawRawPW>(lba, count, static_cast<uint8_t>(number),
                                                                        !t.audio, t.xa || xa);
-        raw->Chain().SeekToBegin();
+        raw->SeekToBegin();
     }
     for (uint32_t done = 0; done < count;) {
         const uint32_t n = std::min(kPregapBlocksPerWrite, count - done);
         if (raw)
-            raw->Chain().Read(static_cast<uint64_t>(n) * blockSize, zeros.data());
+            raw->Read(static_cast<uint64_t>(n) * blockSize, zeros.data());
         WriteCdBlocks(b, lba, n, zeros.data(), n * blockSize);
         lba += static_cast<int32_t>(n);
         done += n;
     }
     return lba;
 }
+
+// The raw blocks of a track; the first block of the program area carries P.
+class RawTrackSource : public IQuillon_WriteSource {
+public:
+    RawTrackSource(CQuillon_RawTrackFile& raw, bool markFirst) : raw_(raw), markFirst_(markFirst) {}
+    uint64_t Size() override { return raw_.Size(); }
+    void Read(uint64_t count, void* destination) override
+    {
+        const uint64_t at = raw_.Position();
+        raw_.Read(count, destination);
+        if (markFirst_ && at == 0 && count >= kQuillonCdRawPWBlockSize) {
+            uint8_t* subchannel = static_cast<uint8_t*>(destination) + kQuillonCdSectorSize;
+            for (uint32_t s = 0; s < kSubchannelBytes; ++s)
+                subchannel[s] |= kQuillonPFlag;
+        }
+    }
+    void Rewind() override { raw_.SeekToBeginUnsafe(0); }
+
+private:
+    CQuillon_RawTrackFile& raw_;
+    bool markFirst_;
+};
 
 } // namespace
 
@@ -131,8 +154,7 @@ void SessionAtOnce(CQuillon_CdvdBurnerGrabber& b, CdTracks& tracks, const TrackO
             QuillonCdTrackTable table;
             FillCdTrackTable(tracks, 0, leadOut, &table);
             CQuillon_RawTrackFile raw(&t.chain, table, index, QuillonSubchannelForm::kRawPW);
-            CdPartsSource source;
-            source.Add(&raw);
+            RawTrackSource source(raw, i == 0);
             lba = WriteThroughCache(b, source, blockSize, chunkBlocks, lba, kPrefix, o, progress);
         } else if (blockSize == 2336) {
             // Mode 2 form 1: 8 zero subheader bytes before each 2048 bytes.

@@ -4,7 +4,7 @@
 #include "common/cquillon_exception.h"
 #include "mmc/mmc_bytes.h"
 #include "source/cquillon_file.h"
-#include "source/cquillon_filechain.h"
+#include "image/cquillon_filetree.h"
 #include "write/cquillon_writecache.h"
 
 #include <algorithm>
@@ -14,11 +14,11 @@ using namespace Quillon;
 
 namespace QuillonWrite {
 
-void CdPartsSource::Add(CQuillon_FileChain* chain)
+void CdPartsSource::Add(CQuillon_FileTree* tree)
 {
-    parts_.push_back({chain->Size(), [chain](uint64_t n, void* d) { chain->Read(n, d); },
-                      [chain] { chain->SeekToBegin(); }});
-    size_ += chain->Size();
+    parts_.push_back({tree->Size(), [tree](uint64_t n, void* d) { tree->Read(n, d); },
+                      [tree] { tree->SeekToBegin(); }});
+    size_ += tree->Size();
 }
 
 void CdPartsSource::Add(CQuillon_File* file)

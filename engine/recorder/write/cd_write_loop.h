@@ -11,14 +11,15 @@
 #include <functional>
 #include <vector>
 
-class CQuillon_FileChain;
+class CQuillon_FileTree;
 class CQuillon_File;
 
 namespace QuillonWrite {
 
 class CdPartsSource : public IQuillon_WriteSource {
 public:
-    void Add(CQuillon_FileChain* chain);
+    // An area's or a data tree's built image.
+    void Add(CQuillon_FileTree* tree);
     void Add(CQuillon_File* file);
     uint64_t Size() override { return size_; }
     void Read(uint64_t count, void* destination) override;
