@@ -467,6 +467,9 @@ void SimCdRecorder::FinishDisc(SimMedium& medium, int32_t leadOut)
     }
     for (size_t i = 0; i < found_.size(); ++i) {
         found_[i].end = i + 1 < found_.size() ? found_[i + 1].index0 : leadOut;
+        if (found_[i].end - found_[i].index1 < static_cast<int32_t>(kShortestTrack))
+            medium.cd.AddError(Text("track %ld is shorter than four seconds (%ld blocks)", found_[i].number,
+                                    found_[i].end - found_[i].index1));
         if (found_[i].number != found_.front().number + i)
             medium.cd.AddError(Text("track %ld follows track %ld", found_[i].number, i ? found_[i - 1].number : 0));
     }
@@ -495,6 +498,9 @@ bool SimCdRecorder::Flush(SimMedium& medium, const SimWriteParameters& page)
         bool closed = false;
         for (SimTrack& t : medium.tracks)
             if (t.state == SimTrack::kIncomplete || (t.state == SimTrack::kInvisible && t.written > 0)) {
+                if (t.written < kShortestTrack)
+                    medium.cd.AddError(Text("track %ld is shorter than four seconds (%ld blocks)", t.number,
+                                            t.written));
                 t.state = SimTrack::kComplete;
                 t.size = t.written;
                 closed = true;
