@@ -252,7 +252,30 @@ TEST_F(CdWriting, SessionAndDiscAtOnceRefuseDvd)
                                                            0, 0, 1, 5));
     EXPECT_EQ(10u, Quillon_CdvdBurnerGrabber_DiscAtOncePQFromFile(h, text, sizeof(text), &status, &failure,
                                                                   list.get(), 0, 0, 0, 0, 1, 5));
+    EXPECT_NE(nullptr, std::strstr(text, "Disc type (5) not valid for DAO")) << text;
     EXPECT_EQ(0u, drive->Count(0x2A));
+}
+
+// After a track written at once the drive's next writable address is past
+// it: session at once names that address and writes nothing.
+TEST_F(CdWriting, SessionAtOnceNeedsTheFirstPregap)
+{
+    MakeDrive("cd-r");
+    QUILLON_HANDLE h = OpenOrFail();
+    const std::string wav = dir + "/a.wav";
+    ASSERT_EQ(0u, Quillon_CdvdBurnerGrabber_TrackAtOnceFromFile(h, text, sizeof(text), &status, &failure,
+                                                                wav.c_str(), 0, 0, 0, 1, 5))
+        << text;
+    const size_t writes = drive->Count(0x2A);
+    auto list = std::make_unique<QuillonTrackList>();
+    std::memset(list.get(), 0, sizeof(*list));
+    list->count = 1;
+    std::strncpy(list->tracks[0].path, wav.c_str(), sizeof(list->tracks[0].path) - 1);
+    EXPECT_EQ(10u, Quillon_CdvdBurnerGrabber_SessionAtOnce(h, text, sizeof(text), &status, &failure, list.get(), 0,
+                                                           0, 0, 1, 5));
+    EXPECT_NE(nullptr, std::strstr(text, "NWA not valid, 525 instead of ( -150 )")) << text;
+    EXPECT_EQ(writes, drive->Count(0x2A));
+    EXPECT_EQ(0u, drive->Count(0x5D));
 }
 
 } // namespace
