@@ -76,7 +76,14 @@ CDiscBurnner::CDiscBurnner(IDevice* device) : recorder_(new CWinBurnner)
 CDiscBurnner::~CDiscBurnner()
 {
     // A running job ends first: the worker polls the recorder, and the
-    // recorder's own worker writes through the device, so they go in that order.
+    // recorder's own worker writes through the device, so they go in that
+    // order. An image being made is cancelled; an erase or a burn, which
+    // cannot stop halfway, is waited for.
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        if (status_.state == 1 && status_.step == BURN_STEP_IMAGE)
+            status_.state = 3;
+    }
     worker_.reset();
     recorder_.reset();
     Reset();

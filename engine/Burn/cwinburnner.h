@@ -6,6 +6,7 @@
 
 #include "cworkerthread.h"
 #include "cwindevicesinfo.h"
+#include "quillon_call.h"
 #include "quillon_types.h"
 
 #include <atomic>
@@ -73,7 +74,10 @@ private:
     [[noreturn]] void Fail(const std::string& message);
     // Clears the failure fields and runs one library call; returns its result.
     template <class Call>
-    uint32_t Library(Call&& call);
+    uint32_t Library(Call&& call)
+    {
+        return last_.Run(call);
+    }
 
     std::mutex lock_;
     std::unique_ptr<CWinDevicesInfo> info_;
@@ -86,10 +90,7 @@ private:
     std::atomic<uint32_t> state_{kIdle};
     double progress_ = 0;
     int64_t eraseEstimate_ = 0;
-    uint32_t lastResult_ = 0;
-    char lastText_[1024] = {};
-    uint32_t lastStatus_ = 0;
-    ScsiFailureInfo lastFailure_{};
+    QuillonCall last_;
 };
 
 } // namespace AVBased

@@ -14,7 +14,10 @@ extern "C" {
 typedef void (*QuillonDriveEventSink)(void* context, uint32_t event, const char* drive);
 
 /* Routes the events of every listed simulated drive to sink; null stops
- * them. Returns the number of drives routed. */
+ * them. Returns the number of drives routed. With QUILLON_SIM_CLOCK=virtual
+ * in the environment, the first routing also puts the library on virtual
+ * time (its sleeps return at once), as the simulated drives' own work is
+ * timed: whole jobs on simulated drives then run in seconds. */
 uint32_t Quillon_SetSimulatedDriveEvents(QuillonDriveEventSink sink, void* context);
 
 #ifdef __cplusplus

@@ -72,8 +72,9 @@ void CQuillon_CacheManager::Return(CQuillon_CacheObject* object)
     if (!object)
         return;
     object->Reset();
+    // The buffer returned last is taken first: it is still in the processor's cache.
     std::lock_guard<std::mutex> guard(lock_);
-    free_.push_back(object);
+    free_.push_front(object);
 }
 
 void CQuillon_FilledQueue::AddTail(CQuillon_CacheObject* object)

@@ -1,6 +1,7 @@
 #include "write/cquillon_writesource.h"
 
 #include "image/cquillon_filetree.h"
+#include "source/cquillon_diskfile.h"
 #include "source/cquillon_file.h"
 
 #include <algorithm>
@@ -25,7 +26,9 @@ public:
     }
     void Read(uint64_t count, void* destination) override
     {
-        std::memset(destination, 0, count);
+        // Disk files zero their own sector padding; other sources read into zeros.
+        if (!dynamic_cast<CQuillon_DiskFile*>(current_))
+            std::memset(destination, 0, count);
         if (count)
             current_ = current_->Read(count, destination);
     }

@@ -2,9 +2,9 @@
 // ffmpeg and dvdauthor, shared by the burn tests of a process.
 #pragma once
 
+#include "dvd_titles.h"
 #include "sim_fixture.h"
 
-#include <sstream>
 #include <string>
 
 class BurnFixture : public SimDriveTest {
@@ -28,16 +28,6 @@ protected:
     }
     static std::string Folder() { return *work + "/dvd/VIDEO_TS"; }
     static std::string Image() { return *work + "/dvd.iso"; }
-    // Title, length and chapter lines of lsdvd.
-    static std::string TitlesOf(const std::string& source)
-    {
-        std::istringstream in(testsupport::ShellOutput("lsdvd -c '" + source + "' 2>/dev/null"));
-        std::string line, out;
-        while (std::getline(in, line))
-            if ((line.find("Title:") != std::string::npos && line.find("Disc Title") == std::string::npos) ||
-                line.find("Chapter:") != std::string::npos)
-                out += line + "\n";
-        return out;
-    }
+    static std::string TitlesOf(const std::string& source) { return testsupport::DvdTitlesOf(source); }
     static std::string* work;
 };

@@ -301,6 +301,17 @@ TEST_F(BurnJob, CancelDuringImageCreation)
     // A job without a drive takes nothing but images.
     task = Task(BURN_IMAGE, "", Image());
     EXPECT_FALSE(job->SetTask(&task));
+
+    // Released while it makes an image, a job stops making it.
+    task = Task(BURN_MAKE_IMAGE, dvd, image);
+    ASSERT_TRUE(job->SetTask(&task)) << Message();
+    ASSERT_TRUE(job->Start());
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const auto before = std::chrono::steady_clock::now();
+    job->Release();
+    job = nullptr;
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(5));
+    EXPECT_FALSE(testsupport::PathExists(image + ".part"));
 }
 
 } // namespace
