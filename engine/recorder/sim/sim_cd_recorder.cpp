@@ -144,6 +144,18 @@ void SimCdRecorder::Store(SimMedium& medium, bool test, int32_t lba, const uint8
     }
 }
 
+void SimCdRecorder::TakeSector(SimMedium& medium, const uint8_t* in, int32_t lba, bool data, bool scrambled,
+                               uint8_t* sector, uint8_t* mode)
+{
+    if (!data) {
+        std::memcpy(sector, in, kCdSectorSize);
+        return;
+    }
+    const std::string error = CheckDataSector(in, lba, scrambled, sector, mode);
+    if (!error.empty())
+        medium.cd.AddError(error);
+}
+
 void SimCdRecorder::NoteTrack(uint32_t number, uint8_t control, uint8_t mode, int32_t lba, uint32_t index)
 {
     if (found_.empty() || found_.back().number != number) {
@@ -330,20 +342,11 @@ SimCdRecorder::Sense SimCdRecorder::WriteSession(SimMedium& medium, bool test, i
         uint8_t mode = FormMode(region.form);
         switch (region.form & 0x3F) {
         case 0x00:
-            if (dataTrack) {
-                const std::string error = CheckDataSector(in, at, true, sector, &mode);
-                if (!error.empty())
-                    medium.cd.AddError(error);
-            } else {
-                std::memcpy(sector, in, kCdSectorSize);
-            }
+            TakeSector(medium, in, at, dataTrack, true, sector, &mode);
             break;
-        case 0x11: case 0x21: case 0x31: {
-            const std::string error = CheckDataSector(in, at, false, sector, &mode);
-            if (!error.empty())
-                medium.cd.AddError(error);
+        case 0x11: case 0x21: case 0x31:
+            TakeSector(medium, in, at, true, false, sector, &mode);
             break;
-        }
         default:
             EncodeHostSector(in, size - (subchannel ? kCdSubchannelSize : 0), mode, at, sector);
             break;
@@ -397,13 +400,7 @@ SimCdRecorder::Sense SimCdRecorder::WriteRaw(SimMedium& medium, const SimWritePa
         }
         const bool dataBlock = q[0] & 0x40;
         uint8_t mode = 0;
-        if (dataBlock) {
-            const std::string error = CheckDataSector(in, at, true, sector, &mode);
-            if (!error.empty())
-                medium.cd.AddError(error);
-        } else {
-            std::memcpy(sector, in, kCdSectorSize);
-        }
+        TakeSector(medium, in, at, dataBlock, true, sector, &mode);
         if (at < kProgramStart) {
             // Lead-in: the table of contents, and CD-Text in R-W.
             if (q[1] != 0) {

@@ -57,6 +57,10 @@ private:
     static uint32_t HostSize(uint8_t form);
     // Records the sector of a program-area block and its user data.
     void Store(SimMedium& medium, bool test, int32_t lba, const uint8_t* sector, bool data, uint8_t mode);
+    // A host-built sector as recorded: a data sector checked (and
+    // descrambled), audio as it is.
+    void TakeSector(SimMedium& medium, const uint8_t* in, int32_t lba, bool data, bool scrambled, uint8_t* sector,
+                    uint8_t* mode);
     void NoteTrack(uint32_t number, uint8_t control, uint8_t mode, int32_t lba, uint32_t index);
     void CheckQ(SimMedium& medium, const uint8_t q[12], int32_t lba, int expectTrack, int expectIndex);
     void TakeCdText(SimMedium& medium, const uint8_t* symbols);
