@@ -258,6 +258,8 @@ void CAuthor::FailTask(AuthorTask* task)
     {
         MutexLocker guard(lock_);
         StopChild(task, nullptr);
+        // Pollers see the failure only once the half-made disc is gone.
+        RemovePartialOutput();
         status_.state = MODULE_FAILED;
         status_.error = AUTHOR_TOOL_FAILED;
     }
