@@ -1,32 +1,159 @@
 #include "cdiscburnmgr.h"
 
 #include "base_exception.h"
+#include "cdevicemonitoring.h"
+#include "cdevices.h"
+#include "cdiscburnner.h"
+#include "cwindevicesinfo.h"
+#include "kalvo_log.h"
+#include "ostra.h"
+#include "quillon_drive.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
 
 using KalvoBased::StringFormat;
 
 namespace AVBased {
 
 namespace {
-const char* const kSource = "Burn\\CDiscBurn";
+
+const char kSource[] = "Burn\\CDiscBurnMgr";
+constexpr uint32_t kMaxDrives = 64; // sr0 .. sr19, then the simulated drives
+
+bool SameList(IDevice* a, IDevice* b, const uint32_t* (IDevice::*get)(int32_t*))
+{
+    int32_t na = 0, nb = 0;
+    const uint32_t* la = (a->*get)(&na);
+    const uint32_t* lb = (b->*get)(&nb);
+    return na == nb && (na == 0 || std::equal(la, la + na, lb));
 }
 
-// No drive is listed and no burn job can be made yet: every lookup finds
-// nothing and says so.
+// Equal descriptions raise no change. The lists count too: a disc swap that
+// changes only the speeds or modes must reach the caller.
+bool SameDescription(IDevice* a, IDevice* b)
+{
+    return std::strcmp(a->GetName(), b->GetName()) == 0 && std::strcmp(a->GetPath(), b->GetPath()) == 0 &&
+           a->GetDiscType() == b->GetDiscType() && a->IsDiscBlank() == b->IsDiscBlank() &&
+           a->GetDiscCapacity() == b->GetDiscCapacity() && SameList(a, b, &IDevice::GetWriteSpeeds) &&
+           SameList(a, b, &IDevice::GetEraseModes) && SameList(a, b, &IDevice::GetRecordModes);
+}
+
+} // namespace
+
+CDiscBurnMgr::CDiscBurnMgr()
+{
+    CKalvoBasedThread::Start();
+}
+
+CDiscBurnMgr::~CDiscBurnMgr()
+{
+    // The monitor thread may be waiting for the manager's lock inside the
+    // change handler: stop and join it first, then take the lock.
+    {
+        std::lock_guard<std::recursive_mutex> guard(lock_);
+        shuttingDown_ = true;
+    }
+    WaitForEnumeration();
+    Join();
+    std::unique_ptr<CDeviceMonitoring> changeMonitor;
+    {
+        std::lock_guard<std::recursive_mutex> guard(lock_);
+        changeMonitor = std::move(changeMonitor_);
+    }
+    changeMonitor.reset();
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    monitor_ = nullptr;
+    ClearDevices();
+}
+
+int32_t CDiscBurnMgr::run()
+{
+    try {
+        std::lock_guard<std::recursive_mutex> guard(lock_);
+        {
+            std::lock_guard<std::mutex> e(enumerationLock_);
+            enumerating_ = false;
+        }
+        if (!shuttingDown_) {
+            Enumerate();
+            changeMonitor_.reset(new CDeviceMonitoring());
+            changeMonitor_->Start(&CDiscBurnMgr::OnDriveChange, this);
+        }
+    }
+    KALVO_CATCH_ALL(kSource)
+    enumerated_.notify_all();
+    return 1;
+}
+
+void CDiscBurnMgr::WaitForEnumeration()
+{
+    std::unique_lock<std::mutex> e(enumerationLock_);
+    enumerated_.wait(e, [this] { return !enumerating_; });
+}
+
+void CDiscBurnMgr::ClearDevices()
+{
+    for (CDevices* device : devices_)
+        device->Release();
+    devices_.clear();
+}
+
+void CDiscBurnMgr::Enumerate()
+{
+    std::unique_ptr<char[][1024]> names(new char[kMaxDrives][1024]());
+    const uint32_t count = Quillon_EnumerateDrives(names.get(), kMaxDrives);
+    for (uint32_t i = 0; i < count; ++i) {
+        CWinDevicesInfo info;
+        if (!info.Open(names[i], 1)) {
+            const std::string failed = StringFormat("Open Device path=%s failed", names[i]);
+            KALVO_LOG(KALVO_LOG_WARNING, "%s", failed.c_str());
+            GetKalvoException()->Report(KALVO_ERR_FAILED, failed.c_str(), __LINE__, kSource);
+            continue;
+        }
+        info.ReleaseBurner();
+        devices_.push_back(new CDevices(&info));
+        info.Close();
+    }
+}
+
+CDevices* CDiscBurnMgr::Find(const std::string& path)
+{
+    for (CDevices* device : devices_)
+        if (path == device->GetPath())
+            return device;
+    return nullptr;
+}
 
 bool CDiscBurnMgr::SetMonitor(IDeviceMonitoring* monitor)
 {
+    std::lock_guard<std::recursive_mutex> guard(lock_);
     monitor_ = monitor;
     return true;
 }
 
 int32_t CDiscBurnMgr::GetDeviceCount()
 {
+    try {
+        WaitForEnumeration();
+        std::lock_guard<std::recursive_mutex> guard(lock_);
+        if (!changeMonitor_) {
+            // Enumerating again starts from an empty list.
+            ClearDevices();
+            Enumerate();
+        }
+        return static_cast<int32_t>(devices_.size());
+    }
+    KALVO_CATCH_ALL(kSource)
     return 0;
 }
 
-IDevice* CDiscBurnMgr::GetDeviceByIndex(uint32_t)
+IDevice* CDiscBurnMgr::GetDeviceByIndex(uint32_t index)
 {
-    return nullptr;
+    WaitForEnumeration();
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    return index < devices_.size() ? devices_[index] : nullptr;
 }
 
 IDevice* CDiscBurnMgr::GetDeviceByPath(const char* path)
@@ -34,6 +161,9 @@ IDevice* CDiscBurnMgr::GetDeviceByPath(const char* path)
     try {
         if (!path)
             KALVO_THROW(KALVO_ERR_BAD_POINTER, "Bad pointer", kSource);
+        WaitForEnumeration();
+        std::lock_guard<std::recursive_mutex> guard(lock_);
+        return Find(path);
     }
     KALVO_CATCH_ALL(kSource)
     return nullptr;
@@ -44,7 +174,18 @@ IDevice* CDiscBurnMgr::RefreshDevice(const char* path)
     try {
         if (!path)
             KALVO_THROW(KALVO_ERR_BAD_POINTER, "Bad pointer", kSource);
-        KALVO_THROW(KALVO_ERR_FAILED, StringFormat("War: specify device path=%s not exist", path), kSource);
+        WaitForEnumeration();
+        std::lock_guard<std::recursive_mutex> guard(lock_);
+        CDevices* device = Find(path);
+        if (!device)
+            KALVO_THROW(KALVO_ERR_FAILED, StringFormat("War: specify device path=%s not exist", path), kSource);
+        CWinDevicesInfo info;
+        if (!info.Open(path, 0))
+            KALVO_THROW(KALVO_ERR_FAILED, StringFormat("War: Refresh only device path=%s fialed", path), kSource);
+        info.ReleaseBurner();
+        device->Fill(&info);
+        info.Close();
+        return device;
     }
     KALVO_CATCH_ALL(kSource)
     return nullptr;
@@ -53,11 +194,87 @@ IDevice* CDiscBurnMgr::RefreshDevice(const char* path)
 IBurnner* CDiscBurnMgr::CreateBurnner(const char* path)
 {
     try {
-        KALVO_THROW(KALVO_ERR_FAILED, StringFormat("War: Create path=%s device not exist", path ? path : ""),
-                    kSource);
+        WaitForEnumeration();
+        if (!path)
+            return new CDiscBurnner(nullptr);
+        IDevice* clone = nullptr;
+        {
+            std::lock_guard<std::recursive_mutex> guard(lock_);
+            CDevices* device = Find(path);
+            if (!device)
+                KALVO_THROW(KALVO_ERR_FAILED, StringFormat("War: Create path=%s device not exist", path), kSource);
+            clone = device->Clone();
+        }
+        if (!clone)
+            KALVO_THROW(KALVO_ERR_BAD_POINTER, "Bad pointer", kSource);
+        CDiscBurnner* burnner = new CDiscBurnner(clone);
+        clone->Release();
+        return burnner;
     }
     KALVO_CATCH_ALL(kSource)
     return nullptr;
+}
+
+void CDiscBurnMgr::OnDriveChange(void* manager, uint32_t event, const char* drive)
+{
+    if (!manager || !drive)
+        return;
+    static_cast<CDiscBurnMgr*>(manager)->HandleChange(event, drive);
+}
+
+void CDiscBurnMgr::Notify(IDevice* device, DeviceChangeType type)
+{
+    if (monitor_)
+        monitor_->OnDeviceChanged(device, type);
+}
+
+void CDiscBurnMgr::HandleChange(uint32_t event, const char* drive)
+{
+    {
+        std::lock_guard<std::recursive_mutex> guard(lock_);
+        if (shuttingDown_)
+            return;
+    }
+    if (!deviceLock_.Lock(0xFFFFFFFFu))
+        return;
+    try {
+        std::lock_guard<std::recursive_mutex> guard(lock_);
+        CDevices* device = shuttingDown_ ? nullptr : Find(drive);
+        auto remove = [this](CDevices* gone) {
+            Notify(gone, DEVICE_REMOVED);
+            devices_.erase(std::find(devices_.begin(), devices_.end(), gone));
+            gone->Release();
+        };
+        if (shuttingDown_) {
+            // nothing more
+        } else if (event == 1 && !device) {
+            CWinDevicesInfo info;
+            if (info.Open(drive, 0)) {
+                info.ReleaseBurner();
+                CDevices* added = new CDevices(&info);
+                Notify(added, DEVICE_ADDED);
+                devices_.push_back(added);
+            }
+        } else if ((event == 1 || event == 3) && device) {
+            CWinDevicesInfo info;
+            if (info.Open(drive, 0)) {
+                info.ReleaseBurner();
+                CDevices* fresh = new CDevices(&info);
+                const bool same = SameDescription(fresh, device);
+                fresh->Release();
+                if (!same) {
+                    device->Fill(&info);
+                    Notify(device, DEVICE_CHANGED);
+                }
+            } else {
+                remove(device);
+            }
+        } else if (event == 2 && device) {
+            remove(device);
+        }
+    }
+    KALVO_CATCH_ALL(kSource)
+    deviceLock_.Unlock();
 }
 
 } // namespace AVBased

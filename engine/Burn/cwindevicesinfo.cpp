@@ -62,20 +62,6 @@ CWinDevicesInfo::~CWinDevicesInfo()
     Close();
 }
 
-template <class Call>
-uint32_t CWinDevicesInfo::Library(Call&& call)
-{
-    lastResult_ = 0;
-    lastText_[0] = 0;
-    lastStatus_ = 0;
-    std::memset(&lastFailure_, 0, sizeof(lastFailure_));
-    lastResult_ = call(lastText_, static_cast<uint32_t>(sizeof(lastText_) - 1), &lastStatus_, &lastFailure_);
-    lastText_[sizeof(lastText_) - 1] = 0;
-    if (lastResult_)
-        KALVO_LOG(KALVO_LOG_WARNING, "Quillon result %u: %s", lastResult_, lastText_);
-    return lastResult_;
-}
-
 void CWinDevicesInfo::Clear()
 {
     deviceName_.clear();

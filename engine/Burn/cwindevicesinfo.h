@@ -4,6 +4,7 @@
 // the usable write speeds.
 #pragma once
 
+#include "quillon_call.h"
 #include "quillon_drive.h"
 
 #include <cstdint>
@@ -56,9 +57,9 @@ public:
     const std::vector<std::pair<uint32_t, const char*>>& SpeedList() const { return speedList_; }
 
     // What the last failing library call left.
-    uint32_t LastResult() const { return lastResult_; }
-    const char* LastText() const { return lastText_; }
-    const ScsiFailureInfo& LastFailure() const { return lastFailure_; }
+    uint32_t LastResult() const { return last_.result; }
+    const char* LastText() const { return last_.text; }
+    const ScsiFailureInfo& LastFailure() const { return last_.failure; }
 
     // Speed names of the probe: rates in kilobytes per second and their texts.
     static const std::vector<std::pair<uint32_t, const char*>>& SpeedNames();
@@ -72,7 +73,10 @@ private:
     void ReadSpeeds();
     // Clears the failure fields and runs one library call; returns its result.
     template <class Call>
-    uint32_t Library(Call&& call);
+    uint32_t Library(Call&& call)
+    {
+        return last_.Run(call);
+    }
 
     std::string deviceName_;
     std::string driveText_;
@@ -90,10 +94,7 @@ private:
     double freeSize_ = 0;
     std::string volumeLabel_;
     uint8_t blank_ = 0;
-    uint32_t lastResult_ = 0;
-    char lastText_[1024] = {};
-    uint32_t lastStatus_ = 0;
-    ScsiFailureInfo lastFailure_{};
+    QuillonCall last_;
 };
 
 } // namespace AVBased

@@ -53,7 +53,6 @@ CSpumux::CSpumux(IAVManager* manager) : manager_(manager)
     if (!manager_)
         Fail(KALVO_ERR_BAD_POINTER, "Bad pointer");
     logPath_ = GetLogFolder() + "spumux.log";
-    lock_ = KalvoBased::mutex_init();
 }
 
 CSpumux::~CSpumux()
@@ -61,7 +60,6 @@ CSpumux::~CSpumux()
     if (status_.state != MODULE_CANCELLING)
         Cancel();
     Clear();
-    KalvoBased::mutex_destroy(lock_);
 }
 
 void CSpumux::Clear()
@@ -124,10 +122,7 @@ bool CSpumux::Start()
         if (log_)
             log_->Release();
         log_ = OpenLogForAppend(logPath_.c_str());
-        worker_.reset();
-        worker_ = std::make_unique<CWorkerThread>(this, WORKER_SPUMUX);
-        status_.state = MODULE_RUNNING;
-        worker_->Start();
+        StartWorker(WORKER_SPUMUX);
         return true;
     }
     KALVO_CATCH_ALL(kSource)
@@ -137,14 +132,7 @@ bool CSpumux::Start()
 bool CSpumux::Cancel()
 {
     try {
-        {
-            MutexLocker lock(lock_);
-            status_.state = MODULE_CANCELLING;
-        }
-        if (worker_) {
-            while (!worker_->WaitFinished(std::chrono::milliseconds(500))) {
-            }
-        }
+        RequestCancelAndWait(std::chrono::milliseconds(500));
         return true;
     }
     KALVO_CATCH_ALL(kSource)

@@ -6,9 +6,8 @@
 
 #include "conversion_results.h"
 #include "ctempfileset.h"
-#include "cworkerthread.h"
+#include "cstagemodule.h"
 #include "kalvo_base_streams.h"
-#include "module_status.h"
 #include "spu_description.h"
 #include "sysutils.h"
 
@@ -43,7 +42,7 @@ enum SpumuxError : uint32_t {
     SPUMUX_FAILED = 4,
 };
 
-class CSpumux final : public IWorkerOwner {
+class CSpumux final : public CStageModule {
 public:
     explicit CSpumux(IAVManager* manager); // throws "Bad pointer" on null
     ~CSpumux();
@@ -56,7 +55,6 @@ public:
     void Clear();
     bool Run();
 
-    const ModuleStatus& Status() const { return status_; }
     const std::vector<SpumuxTask>& Tasks() const { return tasks_; }
     // The folder the tool is started from; the program folder unless a test
     // points it elsewhere.
@@ -73,9 +71,6 @@ private:
     void AppendChildLog(KalvoBased::IKalvoStream* output, uint32_t number, const char* note);
 
     IAVManager* manager_;
-    KalvoBased::mutex_handle lock_ = nullptr;
-    std::unique_ptr<CWorkerThread> worker_;
-    ModuleStatus status_{};
     SpuDesc description_;
     CTempFileSet intermediate_;
     CTempFileSet resultFiles_;

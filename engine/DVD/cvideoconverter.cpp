@@ -28,7 +28,6 @@ CVideoConverter::CVideoConverter(IAVManager* manager) : manager_(manager)
 {
     if (!manager_)
         Fail(KALVO_ERR_BAD_POINTER, "Bad pointer");
-    lock_ = KalvoBased::mutex_init();
 }
 
 CVideoConverter::~CVideoConverter()
@@ -36,7 +35,6 @@ CVideoConverter::~CVideoConverter()
     if (status_.state != MODULE_CANCELLING)
         Cancel();
     Clear();
-    KalvoBased::mutex_destroy(lock_);
 }
 
 void CVideoConverter::ReleaseConverter()
@@ -100,9 +98,7 @@ bool CVideoConverter::Start()
         worker_.reset();
         if (taskIndexes_.empty())
             Fail(KALVO_ERR_FAILED, "War: Video converter tasked queue is null");
-        worker_ = std::make_unique<CWorkerThread>(this, WORKER_VIDEO_CONVERTER);
-        status_.state = MODULE_RUNNING;
-        worker_->Start();
+        StartWorker(WORKER_VIDEO_CONVERTER);
         return true;
     }
     KALVO_CATCH_ALL(kSource)
@@ -112,14 +108,7 @@ bool CVideoConverter::Start()
 bool CVideoConverter::Cancel()
 {
     try {
-        {
-            MutexLocker lock(lock_);
-            status_.state = MODULE_CANCELLING;
-        }
-        if (worker_) {
-            while (!worker_->WaitFinished(std::chrono::milliseconds(100))) {
-            }
-        }
+        RequestCancelAndWait(std::chrono::milliseconds(100));
         // A cancelled job keeps none of its videos, not even those the
         // converter finished just before the cancel arrived.
         tempFiles_.RemoveAll();

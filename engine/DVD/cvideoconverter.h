@@ -3,10 +3,8 @@
 // stage's own worker thread, with one weighted progress figure.
 #pragma once
 
+#include "cstagemodule.h"
 #include "ctempfileset.h"
-#include "cworkerthread.h"
-#include "module_status.h"
-#include "sysutils.h"
 
 #include <memory>
 #include <set>
@@ -28,7 +26,7 @@ enum VideoConverterError : uint32_t {
     VIDEO_CONVERTER_FAILED = 3,
 };
 
-class CVideoConverter final : public IWorkerOwner {
+class CVideoConverter final : public CStageModule {
 public:
     explicit CVideoConverter(IAVManager* manager); // throws "Bad pointer" on null
     ~CVideoConverter();
@@ -45,7 +43,6 @@ public:
     // Counts handed to the converter at Start.
     void SetProcessCount(uint32_t count) { processCount_ = count; }
     void SetCoreCount(uint32_t count) { coreCount_ = count; }
-    const ModuleStatus& Status() const { return status_; }
 
 protected:
     int32_t WorkLoop(uint32_t kind) override;
@@ -56,11 +53,8 @@ private:
     [[noreturn]] void FailLocked(const std::string& message);
 
     IAVManager* manager_;
-    ModuleStatus status_{};
     std::set<int32_t> taskIndexes_;
     IAVConverter* converter_ = nullptr;
-    std::unique_ptr<CWorkerThread> worker_;
-    KalvoBased::mutex_handle lock_ = nullptr;
     uint32_t processCount_ = 1;
     uint32_t coreCount_ = 1;
     CTempFileSet tempFiles_;

@@ -45,7 +45,8 @@ CQuillon_RawArea::CQuillon_RawArea(const char* className, const char* areaName, 
         QUILLON_THROW(QUILLON_ERR_NO_MEMORY, 0, "%s::%s(): m__PCQuillon_MemoryFile__%s == NULL", className,
                       className, areaName);
     }
-    chain_.AddChainTail(file_.get());
+    Chain().AddChainTail(file_.get());
+    SetImageBuilt();
 }
 
 CQuillon_RawArea::~CQuillon_RawArea()

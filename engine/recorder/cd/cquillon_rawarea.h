@@ -1,9 +1,10 @@
 // CQuillon_RawArea: the raw blocks of one disc area outside the tracks
 // (lead-in, a pre-gap, the lead-out), built in memory when the object is
-// made and read as one byte source through its file chain, as the writers
-// read a file tree.
+// made. Each area is an ISO 9660 file tree whose image is its blocks, so the
+// writers read every area as they read a data tree.
 #pragma once
 
+#include "image/cquillon_iso9660filetree.h"
 #include "source/cquillon_filechain.h"
 #include "source/cquillon_memoryfile.h"
 
@@ -26,14 +27,13 @@ void Quillon_FillAreaSector(uint8_t* sector, int32_t lba, bool data, bool mode2)
 void Quillon_StoreSubchannel(uint8_t* afterSector, QuillonSubchannelForm form, const uint8_t q[12],
                              uint8_t p);
 
-class CQuillon_RawArea {
+class CQuillon_RawArea : public CQuillon_ISO9660FileTree {
 public:
-    virtual ~CQuillon_RawArea();
+    ~CQuillon_RawArea() override;
     CQuillon_RawArea(const CQuillon_RawArea&) = delete;
     CQuillon_RawArea& operator=(const CQuillon_RawArea&) = delete;
 
-    // The blocks as one byte stream.
-    CQuillon_FileChain& Chain() { return chain_; }
+    // The blocks as one byte stream: the tree's image (Chain(), Read()).
     QuillonSubchannelForm Form() const { return form_; }
     uint32_t BlockCount() const { return blocks_; }
     uint32_t BlockSize() const { return Quillon_RawBlockSize(form_); }
@@ -54,5 +54,4 @@ private:
     uint32_t blocks_;
     uint8_t* memory_ = nullptr;
     std::unique_ptr<CQuillon_MemoryFile> file_;
-    CQuillon_FileChain chain_;
 };

@@ -5,6 +5,7 @@
 #include "mmc/mmc_bytes.h"
 #include "mmc/mmc_opcodes.h"
 #include "quillon_clock.h"
+#include "write/cquillon_writecache.h"
 
 #include <cstring>
 #include <vector>
@@ -52,7 +53,19 @@ CQuillon_CdvdBurnerGrabber::CQuillon_CdvdBurnerGrabber(QUILLON_PROGRESS_CALLBACK
         cacheBytes_ = 2ull * device_->BufferSizeBytes();
 }
 
-CQuillon_CdvdBurnerGrabber::~CQuillon_CdvdBurnerGrabber() = default;
+// The cache thread ends before the drive object and the run's source go away.
+CQuillon_CdvdBurnerGrabber::~CQuillon_CdvdBurnerGrabber()
+{
+    if (writeCache_)
+        writeCache_->Stop();
+}
+
+CQuillon_WriteCache& CQuillon_CdvdBurnerGrabber::WriteCache()
+{
+    if (!writeCache_)
+        writeCache_.reset(new CQuillon_WriteCache(cacheBytes_));
+    return *writeCache_;
+}
 
 void CQuillon_CdvdBurnerGrabber::GetDeviceInformation(char* vendor, char* product, char* revision,
                                                       uint32_t* bufferSize)

@@ -15,6 +15,9 @@
 #include <memory>
 #include <mutex>
 
+class CQuillon_WriteCache;
+class CQuillon_CdText;
+
 class CQuillon_CdvdBurnerGrabber : public CQuillon_Object {
 public:
     // Opens the drive (what the reader throws) and sets up the shared state.
@@ -79,6 +82,19 @@ public:
     uint32_t CurrentTrack() const { return currentTrack_; }
     bool BufferUnderrunProtection() const { return bup_; }
 
+    // ---- what the writers share (write/) -------------------------------------------
+    // Calls the progress callback with a reason and its two pointers.
+    void Progress(uint32_t reason, void* first = nullptr, void* second = nullptr)
+    {
+        if (callback_)
+            callback_(reason, context_, first, second);
+    }
+    uint64_t CacheBytes() const { return cacheBytes_; }
+    // The buffers and the cache thread, made at the first write run.
+    CQuillon_WriteCache& WriteCache();
+    // The CD-Text the CD writers put in the lead-in (write/cd_text_state.cpp).
+    CQuillon_CdText& CdText();
+
 private:
     bool DiscInformationSupported();
     void ReadRawTrackInformation(uint32_t trackNumber, uint8_t* answer);
@@ -99,10 +115,12 @@ private:
     uint32_t currentTrack_ = 0;
     uint32_t lastWriteMode_ = 1;
     bool appendMode_ = false;
+    std::unique_ptr<CQuillon_WriteCache> writeCache_;
 
     void Notify(uint32_t reason);
     void Format(uint8_t formatCode, uint32_t blocks, uint8_t typeByte, uint32_t parameter);
     void Close(bool immed, uint8_t function, uint8_t track, bool discInformationWait);
+    std::shared_ptr<CQuillon_CdText> cdText_;
 };
 
 // The library-wide table-of-contents flag (Quillon_SetTocReadFlag).

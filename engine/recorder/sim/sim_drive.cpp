@@ -37,14 +37,42 @@ CSimDrive::Outcome CSimDrive::Answer(const Request& r, const uint8_t* data, uint
 
 namespace {
 
+// FNV-1a over 64-bit words in four interleaved lanes (then the tail bytes):
+// the log hashes every written byte, so it must keep up with a drive
+// written at full speed.
 uint64_t Fnv1a(const uint8_t* p, size_t n)
 {
-    uint64_t h = 1469598103934665603ull;
-    for (size_t i = 0; i < n; ++i) {
-        h ^= p[i];
-        h *= 1099511628211ull;
-    }
+    const uint64_t prime = 1099511628211ull;
+    uint64_t lane[4] = {1469598103934665603ull, 1469598103934665603ull ^ 1, 1469598103934665603ull ^ 2,
+                        1469598103934665603ull ^ 3};
+    size_t i = 0;
+    for (; i + 32 <= n; i += 32)
+        for (int k = 0; k < 4; ++k) {
+            uint64_t word;
+            std::memcpy(&word, p + i + 8 * k, 8);
+            lane[k] = (lane[k] ^ word) * prime;
+        }
+    uint64_t h = lane[0];
+    for (int k = 1; k < 4; ++k)
+        h = (h ^ lane[k]) * prime;
+    for (; i < n; ++i)
+        h = (h ^ p[i]) * prime;
     return h;
+}
+
+bool AllZero(const uint8_t* p, size_t n)
+{
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, p + i, 8);
+        if (word)
+            return false;
+    }
+    for (; i < n; ++i)
+        if (p[i])
+            return false;
+    return true;
 }
 
 bool NeedsMedium(uint8_t op)
@@ -81,6 +109,14 @@ ScsiReply CSimDrive::Execute(const uint8_t* cdb, uint8_t cdbLength, void* buffer
     std::vector<int> events;
     SimEventSink sink;
     ScsiReply reply = ExecuteLocked(cdb, cdbLength, buffer, length, direction, &events, &sink);
+    bool save = false;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        std::swap(save, saveWanted_);
+    }
+    // A finished recording outlives the process, as a disc does.
+    if (save)
+        SaveFolder();
     for (int event : events)
         if (sink)
             sink(event);
@@ -119,9 +155,7 @@ ScsiReply CSimDrive::ExecuteLocked(const uint8_t* cdb, uint8_t cdbLength, void* 
         e.lba = GetBe32(cdb + 2);
         e.blocks = GetBe16(cdb + 7);
         const uint8_t* data = static_cast<const uint8_t*>(buffer);
-        e.zeroData = true;
-        for (uint32_t i = 0; data && i < length && e.zeroData; ++i)
-            e.zeroData = data[i] == 0;
+        e.zeroData = !data || AllZero(data, length);
         e.hash = data ? Fnv1a(data, length) : 0;
     }
 
@@ -337,6 +371,7 @@ bool CSimDrive::Insert(const std::string& kind, std::string* error)
     {
         std::lock_guard<std::mutex> lock(mutex_);
         cache_.clear();
+        cdRecorder_.Reset();
         ok = medium_.Make(kind, folder_.empty() ? std::string() : folder_ + "/medium.img", error);
         if (ok && medium_.Present())
             LoadMedium(GetClock().NowMs());

@@ -2,12 +2,11 @@
 
 #include "base_exception.h"
 #include "dvd_encoder.h"
-#include "file_replace.h"
+#include "dvd_job.h"
 #include "kalvo_log.h"
-#include "mastrel.h"
-#include "dravik.h"
 #include "seix_file.h"
 #include "seix_model.h"
+#include "task_record.h"
 #include "timeline_renderer.h"
 
 #include <algorithm>
@@ -21,19 +20,6 @@ namespace Brio {
 namespace {
 
 const char* const kSource = "Brio\\Converter";
-
-// Records are polled from other threads without a lock; every field a
-// worker changes is written whole and atomically.
-template <typename T>
-void Publish(T* field, T value)
-{
-    __atomic_store_n(field, value, __ATOMIC_RELEASE);
-}
-
-void PublishProgress(ConverterTaskInfo* info, double value)
-{
-    __atomic_store(&info->progress, &value, __ATOMIC_RELEASE);
-}
 
 bool FileExists(const std::string& name)
 {
@@ -49,30 +35,6 @@ void DropPlaceholder(const std::string& destination)
     struct stat st;
     if (stat(destination.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 0)
         unlink(destination.c_str());
-}
-
-// The record's error code for a creator failure, in the numbers the
-// progress dialog knows (2 missing files, 3 video, 4 menu, 5 DVD
-// structure, 6 image, 7 erase, 8 burn).
-uint16_t MapCreatorError(uint16_t error, uint8_t stage, uint8_t burnStep)
-{
-    switch (error) {
-    case 4: return stage == 3 ? 5 : 4;
-    case 12: return 3;
-    case 13: return 4;
-    case 14: return 5;
-    case 15: return burnStep == 1 ? 6 : 8;
-    default: return error;
-    }
-}
-
-bool IsProjectFile(const std::string& path)
-{
-    try {
-        return KalvoBased::ReadWholeFile(path, kSource).find("<ProjectConfigure") != std::string::npos;
-    } catch (const CBaseException&) {
-        return false;
-    }
 }
 
 // A renderer over a ".seix", or over a plain media file as a one-clip timeline.
@@ -123,7 +85,9 @@ int32_t CAVConverter::AddTask(const char* source, const char* destination, IProf
             // No destination: src is an engine project, run as one DVD job;
             // the engine loads its own profile.
             if (!IsProjectFile(file))
-                KALVO_THROW(KALVO_ERR_BAD_FILE, "Err: Not a DVD project file: " + src, kSource);
+                KALVO_THROW(KALVO_ERR_BAD_FILE, "War: Not an engine project file: " + src, kSource);
+            if (!manager_)
+                KALVO_THROW(KALVO_ERR_BAD_POINTER, "Bad pointer", kSource);
             task->info.kind = 1;
         } else {
             task->settings = SettingsFromProfile(profile);
@@ -224,65 +188,12 @@ uint32_t CAVConverter::RunConversion(Task* task)
     return kTaskFinished;
 }
 
-uint32_t CAVConverter::RunDvdJob(Task* task)
-{
-    auto fail = [&](uint16_t error) {
-        Publish(&task->info.error, error);
-        return uint32_t(kTaskFailed);
-    };
-    if (!manager_)
-        KALVO_THROW(KALVO_ERR_BAD_POINTER, "Bad pointer: no media manager for the DVD job", kSource);
-    auto* creator = static_cast<AVBased::IMastrel*>(manager_->QueryModule("IVantor"));
-    if (!creator)
-        return fail(2);
-    auto began = std::chrono::steady_clock::now();
-    if (!creator->Create(task->source.c_str()) || !creator->Start()) {
-        // The reason is pending; releasing must not lose it.
-        CBaseException reason(static_cast<IKalvoException*>(GetKalvoException()));
-        creator->Release();
-        GetKalvoException()->SetException(&reason);
-        return fail(5);
-    }
-    bool cancelSent = false;
-    const AVBased::CreatorStatus* status = creator->GetStatus();
-    while (true) {
-        if (task->cancel.load() && !cancelSent) {
-            // A burn in progress refuses; the job then runs to its end.
-            cancelSent = creator->Cancel();
-        }
-        status = creator->GetStatus();
-        Publish(&task->info.stage, status->stage);
-        Publish(&task->info.burnStep, status->burnStep);
-        PublishProgress(&task->info, status->progress);
-        Publish(&task->info.elapsedMs, static_cast<int64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                                                 std::chrono::steady_clock::now() - began)
-                                                                 .count()));
-        if (status->state == AVBased::CREATOR_FINISHED || status->state == AVBased::CREATOR_FAILED ||
-            status->state == AVBased::CREATOR_CANCELLED)
-            break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    }
-    uint8_t state = status->state;
-    uint16_t error = MapCreatorError(status->error, status->stage, status->burnStep);
-    if (state == AVBased::CREATOR_FAILED) {
-        CBaseException reason(static_cast<IKalvoException*>(GetKalvoException()));
-        creator->Release();
-        GetKalvoException()->SetException(&reason);
-        return fail(error);
-    }
-    creator->Release();
-    if (state == AVBased::CREATOR_FINISHED) {
-        PublishProgress(&task->info, 100.0);
-        return kTaskFinished;
-    }
-    return kTaskAborted;
-}
-
 void CAVConverter::RunTask(Task* task)
 {
     uint32_t state = kTaskFailed;
     try {
-        state = task->info.kind == 1 ? RunDvdJob(task) : RunConversion(task);
+        state = task->info.kind == 1 ? RunDvdJob(manager_, task->source, &task->info, task->cancel)
+                                      : RunConversion(task);
     } catch (const EncodeCancelled&) {
         state = kTaskAborted;
     } catch (...) {

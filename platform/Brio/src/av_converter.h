@@ -53,7 +53,6 @@ private:
     void Dispatch();
     void RunTask(Task* task);
     uint32_t RunConversion(Task* task);
-    uint32_t RunDvdJob(Task* task);
     void JoinAll();
 
     IAVManager* manager_;

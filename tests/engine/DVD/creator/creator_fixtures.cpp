@@ -78,11 +78,16 @@ const JobMedia& Media()
 
 std::string WriteProject(const std::string& folder, uint32_t menuMode, uint32_t createMode, const char* profile)
 {
-    const JobMedia& media = Media();
+    return WriteProject(folder, menuMode, createMode, profile, Media().sources);
+}
+
+std::string WriteProject(const std::string& folder, uint32_t menuMode, uint32_t createMode, const char* profile,
+                         const samples::SampleSources& sources)
+{
     AVBased::CDiscProject project;
     AVBased::ISetDiscProject* root = project.GetProjectSetter();
     std::string output = folder + "/out";
-    samples::FillSample(root, menuMode, output, media.sources);
+    samples::FillSample(root, menuMode, output, sources);
     std::string profilePath = testsupport::ProgramFolder() + "/Profile/" + profile;
     root->GetBaseInfoSetter()->SetBaseInfo(menuMode, createMode, 0, 0, 2, 2, 4, output.c_str(),
                                            profilePath.c_str(), "JOB", "");

@@ -135,3 +135,66 @@ TEST(CreatorJob, CancelDuringConversionLeavesNoVideo)
     EXPECT_FALSE(testsupport::PathExists(temp));
     EXPECT_EQ(OnlySubfolder(folder + "/out"), "");
 }
+
+TEST(CreatorJob, BrokenMediaFailsTheirStageAndLeavesNothing)
+{
+    const creatortest::JobMedia& media = creatortest::Media();
+    struct {
+        const char* name;
+        bool brokenVideo;
+        uint8_t stage;
+        uint16_t error;
+    } cases[] = {
+        {"corrupt title video", true, 1, 3},
+        {"menu picture spumux cannot read", false, 2, 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string folder = testsupport::MakeTempDir("broken");
+        samples::SampleSources sources = media.sources;
+        std::string garbage = folder + (c.brokenVideo ? "/broken.mp4" : "/broken.png");
+        testsupport::WriteFile(garbage, std::string(4096, 'x'));
+        if (c.brokenVideo) {
+            sources.title2 = folder + "/title2.seix";
+            testsupport::WriteFile(sources.title2, "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<seix version=\"1\" "
+                                                   "type=\"0\"><segment><clip via=\"11\" src=\"" + garbage +
+                                                       "\" start=\"0\" end=\"-1\" /></segment></seix>\n");
+        } else {
+            sources.picture = garbage;
+        }
+        std::string project = creatortest::WriteProject(folder, 1, 0, "PAL.xml", sources);
+        CVantor* creator = new CVantor(Manager());
+        ASSERT_TRUE(creator->Create(project.c_str())) << GetKalvoException()->GetMessage();
+        ASSERT_TRUE(creator->Start());
+        ASSERT_TRUE(WaitForEnd(creator));
+        EXPECT_EQ(creator->GetStatus()->state, CREATOR_FAILED);
+        EXPECT_EQ(creator->GetStatus()->stage, c.stage);
+        EXPECT_EQ(creator->GetStatus()->error, c.error);
+        EXPECT_NE(std::string(GetKalvoException()->GetMessage()), "") << "the reason reaches the caller";
+        creator->Release();
+        EXPECT_EQ(OnlySubfolder(folder + "/out"), "");
+        EXPECT_EQ(ShellOutput("find " + Quote(folder) + " -name '*.mpg' -o -name '*.vob'"), "");
+    }
+}
+
+TEST(CreatorJob, CancelInMenuAndAuthoringStages)
+{
+    for (uint8_t stage : {2, 3}) {
+        SCOPED_TRACE(int(stage));
+        std::string folder = testsupport::MakeTempDir("cancel later");
+        std::string project = creatortest::WriteProject(folder, 2, 0, "PAL.xml");
+        CVantor* creator = new CVantor(Manager());
+        ASSERT_TRUE(creator->Create(project.c_str()));
+        ASSERT_TRUE(creator->Start());
+        while (creator->GetStatus()->stage < stage && creator->GetStatus()->state == CREATOR_RUNNING)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        ASSERT_TRUE(creator->Cancel());
+        uint8_t state = creator->GetStatus()->state;
+        creator->Release();
+        if (state == CREATOR_FINISHED)
+            continue; // the stage ended before the cancel reached it
+        EXPECT_EQ(state, CREATOR_CANCELLED);
+        EXPECT_EQ(OnlySubfolder(folder + "/out"), "");
+        EXPECT_EQ(ShellOutput("find " + Quote(folder) + " -name '*.mpg' -o -name '*.vob' -o -name '*.VOB'"), "");
+    }
+}

@@ -1,0 +1,515 @@
+#include "cdiscburnner.h"
+
+#include "base_exception.h"
+#include "cutils.h"
+#include "kalvo_log.h"
+#include "ostra.h"
+#include "quillon_clock.h"
+#include "sysutils.h"
+
+#include <dvdread/dvd_reader.h>
+#include <dvdread/ifo_read.h>
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cstring>
+#include <sys/stat.h>
+
+using KalvoBased::StringFormat;
+
+namespace AVBased {
+
+namespace {
+
+const char kSource[] = "Burn\\CDiscBurnner";
+constexpr int64_t kDiscMargin = 10485760;      // 10 MiB
+constexpr int64_t kLargestFile = 1073741824;   // 1 GiB
+constexpr uint32_t kPollMs = 100;
+
+[[noreturn]] void Throw(const std::string& message)
+{
+    KALVO_THROW(KALVO_ERR_FAILED, message, kSource);
+}
+
+bool Given(const char* text)
+{
+    return text && *text;
+}
+
+std::string Upper(std::string text)
+{
+    for (char& c : text)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+}
+
+uint32_t FlagOfDiscType(uint8_t type)
+{
+    switch (type) {
+    case kDiscDvdR: return 0x1000;
+    case kDiscDvdRw: return 0x2000;
+    case kDiscDvdRDl: return 0x4000;
+    case kDiscDvdPlusR: return 0x8000;
+    case kDiscDvdPlusRw: return 0x10000;
+    case kDiscDvdPlusRDl: return 0x20000;
+    default: return 0;
+    }
+}
+
+bool Holds(const uint32_t* list, int32_t count, uint32_t value)
+{
+    for (int32_t i = 0; list && i < count; ++i)
+        if (list[i] == value)
+            return true;
+    return false;
+}
+
+} // namespace
+
+CDiscBurnner::CDiscBurnner(IDevice* device) : recorder_(new CWinBurnner)
+{
+    if (device)
+        device_ = device->Clone();
+}
+
+CDiscBurnner::~CDiscBurnner()
+{
+    // A running job ends first: the worker polls the recorder, and the
+    // recorder's own worker writes through the device, so they go in that
+    // order. An image being made is cancelled; an erase or a burn, which
+    // cannot stop halfway, is waited for.
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        if (status_.state == 1 && status_.step == BURN_STEP_IMAGE)
+            status_.state = 3;
+    }
+    worker_.reset();
+    recorder_.reset();
+    Reset();
+    if (device_)
+        device_->Release();
+}
+
+uint32_t CDiscBurnner::RateOfSpeedCode(uint32_t code)
+{
+    static const uint32_t kRates[10] = {1385, 2770, 3324, 4155, 5540, 6925, 8310, 11080, 16620, 22160};
+    return code >= 1 && code <= 10 ? kRates[code - 1] : 1385;
+}
+
+std::string CDiscBurnner::NormaliseFolder(const std::string& text)
+{
+    std::string folder = text;
+    while (folder.size() > 1 && (folder.back() == '/' || folder.back() == '\\'))
+        folder.pop_back();
+    const size_t slash = folder.find_last_of("/\\");
+    const std::string last = slash == std::string::npos ? folder : folder.substr(slash + 1);
+    if (Upper(last) == "VIDEO_TS")
+        return folder;
+    return KalvoBased::include_trailing_backslash(folder) + "VIDEO_TS";
+}
+
+bool CDiscBurnner::CheckFolder(const std::string& folder)
+{
+    const std::string base = KalvoBased::include_trailing_backslash(folder);
+    if (!KalvoBased::directory_exists(base.c_str()))
+        Throw(StringFormat("%s folder is not include VIDEO_TS", folder.c_str()));
+    const std::string ifo = base + "VIDEO_TS.IFO";
+    struct stat st;
+    if (::stat(ifo.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        Throw(StringFormat("%s file not exist ", ifo.c_str()));
+    KalvoBased::find_record* record = KalvoBased::find_first(base.c_str(), "*.*");
+    struct Closer {
+        KalvoBased::find_record* r;
+        ~Closer() { KalvoBased::find_close(r); }
+    } closer{record};
+    do {
+        const char* name = record->name.c_str();
+        if (record->attributes & KalvoBased::FILE_ATTRIBUTE_DIRECTORY)
+            Throw(StringFormat("%s folder dont include folder", name));
+        const std::string full = base + record->name;
+        const size_t dot = full.find_last_of('.');
+        const std::string extension = dot == std::string::npos ? std::string() : Upper(full.substr(dot));
+        if (extension != ".VOB" && extension != ".IFO" && extension != ".BUP")
+            Throw(StringFormat("%s folder include invalid file", name));
+        if (record->size > kLargestFile)
+            Throw(StringFormat("%s folder include greater than 1GB file\n", name));
+    } while (KalvoBased::find_next(record));
+    return true;
+}
+
+bool CDiscBurnner::CheckImage(const std::string& image)
+{
+    // Opening alone accepts any existing file: the image must also hold a
+    // readable video manager.
+    dvd_reader_t* dvd = DVDOpen(image.c_str());
+    ifo_handle_t* vmg = dvd ? ifoOpen(dvd, 0) : nullptr;
+    const bool valid = vmg != nullptr;
+    if (vmg)
+        ifoClose(vmg);
+    if (dvd)
+        DVDClose(dvd);
+    if (!valid)
+        Throw(StringFormat("%s Image file is not valid DVD-Video Image", image.c_str()));
+    return true;
+}
+
+bool CDiscBurnner::SetTask(const BurnTaskParam* task)
+{
+    try {
+        if (!task)
+            KALVO_THROW(KALVO_ERR_BAD_POINTER, "Bad pointer", kSource);
+        if (!Reset())
+            Throw("War: Burnner is running, dont open again");
+        switch (task->type) {
+        case BURN_MAKE_IMAGE:
+            if (!Given(task->folder) || !Given(task->image) || !Given(task->label))
+                Throw("War: Generator iso param invalid");
+            break;
+        case BURN_IMAGE:
+            if (!Given(task->image) || !device_)
+                Throw("War: Burn iso param invalid");
+            break;
+        case BURN_FOLDER: case BURN_FOLDER_BY_IMAGE:
+            if (task->type == BURN_FOLDER_BY_IMAGE && !Given(task->image))
+                Throw("War: Burn folder param invalid");
+            if (!Given(task->folder) || !Given(task->label) || !device_)
+                Throw("War: Burn folder param invalid");
+            break;
+        case BURN_ERASE:
+            if (!device_)
+                Throw("War: Erase disc param invalid");
+            break;
+        default:
+            Throw("War: Unknown Burn type");
+        }
+        type_ = task->type;
+        eraseMode_ = task->eraseMode;
+        recordMode_ = task->recordMode;
+        writeSpeed_ = task->writeSpeed;
+        haveFolder_ = type_ == BURN_MAKE_IMAGE || type_ == BURN_FOLDER || type_ == BURN_FOLDER_BY_IMAGE;
+        haveImage_ = type_ == BURN_MAKE_IMAGE || type_ == BURN_IMAGE || type_ == BURN_FOLDER_BY_IMAGE;
+        haveLabel_ = haveFolder_;
+        folder_ = haveFolder_ ? NormaliseFolder(task->folder) : std::string();
+        image_ = haveImage_ ? std::string(task->image) : std::string();
+        label_ = haveLabel_ ? std::string(task->label) : std::string();
+        if (!CheckTask())
+            Throw("War: Burnner task param invalid");
+        if (!PlanSteps())
+            Throw("War: Create task queue failed");
+        return true;
+    }
+    KALVO_CATCH_ALL(kSource)
+    return false;
+}
+
+bool CDiscBurnner::CheckTask()
+{
+    switch (type_) {
+    case BURN_MAKE_IMAGE:
+        if (!CheckFolder(folder_))
+            Throw(StringFormat("%s not valid DVD-Video folder", folder_.c_str()));
+        return true;
+    case BURN_IMAGE: {
+        if (!CheckImage(image_))
+            Throw(StringFormat("%s not valid DVD-Video Image", image_.c_str()));
+        struct stat st;
+        const int64_t size = ::stat(image_.c_str(), &st) == 0 ? static_cast<int64_t>(st.st_size) : 0;
+        if (!CheckDriveAndDisc(size))
+            Throw("War: Burn device param error");
+        return true;
+    }
+    case BURN_FOLDER: case BURN_FOLDER_BY_IMAGE:
+        if (!CheckFolder(folder_))
+            Throw(StringFormat("%s not valid DVD-Video folder", folder_.c_str()));
+        if (!CheckDriveAndDisc(GetFolderSize(folder_.c_str())))
+            Throw("War: Burn device param error");
+        return true;
+    case BURN_ERASE:
+        if (!CheckErase())
+            Throw("War: Erase device param error");
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool CDiscBurnner::CheckDriveAndDisc(int64_t size)
+{
+    if (!device_)
+        KALVO_THROW(KALVO_ERR_BAD_POINTER, "Bad pointer", kSource);
+    if (size <= 0 || !(device_->GetDiscCapacity() > static_cast<double>(size + kDiscMargin)))
+        Throw(StringFormat("Err: dvd folder or image file size %lld", static_cast<long long>(size)));
+    int32_t count = 0;
+    const uint32_t* types = device_->GetSupportedDiscTypes(&count);
+    if (!types || count <= 0)
+        Throw("Err: Request device property failed");
+    const uint8_t disc = device_->GetDiscType();
+    if (disc < kDiscDvdR || disc > kDiscDvdPlusRDl)
+        Throw(StringFormat("Err: device dont support disc type %d", static_cast<int>(disc)));
+    if (!device_->IsDiscBlank() && disc != kDiscDvdRw && disc != kDiscDvdPlusRw)
+        Throw("Err: disc dont record");
+    if (!Holds(types, count, FlagOfDiscType(disc)))
+        Throw("Err: disc or device param mismatching");
+    return true;
+}
+
+bool CDiscBurnner::CheckErase()
+{
+    if (!device_)
+        return false;
+    const uint8_t disc = device_->GetDiscType();
+    if (disc != kDiscDvdRw && disc != kDiscDvdPlusRw)
+        return false;
+    int32_t count = 0;
+    const uint32_t* types = device_->GetSupportedDiscTypes(&count);
+    return Holds(types, count, FlagOfDiscType(disc));
+}
+
+bool CDiscBurnner::PlanSteps()
+{
+    const bool blank = device_ && device_->IsDiscBlank();
+    stepCount_ = 0;
+    auto add = [this](uint8_t kind) { plan_[stepCount_++] = kind; };
+    switch (type_) {
+    case BURN_MAKE_IMAGE: add(BURN_STEP_IMAGE); break;
+    case BURN_IMAGE: case BURN_FOLDER:
+        if (!blank)
+            add(BURN_STEP_ERASE);
+        add(BURN_STEP_BURN);
+        break;
+    case BURN_FOLDER_BY_IMAGE:
+        add(BURN_STEP_IMAGE);
+        if (!blank)
+            add(BURN_STEP_ERASE);
+        add(BURN_STEP_BURN);
+        break;
+    case BURN_ERASE: add(BURN_STEP_ERASE); break;
+    default: return false;
+    }
+    for (uint8_t i = 0; i < stepCount_; ++i) {
+        std::unique_ptr<Step> step(new Step);
+        step->kind = plan_[i];
+        steps_.push_back(std::move(step));
+    }
+    currentStep_ = 1;
+    return true;
+}
+
+bool CDiscBurnner::MakeEraseParam(WinEraseParam* param)
+{
+    if (!device_ || device_->IsDiscBlank())
+        return false;
+    int32_t count = 0;
+    device_->GetEraseModes(&count);
+    if (count < 2)
+        return false;
+    param->method = eraseMode_ == 1 ? 0 : 1;
+    const uint32_t* speeds = device_->GetWriteSpeeds(&count);
+    if (!speeds || count < 1)
+        return false;
+    param->rateKbps = RateOfSpeedCode(speeds[count - 1]);
+    param->reserved = 0;
+    return true;
+}
+
+bool CDiscBurnner::MakeBurnParam(WinBurnParam* param)
+{
+    if (!device_)
+        return false;
+    int32_t modeCount = 0, speedCount = 0;
+    const uint32_t* modes = device_->GetRecordModes(&modeCount);
+    const uint32_t* speeds = device_->GetWriteSpeeds(&speedCount);
+    if (!modes || modeCount < 1 || !speeds || speedCount < 1)
+        return false;
+    param->opc = 1;
+    param->testWrite = 0;
+    if (!Holds(modes, modeCount, recordMode_))
+        recordMode_ = modes[0];
+    param->writeMode = recordMode_ == 1 ? 2 : recordMode_ == 2 ? 0 : 1;
+    if (!Holds(speeds, speedCount, writeSpeed_))
+        writeSpeed_ = speeds[0];
+    param->rateKbps = RateOfSpeedCode(writeSpeed_);
+    param->speedWord = 0;
+    return true;
+}
+
+void CDiscBurnner::SetStatus(uint8_t state, uint8_t step, double progress, uint32_t error)
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    status_.state = state;
+    status_.step = step;
+    status_.progress = progress;
+    status_.error = error;
+}
+
+double CDiscBurnner::JobProgress(double stepProgress) const
+{
+    const double n = stepCount_ ? stepCount_ : 1;
+    return (currentStep_ - 1) * 100.0 / n + (stepProgress / 100.0) * 100.0 / n;
+}
+
+void CDiscBurnner::StartStep(Step& step)
+{
+    if (recorder_->GetState() != CWinBurnner::kRunning)
+        recorder_->Reset();
+    const char* path = device_ ? device_->GetPath() : nullptr;
+    switch (step.kind) {
+    case BURN_STEP_IMAGE:
+        if (!recorder_->AddIsoTask(folder_.c_str(), image_.c_str(), label_.c_str())) {
+            step.state = 4;
+            SetStatus(4, BURN_STEP_IMAGE, 0, 6);
+            Throw("Err: Create ISO Image failed");
+        }
+        break;
+    case BURN_STEP_ERASE: {
+        WinEraseParam param{};
+        if (!MakeEraseParam(&param) || !recorder_->AddEraseTask(path, &param)) {
+            step.state = 4;
+            SetStatus(4, BURN_STEP_ERASE, 0, 7);
+            Throw("Err: Erase Disc Failed");
+        }
+        break;
+    }
+    default: {
+        WinBurnParam param{};
+        const bool fromFolder = type_ == BURN_FOLDER;
+        if (!MakeBurnParam(&param) ||
+            !recorder_->AddBurnTask(label_.c_str(), &param, path, fromFolder ? folder_.c_str() : nullptr,
+                                    fromFolder ? nullptr : image_.c_str(), fromFolder ? 1 : 0)) {
+            step.state = 4;
+            SetStatus(4, BURN_STEP_BURN, 0, 8);
+            Throw("Err: Burn Disc Failed");
+        }
+        break;
+    }
+    }
+    step.state = 1;
+}
+
+void CDiscBurnner::PollStep(Step& step)
+{
+    step.progress = recorder_->GetProgress();
+    double progress = JobProgress(step.progress);
+    const uint32_t state = recorder_->GetState();
+    if (state == CWinBurnner::kFinished) {
+        ++currentStep_;
+        if (recorder_->GetState() != CWinBurnner::kRunning)
+            recorder_->Reset();
+    } else if (state != CWinBurnner::kRunning) {
+        step.state = 4;
+        switch (step.kind) {
+        case BURN_STEP_IMAGE:
+            SetStatus(4, BURN_STEP_IMAGE, progress, 6);
+            Throw("Err: Burn Create Image Failed");
+        case BURN_STEP_ERASE:
+            SetStatus(4, BURN_STEP_ERASE, progress, 7);
+            Throw("Err: Erase Disc Failed");
+        default:
+            SetStatus(4, BURN_STEP_BURN, progress, 8);
+            Throw("Err: Burn Disc Failed");
+        }
+    }
+    // A cancel requested meanwhile stays visible to the worker's next pass.
+    std::lock_guard<std::mutex> guard(lock_);
+    if (status_.state != 3)
+        status_.state = 1;
+    status_.step = static_cast<uint8_t>(step.kind);
+    status_.progress = progress;
+    status_.error = 0;
+}
+
+int32_t CDiscBurnner::WorkLoop(uint32_t)
+{
+    try {
+        for (;;) {
+            Step* item = nullptr;
+            if (currentStep_ >= 1 && currentStep_ <= stepCount_)
+                for (auto& s : steps_)
+                    if (s->kind == plan_[currentStep_ - 1])
+                        item = s.get();
+            if (!item) {
+                if (recorder_->GetState() != CWinBurnner::kRunning)
+                    recorder_->Reset();
+                SetStatus(5, status_.step, 100.0, 0);
+                return 1;
+            }
+            if (status_.state == 3) {
+                if (status_.step == 1 || status_.step == 2) {
+                    recorder_->Cancel();
+                    KALVO_THROW(KALVO_ERR_FAILED, "War: Disc Burn cancel", kSource);
+                }
+                GetKalvoException()->Report(KALVO_ERR_FAILED, "Burn dont support Cancle operate", __LINE__, kSource);
+                SetStatus(1, static_cast<uint8_t>(item->kind), item->progress, 0);
+            }
+            if (item->state == 0)
+                StartStep(*item);
+            PollStep(*item);
+            Quillon::GetClock().SleepMs(kPollMs);
+            // The poll itself stays cheap on a virtual clock: wait a moment
+            // for the recorder to end.
+            if (recorder_->GetState() == CWinBurnner::kRunning)
+                recorder_->WaitWorker(5);
+        }
+    }
+    KALVO_CATCH_ALL(kSource)
+    return 0;
+}
+
+bool CDiscBurnner::Start()
+{
+    try {
+        if (steps_.empty())
+            Throw("War: Burnner task queue empty");
+        worker_.reset();
+        worker_.reset(new CWorkerThread(this, WORKER_DISC_BURN));
+        SetStatus(1, plan_[currentStep_ ? currentStep_ - 1 : 0], 0.0, 0);
+        worker_->Start();
+        return true;
+    }
+    KALVO_CATCH_ALL(kSource)
+    return false;
+}
+
+bool CDiscBurnner::Cancel()
+{
+    try {
+        {
+            std::lock_guard<std::mutex> guard(lock_);
+            if (status_.state != 1 || (status_.step != 1 && status_.step != 2))
+                Throw("War: Disc Burn cancel failed");
+            status_.state = 3;
+        }
+        if (!worker_)
+            return false;
+        for (int i = 0; i < 10; ++i)
+            if (worker_->WaitFinished(std::chrono::milliseconds(500)))
+                return true;
+        return false;
+    }
+    KALVO_CATCH_ALL(kSource)
+    return false;
+}
+
+bool CDiscBurnner::Reset()
+{
+    if (status_.state == 1)
+        return false;
+    worker_.reset();
+    steps_.clear();
+    folder_.clear();
+    image_.clear();
+    label_.clear();
+    haveFolder_ = haveImage_ = haveLabel_ = false;
+    type_ = eraseMode_ = recordMode_ = writeSpeed_ = 0;
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        status_ = BurnnerStatus{};
+    }
+    std::memset(plan_, 0, sizeof(plan_));
+    stepCount_ = 0;
+    currentStep_ = 0;
+    return true;
+}
+
+} // namespace AVBased

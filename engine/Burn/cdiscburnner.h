@@ -1,0 +1,80 @@
+// CDiscBurnner: one burn job on one drive, handed out as IBurnner. It checks
+// its task against the files and the drive description, plans its steps
+// (make an ISO image, erase, burn) and runs them on its worker (kind 4)
+// through a CWinBurnner; callers poll the status record.
+#pragma once
+
+#include "burn.h"
+#include "cwinburnner.h"
+#include "cworkerthread.h"
+#include "idevice.h"
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+
+namespace AVBased {
+
+class CDiscBurnner final : public IBurnner, public IWorkerOwner {
+public:
+    // Keeps its own clone of the device (null: a job that only makes images).
+    explicit CDiscBurnner(IDevice* device);
+    CDiscBurnner(const CDiscBurnner&) = delete;
+    CDiscBurnner& operator=(const CDiscBurnner&) = delete;
+
+    bool SetTask(const BurnTaskParam* task) override;
+    bool Start() override;
+    bool Cancel() override;
+    bool Reserved1() override { return false; }
+    bool Reserved2() override { return false; }
+    const BurnnerStatus* GetStatus() override { return &status_; }
+    bool Reset() override;
+    void Release() override { delete this; }
+
+    int32_t WorkLoop(uint32_t kind) override;
+
+    // The kept folder of a folder text: the text itself when its last part is
+    // VIDEO_TS (without a trailing separator), else the text joined with VIDEO_TS.
+    static std::string NormaliseFolder(const std::string& text);
+    // Throws with the messages of the checks; true when the folder passes.
+    static bool CheckFolder(const std::string& folder);
+    static bool CheckImage(const std::string& image);
+    static uint32_t RateOfSpeedCode(uint32_t code);
+
+private:
+    struct Step {
+        uint8_t state = 0; // 0 not started, 1 started, 4 failed
+        uint32_t kind = 0;
+        double progress = 0;
+    };
+
+    ~CDiscBurnner();
+    bool CheckTask();
+    bool CheckDriveAndDisc(int64_t size);
+    bool CheckErase();
+    bool PlanSteps();
+    bool MakeEraseParam(WinEraseParam* param);
+    bool MakeBurnParam(WinBurnParam* param);
+    void StartStep(Step& step);
+    void PollStep(Step& step);
+    void SetStatus(uint8_t state, uint8_t step, double progress, uint32_t error);
+    double JobProgress(double stepProgress) const;
+
+    std::unique_ptr<CWinBurnner> recorder_;
+    std::mutex lock_;
+    IDevice* device_ = nullptr;
+    uint32_t type_ = 0;
+    std::string folder_, image_, label_;
+    bool haveFolder_ = false, haveImage_ = false, haveLabel_ = false;
+    uint32_t eraseMode_ = 0, recordMode_ = 0, writeSpeed_ = 0;
+    BurnnerStatus status_{};
+    std::unique_ptr<CWorkerThread> worker_;
+    uint8_t plan_[3] = {};
+    uint8_t stepCount_ = 0;
+    uint8_t currentStep_ = 0;
+    std::deque<std::unique_ptr<Step>> steps_;
+};
+
+} // namespace AVBased

@@ -1,0 +1,25 @@
+/* Change events of the simulated drives (those listed in QUILLON_SIM_DRIVES):
+ * 1 medium inserted, 2 drive unplugged, 3 medium removed. Conventions as in
+ * quillon_types.h. */
+#pragma once
+
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Called on the thread that caused the change, outside the drive's lock;
+ * drive is the drive's folder (its name). */
+typedef void (*QuillonDriveEventSink)(void* context, uint32_t event, const char* drive);
+
+/* Routes the events of every listed simulated drive to sink; null stops
+ * them. Returns the number of drives routed. With QUILLON_SIM_CLOCK=virtual
+ * in the environment, the first routing also puts the library on virtual
+ * time (its sleeps return at once), as the simulated drives' own work is
+ * timed: whole jobs on simulated drives then run in seconds. */
+uint32_t Quillon_SetSimulatedDriveEvents(QuillonDriveEventSink sink, void* context);
+
+#ifdef __cplusplus
+} /* extern "C" */
+#endif

@@ -1,0 +1,369 @@
+// Track at once: prepares the drive and the medium, writes what the cache
+// thread delivers, pads a short DVD track, grows a volume in place where the
+// medium allows it, and flushes the drive cache. The track stays open:
+// closing is CloseSession.
+#include "write/quillon_writers.h"
+
+#include "common/cquillon_exception.h"
+#include "drive/quillon_try.h"
+#include "mmc/mmc_bytes.h"
+#include "quillon_clock.h"
+#include "write/cd_tracks.h"
+#include "write/cquillon_writecache.h"
+#include "write/write_rules.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <vector>
+
+using namespace Quillon;
+
+namespace QuillonWrite {
+
+namespace {
+
+const char kPrefix[] = "CQuillon_CdvdBurnerGrabber::TrackAtOnce(): ";
+constexpr uint32_t kDvdTransfer = 32768;
+constexpr uint32_t kCdTransfer = 61440;
+constexpr uint32_t kTrackAnswer = 36;
+
+struct KindSettings {
+    uint32_t blockSize;
+    uint8_t trackMode;
+    uint8_t dataBlockType;
+    uint8_t sessionFormat;
+};
+
+KindSettings SettingsOf(uint32_t kind, bool xa)
+{
+    switch (kind) {
+    case 2: return {2352, 0, 0, 0};
+    case 3: return {2332, 4, 13, 0x20};
+    default: return {2048, 4, uint8_t(xa ? 10 : 8), uint8_t(xa ? 0x20 : 0)};
+    }
+}
+
+// Reports at most once per interval. Wall time: a rate limit, not a wait,
+// and it keeps reports coming when the drive runs on virtual time.
+class Pacer {
+public:
+    explicit Pacer(uint32_t seconds) : intervalMs_(uint64_t(seconds) * 1000) {}
+    bool Due()
+    {
+        if (!intervalMs_)
+            return false;
+        const uint64_t now = static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                       std::chrono::steady_clock::now().time_since_epoch())
+                                                       .count());
+        if (started_ && now - last_ < intervalMs_)
+            return false;
+        started_ = true;
+        last_ = now;
+        return true;
+    }
+
+private:
+    uint64_t intervalMs_;
+    uint64_t last_ = 0;
+    bool started_ = false;
+};
+
+bool FormattedCapacity(CQuillon_ScsiDeviceCdvdRomReader& device)
+{
+    std::vector<uint8_t> a(4096, 0);
+    device.ReadFormatCapacities(a.data(), 4096);
+    return (a[4 + 4] & 0x03) == 0x02;
+}
+
+// The track as the drive reports it, without touching the write parameters
+// in force (a second read through ReadTrackInformation would put write type
+// 1 back in place of the writer's).
+uint32_t NextWritableOf(CQuillon_ScsiDeviceCdvdRomReader& device, uint32_t track, uint32_t fallback)
+{
+    uint8_t a[kTrackAnswer] = {};
+    device.ReadTrackInformation(1, track, a, kTrackAnswer);
+    return (a[7] & 0x01) ? GetBe32(a + 12) : fallback;
+}
+
+// DVD+R DL: move the layer break 16 blocks down while it can still move,
+// then read it again.
+void AdjustLayerBoundary(CQuillon_ScsiDeviceCdvdRomReader& device)
+{
+    auto read = [&](uint8_t* a) {
+        std::memset(a, 0, 12);
+        device.ReadDiscStructure(0, 0, 0, 0x20, 0, a, 12);
+        const uint16_t length = GetBe16(a);
+        if (length < 10)
+            QUILLON_THROW(QUILLON_ERR_BAD_RESPONSE, 0,
+                          "CQuillon_CdvdBurnerGrabber::ReadDVDPLUSRDLBoundaryInformation(): EXITing with failure, "
+                          "response size in UCHARs ( %d ) is less then expected ( %d )",
+                          static_cast<int>(length), 10);
+    };
+    uint8_t a[12];
+    read(a);
+    if (a[4] & 0x80)
+        return;
+    uint8_t record[12] = {};
+    PutBe16(record, 0x000A);
+    PutBe32(record + 8, GetBe32(a + 8) - 16);
+    device.SendDiscStructure(0x20, record, sizeof(record));
+    read(a);
+}
+
+// The medium refused disc at once (as drives do on a minimally blanked DVD-RW).
+bool RefusesDiscAtOnce(const QuillonTryResult& r)
+{
+    return r.IsCheck(0x5, 0x64);
+}
+
+void SetIncrementalParameters(CQuillon_CdvdBurnerGrabber& b, bool testWrite, bool multisession)
+{
+    b.SetWriteParameters(0, 8, 5, testWrite, multisession, 0, nullptr, true);
+}
+
+void Write(CQuillon_ScsiDeviceCdvdRomReader& device, uint32_t lba, uint32_t blocks, const uint8_t* data,
+           uint32_t bytes)
+{
+    device.Write10(lba, static_cast<uint16_t>(blocks), data, bytes);
+}
+
+// Rewrites the volume descriptors at the start of the medium so that the
+// grown volume is found there (overwritable media, DVD-RW in append mode).
+void GrowInPlace(CQuillon_ScsiDeviceCdvdRomReader& device, IQuillon_WriteSource& source)
+{
+    const uint64_t size = source.Size();
+    std::vector<uint8_t> head(61440, 0);
+    source.Rewind();
+    source.Read(std::min<uint64_t>(head.size(), size), head.data());
+    uint32_t descriptors = 0;
+    for (uint32_t i = 0; i < 30; ++i)
+        if (std::memcmp(head.data() + i * 2048 + 1, "CD001", 5) == 0)
+            ++descriptors;
+    if (descriptors == 0 || descriptors > 16)
+        QUILLON_THROW(QUILLON_ERR_INVALID_ARGUMENT, 0,
+                      "CQuillon_CdvdBurnerGrabber::TrackAtOnce(): There cannot be zero or >16 ( %d ) system "
+                      "descriptor(s)",
+                      static_cast<int>(descriptors));
+    Write(device, 0, 16, head.data(), 32768);
+    std::vector<uint8_t> disc(32768, 0);
+    device.Read10(false, 16, 16, disc.data(), 32768);
+    std::memcpy(disc.data(), head.data() + 32768, descriptors * 2048);
+    Write(device, 16, 16, disc.data(), 32768);
+}
+
+} // namespace
+
+void TrackAtOnce(CQuillon_CdvdBurnerGrabber& b, IQuillon_WriteSource& source, const TrackOptions& o)
+{
+    std::lock_guard<std::recursive_mutex> guard(b.Lock());
+    CQuillon_ScsiDeviceCdvdRomReader& device = b.Device();
+    b.TestUnitReady();
+    const uint32_t cls = b.MediumClass();
+    CQuillon_WriteCache& cache = b.WriteCache();
+    b.SetLastWriteMode(1);
+    bool append = o.append;
+
+    const bool cd = IsCdFamily(cls);
+    uint32_t transfer = kCdTransfer;
+    if (!cd) {
+        if (o.kind != 1)
+            QUILLON_THROW(QUILLON_ERR_INVALID_ARGUMENT, 0,
+                          "%sDVD media ( %d ) does not support non-data stream ( %d )", kPrefix, static_cast<int>(cls),
+                          static_cast<int>(o.kind));
+        if (ModelAlwaysAppends(b.Identity()))
+            append = true;
+        transfer = kDvdTransfer;
+    }
+    const KindSettings k = SettingsOf(o.kind, o.xa);
+
+    QuillonTrackInformation track;
+    if (ModelStopsBeforeTrackOne(b.Identity()) && o.kind == 3) {
+        device.StopPlayScan();
+        b.ReadTrackInformation(1, &track);
+    } else {
+        b.ReadTrackInformation(255, &track);
+    }
+    if (IsOverwritable(cls) && !FormattedCapacity(device)) {
+        b.Blank(0);
+        b.ReadTrackInformation(255, &track);
+    }
+    if (!track.nextWritableValid && cls != QUILLON_MEDIUM_DVD_R && cls != QUILLON_MEDIUM_DVD_R_DL)
+        QUILLON_THROW(QUILLON_ERR_BAD_RESPONSE, 0, "%sNWA not valid", kPrefix);
+    uint32_t lba = track.nextWritable;
+    const uint32_t trackStart = lba;
+    if ((IsDvdRw(cls) || cls == QUILLON_MEDIUM_DVD_R) && lba > 0)
+        append = true;
+    if (cls == QUILLON_MEDIUM_DVD_R_DL)
+        append = false;
+    b.SetAppendMode(append);
+    const uint32_t trackNumber = b.CurrentTrack();
+
+    b.RestoreDefaultWriteParameters();
+    bool incremental = false;
+    if (IsDashFamily(cls) && !append) {
+        const QuillonTryResult r =
+            Quillon_Try([&] { b.SetWriteParameters(2, 8, 5, o.testWrite, false, 0, nullptr, true); });
+        if (RefusesDiscAtOnce(r) && cls == QUILLON_MEDIUM_DVD_RW_SEQ)
+            incremental = true;
+        else if (!r.Ok())
+            b.SetWriteParameters(2, 8, 5, o.testWrite, false, 0, nullptr, true); // the failure travels as it is
+    } else if (IsDashFamily(cls) && IsDvdRw(cls)) {
+        b.Progress(32);
+        b.SetWriteParameters(1, 8, 4, false, true, 0, nullptr, false);
+    } else if (IsDashFamily(cls)) {
+        SetIncrementalParameters(b, o.testWrite, true);
+    } else if (cls == QUILLON_MEDIUM_DVD_RAM) {
+        b.Progress(32);
+        b.SetWriteParameters(2, 8, 4, false, append, 0, nullptr, false);
+    } else if (IsPlusFamily(cls)) {
+        b.Progress(32);
+        b.SetWriteParameters(1, 8, 4, false, true, 0, nullptr, false);
+    } else {
+        const uint8_t subheader[4] = {};
+        b.SetWriteParameters(1, k.dataBlockType, k.trackMode, o.testWrite, append, k.sessionFormat, subheader,
+                             false);
+    }
+    if (IsDashFamily(cls) && !IsOverwritable(cls) && trackNumber)
+        lba = NextWritableOf(device, trackNumber, lba);
+    b.Progress(4);
+
+    uint64_t size = source.Size();
+    uint64_t blocks = (size + k.blockSize - 1) / k.blockSize;
+    b.Progress(5, &size, &blocks);
+    uint64_t padding = 0;
+    if (!cd && !append && blocks < kDvdMinimumTrackBlocks) {
+        padding = kDvdMinimumTrackBlocks - blocks;
+        b.Progress(26, &blocks, &padding);
+    }
+    // A CD track lasts four seconds at least (audio sources pad themselves).
+    if (cd && o.kind == 1 && blocks < kCdMinimumTrackBlocks) {
+        padding = kCdMinimumTrackBlocks - blocks;
+        b.Progress(26, &blocks, &padding);
+    }
+
+    auto toIncremental = [&] {
+        // Real drives take a minimally blanked DVD-RW only incrementally.
+        incremental = true;
+        SetIncrementalParameters(b, o.testWrite, false);
+    };
+    if (incremental)
+        toIncremental();
+    if (IsDashFamily(cls)) {
+        if (append && IsDvdRw(cls)) {
+            b.QuickFormat(lba == 0);
+            SetIncrementalParameters(b, false, true);
+        } else if (!append && !incremental) {
+            const QuillonTryResult r =
+                Quillon_Try([&] { device.ReserveTrack(static_cast<uint32_t>(blocks + padding)); });
+            if (RefusesDiscAtOnce(r) && cls == QUILLON_MEDIUM_DVD_RW_SEQ)
+                toIncremental();
+            else if (!r.Ok())
+                device.ReserveTrack(static_cast<uint32_t>(blocks + padding));
+        }
+    } else if (cls == QUILLON_MEDIUM_DVD_PLUS_R_DL) {
+        AdjustLayerBoundary(device);
+    }
+    // An incremental track is closed with its session afterwards, as in append mode.
+    if (incremental)
+        b.SetAppendMode(true);
+
+    cache.Start(&source, k.blockSize, cd ? transfer / k.blockSize * k.blockSize : transfer, kPrefix);
+    try {
+        uint32_t playMs = static_cast<uint32_t>(b.CacheBytes() / 176);
+        b.Progress(6, &playMs);
+        cache.WaitFull();
+        b.Progress(7);
+        b.Progress(40);
+
+        uint64_t total = blocks * k.blockSize;
+        uint64_t written = 0;
+        uint32_t writes = 0;
+        uint32_t bufferLength = 0, bufferFree = 0;
+        Pacer progress(o.progressSeconds), buffer(o.bufferSeconds);
+        const bool wholePacketAtEnd = IsDvdRw(cls) && append;
+        std::vector<uint8_t> packet;
+        while (CQuillon_CacheObject* object = cache.Next([&] { b.Progress(25); })) {
+            if (object->blocks) {
+                if (wholePacketAtEnd && object->lastBlock && object->bytes < 32768) {
+                    packet.assign(32768, 0);
+                    std::memcpy(packet.data(), object->buffer, object->bytes);
+                    Write(device, lba, 16, packet.data(), 32768);
+                } else {
+                    Write(device, lba, object->blocks, object->buffer, object->bytes);
+                }
+                lba += object->blocks;
+                written += object->bytes;
+            }
+            cache.Return(object);
+            if (++writes % 8 == 0 && cls != QUILLON_MEDIUM_DVD_RAM) {
+                uint8_t a[12] = {};
+                device.ReadBufferCapacity(a, sizeof(a));
+                bufferLength = GetBe32(a + 4);
+                bufferFree = GetBe32(a + 8);
+            }
+            if (progress.Due())
+                b.Progress(12, &total, &written);
+            if (buffer.Due())
+                b.Progress(13, &bufferLength, &bufferFree);
+        }
+        if (!cache.Finished())
+            QUILLON_THROW(QUILLON_ERR_INVALID_STATE, 0, "%sthe write cache stopped before the end of the source",
+                          kPrefix);
+
+        if (trackStart != 0 && (IsOverwritable(cls) || (IsDvdRw(cls) && append)))
+            GrowInPlace(device, source);
+
+        if (padding) {
+            b.Progress(27);
+            std::vector<uint8_t> zeros(kDvdTransfer, 0);
+            uint64_t left = padding;
+            Pacer padProgress(o.progressSeconds);
+            while (left) {
+                const uint32_t n = static_cast<uint32_t>(std::min<uint64_t>(left, 16));
+                Write(device, lba, n, zeros.data(), n * 2048);
+                lba += n;
+                left -= n;
+                if (padProgress.Due())
+                    b.Progress(39, &padding, &left);
+            }
+            b.Progress(28);
+        }
+        b.Progress(41);
+        b.Progress(8);
+        b.FlushCache();
+        b.Progress(9);
+    } catch (...) {
+        cache.Stop();
+        throw;
+    }
+    cache.Stop();
+}
+
+void RefuseSessionAtOnceOnDvd(CQuillon_CdvdBurnerGrabber& b)
+{
+    std::lock_guard<std::recursive_mutex> guard(b.Lock());
+    b.TestUnitReady();
+    const uint32_t cls = b.MediumClass();
+    if (!IsCdFamily(cls))
+        QUILLON_THROW(QUILLON_ERR_BAD_RESPONSE, 0,
+                      "CQuillon_CdvdBurnerGrabber::SessionAtOnceEx(): Disc type (%ld) NWA not valid for SAO",
+                      static_cast<long>(cls));
+}
+
+void RefuseDiscAtOnceOnDvd(CQuillon_CdvdBurnerGrabber& b, bool rawPw)
+{
+    std::lock_guard<std::recursive_mutex> guard(b.Lock());
+    b.TestUnitReady();
+    const uint32_t cls = b.MediumClass();
+    if (IsCdFamily(cls))
+        return;
+    if (rawPw)
+        QUILLON_THROW(QUILLON_ERR_BAD_RESPONSE, 0,
+                      "CQuillon_CdvdBurnerGrabber::DiscAtOnceRawPW(): Disc type ( %d ) not valid for DAO",
+                      static_cast<int>(cls));
+    QUILLON_THROW(QUILLON_ERR_BAD_RESPONSE, 0, "CQuillon_CdvdBurnerGrabber::DiscAtOncePQ(): Disc type (%ld) not valid for DAO",
+                  static_cast<long>(cls));
+}
+
+} // namespace QuillonWrite

@@ -1,0 +1,136 @@
+// The burner manager over simulated drives: listing, the drive lock, and
+// drive changes reaching the caller's monitor.
+#include "burn_fixture.h"
+
+#include "cdiscburnmgr.h"
+#include "idevice.h"
+#include "ostra.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace AVBased;
+
+// Records each change with the disc type the description had at the call.
+class Recorder : public IDeviceMonitoring {
+public:
+    void OnDeviceChanged(IDevice* device, DeviceChangeType type) override
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        events.push_back({type, device ? device->GetDiscType() : uint8_t(255)});
+        changed.notify_all();
+    }
+    // Waits (real time) until n events arrived.
+    bool WaitFor(size_t n)
+    {
+        std::unique_lock<std::mutex> guard(lock);
+        return changed.wait_for(guard, std::chrono::seconds(20), [&] { return events.size() >= n; });
+    }
+    std::mutex lock;
+    std::condition_variable changed;
+    std::vector<std::pair<uint32_t, uint8_t>> events;
+};
+
+class BurnManager : public BurnFixture {};
+
+TEST_F(BurnManager, ListsTheSimulatedDrives)
+{
+    MakeDrive("dvd-r");
+    CDiscBurnMgr manager;
+    ASSERT_EQ(1, manager.GetDeviceCount());
+    EXPECT_EQ(1, manager.GetDeviceCount()); // asking again lists no duplicates
+    IDevice* device = manager.GetDeviceByIndex(0);
+    ASSERT_NE(nullptr, device);
+    EXPECT_EQ(nullptr, manager.GetDeviceByIndex(1));
+    EXPECT_EQ(device, manager.GetDeviceByPath(folder.c_str()));
+    EXPECT_EQ(nullptr, manager.GetDeviceByPath("/no/such/drive"));
+    EXPECT_EQ(kDiscDvdR, device->GetDiscType());
+    EXPECT_EQ(device, manager.RefreshDevice(folder.c_str()));
+    EXPECT_EQ(nullptr, manager.RefreshDevice("/no/such/drive"));
+    EXPECT_NE(std::string::npos, std::string(GetKalvoException()->GetMessage()).find("not exist"));
+    EXPECT_EQ(nullptr, manager.CreateBurnner("/no/such/drive"));
+    EXPECT_NE(std::string::npos,
+              std::string(GetKalvoException()->GetMessage()).find("War: Create path=/no/such/drive device not exist"));
+}
+
+TEST_F(BurnManager, DriveLockIsHeldByOneThreadAtATime)
+{
+    MakeDrive("dvd-r");
+    CDiscBurnMgr manager;
+    IDeviceLock* lock = manager.GetDeviceLock();
+    ASSERT_TRUE(lock->Lock(0));
+    bool other = true;
+    std::thread([&] { other = lock->Lock(0); }).join();
+    EXPECT_FALSE(other);
+    EXPECT_TRUE(lock->Unlock());
+    std::thread([&] {
+        other = lock->Lock(0);
+        lock->Unlock();
+    }).join();
+    EXPECT_TRUE(other);
+}
+
+// Eject and insert change the description (3); unplugging removes it (2);
+// an unknown drive arriving is added (1).
+TEST_F(BurnManager, ChangesReachTheMonitorWithTheirCodes)
+{
+    MakeDrive("dvd-r");
+    Recorder monitor; // outlives the manager that calls it
+    CDiscBurnMgr manager;
+    manager.SetMonitor(&monitor);
+    ASSERT_EQ(1, manager.GetDeviceCount());
+
+    drive->Eject();
+    ASSERT_TRUE(monitor.WaitFor(1));
+    std::string error;
+    ASSERT_TRUE(drive->Insert("dvd+rw", &error)) << error;
+    ASSERT_TRUE(monitor.WaitFor(2));
+    {
+        std::lock_guard<std::mutex> guard(monitor.lock);
+        EXPECT_EQ(DEVICE_CHANGED, monitor.events[0].first);
+        EXPECT_EQ(kDiscNone, monitor.events[0].second);
+        EXPECT_EQ(DEVICE_CHANGED, monitor.events[1].first);
+        EXPECT_EQ(kDiscDvdPlusRw, monitor.events[1].second);
+    }
+    // The same medium again changes nothing.
+    CDiscBurnMgr::OnDriveChange(&manager, 1, folder.c_str());
+    EXPECT_EQ(2u, monitor.events.size());
+
+    drive->Unplug();
+    ASSERT_TRUE(monitor.WaitFor(3));
+    EXPECT_EQ(DEVICE_REMOVED, monitor.events[2].first);
+    EXPECT_EQ(0, manager.GetDeviceCount());
+
+    // A drive the manager did not know arrives.
+    const std::string second = testsupport::MakeTempDir("second");
+    ASSERT_TRUE(QuillonSim::CSimDrive::CreateFolder(second, "dvd-r", "default", &error)) << error;
+    setenv("QUILLON_SIM_DRIVES", (folder + ":" + second).c_str(), 1);
+    CDiscBurnMgr::OnDriveChange(&manager, 1, second.c_str());
+    ASSERT_TRUE(monitor.WaitFor(4));
+    EXPECT_EQ(DEVICE_ADDED, monitor.events[3].first);
+    EXPECT_EQ(1, manager.GetDeviceCount());
+    EXPECT_NE(nullptr, manager.GetDeviceByPath(second.c_str()));
+}
+
+// A caller holding the drive lock keeps changes from being applied.
+TEST_F(BurnManager, HeldDriveLockDefersChanges)
+{
+    MakeDrive("dvd-r");
+    Recorder monitor; // outlives the manager that calls it
+    CDiscBurnMgr manager;
+    manager.SetMonitor(&monitor);
+    ASSERT_EQ(1, manager.GetDeviceCount());
+    ASSERT_TRUE(manager.GetDeviceLock()->Lock(0xFFFFFFFFu));
+    drive->Eject();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_TRUE(monitor.events.empty());
+    manager.GetDeviceLock()->Unlock();
+    EXPECT_TRUE(monitor.WaitFor(1));
+}
+
+} // namespace

@@ -1,0 +1,317 @@
+// A burn job on simulated drives: the task checks, the step plan, what lands
+// on the disc, the status of failures and cancels.
+#include "burn_fixture.h"
+
+#include "cdiscburnmgr.h"
+#include "cdiscburnner.h"
+#include "idevice.h"
+#include "mmc/mmc_opcodes.h"
+#include "ostra.h"
+
+#include <chrono>
+#include <thread>
+
+std::string* BurnFixture::work = nullptr;
+
+namespace {
+
+using namespace AVBased;
+using QuillonSim::SimFault;
+using namespace Quillon;
+
+class BurnJob : public BurnFixture {
+protected:
+    void TearDown() override
+    {
+        if (job)
+            job->Release();
+        job = nullptr;
+        manager.reset();
+        BurnFixture::TearDown();
+    }
+    // A manager over one simulated drive holding the medium, and a job on it.
+    IBurnner* JobOn(const std::string& medium)
+    {
+        MakeDrive(medium);
+        manager.reset(new CDiscBurnMgr);
+        EXPECT_EQ(1, manager->GetDeviceCount());
+        job = manager->CreateBurnner(folder.c_str());
+        EXPECT_NE(nullptr, job) << GetKalvoException()->GetMessage();
+        return job;
+    }
+    BurnTaskParam Task(uint32_t type, const std::string& folderText, const std::string& image)
+    {
+        texts[0] = folderText;
+        texts[1] = image;
+        BurnTaskParam t{};
+        t.type = type;
+        t.folder = texts[0].c_str();
+        t.image = texts[1].c_str();
+        t.label = "LABEL";
+        t.eraseMode = 2;
+        t.recordMode = 2;
+        t.writeSpeed = 4;
+        return t;
+    }
+    // Runs to an end state (3, 4 or 5) and returns it.
+    uint8_t RunToEnd()
+    {
+        EXPECT_TRUE(job->Start());
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (std::chrono::steady_clock::now() < deadline) {
+            const uint8_t s = job->GetStatus()->state;
+            if (s == 3 || s == 4 || s == 5)
+                return s;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        ADD_FAILURE() << "the job did not end";
+        return 0;
+    }
+    std::string Message() { return GetKalvoException()->GetMessage(); }
+
+    std::unique_ptr<CDiscBurnMgr> manager;
+    IBurnner* job = nullptr;
+    std::string texts[2];
+};
+
+TEST(BurnFolderText, LastPartDecidesWhetherVideoTsIsAppended)
+{
+    EXPECT_EQ("/a/dvd/VIDEO_TS", CDiscBurnner::NormaliseFolder("/a/dvd/VIDEO_TS/"));
+    EXPECT_EQ("/a/dvd/video_ts", CDiscBurnner::NormaliseFolder("/a/dvd/video_ts"));
+    EXPECT_EQ("/a/dvd/VIDEO_TS", CDiscBurnner::NormaliseFolder("/a/dvd"));
+    EXPECT_EQ("/out/VIDEO_TS_copies/1/VIDEO_TS", CDiscBurnner::NormaliseFolder("/out/VIDEO_TS_copies/1"));
+    EXPECT_EQ(1385u, CDiscBurnner::RateOfSpeedCode(0));
+    EXPECT_EQ(22160u, CDiscBurnner::RateOfSpeedCode(10));
+}
+
+TEST_F(BurnJob, FolderCheckRefusesWhatNoDvdHolds)
+{
+    IBurnner* j = JobOn("dvd-r");
+    const std::string dvd = testsupport::MakeTempDir("check") + "/dvd";
+    ASSERT_EQ(0, testsupport::RunShell("cp -r '" + *work + "/dvd' '" + dvd + "'"));
+    const std::string vts = dvd + "/VIDEO_TS";
+    BurnTaskParam task = Task(BURN_FOLDER, dvd, "");
+    ASSERT_TRUE(j->SetTask(&task)) << Message();
+
+    struct Case {
+        const char* make;
+        const char* message;
+    } const cases[] = {
+        {"mkdir '%s/SUB'", "SUB folder dont include folder"},
+        {"touch '%s/notes.txt'", "notes.txt folder include invalid file"},
+        {"truncate -s 1073741825 '%s/VTS_01_2.VOB'", "VTS_01_2.VOB folder include greater than 1GB file"},
+        {"rm '%s/VIDEO_TS.IFO'", "file not exist"},
+    };
+    for (const Case& c : cases) {
+        const std::string copy = testsupport::MakeTempDir("case") + "/VIDEO_TS";
+        ASSERT_EQ(0, testsupport::RunShell("cp -r '" + vts + "' '" + copy + "'"));
+        char command[512];
+        std::snprintf(command, sizeof(command), c.make, copy.c_str());
+        ASSERT_EQ(0, testsupport::RunShell(command));
+        task = Task(BURN_FOLDER, copy, "");
+        EXPECT_FALSE(j->SetTask(&task)) << c.make;
+        EXPECT_NE(std::string::npos, Message().find(c.message)) << Message();
+    }
+    // Exactly 1 GiB, and lower-case extensions, pass.
+    const std::string copy = testsupport::MakeTempDir("ok") + "/VIDEO_TS";
+    ASSERT_EQ(0, testsupport::RunShell("cp -r '" + vts + "' '" + copy + "' && truncate -s 1073741824 '" + copy +
+                                       "/vts_01_2.vob'"));
+    task = Task(BURN_FOLDER, copy, "");
+    EXPECT_TRUE(j->SetTask(&task)) << Message();
+}
+
+TEST_F(BurnJob, ImageCheckWantsAVideoManagerAndSizeWantsRoom)
+{
+    IBurnner* j = JobOn("dvd-r");
+    const std::string dir = testsupport::MakeTempDir("img");
+    testsupport::WriteFile(dir + "/random.iso", std::string(300000, 'x'));
+    BurnTaskParam task = Task(BURN_IMAGE, "", dir + "/random.iso");
+    EXPECT_FALSE(j->SetTask(&task));
+    EXPECT_NE(std::string::npos, Message().find("Image file is not valid DVD-Video Image")) << Message();
+
+    // A real image grown past the disc (sparse, so it costs nothing).
+    ASSERT_EQ(0, testsupport::RunShell("cp '" + Image() + "' '" + dir + "/big.iso' && truncate -s 4800000000 '" + dir +
+                                       "/big.iso'"));
+    task = Task(BURN_IMAGE, "", dir + "/big.iso");
+    EXPECT_FALSE(j->SetTask(&task));
+    EXPECT_NE(std::string::npos, Message().find("Err: dvd folder or image file size 4800000000")) << Message();
+
+    task = Task(BURN_ERASE, "", "");
+    EXPECT_FALSE(j->SetTask(&task));
+    EXPECT_NE(std::string::npos, Message().find("War: Erase device param error")) << Message();
+    task = Task(9, "", "");
+    EXPECT_FALSE(j->SetTask(&task));
+    EXPECT_NE(std::string::npos, Message().find("War: Unknown Burn type")) << Message();
+    EXPECT_EQ(0, j->GetStatus()->state);
+}
+
+TEST_F(BurnJob, ClosedDiscIsRefused)
+{
+    IBurnner* j = JobOn("dvd-r-complete");
+    BurnTaskParam task = Task(BURN_IMAGE, "", Image());
+    EXPECT_FALSE(j->SetTask(&task));
+}
+
+TEST_F(BurnJob, ImageBurnOnBlankDvdR)
+{
+    IBurnner* j = JobOn("dvd-r");
+    BurnTaskParam task = Task(BURN_IMAGE, "", Image());
+    ASSERT_TRUE(j->SetTask(&task)) << Message();
+    drive->ClearLog();
+    ASSERT_EQ(5, RunToEnd()) << drive->DumpLog();
+    EXPECT_EQ(100.0, j->GetStatus()->progress);
+    EXPECT_EQ(BURN_STEP_BURN, j->GetStatus()->step);
+    EXPECT_TRUE(drive->ImageEquals(Image(), 0));
+    const uint32_t blocks = static_cast<uint32_t>(testsupport::ReadFile(Image()).size() / 2048);
+    EXPECT_TRUE(drive->ZeroRange(blocks, 524288));
+    EXPECT_TRUE(drive->Closes().empty());
+    EXPECT_EQ(0u, drive->Count(kOpWrite10, 5, 0x21, 0x02));
+    // Set-up, track at once, writing and the flush, in this order.
+    EXPECT_TRUE(drive->Subsequence({kOpInquiry, kOpModeSense10, kOpReadDiscInformation, kOpTestUnitReady,
+                                    kOpModeSense10, kOpModeSelect10, kOpGetPerformance, kOpSetStreaming,
+                                    kOpSendOpcInformation, kOpTestUnitReady, kOpGetConfiguration,
+                                    kOpReadTrackInformation, kOpModeSelect10, kOpReserveTrack, kOpWrite10,
+                                    kOpReadBufferCapacity, kOpSynchronizeCache, kOpReadDiscInformation}))
+        << drive->DumpLog();
+    EXPECT_EQ(TitlesOf(Folder()), TitlesOf(drive->MediumPath()));
+    EXPECT_TRUE(manager->GetDeviceLock()->Lock(0));
+    manager->GetDeviceLock()->Unlock();
+}
+
+TEST_F(BurnJob, FolderBurnOnDvdPlusRIsFinalised)
+{
+    IBurnner* j = JobOn("dvd+r");
+    BurnTaskParam task = Task(BURN_FOLDER, *work + "/dvd", "");
+    ASSERT_TRUE(j->SetTask(&task)) << Message();
+    ASSERT_EQ(5, RunToEnd());
+    const std::vector<std::pair<int, int>> closes{{1, 1}, {5, 0}};
+    EXPECT_EQ(closes, drive->Closes());
+    EXPECT_EQ(2, drive->DiscStatus());
+    EXPECT_EQ(TitlesOf(Folder()), TitlesOf(drive->MediumPath()));
+}
+
+// Used DVD-RW by way of an image: make the image, blank minimally, burn.
+TEST_F(BurnJob, UsedDvdRwIsErasedThenWritten)
+{
+    IBurnner* j = JobOn("dvd-rw-used");
+    const std::string image = testsupport::MakeTempDir("out") + "/job.iso";
+    BurnTaskParam task = Task(BURN_FOLDER_BY_IMAGE, Folder(), image);
+    ASSERT_TRUE(j->SetTask(&task)) << Message();
+    ASSERT_EQ(5, RunToEnd()) << drive->DumpLog();
+    EXPECT_EQ(1u, drive->Count(kOpBlank));
+    EXPECT_TRUE(drive->Subsequence({kOpBlank, kOpWrite10, kOpSynchronizeCache}));
+    EXPECT_TRUE(drive->ImageEquals(image, 0));
+    EXPECT_FALSE(testsupport::PathExists(image + ".part"));
+    EXPECT_EQ(TitlesOf(Folder()), TitlesOf(drive->MediumPath()));
+}
+
+TEST_F(BurnJob, UsedDvdPlusRwIsFormattedAndWrittenFromTheStart)
+{
+    IBurnner* j = JobOn("dvd+rw-used");
+    BurnTaskParam task = Task(BURN_IMAGE, "", Image());
+    ASSERT_TRUE(j->SetTask(&task)) << Message();
+    drive->ClearLog();
+    ASSERT_EQ(5, RunToEnd()) << drive->DumpLog();
+    EXPECT_EQ(1u, drive->Count(kOpFormatUnit));
+    EXPECT_TRUE(drive->ImageEquals(Image(), 0));
+    EXPECT_EQ(TitlesOf(Folder()), TitlesOf(drive->MediumPath()));
+}
+
+TEST_F(BurnJob, EraseOnlyBlanksTheDisc)
+{
+    IBurnner* j = JobOn("dvd-rw-used");
+    BurnTaskParam task = Task(BURN_ERASE, "", "");
+    task.eraseMode = 1;
+    ASSERT_TRUE(j->SetTask(&task)) << Message();
+    ASSERT_EQ(5, RunToEnd());
+    EXPECT_EQ(0, drive->DiscStatus());
+    EXPECT_TRUE(drive->ZeroRange(0, 1000));
+}
+
+struct JobFault {
+    const char* name;
+    SimFault::Kind kind;
+    uint8_t key, asc;
+};
+
+class BurnJobFault : public BurnJob, public ::testing::WithParamInterface<JobFault> {};
+
+// A write error, a power loss or a pulled disc ends the job failed in the
+// burn step, with the drive lock free and nothing left running.
+TEST_P(BurnJobFault, EndsInStateFourErrorEight)
+{
+    IBurnner* j = JobOn("dvd-r");
+    BurnTaskParam task = Task(BURN_IMAGE, "", Image());
+    ASSERT_TRUE(j->SetTask(&task)) << Message();
+    SimFault f;
+    f.kind = GetParam().kind;
+    f.key = GetParam().key;
+    f.asc = GetParam().asc;
+    f.opcode = kOpWrite10;
+    f.lbaFrom = 64;
+    drive->InjectFault(f);
+    ASSERT_EQ(4, RunToEnd());
+    EXPECT_EQ(8u, j->GetStatus()->error);
+    EXPECT_EQ(BURN_STEP_BURN, j->GetStatus()->step);
+    EXPECT_TRUE(drive->Closes().empty());
+    EXPECT_NE(2, drive->DiscStatus());
+    EXPECT_TRUE(manager->GetDeviceLock()->Lock(0));
+    manager->GetDeviceLock()->Unlock();
+    EXPECT_TRUE(j->Reset());
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, BurnJobFault,
+                         ::testing::Values(JobFault{"WriteError", SimFault::kSense, 3, 0x0C},
+                                           JobFault{"PowerLoss", SimFault::kPowerLoss, 0, 0},
+                                           JobFault{"DiscPulled", SimFault::kMediumRemoved, 0, 0}),
+                         [](const ::testing::TestParamInfo<JobFault>& i) { return i.param.name; });
+
+TEST_F(BurnJob, CancelDuringBurnIsRefusedAndTheJobGoesOn)
+{
+    IBurnner* j = JobOn("dvd-r");
+    BurnTaskParam task = Task(BURN_IMAGE, "", Image());
+    ASSERT_TRUE(j->SetTask(&task)) << Message();
+    ASSERT_TRUE(j->Start());
+    EXPECT_FALSE(j->Cancel());
+    EXPECT_NE(std::string::npos, Message().find("War: Disc Burn cancel failed"));
+    while (j->GetStatus()->state == 1)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(5, j->GetStatus()->state);
+    EXPECT_FALSE(j->Cancel());
+}
+
+// Cancelling the image step ends the job in state 3 and leaves no partial image.
+TEST_F(BurnJob, CancelDuringImageCreation)
+{
+    const std::string dvd = testsupport::MakeTempDir("large") + "/VIDEO_TS";
+    // A title set file grown to 1 GiB (sparse) makes the image long to write.
+    ASSERT_EQ(0, testsupport::RunShell("cp -r '" + Folder() + "' '" + dvd + "' && truncate -s 1073741824 '" + dvd +
+                                       "/VTS_01_1.VOB'"));
+    manager.reset(new CDiscBurnMgr);
+    job = manager->CreateBurnner(nullptr);
+    const std::string image = testsupport::MakeTempDir("out") + "/cancel.iso";
+    BurnTaskParam task = Task(BURN_MAKE_IMAGE, dvd, image);
+    ASSERT_TRUE(job->SetTask(&task)) << Message();
+    ASSERT_TRUE(job->Start());
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_TRUE(job->Cancel()) << Message();
+    EXPECT_EQ(3, job->GetStatus()->state);
+    EXPECT_FALSE(testsupport::PathExists(image));
+    EXPECT_FALSE(testsupport::PathExists(image + ".part"));
+    // A job without a drive takes nothing but images.
+    task = Task(BURN_IMAGE, "", Image());
+    EXPECT_FALSE(job->SetTask(&task));
+
+    // Released while it makes an image, a job stops making it.
+    task = Task(BURN_MAKE_IMAGE, dvd, image);
+    ASSERT_TRUE(job->SetTask(&task)) << Message();
+    ASSERT_TRUE(job->Start());
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const auto before = std::chrono::steady_clock::now();
+    job->Release();
+    job = nullptr;
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(5));
+    EXPECT_FALSE(testsupport::PathExists(image + ".part"));
+}
+
+} // namespace

@@ -1,0 +1,232 @@
+// Writing a track to simulated media: what lands on the disc, the order of
+// the commands, closing and erasing, and the faults of a write run.
+#include "sim_fixture.h"
+
+#include "mmc/mmc_opcodes.h"
+#include "quillon_write.h"
+
+#include <cstring>
+#include <fstream>
+#include <random>
+
+namespace {
+
+using QuillonSim::SimFault;
+using namespace Quillon;
+
+class TrackWrite : public SimDriveTest {
+protected:
+    // A file of random bytes that does not end on a block boundary.
+    std::string MakeImage(uint32_t blocks, uint32_t extraBytes = 100)
+    {
+        const std::string path = testsupport::MakeTempDir("img") + "/image.iso";
+        std::mt19937 random(7);
+        std::string bytes(size_t(blocks) * 2048 + extraBytes, '\0');
+        for (char& c : bytes)
+            c = static_cast<char>(random());
+        testsupport::WriteFile(path, bytes);
+        imageBlocks = blocks + (extraBytes ? 1 : 0);
+        return path;
+    }
+    uint32_t Burn(QUILLON_HANDLE h, const std::string& path)
+    {
+        return Quillon_CdvdBurnerGrabber_TrackAtOnceFromFile(h, text, sizeof(text), &status, &failure, path.c_str(),
+                                                             0, 0, 0, 1, 5);
+    }
+    uint32_t Close(QUILLON_HANDLE h)
+    {
+        return Quillon_CdvdBurnerGrabber_CloseSession(h, text, sizeof(text), &status, &failure);
+    }
+    uint32_t Erase(QUILLON_HANDLE h, uint32_t type)
+    {
+        return Quillon_CdvdBurnerGrabber_Blank(h, text, sizeof(text), &status, &failure, type);
+    }
+    uint32_t imageBlocks = 0;
+};
+
+TEST_F(TrackWrite, BlankDvdRTakesTheImageByReservationAndPadsIt)
+{
+    MakeDrive("dvd-r");
+    const std::string image = MakeImage(300);
+    QUILLON_HANDLE h = OpenOrFail();
+    drive->ClearLog();
+    ASSERT_EQ(0u, Burn(h, image)) << text;
+    EXPECT_EQ(0u, Close(h)) << text;
+
+    EXPECT_TRUE(drive->ImageEquals(image, 0));
+    EXPECT_TRUE(drive->ZeroRange(imageBlocks, 524288));
+    EXPECT_TRUE(drive->WritesContiguous());
+    EXPECT_EQ(0, drive->FirstWriteLba());
+    EXPECT_TRUE(drive->Closes().empty());
+    EXPECT_EQ(0u, drive->Count(kOpWrite10, 5, 0x21, 0x02));
+    EXPECT_EQ(2, drive->DiscStatus());
+    QuillonSim::SimWriteParameters p;
+    ASSERT_TRUE(drive->PagesAtFirstWrite(&p));
+    EXPECT_EQ(2, p.writeType);
+    EXPECT_EQ(8, p.dataBlockType);
+    EXPECT_EQ(5, p.trackMode);
+    EXPECT_TRUE(p.lsValid);
+    EXPECT_EQ(16, p.linkSize);
+    EXPECT_TRUE(drive->Subsequence({kOpTestUnitReady, kOpGetConfiguration, kOpReadTrackInformation, kOpModeSelect10,
+                                    kOpReserveTrack, kOpWrite10, kOpReadBufferCapacity, kOpWrite10,
+                                    kOpSynchronizeCache, kOpTestUnitReady}))
+        << drive->DumpLog();
+}
+
+TEST_F(TrackWrite, DvdPlusRIsClosedThenFinalised)
+{
+    MakeDrive("dvd+r");
+    const std::string image = MakeImage(64, 0);
+    QUILLON_HANDLE h = OpenOrFail();
+    ASSERT_EQ(0u, Burn(h, image)) << text;
+    ASSERT_EQ(0u, Close(h)) << text;
+    const std::vector<std::pair<int, int>> expected{{1, 1}, {5, 0}};
+    EXPECT_EQ(expected, drive->Closes());
+    EXPECT_EQ(2, drive->DiscStatus());
+    EXPECT_TRUE(drive->ImageEquals(image, 0));
+    QuillonSim::SimWriteParameters p;
+    ASSERT_TRUE(drive->PagesAtFirstWrite(&p));
+    EXPECT_EQ(1, p.writeType);
+}
+
+// A used DVD-RW blanked minimally refuses disc at once, as real drives do:
+// the track is then written incrementally and closed.
+TEST_F(TrackWrite, MinimallyBlankedDvdRwIsWrittenIncrementally)
+{
+    MakeDrive("dvd-rw-used");
+    const std::string image = MakeImage(200);
+    QUILLON_HANDLE h = OpenOrFail();
+    ASSERT_EQ(0u, Erase(h, 1)) << text;
+    EXPECT_EQ(1u, drive->Count(kOpBlank));
+    ASSERT_EQ(0u, Burn(h, image)) << text << drive->DumpLog();
+    ASSERT_EQ(0u, Close(h)) << text;
+    EXPECT_TRUE(drive->ImageEquals(image, 0));
+    EXPECT_EQ(0u, drive->Count(kOpWrite10, 5, 0x64, 0));
+    EXPECT_EQ(0u, drive->Count(kOpWrite10, 5, 0x21, 0x02));
+    QuillonSim::SimWriteParameters p;
+    ASSERT_TRUE(drive->PagesAtFirstWrite(&p));
+    EXPECT_EQ(0, p.writeType);
+    EXPECT_NE(0, drive->DiscStatus());
+}
+
+// A full blank keeps disc at once.
+TEST_F(TrackWrite, FullyBlankedDvdRwKeepsDiscAtOnce)
+{
+    MakeDrive("dvd-rw-used");
+    const std::string image = MakeImage(50);
+    QUILLON_HANDLE h = OpenOrFail();
+    ASSERT_EQ(0u, Erase(h, 0)) << text;
+    ASSERT_EQ(0u, Burn(h, image)) << text;
+    QuillonSim::SimWriteParameters p;
+    ASSERT_TRUE(drive->PagesAtFirstWrite(&p));
+    EXPECT_EQ(2, p.writeType);
+    EXPECT_EQ(1u, drive->Count(kOpReserveTrack));
+    EXPECT_EQ(2, drive->DiscStatus());
+}
+
+// A quick reformat keeps the old data: the erase must wipe the volume
+// descriptors, or the disc still reads as holding a volume.
+TEST_F(TrackWrite, DvdPlusRwEraseLeavesNoVolumeBehind)
+{
+    MakeDrive("dvd+rw-used");
+    QUILLON_HANDLE h = OpenOrFail();
+    char label[64] = "x";
+    ASSERT_EQ(0u, Quillon_CdvdBurnerGrabber_ReadVolumeLabel(h, text, sizeof(text), &status, &failure, label, 64));
+    ASSERT_STRNE("", label);
+    ASSERT_EQ(0u, Erase(h, 1)) << text;
+    EXPECT_EQ(1u, drive->Count(kOpFormatUnit));
+    EXPECT_TRUE(drive->ZeroRange(0, 32));
+    ASSERT_EQ(0u, Quillon_CdvdBurnerGrabber_ReadVolumeLabel(h, text, sizeof(text), &status, &failure, label, 64));
+    EXPECT_STREQ("", label);
+    QuillonTrackInformation track{};
+    ASSERT_EQ(0u, Quillon_CdvdBurnerGrabber_ProbeMedia(h, text, sizeof(text), &status, &failure, 255, &track));
+    EXPECT_EQ(0u, track.nextWritable);
+
+    const std::string image = MakeImage(40, 0);
+    drive->ClearLog();
+    ASSERT_EQ(0u, Burn(h, image)) << text;
+    EXPECT_EQ(0, drive->FirstWriteLba());
+    EXPECT_TRUE(drive->ImageEquals(image, 0));
+}
+
+struct FaultCase {
+    const char* name;
+    SimFault fault;
+};
+
+class TrackWriteFault : public TrackWrite, public ::testing::WithParamInterface<FaultCase> {};
+
+// A failing write run ends with number 8, stops its cache thread and leaves
+// the disc unclosed.
+TEST_P(TrackWriteFault, EndsWithCommandFailure)
+{
+    MakeDrive("dvd-r");
+    const std::string image = MakeImage(2000, 0);
+    QUILLON_HANDLE h = OpenOrFail();
+    drive->InjectFault(GetParam().fault);
+    EXPECT_EQ(static_cast<uint32_t>(QUILLON_ERR_COMMAND_FAILED), Burn(h, image)) << text;
+    EXPECT_TRUE(drive->Closes().empty());
+    EXPECT_NE(2, drive->DiscStatus());
+}
+
+SimFault Fault(SimFault::Kind kind, uint8_t key, uint8_t asc, int64_t lba)
+{
+    SimFault f;
+    f.kind = kind;
+    f.key = key;
+    f.asc = asc;
+    f.opcode = kOpWrite10;
+    f.lbaFrom = lba;
+    return f;
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, TrackWriteFault,
+                         ::testing::Values(FaultCase{"WriteError", Fault(SimFault::kSense, 3, 0x0C, 1000)},
+                                           FaultCase{"PowerLoss", Fault(SimFault::kPowerLoss, 0, 0, 1200)},
+                                           FaultCase{"DiscPulled", Fault(SimFault::kMediumRemoved, 0, 0, 500)}),
+                         [](const ::testing::TestParamInfo<FaultCase>& i) { return i.param.name; });
+
+// A flush that fails on DVD-R counts only when the disc did not complete.
+TEST_F(TrackWrite, FailedFlushOnDvdRDecidedByTheDiscStatus)
+{
+    for (const bool completes : {true, false}) {
+        MakeDrive("dvd-r");
+        QuillonSim::SimSwitches s = drive->Switches();
+        s.flushFailureCompletes = completes;
+        drive->SetSwitches(s);
+        const std::string image = MakeImage(20, 0);
+        QUILLON_HANDLE h = OpenOrFail();
+        SimFault f;
+        f.key = 3;
+        f.asc = 0x0C;
+        f.opcode = kOpSynchronizeCache;
+        drive->InjectFault(f);
+        const uint32_t r = Burn(h, image);
+        EXPECT_EQ(completes ? 0u : static_cast<uint32_t>(QUILLON_ERR_COMMAND_FAILED), r) << text;
+    }
+}
+
+TEST_F(TrackWrite, SessionAndDiscAtOnceRefuseDvd)
+{
+    MakeDrive("dvd-r");
+    QUILLON_HANDLE h = OpenOrFail();
+    QuillonTrackList list{};
+    list.count = 1;
+    EXPECT_EQ(static_cast<uint32_t>(QUILLON_ERR_BAD_RESPONSE),
+              Quillon_CdvdBurnerGrabber_DiscAtOncePQFromFile(h, text, sizeof(text), &status, &failure, &list, 0, 0, 0,
+                                                             0, 1, 5));
+    EXPECT_NE(nullptr, std::strstr(text, "not valid for DAO"));
+    EXPECT_EQ(static_cast<uint32_t>(QUILLON_ERR_BAD_RESPONSE),
+              Quillon_CdvdBurnerGrabber_SessionAtOnce(h, text, sizeof(text), &status, &failure, &list, 0, 0, 0, 1, 5));
+    EXPECT_EQ(0u, drive->Count(kOpWrite10));
+}
+
+TEST_F(TrackWrite, MissingImageFileIsASystemError)
+{
+    MakeDrive("dvd-r");
+    QUILLON_HANDLE h = OpenOrFail();
+    EXPECT_EQ(static_cast<uint32_t>(QUILLON_ERR_SYSTEM), Burn(h, folder + "/no-such.iso"));
+    EXPECT_EQ(0u, drive->Count(kOpWrite10));
+}
+
+} // namespace
