@@ -374,7 +374,8 @@ public:
     // Never null for the effect names and "VideoComposite"; an unknown name
     // gives a filter that leaves frames as they are.
     virtual IAVVideoFilter* CreateVideoFilter(const char* name) = 0;       // slot 3
-    // "audio_fader", "audio_replace", "audio_volume".
+    // "audio_fader", "audio_replace", "audio_volume"; never null (an unknown
+    // name gives a filter that leaves sound alone).
     virtual IAVAudioFilter* CreateAudioFilter(const char* name) = 0;       // slot 4
     virtual int32_t FlushCaches() = 0;                                     // slot 5
     virtual int32_t Reserved6() = 0;                                       // slot 6

@@ -93,6 +93,10 @@ class CVolume final : public CAudioFilterBase {
     }
 };
 
+class CPassThrough final : public CAudioFilterBase {
+    void Run(IAudioFrame*, int16_t*, uint32_t, int, int) override {}
+};
+
 // The frame's samples replaced by a file's at the frame's time, looped or
 // silent after the file's end.
 class CReplace final : public CAudioFilterBase {
@@ -171,7 +175,8 @@ IAVAudioFilter* NewAudioFilter(const char* name)
             return new CVolume();
         if (n == "audio_replace")
             return new CReplace();
-        KALVO_THROW(KALVO_ERR_FAILED, "War: Unknown audio filter " + n, kSource);
+        KALVO_LOG(KALVO_LOG_WARNING, "unknown audio filter \"%s\": sound passes unchanged", n.c_str());
+        return new CPassThrough();
     }
     KALVO_CATCH_ALL(kSource)
     return nullptr;

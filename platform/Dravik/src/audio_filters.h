@@ -6,7 +6,7 @@
 
 namespace Dravik {
 
-// Null (with 10021008 pending) for an unknown name.
+// Never null: an unknown name gives a filter that leaves sound alone.
 IAVAudioFilter* NewAudioFilter(const char* name);
 
 } // namespace Dravik

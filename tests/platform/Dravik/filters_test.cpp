@@ -196,5 +196,8 @@ TEST(DravikFilters, AudioFiltersShapeTheCallersSamples)
         ASSERT_TRUE(replace->Process(refill(7, 25000000)));   // 2.5 s: looped or silent
         EXPECT_EQ(*std::max_element(buffer.begin(), buffer.end()) > 1000, loop == 1);
     }
-    EXPECT_EQ(manager->CreateAudioFilter("audio_echo"), nullptr);
+    Ptr<IAVAudioFilter> unknown(manager->CreateAudioFilter("audio_echo"));
+    ASSERT_TRUE(unknown);
+    ASSERT_TRUE(unknown->Process(refill(321, 0)));
+    EXPECT_EQ(buffer[0], 321);
 }
