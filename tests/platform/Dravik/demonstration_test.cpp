@@ -8,9 +8,11 @@
 #include "tessar.h"
 #include "test_environment.h"
 
+#include <QImage>
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 
@@ -162,4 +164,70 @@ TEST(Demonstration, TitleAndSlideshowBecomeDvdVideo)
     ExpectDvd(dir + "/slideshow.mpg", "width=720\nheight=576", "r_frame_rate=25/1", "PAL");
     Convert(manager.get(), showPath, dir + "/slideshow-ntsc.mpg", "NTSC.xml");
     ExpectDvd(dir + "/slideshow-ntsc.mpg", "width=720\nheight=480", "r_frame_rate=30000/1001", "NTSC");
+}
+
+TEST(Demonstration, GrabAndDiscShowTheSamePicture)
+{
+    std::string dir = MakeTempDir("same");
+    ClipSpec spec;
+    spec.width = 360;
+    spec.height = 288;
+    std::string clip = MakeClip(dir + "/clip.mp4", spec);
+    std::string mark = MakePicture(dir + "/mark.png", 60, 40, 0xFFFF0000);
+    Ptr<IAVManager> manager(CreateAVManager((ProgramFolder() + "/").c_str(), 0));
+    Ptr<IAVSource> importer(manager->CreateImporter("SimpleEditImporter"));
+    auto* tl = static_cast<ISimpleEditTimeLine*>(importer->QueryInterface("ISimpleEditTimeLine"));
+    KMClipDescriptor d{};
+    d.source = clip.c_str();
+    d.importer = "FFImporter";
+    d.startMs = 400;
+    d.endMs = 1600;
+    d.cropLeft = d.cropRight = 20;
+    d.cropTop = d.cropBottom = 16;
+    ASSERT_TRUE(tl->AddClip(-1, &d));
+    const char* names[] = {"mirror", "vertical", nullptr};
+    const char* values[] = {"1", "0", nullptr};
+    ASSERT_TRUE(tl->AddEffect(0, tl->CreateElement(0), "reverse", names, values));
+    KMOverlayRecord o{};
+    o.marker = -1;
+    o.kind = 3;
+    o.x = 30;
+    o.y = 30;
+    o.width = o.height = 0xFFFF;
+    ASSERT_TRUE(tl->AddOverlay(0, tl->CreateElement(0), mark.c_str(), nullptr, &o));
+    tl->SetFrameRate(25.0);
+    std::string seix = dir + "/edit.seix";
+    ASSERT_TRUE(tl->Save(seix.c_str()));
+    Convert(manager.get(), seix, dir + "/edit.mpg", "PAL.xml");
+
+    // Picture 15 (0.6 s) from a play source, scaled to the disc's size...
+    Ptr<IAVSource> source(manager->OpenSource(seix.c_str()));
+    Ptr<IAVPlaySource> play(source->CreatePlaySource(0, 0, -1));
+    ASSERT_TRUE(play->Seek(600));
+    KMPlayPacket packet{};
+    ASSERT_TRUE(play->Read(&packet, 1, -1));
+    auto* frame = static_cast<IAVFrame*>(packet.frame);
+    int32_t stride = 0;
+    uint8_t* bits = frame->GetPlane(0, nullptr, &stride, nullptr);
+    uint32_t w = 0, h = 0;
+    frame->GetSize(&w, &h);
+    QImage grab = QImage(bits, int(w), int(h), stride, QImage::Format_RGB32)
+                      .scaled(720, 576, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                      .convertToFormat(QImage::Format_RGB888);
+    // ...and the same picture decoded from the disc stream.
+    std::string raw = dir + "/frame.rgb";
+    ASSERT_EQ(RunShell("ffmpeg -nostdin -v error -i '" + dir + "/edit.mpg' -vf \"select=eq(n\\,15)\" -frames:v 1 "
+                       "-pix_fmt rgb24 -f rawvideo '" + raw + "'"),
+              0);
+    std::string disc = ReadFile(raw);
+    ASSERT_EQ(disc.size(), size_t(720 * 576 * 3));
+    double difference = 0;
+    for (int y = 0; y < 576; ++y) {
+        const uint8_t* line = grab.constScanLine(y);
+        for (int x = 0; x < 720 * 3; ++x)
+            difference += std::abs(int(line[x]) - int(uint8_t(disc[size_t(y) * 720 * 3 + x])));
+    }
+    // Aligned pictures differ by about 2 levels (MPEG-2 coding); one picture
+    // off gives about 6.
+    EXPECT_LT(difference / (720.0 * 576 * 3), 3.5);
 }
