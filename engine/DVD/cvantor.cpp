@@ -204,7 +204,8 @@ bool CVantor::Start()
 const CreatorStatus* CVantor::GetStatus()
 {
     // The job's reason lives on its worker thread; hand it to the caller.
-    if (status_.state == CREATOR_FAILED && worker_ && worker_->IsFinished())
+    // A failed worker is at its very end, so the short wait is bounded.
+    if (status_.state == CREATOR_FAILED && worker_ && worker_->WaitFinished(std::chrono::seconds(5)))
         GetKalvoException()->SetException(&worker_->LastError());
     return &status_;
 }
