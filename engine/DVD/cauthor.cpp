@@ -74,9 +74,6 @@ bool IsEmptyFolder(const std::string& path)
 CAuthor::CAuthor()
 {
     logPath_ = GetLogFolder() + "author.log";
-    lock_ = KalvoBased::mutex_init();
-    if (!lock_)
-        KALVO_THROW(KALVO_ERR_BAD_POINTER, "Bad pointer", kSource);
     toolFolder_ = GetModuleFolder();
 }
 
@@ -85,10 +82,6 @@ CAuthor::~CAuthor()
     if (status_.state != MODULE_CANCELLING)
         Cancel();
     Clear();
-    try {
-        KalvoBased::mutex_destroy(lock_);
-    }
-    KALVO_CATCH_ALL(kSource)
 }
 
 int32_t CAuthor::WorkLoop(uint32_t /*kind*/)
@@ -178,15 +171,8 @@ bool CAuthor::Start()
         if (arguments_.empty() || tasks_.empty())
             Fail("War: DVD author task queue null");
         ReleaseLog();
-        if (!KalvoBased::file_exists(logPath_.c_str()))
-            log_ = CreateLogStream(logPath_.c_str());
-        else
-            log_ = new KalvoBased::CFileStream(logPath_.c_str(),
-                                               KalvoBased::FILE_ACCESS_WRITE | KalvoBased::FILE_SHARE_READ);
-        worker_.reset();
-        worker_ = std::make_unique<CWorkerThread>(this, WORKER_AUTHOR);
-        status_.state = MODULE_RUNNING;
-        worker_->Start();
+        log_ = OpenLogForAppend(logPath_.c_str());
+        StartWorker(WORKER_AUTHOR);
         return true;
     }
     KALVO_CATCH_ALL(kSource)
@@ -196,14 +182,7 @@ bool CAuthor::Start()
 bool CAuthor::Cancel()
 {
     try {
-        {
-            MutexLocker guard(lock_);
-            status_.state = MODULE_CANCELLING;
-        }
-        if (worker_) {
-            while (!worker_->WaitFinished(std::chrono::milliseconds(500))) {
-            }
-        }
+        RequestCancelAndWait(std::chrono::milliseconds(500));
         return true;
     }
     KALVO_CATCH_ALL(kSource)
@@ -279,6 +258,8 @@ void CAuthor::FailTask(AuthorTask* task)
     {
         MutexLocker guard(lock_);
         StopChild(task, nullptr);
+        // Pollers see the failure only once the half-made disc is gone.
+        RemovePartialOutput();
         status_.state = MODULE_FAILED;
         status_.error = AUTHOR_TOOL_FAILED;
     }

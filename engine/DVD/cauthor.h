@@ -8,8 +8,7 @@
 #include "author_desc.h"
 #include "csubprocessrunner.h"
 #include "ctempfileset.h"
-#include "cworkerthread.h"
-#include "module_status.h"
+#include "cstagemodule.h"
 #include "sysutils.h"
 
 #include <deque>
@@ -30,7 +29,7 @@ enum AuthorError : uint32_t {
     AUTHOR_TOOL_FAILED = 4,
 };
 
-class CAuthor final : public IWorkerOwner {
+class CAuthor final : public CStageModule {
 public:
     CAuthor();
     ~CAuthor();
@@ -44,7 +43,6 @@ public:
     void Clear();
     bool Run();
 
-    const ModuleStatus& Status() const { return status_; }
     const CAuthorDesc& Description() const { return desc_; }
     const std::string& XmlPath() const { return xmlPath_; }
     const std::string& LogPath() const { return logPath_; }
@@ -68,9 +66,6 @@ private:
     std::string outputFolder_;
     std::string logPath_;
     KalvoBased::IKalvoStream* log_ = nullptr;
-    KalvoBased::mutex_handle lock_ = nullptr;
-    std::unique_ptr<CWorkerThread> worker_;
-    ModuleStatus status_{};
     CTempFileSet tempFiles_;
     CAuthorDesc desc_;
     std::string arguments_;

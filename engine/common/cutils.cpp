@@ -108,6 +108,13 @@ CFileStream* CreateLogStream(const char* path)
     return new CFileStream(path, FILE_ACCESS_WRITE | FILE_SHARE_READ);
 }
 
+CFileStream* OpenLogForAppend(const char* path)
+{
+    if (!file_exists(path))
+        return CreateLogStream(path);
+    return new CFileStream(path, FILE_ACCESS_WRITE | FILE_SHARE_READ);
+}
+
 std::string FormatTimeCode(int64_t milliseconds)
 {
     // Every field is padded: dvdauthor and spumux read the digits after the

@@ -19,6 +19,8 @@ const std::string& GetLogFolder();        // cached once it is known
 const std::string& GetModuleFolder();     // the executable's folder, cached
 bool AppendStream(KalvoBased::IKalvoStream* source, KalvoBased::IKalvoStream* target); // reports
 KalvoBased::CFileStream* CreateLogStream(const char* path);                           // throws
+// The log at `path` opened for appending; created when it does not exist yet.
+KalvoBased::CFileStream* OpenLogForAppend(const char* path);                          // throws
 std::string FormatTimeCode(int64_t milliseconds);
 int64_t GetFileSize(const char* path);    // reports; 0 on failure
 int64_t GetFolderSize(const char* folder); // reports; the sum so far on failure

@@ -37,10 +37,8 @@ uint8_t RunToEnd(const std::string& command, const char* logName, bool showProgr
         printf("\r  progress 100%%\n");
     if (logName) {
         std::string logPath = GetLogFolder() + logName;
-        std::unique_ptr<CFileStream, void (*)(CFileStream*)> log(
-            file_exists(logPath.c_str()) ? new CFileStream(logPath.c_str(), FILE_ACCESS_WRITE | FILE_SHARE_READ)
-                                         : CreateLogStream(logPath.c_str()),
-            [](CFileStream* s) { s->Release(); });
+        std::unique_ptr<CFileStream, void (*)(CFileStream*)> log(OpenLogForAppend(logPath.c_str()),
+                                                                  [](CFileStream* s) { s->Release(); });
         if (!AppendStream(runner.Output(), log.get()))
             fprintf(stderr, "could not append to %s\n", logPath.c_str());
     }

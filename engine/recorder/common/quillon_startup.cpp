@@ -1,4 +1,5 @@
 // Library start-up and the common object destroy function.
+#include "nembra.h"
 #include "quillon_debug.h"
 #include "quillon_types.h"
 
@@ -14,6 +15,7 @@ uint32_t QUILLON_CALL Quillon_Startup(void)
     std::call_once(once, [] {
         Quillon_InitDebugSettings();
         Nembra_InitDebugSettings();
+        Nembra_UpStart();
     });
     return 0;
 }

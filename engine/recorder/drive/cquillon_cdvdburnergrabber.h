@@ -16,6 +16,7 @@
 #include <mutex>
 
 class CQuillon_WriteCache;
+class CQuillon_CdText;
 
 class CQuillon_CdvdBurnerGrabber : public CQuillon_Object {
 public:
@@ -91,6 +92,8 @@ public:
     uint64_t CacheBytes() const { return cacheBytes_; }
     // The buffers and the cache thread, made at the first write run.
     CQuillon_WriteCache& WriteCache();
+    // The CD-Text the CD writers put in the lead-in (write/cd_text_state.cpp).
+    CQuillon_CdText& CdText();
 
 private:
     bool DiscInformationSupported();
@@ -117,6 +120,7 @@ private:
     void Notify(uint32_t reason);
     void Format(uint8_t formatCode, uint32_t blocks, uint8_t typeByte, uint32_t parameter);
     void Close(bool immed, uint8_t function, uint8_t track, bool discInformationWait);
+    std::shared_ptr<CQuillon_CdText> cdText_;
 };
 
 // The library-wide table-of-contents flag (Quillon_SetTocReadFlag).

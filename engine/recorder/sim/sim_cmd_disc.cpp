@@ -30,10 +30,13 @@ CSimDrive::Outcome CSimDrive::ReadDiscInformation(const Request& r)
     a[6] = static_cast<uint8_t>(medium_.LastTrack());
     a[7] = 0x20; // unrestricted use
     if (medium_.IsCd()) {
-        std::memset(a + 16, 0xFF, 4);
-        a[21] = 97; // ATIP last possible lead-out 97:26:66 (as MSF)
-        a[22] = 26;
-        a[23] = 66;
+        // A blank disc names its ATIP lead-in start (97:26:66) and last
+        // possible lead-out (79:59:74); a closed one has neither.
+        std::memset(a + 16, 0xFF, 8);
+        if (medium_.DiscStatus() != 2) {
+            const uint8_t times[8] = {0, 97, 26, 66, 0, 79, 59, 74};
+            std::memcpy(a + 16, times, sizeof(times));
+        }
     }
     return Answer(r, a, sizeof(a), GetBe16(r.cdb + 7));
 }
@@ -78,6 +81,10 @@ CSimDrive::Outcome CSimDrive::ReadTrackInformation(const Request& r)
     a[7] = open ? 0x01 : 0x00;
     PutBe32(a + 8, t->start);
     PutBe32(a + 12, open ? t->start + t->written : 0);
+    // Session and raw writing on a blank CD begin with track 1's pre-gap.
+    if (medium_.IsCd() && open && t->number == 1 && t->written == 0 &&
+        (page05_.writeType == 2 || page05_.writeType == 3))
+        PutBe32(a + 12, static_cast<uint32_t>(-150));
     PutBe32(a + 16, open ? t->size - std::min(t->written, t->size) : 0);
     PutBe32(a + 24, t->size);
     PutBe32(a + 28, t->written ? t->start + t->written - 1 : 0);
@@ -194,6 +201,22 @@ void PutMsf(uint8_t* p, uint32_t lba)
 
 } // namespace
 
+// ADR 1 and the control of the track a table-of-contents item names: 4
+// for data, 0 for audio (the lead-out and the pointers take track 1's).
+uint8_t CSimDrive::ControlAdr(uint8_t point) const
+{
+    const std::vector<SimCdTrack>& tracks = medium_.cd.tracks;
+    if (tracks.empty())
+        return 0x14;
+    const SimCdTrack* t = &tracks.front();
+    if (point == 0xA1 || point == 0xA2 || point == 0xAA)
+        t = &tracks.back();
+    for (const SimCdTrack& c : tracks)
+        if (c.number == point)
+            t = &c;
+    return static_cast<uint8_t>(0x10 | t->control);
+}
+
 CSimDrive::Outcome CSimDrive::ReadToc(const Request& r)
 {
     // CD media only: format 0 (MMC-5 §6.26.2.3) and the full TOC, format 2
@@ -210,8 +233,8 @@ CSimDrive::Outcome CSimDrive::ReadToc(const Request& r)
     const uint32_t leadOut = done.back()->start + done.back()->size;
     std::vector<uint8_t> a(4);
     if (format == 2) {
-        auto descriptor = [&a](uint8_t point, uint8_t pmin, uint8_t psec, uint8_t pframe) {
-            const uint8_t d[11] = {1, 0x14, 0, point, 0, 0, 0, 0, pmin, psec, pframe};
+        auto descriptor = [&a, this](uint8_t point, uint8_t pmin, uint8_t psec, uint8_t pframe) {
+            const uint8_t d[11] = {1, ControlAdr(point), 0, point, 0, 0, 0, 0, pmin, psec, pframe};
             a.insert(a.end(), d, d + 11);
         };
         descriptor(0xA0, static_cast<uint8_t>(done.front()->number), 0x00, 0);
@@ -227,7 +250,7 @@ CSimDrive::Outcome CSimDrive::ReadToc(const Request& r)
     } else {
         const bool msf = r.cdb[1] & 0x02;
         auto entry = [&](uint8_t point, uint32_t lba) {
-            uint8_t e[8] = {0, 0x14, point, 0, 0, 0, 0, 0};
+            uint8_t e[8] = {0, ControlAdr(point), point, 0, 0, 0, 0, 0};
             if (msf)
                 PutMsf(e + 5, lba);
             else
@@ -257,6 +280,9 @@ CSimDrive::Outcome CSimDrive::ReadCd(const Request& r)
     std::vector<uint8_t> user(kBlockSize);
     for (uint32_t i = 0; i < blocks; ++i) {
         uint8_t* sector = r.buffer + static_cast<size_t>(i) * 2352;
+        // A sector the drive recorded whole is read as it stands.
+        if (!medium_.cd.tracks.empty() && medium_.cd.ReadSector(static_cast<int32_t>(lba + i), sector))
+            continue;
         std::memset(sector, 0, 2352);
         std::memset(sector + 1, 0xFF, 10);
         uint8_t msf[3];

@@ -133,7 +133,7 @@ bool CSimDrive::WriteTypeRefused(const SimWriteParameters& p, uint8_t* asc) cons
     const bool dashR = medium_.profile == kProfileDvdRSequential || medium_.profile == kProfileDvdRwSequential;
     if (switches_.strictWriteType && dashR && p.writeType == 1)
         return true;
-    if (switches_.minimalBlankRefusesDao && medium_.minimallyBlanked && p.writeType == 2) {
+    if (switches_.minimalBlankRefusesDao && medium_.minimallyBlanked && !medium_.IsCd() && p.writeType == 2) {
         *asc = 0x64;
         return true;
     }

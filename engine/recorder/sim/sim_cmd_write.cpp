@@ -68,6 +68,8 @@ void CSimDrive::CompleteFullReservations()
 
 CSimDrive::Outcome CSimDrive::Write10(const Request& r)
 {
+    if (medium_.IsCd())
+        return WriteCd(r);
     const uint32_t lba = GetBe32(r.cdb + 2);
     const uint32_t blocks = GetBe16(r.cdb + 7);
     if (static_cast<uint64_t>(blocks) * kBlockSize != r.length || !r.buffer)
@@ -111,6 +113,8 @@ CSimDrive::Outcome CSimDrive::Write10(const Request& r)
 CSimDrive::Outcome CSimDrive::SynchronizeCache(const Request& r)
 {
     FlushCache(0);
+    if (medium_.IsCd() && cdRecorder_.Flush(medium_, page05_))
+        saveWanted_ = true;
     CompleteFullReservations();
     if (r.cdb[1] & 0x02)
         StartWork(durations_.flush, 0x08);
@@ -146,6 +150,15 @@ CSimDrive::Outcome CSimDrive::CloseTrackSession(const Request& r)
     const uint32_t number = GetBe16(r.cdb + 4);
     if (!medium_.IsSequential())
         return Outcome{};
+    if (medium_.IsCd()) {
+        const SimCdRecorder::Sense s = cdRecorder_.Close(medium_, function);
+        if (s.key)
+            return Check(s.key, s.asc, s.ascq);
+        saveWanted_ = true;
+        if (immed)
+            StartWork(function == 1 ? durations_.closeTrack : durations_.finalise, 0x07);
+        return Outcome{};
+    }
     auto& tracks = medium_.tracks;
     auto closeOpen = [this, &tracks]() {
         for (SimTrack& t : tracks)
@@ -212,6 +225,8 @@ CSimDrive::Outcome CSimDrive::Blank(const Request& r)
     if (p != kProfileDvdRwSequential && p != kProfileDvdRwRestricted && p != kProfileCdRw)
         return Check(5, 0x24, 0x00);
     cache_.clear();
+    cdRecorder_.Reset();
+    medium_.cd.Clear();
     if (p == kProfileDvdRwRestricted)
         medium_.profile = kProfileDvdRwSequential;
     medium_.formatted = false;
@@ -283,6 +298,9 @@ CSimDrive::Outcome CSimDrive::SendCueSheet(const Request& r)
         previousTrack = track;
         previousFrames = frames;
     }
+    const SimCdRecorder::Sense s = cdRecorder_.CueSheet(r.buffer, size);
+    if (s.key)
+        return Check(s.key, s.asc, s.ascq);
     cueSheet_.assign(r.buffer, r.buffer + size);
     return Outcome{};
 }

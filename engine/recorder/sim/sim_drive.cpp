@@ -109,6 +109,14 @@ ScsiReply CSimDrive::Execute(const uint8_t* cdb, uint8_t cdbLength, void* buffer
     std::vector<int> events;
     SimEventSink sink;
     ScsiReply reply = ExecuteLocked(cdb, cdbLength, buffer, length, direction, &events, &sink);
+    bool save = false;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        std::swap(save, saveWanted_);
+    }
+    // A finished recording outlives the process, as a disc does.
+    if (save)
+        SaveFolder();
     for (int event : events)
         if (sink)
             sink(event);
@@ -363,6 +371,7 @@ bool CSimDrive::Insert(const std::string& kind, std::string* error)
     {
         std::lock_guard<std::mutex> lock(mutex_);
         cache_.clear();
+        cdRecorder_.Reset();
         ok = medium_.Make(kind, folder_.empty() ? std::string() : folder_ + "/medium.img", error);
         if (ok && medium_.Present())
             LoadMedium(GetClock().NowMs());

@@ -4,6 +4,7 @@
 // command. It has no threads; a mutex serialises commands and test calls.
 #pragma once
 
+#include "sim/sim_cd_recorder.h"
 #include "sim/sim_medium.h"
 #include "sim/sim_types.h"
 #include "transport/scsi_backend.h"
@@ -81,6 +82,17 @@ public:
     // Commands of an opcode that ended with this sense (key 0: GOOD ones).
     size_t Count(uint8_t opcode, uint8_t key = 0, uint8_t asc = 0, uint8_t ascq = 0) const;
 
+    // ---- CD media (sim_cd_commands.cpp) ----------------------------------------------
+    // What was wrong in the sectors, Q frames and CD-Text packs the host wrote.
+    std::vector<std::string> CdEncodingErrors() const;
+    uint64_t CdEncodingErrorCount() const;
+    std::vector<SimCdTrack> CdTracks() const;
+    int32_t CdLeadOut() const;
+    // CD-Text of the recorded disc: track 0 is the album.
+    std::string CdTextTitle(uint32_t track) const;
+    // Saves the recorded disc as 2352-byte sectors with a CUE sheet.
+    bool SaveBinCue(const std::string& binPath, const std::string& cuePath, std::string* error) const;
+
 private:
     struct Outcome {
         uint8_t status = Quillon::kScsiStatusGood;
@@ -141,8 +153,10 @@ private:
     Outcome Blank(const Request& r);
     Outcome FormatUnit(const Request& r);
     Outcome SendCueSheet(const Request& r);
+    Outcome WriteCd(const Request& r);
 
     void BuildPage05(uint8_t* page, bool defaults) const;
+    uint8_t ControlAdr(uint8_t point) const;
     uint32_t CurrentWriteSpeed() const;
     void FlushCache(size_t keepBytes);
     void DropCache();
@@ -172,6 +186,8 @@ private:
     bool firstWriteSeen_ = false;
     std::vector<CachedWrite> cache_;
     std::vector<uint8_t> cueSheet_; // the last accepted cue sheet
+    SimCdRecorder cdRecorder_;
+    bool saveWanted_ = false;       // the disc changed: write the folder's state after the command
     std::vector<SimFault> faults_;
     std::vector<SimLogEntry> log_;
     std::vector<int> pendingEvents_; // raised after the command, outside the lock

@@ -100,6 +100,16 @@ void SimMedium::CloseImage()
     if (fd_ >= 0)
         ::close(fd_);
     fd_ = -1;
+    cd.Close();
+}
+
+// The CD's sectors live beside the image: "medium.img" -> "medium.cd".
+std::string SimMedium::CdPath() const
+{
+    std::string path = imagePath_;
+    if (EndsWith(path, ".img"))
+        path.resize(path.size() - 4);
+    return path + ".cd";
 }
 
 void SimMedium::Unload()
@@ -111,6 +121,7 @@ void SimMedium::Unload()
     formatted = minimallyBlanked = l0Fixed = false;
     l0Capacity = 0;
     tracks.clear();
+    cd.Clear();
     extents_.clear();
     dataBlocks_ = zeroBlocks_ = 0;
 }
@@ -142,7 +153,7 @@ bool SimMedium::OpenImage(const std::string& imagePath, std::string* error)
             *error = "cannot open medium image " + imagePath + ": " + std::strerror(errno);
         return false;
     }
-    return true;
+    return !IsCd() || cd.Open(CdPath(), false, error);
 }
 
 bool SimMedium::Make(const std::string& name, const std::string& imagePath, std::string* error)
@@ -163,6 +174,8 @@ bool SimMedium::Make(const std::string& name, const std::string& imagePath, std:
         return true;
     }
     if (!CreateImage(imagePath, error))
+        return false;
+    if (IsCd() && !cd.Open(CdPath(), true, error))
         return false;
     if (profile == kProfileDvdPlusRDl)
         l0Capacity = 2086912;
@@ -378,6 +391,7 @@ void SimMedium::PunchAll()
         ::fallocate(fd_, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, 0,
                     static_cast<off_t>(capacity) * kBlockSize);
     extents_.clear();
+    cd.Clear();
 }
 
 void SimMedium::Save(std::ostream& out) const
@@ -392,10 +406,14 @@ void SimMedium::Save(std::ostream& out) const
     for (const SimTrack& t : tracks)
         out << "track=" << t.number << " " << t.session << " " << t.start << " " << t.size << " "
             << t.written << " " << static_cast<int>(t.state) << " " << t.damaged << "\n";
+    if (IsCd())
+        cd.Save(out);
 }
 
 void SimMedium::LoadKey(const std::string& key, const std::string& value)
 {
+    if (cd.LoadKey(key, value))
+        return;
     auto number = [&value]() { return static_cast<uint32_t>(std::strtoul(value.c_str(), nullptr, 10)); };
     if (key == "medium.kind")
         kind = value;

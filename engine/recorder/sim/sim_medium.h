@@ -3,6 +3,7 @@
 // holes) and is itself a disc image that outside tools can read.
 #pragma once
 
+#include "sim/sim_cd_disc.h"
 #include "sim/sim_types.h"
 
 #include <cstdint>
@@ -50,6 +51,7 @@ public:
     uint32_t l0Capacity = 0;       // DVD+R DL
     bool l0Fixed = false;
     std::vector<SimTrack> tracks;  // sequential media; the last may be invisible
+    SimCdDisc cd;                  // CD media: the sectors as recorded
 
     bool Present() const { return profile != 0; }
     bool IsSequential() const;
@@ -92,6 +94,7 @@ private:
     bool CreateImage(const std::string& path, std::string* error);
     void NoteExtent(uint32_t lba, uint32_t blocks, bool zero);
     void CloseImage();
+    std::string CdPath() const;
 
     std::string imagePath_;
     int fd_ = -1;

@@ -9,29 +9,19 @@
 
 namespace {
 
-uint32_t RecogniseNothing(void** reader, const char*)
-{
-    *reader = nullptr;
-    return 0x80004005u; // not an audio file this build can decode
-}
-uint32_t NoSize(void*, uint64_t*) { return 0x80004005u; }
-uint32_t NoSeek(void*) { return 0x80004005u; }
-uint32_t NoRead(void*, void*, uint32_t) { return 0x80004005u; }
-void NoDestroy(void*) {}
-
-const NembraReaderApi kNoReader = {RecogniseNothing, NoSize, NoSeek, NoRead, NoDestroy};
-std::atomic<const NembraReaderApi*> g_api{&kNoReader};
+std::atomic<const NembraReaderApi*> g_api{nullptr};
 
 } // namespace
 
 const NembraReaderApi* Nembra_ReaderApi()
 {
-    return g_api.load();
+    const NembraReaderApi* api = g_api.load();
+    return api ? api : Nembra_DefaultReaderApi();
 }
 
 void Nembra_SetReaderApi(const NembraReaderApi* api)
 {
-    g_api.store(api ? api : &kNoReader);
+    g_api.store(api);
 }
 
 CQuillon_NembraFile::CQuillon_NembraFile(const char* fileName) : CQuillon_DiskFile(fileName)

@@ -1,6 +1,6 @@
 // The audio part's compressed-file reader as the file sources see it: a
-// table of functions, each returning 0 or a status. Until an audio reader
-// registers itself, the table recognises no file.
+// table of functions, each returning 0 or a status. By default the table is
+// the audio part's own reader; tests of the sources may put another in.
 #pragma once
 
 #include <cstdint>
@@ -19,5 +19,7 @@ struct NembraReaderApi {
 
 // The table in use (never null).
 const NembraReaderApi* Nembra_ReaderApi();
-// Replaces the table; null restores the one that recognises nothing.
+// Replaces the table; null restores the audio part's reader.
 void Nembra_SetReaderApi(const NembraReaderApi* api);
+// The audio part's reader (audio/nembra_api.cpp).
+const NembraReaderApi* Nembra_DefaultReaderApi();

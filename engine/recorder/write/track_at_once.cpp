@@ -8,6 +8,7 @@
 #include "drive/quillon_try.h"
 #include "mmc/mmc_bytes.h"
 #include "quillon_clock.h"
+#include "write/cd_tracks.h"
 #include "write/cquillon_writecache.h"
 #include "write/write_rules.h"
 
@@ -233,6 +234,11 @@ void TrackAtOnce(CQuillon_CdvdBurnerGrabber& b, IQuillon_WriteSource& source, co
     uint64_t padding = 0;
     if (!cd && !append && blocks < kDvdMinimumTrackBlocks) {
         padding = kDvdMinimumTrackBlocks - blocks;
+        b.Progress(26, &blocks, &padding);
+    }
+    // A CD track lasts four seconds at least (audio sources pad themselves).
+    if (cd && o.kind == 1 && blocks < kCdMinimumTrackBlocks) {
+        padding = kCdMinimumTrackBlocks - blocks;
         b.Progress(26, &blocks, &padding);
     }
 

@@ -190,7 +190,7 @@ TEST(FileSources, AudioSourceIsAtLeastFourSecondsAndUnknownAudioIsRefused)
     const std::string dir = MakeTempDir("audio");
     WriteFile(dir + "/a.ogg", "not really audio");
     auto r = Caught([&] { CQuillon_NembraFile f((dir + "/a.ogg").c_str()); });
-    EXPECT_EQ(5u, r.first); // no audio reader in this build recognises it
+    EXPECT_EQ(5u, r.first); // not audio any reader recognises
 
     Nembra_SetReaderApi(&kFake);
     {

@@ -1,0 +1,81 @@
+#!/usr/bin/env bash
+# DVD encoding speed, side by side in one run, on the same generated
+# 60-second 720x576 clip:
+#   seix convert   (the converter, through the timeline renderer)
+#   ffmpeg -target pal-dvd   (Debian's ffmpeg)
+# with the same encoder settings on both sides: 4808 kbit/s video, 9000
+# kbit/s peak, VBV 1835008 bits, GOP 15 with 2 B-pictures, closed GOPs, 4:3,
+# AC-3 192 kbit/s at 48 kHz. Both outputs must pass dvdauthor.
+#
+# Goals, on a machine with at least 4 cores:
+#   one title:   seix time / ffmpeg time <= 1.0
+#   four titles: seix with --processes 4 at least 2.5 times faster than four
+#                ffmpeg commands run one after another (ratio <= 0.4)
+# Each side runs twice and its best time counts. Not run in CI.
+#
+# usage: bench/encode/run-encode-bench.sh [BUILD_DIR] [WORK_DIR]
+set -euo pipefail
+build=$(realpath "${1:-build}")
+work=${2:-$(mktemp -d "${TMPDIR:-/tmp}/encode-bench-XXXXXX")}
+seix="$build/bin/seix"
+profile="$build/bin/Profile/PAL.xml"
+[ -x "$seix" ] || { echo "no $seix: build first" >&2; exit 1; }
+mkdir -p "$work"
+cd "$work"
+export QT_QPA_PLATFORM=offscreen
+
+[ -f clip.mp4 ] || ffmpeg -nostdin -loglevel error -f lavfi -i testsrc2=size=720x576:rate=25:duration=60 \
+  -f lavfi -i sine=frequency=440:sample_rate=48000:duration=60 -ac 2 -pix_fmt yuv420p \
+  -c:v libx264 -preset veryfast -crf 18 -c:a aac -b:a 192k clip.mp4
+"$seix" make clip.seix --pal "$work/clip.mp4" >/dev/null 2>&1
+
+ffmpeg_settings=(-target pal-dvd -aspect 4:3 -b:v 4808k -maxrate 9000k -bufsize 1835008 -g 15 -bf 2 -flags +cgop
+                 -sc_threshold 1000000000 -c:a ac3 -b:a 192k -ar 48000 -ac 2)
+
+now() { date +%s.%N; }
+best() { # command... ; prints the best of two wall-clock times
+  local best_time=""
+  for _ in 1 2; do
+    local start end t
+    start=$(now)
+    "$@" >/dev/null 2>&1 || { echo "failed: $*" >&2; exit 1; }
+    end=$(now)
+    t=$(echo "$end - $start" | bc -l)
+    if [ -z "$best_time" ] || (( $(echo "$t < $best_time" | bc -l) )); then best_time=$t; fi
+  done
+  echo "$best_time"
+}
+
+ffmpeg_one() { ffmpeg -nostdin -loglevel error -y -i clip.mp4 "${ffmpeg_settings[@]}" "$1"; }
+ffmpeg_four() { for i in 1 2 3 4; do ffmpeg_one "ff$i.mpg"; done; }
+seix_one() { "$seix" convert clip.seix seix1.mpg --profile "$profile"; }
+seix_four() {
+  "$seix" convert clip.seix s1.mpg clip.seix s2.mpg clip.seix s3.mpg clip.seix s4.mpg \
+    --profile "$profile" --processes 4
+}
+
+t_ff1=$(best ffmpeg_one ff.mpg)
+t_seix1=$(best seix_one)
+t_ff4=$(best ffmpeg_four)
+t_seix4=$(best seix_four)
+
+accepted() { # file
+  local dir
+  dir=$(mktemp -d "$work/dvd-XXXXXX")
+  printf '<dvdauthor dest="%s/out"><vmgm/><titleset><titles><video format="pal"/><pgc><vob file="%s"/></pgc></titles></titleset></dvdauthor>' \
+    "$dir" "$1" > "$dir/dvd.xml"
+  local log
+  log=$(VIDEO_FORMAT=PAL dvdauthor -x "$dir/dvd.xml" 2>&1) || { echo "dvdauthor refused $1"; return 1; }
+  if grep -q -e 'ERR:' -e 'unknown mpeg2 aspect ratio' <<<"$log"; then echo "dvdauthor complained about $1"; return 1; fi
+  rm -rf "$dir"
+  echo "dvdauthor accepts $1"
+}
+accepted ff.mpg
+accepted seix1.mpg
+accepted s4.mpg
+
+printf 'cores: %s\n' "$(nproc)"
+printf 'one title:   ffmpeg %6.2f s   seix %6.2f s   ratio %.2f (goal <= 1.00)\n' \
+  "$t_ff1" "$t_seix1" "$(echo "$t_seix1 / $t_ff1" | bc -l)"
+printf 'four titles: ffmpeg %6.2f s   seix %6.2f s   ratio %.2f (goal <= 0.40)\n' \
+  "$t_ff4" "$t_seix4" "$(echo "$t_seix4 / $t_ff4" | bc -l)"

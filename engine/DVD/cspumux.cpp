@@ -1,0 +1,271 @@
+#include "cspumux.h"
+
+#include "base_exception.h"
+#include "brio.h"
+#include "csubprocessrunner.h"
+#include "cutils.h"
+
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+using KalvoBased::MutexLocker;
+using KalvoBased::StringFormat;
+
+namespace AVBased {
+
+namespace {
+
+const char* const kSource = "DVD\\CSpumux";
+
+[[noreturn]] void Fail(int32_t code, const std::string& message)
+{
+    KALVO_THROW(code, message, kSource);
+}
+
+void Sleep100()
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+}
+
+std::string Quoted(const std::string& text)
+{
+    return "\"" + text + "\"";
+}
+
+// Releases the run's converter on every way out of Run.
+struct ConverterHolder {
+    IAVConverter* converter = nullptr;
+    ~ConverterHolder()
+    {
+        if (converter) {
+            converter->Stop(1);
+            converter->ClearTasks();
+            converter->Release();
+        }
+    }
+};
+
+} // namespace
+
+CSpumux::CSpumux(IAVManager* manager) : manager_(manager)
+{
+    if (!manager_)
+        Fail(KALVO_ERR_BAD_POINTER, "Bad pointer");
+    logPath_ = GetLogFolder() + "spumux.log";
+}
+
+CSpumux::~CSpumux()
+{
+    if (status_.state != MODULE_CANCELLING)
+        Cancel();
+    Clear();
+}
+
+void CSpumux::Clear()
+{
+    worker_.reset();
+    tasks_.clear();
+    description_.Reset();
+    intermediate_.RemoveAll();
+    resultFiles_.RemoveAll();
+    status_ = ModuleStatus{};
+    if (log_) {
+        log_->Release();
+        log_ = nullptr;
+    }
+}
+
+bool CSpumux::AddTask(ConversionResults& results, const std::vector<SpumuxMenuTask>& menus, IProfile* profile)
+{
+    try {
+        Clear();
+        uint32_t number = 0;
+        for (const SpumuxMenuTask& menu : menus) {
+            SpumuxTask task;
+            task.source = menu.source;
+            task.result = resultFiles_.MakeTempFileName(".vob", false);
+            task.number = ++number;
+            task.noSubpicture = menu.noSubpicture;
+            if (task.result.empty())
+                Fail(KALVO_ERR_FAILED, "Err: Create temp file failed");
+            if (!menu.noSubpicture) {
+                task.converted = intermediate_.MakeTempFileName(".mpg", false);
+                FillSpuDescription(menu.buttons, &description_);
+                std::string xml = intermediate_.MakeTempFileName(".xml", false);
+                if (task.converted.empty() || xml.empty())
+                    Fail(KALVO_ERR_FAILED, "Err: Create temp file failed");
+                if (!SaveSpuDescription(description_, xml))
+                    Fail(KALVO_ERR_FAILED, "Err: Call function failed");
+                task.arguments = " " + Quoted("-i" + task.converted) + " " + Quoted("-o" + task.result) +
+                                 (menu.tvStandard == 1 ? " -x1" : " -x2") + " " + Quoted(xml);
+            } else {
+                task.converted = task.result;
+            }
+            auto entry = results.find(task.source);
+            if (entry != results.end())
+                entry->second = task.result;
+            tasks_.push_back(task);
+        }
+        profile_ = profile;
+        return true;
+    }
+    KALVO_CATCH_ALL(kSource)
+    return false;
+}
+
+bool CSpumux::Start()
+{
+    try {
+        if (tasks_.empty())
+            Fail(KALVO_ERR_FAILED, "War: Converter tasked queue null");
+        if (log_)
+            log_->Release();
+        log_ = OpenLogForAppend(logPath_.c_str());
+        StartWorker(WORKER_SPUMUX);
+        return true;
+    }
+    KALVO_CATCH_ALL(kSource)
+    return false;
+}
+
+bool CSpumux::Cancel()
+{
+    try {
+        RequestCancelAndWait(std::chrono::milliseconds(500));
+        return true;
+    }
+    KALVO_CATCH_ALL(kSource)
+    return false;
+}
+
+int32_t CSpumux::WorkLoop(uint32_t)
+{
+    return Run() ? 1 : 0;
+}
+
+void CSpumux::FailLocked(uint32_t error, const std::string& message)
+{
+    MutexLocker lock(lock_);
+    intermediate_.RemoveAll();
+    status_.state = MODULE_FAILED;
+    status_.error = error;
+    Fail(KALVO_ERR_FAILED, message);
+}
+
+void CSpumux::Cancelled()
+{
+    MutexLocker lock(lock_);
+    intermediate_.RemoveAll();
+    Fail(KALVO_ERR_FAILED, "War: Cancel Spumux");
+}
+
+void CSpumux::AppendChildLog(KalvoBased::IKalvoStream* output, uint32_t number, const char* note)
+{
+    if (!log_)
+        return;
+    std::string heading = "\nSpumux " + std::to_string(number) + "\n";
+    log_->Write(heading.data(), static_cast<uint32_t>(heading.size()));
+    if (output)
+        AppendStream(output, log_);
+    if (note)
+        log_->Write(note, static_cast<uint32_t>(strlen(note)));
+}
+
+void CSpumux::ConvertMenu(IAVConverter* converter, const SpumuxTask& task, size_t k, double weight)
+{
+    int number = static_cast<int>(k + 1);
+    double base = (task.number - 1) * weight;
+    if (status_.state == MODULE_CANCELLING)
+        Cancelled();
+    if (converter->AddTask(task.source.c_str(), task.converted.c_str(), profile_, 0, 0) < 0)
+        FailLocked(SPUMUX_FAILED, StringFormat("Err: Spumux add menu converter %d task failed", number));
+    if (status_.state == MODULE_CANCELLING)
+        Cancelled();
+    if (!converter->Start())
+        FailLocked(SPUMUX_FAILED, StringFormat("Err: Spumux start menu converter %d task failed", number));
+    for (;;) {
+        Sleep100();
+        if (status_.state == MODULE_CANCELLING) {
+            converter->Stop(1);
+            converter->ClearTasks();
+            Cancelled();
+        }
+        // The converter restarts its indexes after ClearTasks: this menu is task 0.
+        const ConverterTaskInfo* info = converter->GetTaskInfo(0);
+        if (!info || info->state == kTaskFailed || info->state == kTaskAborted)
+            FailLocked(SPUMUX_FAILED, StringFormat("Err: Spumux menu converter %d task failed", number));
+        if (info->state == kTaskFinished)
+            break;
+        status_.progress = base + weight * (info->progress / 100.0) * 4.0 / 5.0;
+    }
+    status_.progress = base + weight * 4.0 / 5.0;
+    converter->ClearTasks();
+}
+
+void CSpumux::MultiplexMenu(const SpumuxTask& task, size_t k, double weight)
+{
+    int number = static_cast<int>(k + 1);
+    double base = (task.number - 1) * weight;
+    int64_t convertedSize = GetFileSize(task.converted.c_str());
+    if (convertedSize <= 0)
+        FailLocked(SPUMUX_FAILED, "Err: Spumux Menu converter file error");
+    std::string folder = toolFolder_.empty() ? GetModuleFolder() : KalvoBased::include_trailing_backslash(toolFolder_);
+    std::string program = folder + kSpumuxProgram;
+    if (!KalvoBased::file_exists(program.c_str()))
+        FailLocked(SPUMUX_TOOL_MISSING, StringFormat("Err: Spumux %d error, spumux.exe file not exist", 0));
+    if (status_.state == MODULE_CANCELLING)
+        Cancelled();
+    std::string command = Quoted(program) + task.arguments;
+    CSubProcessRunner child(command.c_str());
+    for (;;) {
+        bool running = child.PollSubProcess();
+        if (status_.state == MODULE_CANCELLING) {
+            child.KillSubProcess();
+            AppendChildLog(child.Output(), task.number, "Force Cancel!\n");
+            Cancelled();
+        }
+        if (!running) {
+            if (child.State() != SUBPROCESS_SUCCEEDED) {
+                AppendChildLog(child.Output(), task.number, nullptr);
+                FailLocked(SPUMUX_FAILED, StringFormat("Err: Spumux menu spumux %d task failed", number));
+            }
+            AppendChildLog(child.Output(), task.number, nullptr);
+            break;
+        }
+        double ratio = static_cast<double>(GetFileSize(task.result.c_str())) / (convertedSize + 4096);
+        if (ratio >= 1.0)
+            ratio = 0.9;
+        status_.progress = base + weight * 4.0 / 5.0 + weight * ratio / 5.0;
+        Sleep100();
+    }
+}
+
+bool CSpumux::Run()
+{
+    ConverterHolder holder;
+    try {
+        holder.converter = CreateAVConverter(manager_);
+        if (!holder.converter)
+            FailLocked(SPUMUX_FAILED, "Bad pointer");
+        holder.converter->SetRunMode(1);
+        holder.converter->SetCpuCores(1);
+        holder.converter->SetMaxProcesses(1);
+        double weight = 100.0 / static_cast<double>(tasks_.size());
+        for (size_t k = 0; k < tasks_.size(); ++k) {
+            const SpumuxTask& task = tasks_[k];
+            ConvertMenu(holder.converter, task, k, weight);
+            if (!task.noSubpicture)
+                MultiplexMenu(task, k, weight);
+            status_.progress = task.number * weight;
+        }
+        intermediate_.RemoveAll();
+        status_.progress = 100.0;
+        status_.state = MODULE_FINISHED;
+        return true;
+    }
+    KALVO_CATCH_ALL(kSource)
+    return false;
+}
+
+} // namespace AVBased

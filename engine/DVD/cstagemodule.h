@@ -1,0 +1,34 @@
+// CStageModule: what the creator's stage modules share: the lock, the one
+// worker thread and the status block the creator polls without the lock.
+#pragma once
+
+#include "cworkerthread.h"
+#include "module_status.h"
+#include "sysutils.h"
+
+#include <chrono>
+#include <memory>
+
+namespace AVBased {
+
+class CStageModule : public IWorkerOwner {
+public:
+    const ModuleStatus& Status() const { return status_; }
+
+protected:
+    CStageModule();  // throws "Bad pointer" when no lock can be made
+    ~CStageModule(); // the derived module has ended its worker by then
+
+    // Replaces the worker by a new one of `kind`, marks the stage running
+    // before the thread starts, and starts it.
+    void StartWorker(uint32_t kind);
+    // Marks the stage cancelled and waits, `step` at a time, until the
+    // worker has ended; the worker's loop sees the state and stops.
+    void RequestCancelAndWait(std::chrono::milliseconds step);
+
+    KalvoBased::mutex_handle lock_ = nullptr;
+    std::unique_ptr<CWorkerThread> worker_;
+    ModuleStatus status_{};
+};
+
+} // namespace AVBased

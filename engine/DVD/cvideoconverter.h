@@ -1,0 +1,63 @@
+// CVideoConverter: the first stage of a DVD job. Every title program chain's
+// edit timeline is encoded into a ".mpg" by the outside converter, on the
+// stage's own worker thread, with one weighted progress figure.
+#pragma once
+
+#include "cstagemodule.h"
+#include "ctempfileset.h"
+
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+class IAVConverter;
+class IAVManager;
+class IProfile;
+
+namespace AVBased {
+
+struct VideoConvertTask {
+    std::string source;      // the program chain's ".seix"
+    std::string destination; // filled by AddTask: the ".mpg" to be written
+};
+
+enum VideoConverterError : uint32_t {
+    VIDEO_CONVERTER_FAILED = 3,
+};
+
+class CVideoConverter final : public CStageModule {
+public:
+    explicit CVideoConverter(IAVManager* manager); // throws "Bad pointer" on null
+    ~CVideoConverter();
+    CVideoConverter(const CVideoConverter&) = delete;
+    CVideoConverter& operator=(const CVideoConverter&) = delete;
+
+    bool AddTask(std::vector<VideoConvertTask>& tasks, IProfile* profile);
+    bool Start();
+    bool Cancel();
+    void Reset();
+    void Clear();
+    bool Run();
+
+    // Counts handed to the converter at Start.
+    void SetProcessCount(uint32_t count) { processCount_ = count; }
+    void SetCoreCount(uint32_t count) { coreCount_ = count; }
+
+protected:
+    int32_t WorkLoop(uint32_t kind) override;
+
+private:
+    void CheckTasks();
+    void ReleaseConverter();
+    [[noreturn]] void FailLocked(const std::string& message);
+
+    IAVManager* manager_;
+    std::set<int32_t> taskIndexes_;
+    IAVConverter* converter_ = nullptr;
+    uint32_t processCount_ = 1;
+    uint32_t coreCount_ = 1;
+    CTempFileSet tempFiles_;
+};
+
+} // namespace AVBased

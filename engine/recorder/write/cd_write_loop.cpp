@@ -1,0 +1,136 @@
+#include "write/cd_write_loop.h"
+
+#include "cd/quillon_cd_address.h"
+#include "common/cquillon_exception.h"
+#include "mmc/mmc_bytes.h"
+#include "source/cquillon_file.h"
+#include "image/cquillon_filetree.h"
+#include "write/cquillon_writecache.h"
+
+#include <algorithm>
+#include <chrono>
+
+using namespace Quillon;
+
+namespace QuillonWrite {
+
+void CdPartsSource::Add(CQuillon_FileTree* tree)
+{
+    parts_.push_back({tree->Size(), [tree](uint64_t n, void* d) { tree->Read(n, d); },
+                      [tree] { tree->SeekToBegin(); }});
+    size_ += tree->Size();
+}
+
+void CdPartsSource::Add(CQuillon_File* file)
+{
+    parts_.push_back({file->Size(), [file](uint64_t n, void* d) { file->Read(n, d); },
+                      [file] { file->SeekToBeginUnsafe(0); }});
+    size_ += file->Size();
+}
+
+void CdPartsSource::Read(uint64_t count, void* destination)
+{
+    uint8_t* out = static_cast<uint8_t*>(destination);
+    while (count) {
+        if (current_ >= parts_.size())
+            QUILLON_THROW(QUILLON_ERR_INVALID_STATE, 0, "CdPartsSource::Read(): %llu bytes past the end!!!",
+                          static_cast<unsigned long long>(count));
+        Part& p = parts_[current_];
+        const uint64_t n = std::min(count, p.size - inPart_);
+        if (n)
+            p.read(n, out);
+        out += n;
+        count -= n;
+        inPart_ += n;
+        if (inPart_ == p.size) {
+            ++current_;
+            inPart_ = 0;
+        }
+    }
+}
+
+void CdPartsSource::Rewind()
+{
+    for (Part& p : parts_)
+        p.rewind();
+    current_ = 0;
+    inPart_ = 0;
+}
+
+void WriteCdBlocks(CQuillon_CdvdBurnerGrabber& burner, int32_t lba, uint32_t blocks, const uint8_t* data,
+                   uint32_t bytes)
+{
+    burner.Device().Write10(static_cast<uint32_t>(lba), static_cast<uint16_t>(blocks), data, bytes);
+}
+
+int32_t LeadInStart(CQuillon_CdvdBurnerGrabber& burner)
+{
+    QuillonDiscInformation info;
+    burner.GetDiscInformation(&info);
+    // answer12to23 holds answer bytes 12-23: the lead-in MSF at 17-19.
+    const uint8_t* msf = info.answer12to23 + 5;
+    return Quillon_MsfToLba(msf[0], msf[1], msf[2]);
+}
+
+namespace {
+
+uint64_t NowMs()
+{
+    return static_cast<uint64_t>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count());
+}
+
+} // namespace
+
+int32_t WriteThroughCache(CQuillon_CdvdBurnerGrabber& b, IQuillon_WriteSource& source, uint32_t blockSize,
+                          uint32_t chunkBlocks, int32_t lba, const char* prefix, const TrackOptions& o,
+                          CdRunProgress& progress)
+{
+    CQuillon_WriteCache& cache = b.WriteCache();
+    source.Rewind();
+    cache.Start(&source, blockSize, chunkBlocks * blockSize, prefix);
+    try {
+        uint32_t playMs = static_cast<uint32_t>(b.CacheBytes() / 176);
+        b.Progress(6, &playMs);
+        cache.WaitFull();
+        b.Progress(7);
+        b.Progress(40);
+        uint32_t writes = 0;
+        uint32_t bufferLength = 0, bufferFree = 0;
+        uint64_t lastProgress = 0, lastBuffer = 0;
+        while (CQuillon_CacheObject* object = cache.Next([&] { b.Progress(25); })) {
+            if (object->blocks) {
+                WriteCdBlocks(b, lba, object->blocks, object->buffer, object->bytes);
+                lba += static_cast<int32_t>(object->blocks);
+                progress.written += object->bytes;
+            }
+            cache.Return(object);
+            if (++writes % 8 == 0) {
+                uint8_t a[12] = {};
+                b.Device().ReadBufferCapacity(a, sizeof(a));
+                bufferLength = GetBe32(a + 4);
+                bufferFree = GetBe32(a + 8);
+            }
+            const uint64_t now = NowMs();
+            if (o.progressSeconds && now - lastProgress >= o.progressSeconds * 1000ull) {
+                lastProgress = now;
+                b.Progress(12, &progress.total, &progress.written);
+            }
+            if (o.bufferSeconds && now - lastBuffer >= o.bufferSeconds * 1000ull) {
+                lastBuffer = now;
+                b.Progress(13, &bufferLength, &bufferFree);
+            }
+        }
+        if (!cache.Finished())
+            QUILLON_THROW(QUILLON_ERR_INVALID_STATE, 0, "%sthe write cache stopped before the end of the source",
+                          prefix);
+    } catch (...) {
+        cache.Stop();
+        throw;
+    }
+    cache.Stop();
+    return lba;
+}
+
+} // namespace QuillonWrite

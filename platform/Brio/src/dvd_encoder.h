@@ -1,0 +1,36 @@
+// Encodes a rendered timeline into one DVD-Video MPEG-2 program stream:
+// mpeg2video at the disc's size and rate with closed GOPs and the aspect
+// flag, AC-3 or MP2 audio at 48 kHz, through libavformat's "dvd" muxer.
+// A long title may be cut into GOP-aligned segments whose pictures are
+// encoded in parallel and joined in order; the sound is encoded once, on
+// one continuous clock.
+#pragma once
+
+#include "encode_settings.h"
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace MediaCore {
+class TimelineRenderer;
+}
+
+namespace Brio {
+
+// Thrown when the caller's cancel flag stops an encode.
+struct EncodeCancelled {};
+
+// Opens a renderer over the timeline whose decoders use `threads` threads.
+using RendererFactory = std::function<std::unique_ptr<MediaCore::TimelineRenderer>(int threads)>;
+
+// Writes `destination` only once the stream is complete (a file beside it is
+// renamed over it); on failure or cancel nothing is left behind. `open`
+// makes one renderer over the timeline (one per parallel segment);
+// `progress` gets the media time done so far, in ms.
+void EncodeDvdStream(const RendererFactory& open, const EncodeSettings& settings, int segments,
+                     const std::string& destination, const std::atomic<bool>& cancel,
+                     const std::function<void(int64_t doneMs)>& progress);
+
+} // namespace Brio

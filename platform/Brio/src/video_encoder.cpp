@@ -1,0 +1,112 @@
+#include "video_encoder.h"
+
+#include "base_exception.h"
+
+extern "C" {
+#include <libavutil/opt.h>
+#include <libswscale/swscale.h>
+}
+
+#include <algorithm>
+
+namespace Brio {
+
+namespace {
+const char* const kSource = "Brio\\VideoEncoder";
+const int kVbvBufferBits = 1835008;
+
+struct FrameFree {
+    void operator()(AVFrame* f) const { av_frame_free(&f); }
+};
+
+void Check(int error, const char* what)
+{
+    if (error < 0)
+        KALVO_THROW(KALVO_ERR_FAILED, std::string("Err: ") + what + ": " + MediaCore::AvErrorText(error), kSource);
+}
+} // namespace
+
+VideoEncoder::VideoEncoder(const EncodeSettings& s, int threads) : settings_(s)
+{
+    const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_MPEG2VIDEO);
+    if (!codec)
+        KALVO_THROW(KALVO_ERR_FAILED, "Err: No MPEG-2 video encoder", kSource);
+    codec_.reset(avcodec_alloc_context3(codec));
+    AVCodecContext* v = codec_.get();
+    v->width = s.width;
+    v->height = s.height;
+    v->framerate = s.frameRate;
+    v->time_base = av_inv_q(s.frameRate);
+    v->pix_fmt = AV_PIX_FMT_YUV420P;
+    v->sample_aspect_ratio = s.SampleAspect();
+    v->bit_rate = s.videoBitRate;
+    v->rc_max_rate = s.maxVideoRate;
+    v->rc_min_rate = 0;
+    v->rc_buffer_size = kVbvBufferBits;
+    v->gop_size = s.gopLength;
+    v->max_b_frames = 2;
+    if (s.closedGop) {
+        v->flags |= AV_CODEC_FLAG_CLOSED_GOP;
+        // The encoder takes closed GOPs only without scene-change key frames,
+        // which would also break the fixed GOP length.
+        av_opt_set_int(v, "sc_threshold", 1000000000, AV_OPT_SEARCH_CHILDREN);
+    }
+    v->thread_count = std::max(1, threads);
+    v->color_range = AVCOL_RANGE_MPEG;
+    Check(avcodec_open2(v, codec, nullptr), "Cannot open the MPEG-2 encoder");
+}
+
+VideoEncoder::~VideoEncoder()
+{
+    sws_freeContext(sws_);
+}
+
+void VideoEncoder::Encode(const MediaCore::Picture& picture, int64_t index, const std::function<void(AVPacket*)>& sink)
+{
+    std::unique_ptr<AVFrame, FrameFree> frame(av_frame_alloc());
+    if (picture->format == AV_PIX_FMT_YUV420P && picture->width == settings_.width &&
+        picture->height == settings_.height) {
+        // Already what the encoder takes: no conversion.
+        Check(av_frame_ref(frame.get(), picture.get()), "Out of memory");
+    } else {
+        frame->format = AV_PIX_FMT_YUV420P;
+        frame->width = settings_.width;
+        frame->height = settings_.height;
+        Check(av_frame_get_buffer(frame.get(), 0), "Out of memory");
+        sws_ = sws_getCachedContext(sws_, picture->width, picture->height, static_cast<AVPixelFormat>(picture->format),
+                                    settings_.width, settings_.height, AV_PIX_FMT_YUV420P, SWS_BICUBIC, nullptr,
+                                    nullptr, nullptr);
+        if (!sws_)
+            KALVO_THROW(KALVO_ERR_FAILED, "Err: Cannot convert pictures for MPEG-2", kSource);
+        sws_scale(sws_, picture->data, picture->linesize, 0, picture->height, frame->data, frame->linesize);
+    }
+    // Picture types are the encoder's own choice, never the source's.
+    frame->pts = index;
+    frame->pict_type = AV_PICTURE_TYPE_NONE;
+    frame->key_frame = 0;
+    frame->interlaced_frame = 0;
+    frame->sample_aspect_ratio = settings_.SampleAspect();
+    Check(avcodec_send_frame(codec_.get(), frame.get()), "Encoding failed");
+    Drain(sink);
+}
+
+void VideoEncoder::Flush(const std::function<void(AVPacket*)>& sink)
+{
+    Check(avcodec_send_frame(codec_.get(), nullptr), "Encoding failed");
+    Drain(sink);
+}
+
+void VideoEncoder::Drain(const std::function<void(AVPacket*)>& sink)
+{
+    MediaCore::PacketPtr packet(av_packet_alloc());
+    while (true) {
+        int error = avcodec_receive_packet(codec_.get(), packet.get());
+        if (error == AVERROR(EAGAIN) || error == AVERROR_EOF)
+            return;
+        Check(error, "Encoding failed");
+        sink(packet.get());
+        av_packet_unref(packet.get());
+    }
+}
+
+} // namespace Brio

@@ -1,0 +1,36 @@
+// One MPEG-2 video encoder with the DVD settings, fed rendered pictures in
+// any pixel format and size.
+#pragma once
+
+#include "av_util.h"
+#include "encode_settings.h"
+#include "picture.h"
+
+#include <functional>
+
+struct SwsContext;
+
+namespace Brio {
+
+class VideoEncoder {
+public:
+    VideoEncoder(const EncodeSettings& settings, int threads);
+    ~VideoEncoder();
+    VideoEncoder(const VideoEncoder&) = delete;
+    VideoEncoder& operator=(const VideoEncoder&) = delete;
+
+    AVCodecContext* Context() const { return codec_.get(); }
+    // Encodes picture number `index`; each finished packet goes to `sink`
+    // with time stamps in frames.
+    void Encode(const MediaCore::Picture& picture, int64_t index, const std::function<void(AVPacket*)>& sink);
+    void Flush(const std::function<void(AVPacket*)>& sink);
+
+private:
+    void Drain(const std::function<void(AVPacket*)>& sink);
+
+    EncodeSettings settings_;
+    MediaCore::CodecPtr codec_;
+    SwsContext* sws_ = nullptr;
+};
+
+} // namespace Brio

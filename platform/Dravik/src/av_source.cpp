@@ -1,0 +1,179 @@
+#include "av_source.h"
+
+#include "base_exception.h"
+#include "clip_source.h"
+#include "kmmediaselection.h"
+#include "play_source.h"
+#include "seix_file.h"
+#include "timeline_renderer.h"
+
+#include <cstring>
+
+namespace Dravik {
+
+namespace {
+const char* const kSource = "Dravik\\Source";
+
+// A timeline of one clip over a source, with chosen streams.
+MediaCore::SeixTimeline OneClip(const std::string& source, const std::optional<std::string>& importer)
+{
+    MediaCore::SeixTimeline t;
+    MediaCore::SeixSegment s;
+    s.clip.source = source;
+    s.clip.importer = importer;
+    t.segments.push_back(s);
+    return t;
+}
+} // namespace
+
+const char* CAVSource::ImporterName(Kind kind)
+{
+    switch (kind) {
+    case kFile: return "FFImporter";
+    case kPicture: return "ImageImporter";
+    default: return "SimpleEditImporter";
+    }
+}
+
+CAVSource::CAVSource(Kind kind) : kind_(kind)
+{
+    if (kind_ == kTimeline) {
+        state_ = std::make_shared<TimelineState>();
+        timeline_ = std::make_unique<CSimpleEditTimeLine>(state_);
+    }
+    info_.importerName = ImporterName(kind_);
+    info_.sourceName = "";
+}
+
+void* CAVSource::QueryInterface(const char* name)
+{
+    if (!name)
+        return nullptr;
+    if (strcmp(name, "ISimpleEditTimeLine") == 0 && timeline_)
+        return static_cast<ISimpleEditTimeLine*>(timeline_.get());
+    if (strcmp(name, "IAVSourceSetProperty") == 0)
+        return static_cast<IAVSourceSetProperty*>(&property_);
+    return nullptr;
+}
+
+const KMSourceInfo* CAVSource::GetInfo()
+{
+    info_.sourceName = name_.c_str();
+    info_.movieCount = open_ ? 1 : 0;
+    return &info_;
+}
+
+void CAVSource::RequireOpen() const
+{
+    if (!open_)
+        KALVO_THROW(KALVO_ERR_FAILED, "War: The source is not open", kSource);
+}
+
+bool CAVSource::Open(const char* name)
+{
+    try {
+        if (!name || !*name)
+            KALVO_THROW(KALVO_ERR_BAD_POINTER, "Bad pointer", kSource);
+        CKMMediaSelection selection;
+        selection.Parse(name);
+        std::string path = selection.Path();
+        std::unique_ptr<MovieRecord> movie;
+        switch (kind_) {
+        case kFile:
+            probe_ = MediaCore::ProbeMedia(path);
+            movie.reset(MovieRecord::FromProbe(probe_));
+            break;
+        case kPicture: {
+            auto picture = MediaCore::OpenClipSource(path, std::string("ImageImporter"), {}, {});
+            movie.reset(MovieRecord::FromPicture(path, picture->Width(), picture->Height()));
+            break;
+        }
+        case kTimeline: {
+            MediaCore::SeixTimeline timeline = MediaCore::IsSeixName(path) ? MediaCore::LoadSeixFile(path)
+                                                                           : OneClip(name, std::nullopt);
+            // Opening renders nothing yet but checks every clip and measures it.
+            MediaCore::TimelineRenderer renderer(timeline, {});
+            movie.reset(MovieRecord::FromTimeline(path, renderer));
+            state_->timeline = std::move(timeline);
+            int32_t next = 0;
+            for (const auto& s : state_->timeline.segments)
+                for (const auto& e : s.elements)
+                    next = std::max(next, e.handle + 1);
+            state_->nextHandle = next;
+            break;
+        }
+        }
+        movie_ = std::move(movie);
+        name_ = name;
+        path_ = path;
+        open_ = true;
+        return true;
+    }
+    KALVO_CATCH_ALL(kSource)
+    return false;
+}
+
+int32_t CAVSource::GetMovieCount()
+{
+    return open_ && movie_ ? 1 : 0;
+}
+
+const KMMovieInfo* CAVSource::GetMovie(int32_t index)
+{
+    if (!open_ || !movie_ || index != 0)
+        return nullptr;
+    return movie_->Info();
+}
+
+IAVPlaySource* CAVSource::CreatePlaySource(int32_t movieId, int32_t videoStreamId, int32_t audioStreamId)
+{
+    try {
+        if (kind_ != kTimeline)
+            RequireOpen();
+        if (movieId != 0)
+            KALVO_THROW(KALVO_ERR_INVALID_ARG, "Err: No movie " + std::to_string(movieId), kSource);
+        if (videoStreamId < 0 && audioStreamId < 0)
+            KALVO_THROW(KALVO_ERR_INVALID_ARG, "Err: A play source needs a video or an audio stream", kSource);
+        bool video = videoStreamId >= 0;
+        bool audio = audioStreamId >= 0;
+        std::unique_ptr<MediaCore::TimelineRenderer> renderer;
+        switch (kind_) {
+        case kFile: {
+            if (video && !probe_.Select(1, videoStreamId))
+                KALVO_THROW(KALVO_ERR_BAD_FILE, "No Video StreamInfo", kSource);
+            if (audio && !probe_.Select(2, audioStreamId))
+                KALVO_THROW(KALVO_ERR_BAD_FILE, "Err: No audio stream " + std::to_string(audioStreamId), kSource);
+            CKMMediaSelection selection;
+            selection.SetPath(path_);
+            selection.movieId = 0;
+            selection.SetAudioStreamId(audio ? audioStreamId : -1);
+            selection.SetVideoStreamId(video ? videoStreamId : -1);
+            MediaCore::SeixTimeline t = OneClip(selection.ToString(), std::string("FFImporter"));
+            if (!video)
+                t.type = 2;
+            renderer = std::make_unique<MediaCore::TimelineRenderer>(t, MediaCore::NestingChain());
+            break;
+        }
+        case kPicture:
+            renderer = std::make_unique<MediaCore::TimelineRenderer>(OneClip(path_, std::string("ImageImporter")),
+                                                                     MediaCore::NestingChain());
+            break;
+        case kTimeline:
+            renderer = std::make_unique<MediaCore::TimelineRenderer>(state_->timeline, MediaCore::NestingChain());
+            break;
+        }
+        return new CAVPlaySource(std::move(renderer), video, audio, kind_ == kFile,
+                                 kind_ == kTimeline ? state_ : nullptr, name_);
+    }
+    KALVO_CATCH_ALL(kSource)
+    return nullptr;
+}
+
+void CAVSource::Close()
+{
+    open_ = false;
+    movie_.reset();
+    probe_ = MediaCore::MediaProbe();
+}
+
+} // namespace Dravik

@@ -1,0 +1,155 @@
+#include "movie_record.h"
+
+#include "audio_reader.h"
+#include "timeline_renderer.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+namespace Dravik {
+
+namespace {
+char* Dup(const std::string& text)
+{
+    return strdup(text.c_str());
+}
+} // namespace
+
+MovieRecord::MovieRecord() = default;
+
+MovieRecord::~MovieRecord()
+{
+    for (KMMediaStreamInfo& s : streams_) {
+        free(s.codecName);
+        free(s.language);
+        free(s.title);
+    }
+    for (char* text : meta_)
+        free(text);
+    for (KMMovieEntry& e : entries_) {
+        free(e.title);
+        free(e.language);
+        free(e.reserved);
+    }
+    free(info_.name);
+    free(info_.text);
+}
+
+KMMediaStreamInfo& MovieRecord::AddStream()
+{
+    streams_.push_back(KMMediaStreamInfo{});
+    return streams_.back();
+}
+
+void MovieRecord::Finish()
+{
+    info_.streamCount = static_cast<int32_t>(streams_.size());
+    info_.streams = streams_.empty() ? nullptr : streams_.data();
+    info_.metaCount = static_cast<int32_t>(meta_.size() / 2);
+    info_.meta = meta_.empty() ? nullptr : meta_.data();
+    info_.entryCount = static_cast<int32_t>(entries_.size());
+    info_.entries = entries_.empty() ? nullptr : entries_.data();
+}
+
+MovieRecord* MovieRecord::FromProbe(const MediaCore::MediaProbe& probe)
+{
+    auto* record = new MovieRecord();
+    record->info_.name = Dup(probe.path);
+    record->info_.movieId = 0;
+    record->info_.text = Dup(probe.formatLongName);
+    record->info_.value = static_cast<int32_t>(probe.bitRate / 1000);
+    bool firstVideo = true;
+    for (const MediaCore::StreamProbe& p : probe.streams) {
+        KMMediaStreamInfo& s = record->AddStream();
+        s.codecName = Dup(p.codec);
+        s.type = p.type;
+        s.streamId = p.index;
+        s.language = Dup(p.language);
+        memcpy(s.fourcc, p.codec.c_str(), std::min<size_t>(4, p.codec.size()));
+        s.title = Dup(p.title);
+        s.width = p.width;
+        s.height = p.height;
+        s.frameRateNum = static_cast<uint32_t>(p.frameRate.num);
+        s.frameRateDen = static_cast<uint32_t>(p.frameRate.den);
+        s.pixelAspect = (static_cast<uint32_t>(p.sampleAspect.num & 0xFFFF) << 16) |
+                        static_cast<uint32_t>(p.sampleAspect.den & 0xFFFF);
+        s.bitRate = static_cast<uint32_t>(p.bitRate);
+        s.sampleRate = static_cast<uint32_t>(p.sampleRate);
+        s.channels = p.channels;
+        s.bitsPerSample = p.bitsPerSample;
+        s.duration = p.durationSec;
+        s.disposition = p.isDefault ? 1 : 0;
+        if (p.type == 1 && firstVideo) {
+            firstVideo = false;
+            if (p.interlaced)
+                record->info_.flags = 2;
+        }
+    }
+    for (const auto& [key, value] : probe.metadata) {
+        record->meta_.push_back(Dup(key));
+        record->meta_.push_back(Dup(value));
+    }
+    for (const MediaCore::ChapterProbe& c : probe.chapters)
+        record->entries_.push_back(KMMovieEntry{static_cast<int32_t>(c.startMs), static_cast<int32_t>(c.endMs),
+                                                Dup(c.title), Dup(""), nullptr});
+    record->Finish();
+    return record;
+}
+
+MovieRecord* MovieRecord::FromPicture(const std::string& name, int width, int height)
+{
+    auto* record = new MovieRecord();
+    record->info_.name = Dup(name);
+    record->info_.text = Dup("picture");
+    KMMediaStreamInfo& s = record->AddStream();
+    s.codecName = Dup("image");
+    s.type = 1;
+    s.language = Dup("");
+    s.title = Dup("");
+    s.width = width;
+    s.height = height;
+    s.frameRateNum = 25;
+    s.frameRateDen = 1;
+    s.pixelAspect = (1u << 16) | 1u;
+    s.duration = 10.0;
+    s.disposition = 1;
+    record->Finish();
+    return record;
+}
+
+MovieRecord* MovieRecord::FromTimeline(const std::string& name, const MediaCore::TimelineRenderer& renderer)
+{
+    auto* record = new MovieRecord();
+    record->info_.name = Dup(name);
+    record->info_.text = Dup("seix edit timeline");
+    double seconds = renderer.LengthUs() / 1e6;
+    if (renderer.HasVideo()) {
+        KMMediaStreamInfo& v = record->AddStream();
+        v.codecName = Dup("rawvideo");
+        v.type = 1;
+        v.language = Dup("");
+        v.title = Dup("");
+        v.width = renderer.Width();
+        v.height = renderer.Height();
+        v.frameRateNum = static_cast<uint32_t>(renderer.FrameRate().num);
+        v.frameRateDen = static_cast<uint32_t>(renderer.FrameRate().den);
+        v.pixelAspect = (1u << 16) | 1u;
+        v.duration = seconds;
+        v.disposition = 1;
+    }
+    KMMediaStreamInfo& a = record->AddStream();
+    a.codecName = Dup("pcm_s16le");
+    a.type = 2;
+    a.language = Dup("");
+    a.title = Dup("");
+    a.sampleRate = MediaCore::kSampleRate;
+    a.channels = MediaCore::kChannels;
+    a.bitsPerSample = 16;
+    a.duration = seconds;
+    a.disposition = 1;
+    record->Finish();
+    return record;
+}
+
+} // namespace Dravik

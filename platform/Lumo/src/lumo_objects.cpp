@@ -1,0 +1,181 @@
+// The converters, the deinterlacer and the fillers behind Lumo's factories.
+#include "base_exception.h"
+#include "frame_objects.h"
+#include "lumo.h"
+
+extern "C" {
+#include <libswscale/swscale.h>
+}
+
+#include <algorithm>
+
+namespace {
+
+const char* const kSource = "Lumo\\Image";
+
+class CImageConverter final : public IImageConverter {
+public:
+    CImageConverter(int width, int height, int flags) : width_(width), height_(height), flags_(flags) {}
+    ~CImageConverter()
+    {
+        if (out_)
+            out_->Release();
+        sws_freeContext(sws_);
+    }
+    int32_t Reserved0() override { return 0; }
+    IAVFrame* Convert(IAVFrame* frame) override
+    {
+        try {
+            MediaCore::Picture in = MediaCore::PictureOf(frame);
+            int w = width_ > 0 ? width_ : in->width;
+            int h = height_ > 0 ? height_ : in->height;
+            MediaCore::Picture picture = MediaCore::NewPicture(w, h);
+            sws_ = sws_getCachedContext(sws_, in->width, in->height, static_cast<AVPixelFormat>(in->format), w, h,
+                                        AV_PIX_FMT_BGRA, flags_, nullptr, nullptr, nullptr);
+            if (!sws_)
+                KALVO_THROW(KALVO_ERR_FAILED, "Err: Cannot convert this frame", kSource);
+            sws_scale(sws_, in->data, in->linesize, 0, in->height, picture->data, picture->linesize);
+            if (out_)
+                out_->Release();
+            out_ = new MediaCore::CAVFrame(picture, frame->GetTimestamp());
+            return out_;
+        }
+        KALVO_CATCH_ALL(kSource)
+        return nullptr;
+    }
+    void Release() override { delete this; }
+
+private:
+    int width_;
+    int height_;
+    int flags_;
+    SwsContext* sws_ = nullptr;
+    MediaCore::CAVFrame* out_ = nullptr;
+};
+
+class CImageDeinterlace final : public IImageDeinterlace {
+public:
+    void Release() override { delete this; }
+    int32_t Reserved1() override { return 0; }
+    bool Process(IAVFrame* frame) override
+    {
+        try {
+            if (!frame)
+                KALVO_THROW(KALVO_ERR_BAD_POINTER, "Bad pointer", kSource);
+            if (const AVFrame* own = frame->GetAVFrame()) {
+                // Frames handed out by the media libraries own writable pixels.
+                MediaCore::DeinterlaceInPlace(const_cast<AVFrame*>(own));
+                return true;
+            }
+            MediaCore::Picture view = MediaCore::PictureOf(frame);
+            MediaCore::DeinterlaceInPlace(view.get());
+            return true;
+        }
+        KALVO_CATCH_ALL(kSource)
+        return false;
+    }
+};
+
+class CRawVideoFrameFiller final : public IRawVideoFrameFiller {
+public:
+    ~CRawVideoFrameFiller()
+    {
+        if (frame_)
+            frame_->Release();
+    }
+    void Release() override { delete this; }
+    bool Init(int32_t format, int32_t width, int32_t height, int32_t) override
+    {
+        try {
+            if (format != kLumoArgb32 || width <= 0 || height <= 0)
+                KALVO_THROW(KALVO_ERR_INVALID_ARG, "Err: Only format 30 frames can be filled", kSource);
+            AVFrame* wrapped = av_frame_alloc();
+            if (!wrapped)
+                KALVO_THROW(KALVO_ERR_NO_MEMORY, "Err: Out of memory", kSource);
+            wrapped->format = AV_PIX_FMT_BGRA;
+            wrapped->width = width;
+            wrapped->height = height;
+            if (frame_)
+                frame_->Release();
+            frame_ = new MediaCore::CAVFrame(MediaCore::WrapFrame(wrapped), 0);
+            return true;
+        }
+        KALVO_CATCH_ALL(kSource)
+        return false;
+    }
+    void FillPlane(int32_t plane, uint8_t* bits, int32_t stride) override
+    {
+        if (!frame_ || plane != 0)
+            return;
+        AVFrame* f = const_cast<AVFrame*>(frame_->GetAVFrame());
+        f->data[0] = bits;
+        f->linesize[0] = stride;
+    }
+    IAVFrame* GetFrame() override { return frame_; }
+
+private:
+    MediaCore::CAVFrame* frame_ = nullptr;
+};
+
+class CRawAudioFrameFiller final : public IRawAudioFrameFiller {
+public:
+    void Release() override { delete this; }
+    void FillBuffer(uint8_t* data, uint32_t size) override { frame_.Set(data, size, frame_.GetTimestamp()); }
+    void SetTime(int64_t time) override { frame_.Set(frame_.GetData(), frame_.GetSize(), time); }
+    IAudioFrame* GetFrame() override { return &frame_; }
+    void SetFormat(int32_t rate, int32_t channels, int32_t format) override { frame_.SetFormat(rate, channels, format); }
+
+private:
+    MediaCore::CAudioFrame frame_;
+};
+
+} // namespace
+
+LUMO_API IImageConverter* CreateImageConverter(int32_t format)
+{
+    try {
+        if (format != kLumoArgb32)
+            KALVO_THROW(KALVO_ERR_INVALID_ARG, "Err: Only format 30 is produced", kSource);
+        return new CImageConverter(0, 0, SWS_BILINEAR);
+    }
+    KALVO_CATCH_ALL(kSource)
+    return nullptr;
+}
+
+LUMO_API IImageConverter* CreateImageConverterEx(int32_t format, int32_t width, int32_t height, int32_t quality)
+{
+    try {
+        if (format != kLumoArgb32 || width <= 0 || height <= 0)
+            KALVO_THROW(KALVO_ERR_INVALID_ARG, "Err: Bad converter settings", kSource);
+        return new CImageConverter(width, height, quality > 1 ? SWS_BICUBIC : SWS_BILINEAR);
+    }
+    KALVO_CATCH_ALL(kSource)
+    return nullptr;
+}
+
+LUMO_API IImageDeinterlace* CreateImageDeinterlace()
+{
+    try {
+        return new CImageDeinterlace();
+    }
+    KALVO_CATCH_ALL(kSource)
+    return nullptr;
+}
+
+LUMO_API IRawVideoFrameFiller* CreateRawVideoFrameFiller()
+{
+    try {
+        return new CRawVideoFrameFiller();
+    }
+    KALVO_CATCH_ALL(kSource)
+    return nullptr;
+}
+
+LUMO_API IRawAudioFrameFiller* CreateRawAudioFrameFiller()
+{
+    try {
+        return new CRawAudioFrameFiller();
+    }
+    KALVO_CATCH_ALL(kSource)
+    return nullptr;
+}

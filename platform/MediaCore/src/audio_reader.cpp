@@ -1,0 +1,163 @@
+#include "audio_reader.h"
+
+#include "base_exception.h"
+
+extern "C" {
+#include <libavutil/channel_layout.h>
+#include <libavutil/opt.h>
+#include <libswresample/swresample.h>
+}
+
+#include <algorithm>
+#include <vector>
+
+namespace MediaCore {
+
+namespace {
+const char* const kSource = "MediaCore\\AudioReader";
+// Keep this much already-read sound so small steps back need no seek.
+const int64_t kKeepBehind = kSampleRate / 2;
+const int64_t kForwardLimit = 3 * kSampleRate;
+} // namespace
+
+AudioReader::AudioReader(const std::string& path, int streamIndex) : path_(path), packet_(av_packet_alloc())
+{
+    format_ = OpenMediaFile(path, kSource);
+    int index = -1;
+    for (unsigned i = 0; i < format_->nb_streams; ++i) {
+        if (format_->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_AUDIO &&
+            (streamIndex < 0 || static_cast<int>(i) == streamIndex)) {
+            index = static_cast<int>(i);
+            break;
+        }
+    }
+    if (index < 0)
+        KALVO_THROW(KALVO_ERR_BAD_FILE, "Err: No audio stream in " + path, kSource);
+    for (unsigned i = 0; i < format_->nb_streams; ++i)
+        format_->streams[i]->discard = static_cast<int>(i) == index ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
+    stream_ = format_->streams[index];
+    decoder_ = OpenDecoder(stream_, 1, kSource);
+    if (decoder_->sample_rate <= 0)
+        KALVO_THROW(KALVO_ERR_BAD_FILE, "Err: The audio of " + path + " has no sample rate", kSource);
+    startPts_ = stream_->start_time != AV_NOPTS_VALUE ? stream_->start_time : 0;
+    int64_t us = 0;
+    if (stream_->duration > 0 && stream_->duration != AV_NOPTS_VALUE)
+        us = ToMicroseconds(stream_->duration, stream_->time_base);
+    else if (format_->duration > 0)
+        us = format_->duration;
+    lengthSamples_ = av_rescale(us, kSampleRate, AV_TIME_BASE);
+}
+
+AudioReader::~AudioReader()
+{
+    swr_free(&swr_);
+}
+
+void AudioReader::Append(const AVFrame* frame)
+{
+    if (!swr_) {
+        AVChannelLayout in{};
+        if (frame->ch_layout.order != AV_CHANNEL_ORDER_UNSPEC && frame->ch_layout.nb_channels > 0)
+            av_channel_layout_copy(&in, &frame->ch_layout);
+        else
+            av_channel_layout_default(&in, std::max(1, frame->ch_layout.nb_channels));
+        AVChannelLayout out = AV_CHANNEL_LAYOUT_STEREO;
+        int error = swr_alloc_set_opts2(&swr_, &out, AV_SAMPLE_FMT_S16, kSampleRate, &in,
+                                        static_cast<AVSampleFormat>(frame->format), frame->sample_rate, 0, nullptr);
+        av_channel_layout_uninit(&in);
+        if (error < 0 || swr_init(swr_) < 0)
+            KALVO_THROW(KALVO_ERR_FAILED, "Err: Cannot resample the audio of " + path_, kSource);
+    }
+    if (needPosition_) {
+        int64_t pts = frame->best_effort_timestamp;
+        int64_t us = pts != AV_NOPTS_VALUE ? ToMicroseconds(pts - startPts_, stream_->time_base) : 0;
+        bufferStart_ = av_rescale(us, kSampleRate, AV_TIME_BASE);
+        buffer_.clear();
+        needPosition_ = false;
+    }
+    int capacity = swr_get_out_samples(swr_, frame ? frame->nb_samples : 0);
+    std::vector<int16_t> converted(static_cast<size_t>(std::max(capacity, 0) + 32) * kChannels);
+    uint8_t* outData[1] = {reinterpret_cast<uint8_t*>(converted.data())};
+    int got = swr_convert(swr_, outData, capacity + 32, frame ? const_cast<const uint8_t**>(frame->extended_data) : nullptr,
+                          frame ? frame->nb_samples : 0);
+    if (got > 0)
+        buffer_.insert(buffer_.end(), converted.begin(), converted.begin() + got * kChannels);
+}
+
+bool AudioReader::DecodeMore()
+{
+    AVFrame* frame = av_frame_alloc();
+    while (!ended_) {
+        int error = avcodec_receive_frame(decoder_.get(), frame);
+        if (error >= 0) {
+            Append(frame);
+            av_frame_unref(frame);
+            av_frame_free(&frame);
+            return true;
+        }
+        if (error == AVERROR_EOF) {
+            if (swr_)
+                Append(nullptr);
+            ended_ = true;
+            break;
+        }
+        if (error != AVERROR(EAGAIN)) {
+            av_frame_free(&frame);
+            KALVO_THROW(KALVO_ERR_BAD_FILE, "Err: Cannot decode the audio of " + path_ + ": " + AvErrorText(error),
+                        kSource);
+        }
+        if (demuxEnded_) {
+            avcodec_send_packet(decoder_.get(), nullptr);
+            continue;
+        }
+        if (av_read_frame(format_.get(), packet_.get()) < 0) {
+            demuxEnded_ = true;
+            continue;
+        }
+        if (packet_->stream_index == stream_->index)
+            avcodec_send_packet(decoder_.get(), packet_.get());
+        av_packet_unref(packet_.get());
+    }
+    av_frame_free(&frame);
+    return false;
+}
+
+void AudioReader::Seek(int64_t pos)
+{
+    int64_t target = startPts_ + FromMicroseconds(av_rescale(pos, AV_TIME_BASE, kSampleRate), stream_->time_base);
+    av_seek_frame(format_.get(), stream_->index, target, AVSEEK_FLAG_BACKWARD);
+    avcodec_flush_buffers(decoder_.get());
+    swr_free(&swr_);
+    buffer_.clear();
+    demuxEnded_ = ended_ = false;
+    needPosition_ = true;
+}
+
+void AudioReader::Read(int64_t pos, int count, int16_t* out)
+{
+    std::fill(out, out + static_cast<size_t>(count) * kChannels, int16_t(0));
+    if (count <= 0 || pos + count <= 0)
+        return;
+    int64_t bufferEnd = bufferStart_ + static_cast<int64_t>(buffer_.size() / kChannels);
+    if (!needPosition_ && (pos < bufferStart_ || pos > bufferEnd + kForwardLimit))
+        Seek(pos);
+    else if (needPosition_ && pos > kForwardLimit)
+        Seek(pos);
+    while (!ended_ && (needPosition_ || bufferStart_ + static_cast<int64_t>(buffer_.size() / kChannels) < pos + count))
+        DecodeMore();
+    int64_t available = static_cast<int64_t>(buffer_.size() / kChannels);
+    for (int64_t i = std::max<int64_t>(pos, bufferStart_); i < std::min<int64_t>(pos + count, bufferStart_ + available); ++i) {
+        size_t from = static_cast<size_t>(i - bufferStart_) * kChannels;
+        size_t to = static_cast<size_t>(i - pos) * kChannels;
+        out[to] = buffer_[from];
+        out[to + 1] = buffer_[from + 1];
+    }
+    // Drop what lies well behind the reading position.
+    int64_t drop = std::min<int64_t>(available, pos - kKeepBehind - bufferStart_);
+    if (drop > 0) {
+        buffer_.erase(buffer_.begin(), buffer_.begin() + drop * kChannels);
+        bufferStart_ += drop;
+    }
+}
+
+} // namespace MediaCore

@@ -1,0 +1,53 @@
+// Decodes one audio stream of a file into 48000 Hz stereo signed 16-bit
+// samples (the sound format of the whole media core) and reads them by
+// sample position.
+#pragma once
+
+#include "av_util.h"
+
+#include <deque>
+#include <string>
+
+struct SwrContext;
+
+namespace MediaCore {
+
+constexpr int kSampleRate = 48000;
+constexpr int kChannels = 2;
+
+class AudioReader {
+public:
+    // streamIndex -2 takes the first audio stream. Throws when the file has
+    // no such stream or its codec cannot be decoded.
+    AudioReader(const std::string& path, int streamIndex);
+    ~AudioReader();
+    AudioReader(const AudioReader&) = delete;
+    AudioReader& operator=(const AudioReader&) = delete;
+
+    // Length in 48 kHz sample frames.
+    int64_t LengthSamples() const { return lengthSamples_; }
+    // Fills `count` stereo sample frames from position `pos`; silence where
+    // the stream has none.
+    void Read(int64_t pos, int count, int16_t* out);
+
+private:
+    void Seek(int64_t pos);
+    bool DecodeMore();
+    void Append(const AVFrame* frame);
+
+    std::string path_;
+    FormatPtr format_;
+    CodecPtr decoder_;
+    AVStream* stream_ = nullptr;
+    SwrContext* swr_ = nullptr;
+    PacketPtr packet_;
+    int64_t startPts_ = 0;
+    int64_t lengthSamples_ = 0;
+    bool demuxEnded_ = false;
+    bool ended_ = false;
+    bool needPosition_ = true;
+    int64_t bufferStart_ = 0;        // position of buffer_[0]
+    std::deque<int16_t> buffer_;     // interleaved stereo
+};
+
+} // namespace MediaCore

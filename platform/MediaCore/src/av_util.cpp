@@ -1,0 +1,83 @@
+#include "av_util.h"
+
+#include "base_exception.h"
+
+extern "C" {
+#include <libavutil/display.h>
+#include <libavutil/error.h>
+}
+
+#include <cmath>
+#include <mutex>
+
+namespace MediaCore {
+
+std::string AvErrorText(int error)
+{
+    char text[AV_ERROR_MAX_STRING_SIZE] = {0};
+    av_strerror(error, text, sizeof text);
+    return text;
+}
+
+void QuietFfmpegLog()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { av_log_set_level(AV_LOG_FATAL); });
+}
+
+FormatPtr OpenMediaFile(const std::string& path, const char* source)
+{
+    QuietFfmpegLog();
+    AVFormatContext* raw = nullptr;
+    int error = avformat_open_input(&raw, path.c_str(), nullptr, nullptr);
+    if (error < 0)
+        KALVO_THROW(KALVO_ERR_BAD_FILE, "Err: Cannot open media file " + path + ": " + AvErrorText(error), source);
+    FormatPtr format(raw);
+    error = avformat_find_stream_info(raw, nullptr);
+    if (error < 0)
+        KALVO_THROW(KALVO_ERR_BAD_FILE, "Err: Cannot read media file " + path + ": " + AvErrorText(error), source);
+    return format;
+}
+
+CodecPtr OpenDecoder(AVStream* stream, int threads, const char* source)
+{
+    const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
+    if (!codec)
+        KALVO_THROW(KALVO_ERR_FAILED,
+                    std::string("Err: Unsupported codec ") + avcodec_get_name(stream->codecpar->codec_id), source);
+    CodecPtr context(avcodec_alloc_context3(codec));
+    if (!context)
+        KALVO_THROW(KALVO_ERR_NO_MEMORY, "Err: Out of memory", source);
+    avcodec_parameters_to_context(context.get(), stream->codecpar);
+    context->pkt_timebase = stream->time_base;
+    context->thread_count = threads;
+    int error = avcodec_open2(context.get(), codec, nullptr);
+    if (error < 0)
+        KALVO_THROW(KALVO_ERR_FAILED,
+                    std::string("Err: Cannot open decoder ") + codec->name + ": " + AvErrorText(error), source);
+    return context;
+}
+
+int StreamRotation(const AVStream* stream)
+{
+    const uint8_t* matrix = av_stream_get_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, nullptr);
+    if (!matrix)
+        return 0;
+    double counterClockwise = av_display_rotation_get(reinterpret_cast<const int32_t*>(matrix));
+    if (std::isnan(counterClockwise))
+        return 0;
+    int clockwise = static_cast<int>(std::lround(-counterClockwise / 90.0)) * 90;
+    return ((clockwise % 360) + 360) % 360;
+}
+
+int64_t ToMicroseconds(int64_t ts, AVRational timeBase)
+{
+    return av_rescale_q(ts, timeBase, AV_TIME_BASE_Q);
+}
+
+int64_t FromMicroseconds(int64_t us, AVRational timeBase)
+{
+    return av_rescale_q(us, AV_TIME_BASE_Q, timeBase);
+}
+
+} // namespace MediaCore

@@ -1,0 +1,48 @@
+// Small FFmpeg helpers shared by the readers and the encoder.
+#pragma once
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+}
+
+#include <memory>
+#include <string>
+
+namespace MediaCore {
+
+// FFmpeg's text for an error number.
+std::string AvErrorText(int error);
+// Quiets FFmpeg's own console output once per process (errors reach callers
+// through our own reports).
+void QuietFfmpegLog();
+
+struct FormatCloser {
+    void operator()(AVFormatContext* c) const { avformat_close_input(&c); }
+};
+using FormatPtr = std::unique_ptr<AVFormatContext, FormatCloser>;
+
+struct CodecCloser {
+    void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
+};
+using CodecPtr = std::unique_ptr<AVCodecContext, CodecCloser>;
+
+struct PacketFree {
+    void operator()(AVPacket* p) const { av_packet_free(&p); }
+};
+using PacketPtr = std::unique_ptr<AVPacket, PacketFree>;
+
+// Opens a media file for reading with its stream information; throws
+// 10021017 naming the file when it is missing or unreadable.
+FormatPtr OpenMediaFile(const std::string& path, const char* source);
+// A decoder for one stream; throws 10021008 for an unsupported codec.
+CodecPtr OpenDecoder(AVStream* stream, int threads, const char* source);
+// Rotation of a stream in degrees clockwise (0, 90, 180 or 270), from its
+// display matrix (phones record upright pictures this way).
+int StreamRotation(const AVStream* stream);
+
+// Microseconds <-> stream time base.
+int64_t ToMicroseconds(int64_t ts, AVRational timeBase);
+int64_t FromMicroseconds(int64_t us, AVRational timeBase);
+
+} // namespace MediaCore

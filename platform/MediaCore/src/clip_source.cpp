@@ -1,0 +1,163 @@
+#include "clip_source.h"
+
+#include "audio_reader.h"
+#include "base_exception.h"
+#include "kmmediaselection.h"
+#include "media_probe.h"
+#include "seix_file.h"
+#include "timeline_renderer.h"
+#include "video_reader.h"
+
+#include <QImage>
+#include <QImageReader>
+
+#include <algorithm>
+
+namespace MediaCore {
+
+namespace {
+const char* const kSource = "MediaCore\\Source";
+
+class StillSource final : public ClipSource {
+public:
+    StillSource(Picture picture, int64_t durationUs) : picture_(std::move(picture)), durationUs_(durationUs) {}
+    bool HasVideo() const override { return true; }
+    bool HasAudio() const override { return false; }
+    int Width() const override { return picture_->width; }
+    int Height() const override { return picture_->height; }
+    AVRational FrameRate() const override { return AVRational{25, 1}; }
+    int64_t DurationUs() const override { return durationUs_; }
+    Picture PictureAt(int64_t) override { return picture_; }
+    void AudioAt(int64_t, int count, int16_t* out) override { std::fill(out, out + count * kChannels, int16_t(0)); }
+    const char* ImporterName() const override { return "ImageImporter"; }
+
+private:
+    Picture picture_;
+    int64_t durationUs_;
+};
+
+class FileSource final : public ClipSource {
+public:
+    FileSource(const std::string& path, int videoId, int audioId, const ClipOptions& options)
+    {
+        MediaProbe probe = ProbeMedia(path);
+        const StreamProbe* video = options.wantVideo ? probe.Select(1, videoId) : nullptr;
+        const StreamProbe* audio = options.wantAudio ? probe.Select(2, audioId) : nullptr;
+        if (video) {
+            video_ = std::make_unique<VideoReader>(path, video->index, options.deinterlace, options.threads);
+            durationUs_ = video_->DurationUs();
+        }
+        if (audio) {
+            audio_ = std::make_unique<AudioReader>(path, audio->index);
+            // A movie lasts as long as its pictures; sound alone sets the length
+            // only without them.
+            if (durationUs_ <= 0)
+                durationUs_ = av_rescale(audio_->LengthSamples(), AV_TIME_BASE, kSampleRate);
+        }
+        if (!video_ && !audio_)
+            KALVO_THROW(KALVO_ERR_BAD_FILE, "No Video StreamInfo: " + path + " has no usable stream", kSource);
+        if (durationUs_ <= 0)
+            durationUs_ = static_cast<int64_t>(probe.durationSec * AV_TIME_BASE);
+    }
+    bool HasVideo() const override { return video_ != nullptr; }
+    bool HasAudio() const override { return audio_ != nullptr; }
+    int Width() const override { return video_ ? video_->Width() : 0; }
+    int Height() const override { return video_ ? video_->Height() : 0; }
+    AVRational FrameRate() const override { return video_ ? video_->FrameRate() : AVRational{25, 1}; }
+    int64_t DurationUs() const override { return durationUs_; }
+    Picture PictureAt(int64_t us) override
+    {
+        if (!video_)
+            KALVO_THROW(KALVO_ERR_BAD_FILE, "No Video StreamInfo", kSource);
+        return scaler_.ToBgra(video_->PictureAt(us));
+    }
+    Picture NativePictureAt(int64_t us) override
+    {
+        if (!video_)
+            KALVO_THROW(KALVO_ERR_BAD_FILE, "No Video StreamInfo", kSource);
+        return video_->PictureAt(us);
+    }
+    void AudioAt(int64_t pos, int count, int16_t* out) override
+    {
+        if (audio_)
+            audio_->Read(pos, count, out);
+        else
+            std::fill(out, out + count * kChannels, int16_t(0));
+    }
+    const char* ImporterName() const override { return "FFImporter"; }
+
+private:
+    std::unique_ptr<VideoReader> video_;
+    std::unique_ptr<AudioReader> audio_;
+    Scaler scaler_;
+    int64_t durationUs_ = 0;
+};
+
+class NestedSource final : public ClipSource {
+public:
+    explicit NestedSource(std::unique_ptr<TimelineRenderer> renderer) : renderer_(std::move(renderer)) {}
+    bool HasVideo() const override { return renderer_->HasVideo(); }
+    bool HasAudio() const override { return true; }
+    int Width() const override { return renderer_->Width(); }
+    int Height() const override { return renderer_->Height(); }
+    AVRational FrameRate() const override { return renderer_->FrameRate(); }
+    int64_t DurationUs() const override { return renderer_->LengthUs(); }
+    Picture PictureAt(int64_t us) override { return renderer_->VideoAt(us); }
+    Picture NativePictureAt(int64_t us) override { return renderer_->VideoAt(us, true); }
+    void AudioAt(int64_t pos, int count, int16_t* out) override { renderer_->AudioAt(pos, count, out); }
+    const char* ImporterName() const override { return "SimpleEditImporter"; }
+
+private:
+    std::unique_ptr<TimelineRenderer> renderer_;
+};
+
+Picture LoadPicture(const std::string& path)
+{
+    QImageReader reader(QString::fromUtf8(path.c_str()));
+    reader.setAutoTransform(true);
+    QImage image = reader.read();
+    if (image.isNull())
+        KALVO_THROW(KALVO_ERR_BAD_FILE,
+                    "Err: Cannot read picture " + path + ": " + reader.errorString().toUtf8().toStdString(), kSource);
+    return PictureFromImage(image);
+}
+
+} // namespace
+
+bool IsPictureFile(const std::string& path)
+{
+    QImageReader reader(QString::fromUtf8(path.c_str()));
+    return reader.canRead();
+}
+
+std::unique_ptr<ClipSource> BlackClipSource(int width, int height, int64_t durationUs)
+{
+    return std::make_unique<StillSource>(NewPicture(width, height), durationUs);
+}
+
+std::unique_ptr<ClipSource> OpenClipSource(const std::string& name, const std::optional<std::string>& importer,
+                                           const ClipOptions& options, const NestingChain& chain)
+{
+    CKMMediaSelection selection;
+    selection.Parse(name);
+    std::string path = selection.Path();
+    std::string kind = importer.value_or("");
+    if (selection.Prefix() == "ff")
+        kind = "FFImporter";
+    if (path.empty())
+        KALVO_THROW(KALVO_ERR_BAD_POINTER, "Bad pointer: empty source name", kSource);
+    bool seix = IsSeixName(path);
+    // The timeline importer also takes a plain media file as a one-clip timeline.
+    if (kind == "SimpleEditImporter" && !seix)
+        kind.clear();
+    if (kind == "ImageImporter" || (kind.empty() && !seix && IsPictureFile(path)))
+        return std::make_unique<StillSource>(LoadPicture(path), kStillDurationUs);
+    if (seix && kind != "FFImporter" && kind != "ImageImporter") {
+        return std::make_unique<NestedSource>(TimelineRenderer::OpenFile(path, chain));
+    }
+    int videoId = selection.StreamId(1, -2);
+    int audioId = selection.StreamId(2, -2);
+    return std::make_unique<FileSource>(path, videoId, audioId, options);
+}
+
+} // namespace MediaCore

@@ -1,0 +1,65 @@
+// The content behind one clip: a media file, a still picture or a nested
+// timeline, opened by source name (a path or media-selection string) and
+// importer name. Pictures come at the source's own size, sound in the core
+// format (48 kHz stereo 16-bit).
+#pragma once
+
+#include "picture.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace MediaCore {
+
+// The chain of ".seix" files being opened, to refuse cycles and deep nesting.
+struct NestingChain {
+    std::vector<std::string> files;
+};
+
+class ClipSource {
+public:
+    virtual ~ClipSource() = default;
+    virtual bool HasVideo() const = 0;
+    virtual bool HasAudio() const = 0;
+    virtual int Width() const = 0;
+    virtual int Height() const = 0;
+    // The rate of the source's pictures (25 for stills).
+    virtual AVRational FrameRate() const = 0;
+    virtual int64_t DurationUs() const = 0;
+    // BGRA.
+    virtual Picture PictureAt(int64_t us) = 0;
+    // In whatever pixel format the source has (the encoder converts once).
+    virtual Picture NativePictureAt(int64_t us) { return PictureAt(us); }
+    // Stereo 48 kHz samples from position `pos` (silence where there is none).
+    virtual void AudioAt(int64_t pos, int count, int16_t* out) = 0;
+    // Which importer reads it: "FFImporter", "ImageImporter" or "SimpleEditImporter".
+    virtual const char* ImporterName() const = 0;
+};
+
+struct ClipOptions {
+    bool deinterlace = false;
+    bool wantVideo = true;
+    bool wantAudio = true;
+    int threads = 1;
+};
+
+// Opens a source; throws with the pending-error code on failure. An
+// importer name of "ImageImporter" or a picture path gives a still,
+// ".seix" a nested timeline, anything else a media file.
+std::unique_ptr<ClipSource> OpenClipSource(const std::string& name, const std::optional<std::string>& importer,
+                                           const ClipOptions& options, const NestingChain& chain);
+
+// A black still of the given size, for pictures that cannot be read inside
+// a timeline.
+std::unique_ptr<ClipSource> BlackClipSource(int width, int height, int64_t durationUs);
+
+// True when Qt can read the file as a picture.
+bool IsPictureFile(const std::string& path);
+
+// Nominal length of a still picture.
+constexpr int64_t kStillDurationUs = 10000000;
+
+} // namespace MediaCore

@@ -1,0 +1,299 @@
+#include "element_painter.h"
+
+#include "base_exception.h"
+#include "kalvo_log.h"
+#include "kmmediaselection.h"
+#include "text_markup.h"
+#include "video_effect.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace MediaCore {
+
+namespace {
+
+const char* const kTextSource = "SimpleHTMLTextImporter://";
+
+bool IsTransitionName(const std::string& name)
+{
+    return name.rfind("EffectNameMk", 0) == 0;
+}
+
+std::string Param(const EffectParams& params, const char* name)
+{
+    for (const auto& [key, value] : params)
+        if (key == name)
+            return value;
+    return "";
+}
+
+double Fraction(const CKMMediaSelection& s, const char* key, double fallback)
+{
+    std::string value = s.Value(key);
+    return value.empty() ? fallback : std::clamp(strtod(value.c_str(), nullptr), 0.0, 1.0);
+}
+
+} // namespace
+
+struct ElementPainter::Transition {
+    std::string name;
+    int64_t startUs = 0;
+    std::string path1;
+    std::string path2;
+    bool opened = false;
+    std::unique_ptr<ClipSource> first;
+    std::unique_ptr<ClipSource> second;
+};
+
+struct ElementPainter::Overlay {
+    SeixOverlay record;
+    bool prepared = false;
+    bool usable = false;
+    QImage still;                         // picture or rendered text
+    std::unique_ptr<ClipSource> video;    // looping, muted
+    QImage mask;                          // alpha mask for a video
+    QImage frame;                         // thumbnail frame picture
+    QRectF area{0, 0, 1, 1};              // thumbnail area inside the rectangle
+};
+
+ElementPainter::ElementPainter(const SeixSegment& segment, const NestingChain& chain) : chain_(chain)
+{
+    std::vector<std::pair<int32_t, std::unique_ptr<Overlay>>> overlays;
+    for (const SeixElement& element : segment.elements) {
+        if (element.kind == SeixElement::kEffect) {
+            if (IsTransitionName(element.effectName)) {
+                transition_ = std::make_unique<Transition>();
+                transition_->name = element.effectName;
+                transition_->startUs = atoll(Param(element.params, "EffectPropStartTime").c_str()) * 1000;
+                transition_->path1 = Param(element.params, "EffectPropVFPath1");
+                transition_->path2 = Param(element.params, "EffectPropVFPath2");
+            } else if (auto effect = VideoEffect::Create(element.effectName, element.params)) {
+                effects_.push_back(std::move(effect));
+            } else {
+                KALVO_LOG(KALVO_LOG_WARNING, "unknown effect %s ignored", element.effectName.c_str());
+            }
+        } else if (element.kind == SeixElement::kOverlay) {
+            auto overlay = std::make_unique<Overlay>();
+            overlay->record = element.overlay;
+            overlays_.push_back(std::move(overlay));
+        }
+    }
+    std::stable_sort(overlays_.begin(), overlays_.end(),
+                     [](const auto& a, const auto& b) { return a->record.layer < b->record.layer; });
+}
+
+ElementPainter::~ElementPainter() = default;
+
+void ElementPainter::PrepareOverlay(Overlay& o)
+{
+    o.prepared = true;
+    const SeixOverlay& r = o.record;
+    try {
+        if (r.source.rfind(kTextSource, 0) == 0) {
+            o.still = RenderTextMarkup(ParseTextMarkup(r.markup.value_or("")));
+            o.usable = !o.still.isNull();
+            return;
+        }
+        if (IsPictureFile(r.source)) {
+            o.still = QImage(QString::fromUtf8(r.source.c_str())).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        } else {
+            ClipOptions options;
+            options.wantAudio = false;
+            o.video = OpenClipSource(r.source, std::nullopt, options, chain_);
+            if (!r.extraPath1.empty() && IsPictureFile(r.extraPath1))
+                o.mask = QImage(QString::fromUtf8(r.extraPath1.c_str()));
+        }
+        if (!r.extraPath2.empty()) {
+            // A thumbnail: the frame picture, with the thumbnail inside its area.
+            o.frame = QImage(QString::fromUtf8(r.extraPath2.c_str())).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            CKMMediaSelection adjust;
+            adjust.Parse(r.extraPath1);
+            o.area = QRectF(Fraction(adjust, "fx", 0), Fraction(adjust, "fy", 0), Fraction(adjust, "fw", 1),
+                            Fraction(adjust, "fh", 1));
+            o.mask = QImage();
+        }
+        o.usable = !o.still.isNull() || o.video;
+    } catch (const CBaseException& e) {
+        o.usable = false;
+    }
+    if (!o.usable)
+        KALVO_LOG(KALVO_LOG_WARNING, "overlay %s cannot be drawn; skipped", r.source.c_str());
+}
+
+void ElementPainter::DrawOverlay(Overlay& o, QImage& target, int64_t offsetUs)
+{
+    if (!o.prepared)
+        PrepareOverlay(o);
+    if (!o.usable)
+        return;
+    const SeixOverlay& r = o.record;
+    double x = r.x, y = r.y;
+    int alpha = r.startAlpha;
+    int64_t ms = offsetUs / 1000;
+    if (r.startMs != 0 || r.endMs != 0) {
+        double p = ms <= r.startMs ? 0.0 : ms >= r.endMs ? 1.0 : double(ms - r.startMs) / double(r.endMs - r.startMs);
+        x += (r.left - r.x) * p;
+        y += (r.top - r.y) * p;
+        alpha = static_cast<int>(std::lround(r.startAlpha + (r.endAlpha - r.startAlpha) * p));
+    }
+    if (r.startAlpha == 0 && r.endAlpha == 0)
+        alpha = 255;
+    QImage content = o.still;
+    if (o.video) {
+        int64_t length = std::max<int64_t>(1, o.video->DurationUs());
+        content = ImageView(o.video->PictureAt(offsetUs % length)).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        if (!o.mask.isNull() && o.mask.hasAlphaChannel()) {
+            QPainter masker(&content);
+            masker.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+            masker.drawImage(content.rect(), o.mask);
+        }
+    }
+    bool natural = r.width == 0xFFFF || r.width == 0 || r.height == 0xFFFF || r.height == 0;
+    QRectF box(x, y, natural ? content.width() : r.width, natural ? content.height() : r.height);
+    QPainter painter(&target);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.setOpacity(std::clamp(alpha, 0, 255) / 255.0);
+    if (!o.frame.isNull()) {
+        QRectF inner(box.x() + o.area.x() * box.width(), box.y() + o.area.y() * box.height(),
+                     o.area.width() * box.width(), o.area.height() * box.height());
+        QImage thumb(inner.size().toSize().expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
+        thumb.fill(Qt::transparent);
+        {
+            QPainter t(&thumb);
+            t.drawImage(thumb.rect(), content);
+            t.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+            t.drawImage(thumb.rect(), o.frame);
+        }
+        painter.drawImage(box, o.frame);
+        painter.drawImage(inner, thumb);
+        return;
+    }
+    painter.drawImage(box, content);
+}
+
+void DrawFitted(QImage& target, const QImage& picture)
+{
+    if (picture.isNull() || picture.width() <= 0 || picture.height() <= 0)
+        return;
+    double scale = std::min(double(target.width()) / picture.width(), double(target.height()) / picture.height());
+    QSizeF size(picture.width() * scale, picture.height() * scale);
+    QRectF box((target.width() - size.width()) / 2, (target.height() - size.height()) / 2, size.width(), size.height());
+    QPainter painter(&target);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(box, picture);
+}
+
+Picture MixTransition(const std::string& name, const Picture& from, const Picture& to, double p)
+{
+    p = std::clamp(p, 0.0, 1.0);
+    Picture out = CopyPicture(from);
+    QImage target = ImageView(out);
+    QImage a = ImageView(from);
+    QImage b = ImageView(to);
+    int w = target.width(), h = target.height();
+    QPainter painter(&target);
+    if (name == "EffectNameMkLeftRightMove") {
+        int shift = static_cast<int>(std::lround(p * w));
+        painter.drawImage(-shift, 0, a);
+        painter.drawImage(w - shift, 0, b);
+    } else if (name == "EffectNameMkRoll") {
+        painter.drawImage(0, static_cast<int>(std::lround((p - 1.0) * h)), b);
+    } else if (name == "EffectNameMkClock") {
+        QPainterPath pie;
+        QPointF centre(w / 2.0, h / 2.0);
+        double radius = std::hypot(w, h);
+        pie.moveTo(centre);
+        // Qt angles run counter-clockwise from 3 o'clock; start at 12 and go clockwise.
+        pie.arcTo(QRectF(centre.x() - radius, centre.y() - radius, 2 * radius, 2 * radius), 90.0, -360.0 * p);
+        pie.closeSubpath();
+        painter.setClipPath(pie);
+        painter.drawImage(0, 0, b);
+    } else if (name == "EffectNameMkTurn") {
+        painter.fillRect(target.rect(), Qt::black);
+        const QImage& shown = p < 0.5 ? a : b;
+        double width = p < 0.5 ? (1.0 - 2.0 * p) * w : (2.0 * p - 1.0) * w;
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(QRectF((w - width) / 2.0, 0, width, h), shown);
+    } else if (name == "EffectNameMkCloseDoor") {
+        double closed = p < 0.5 ? 2.0 * p : 2.0 - 2.0 * p;
+        if (p >= 0.5)
+            painter.drawImage(0, 0, b);
+        double door = closed * w / 2.0;
+        painter.fillRect(QRectF(0, 0, door, h), Qt::black);
+        painter.fillRect(QRectF(w - door, 0, door, h), Qt::black);
+    } else if (name == "EffectNameMkShutter") {
+        const int blinds = 10;
+        double band = double(h) / blinds;
+        for (int i = 0; i < blinds; ++i) {
+            QRectF strip(0, i * band, w, band * p);
+            painter.drawImage(strip, b, strip);
+        }
+    } else {
+        // EffectNameMkFade, and the fallback for every other name.
+        painter.setOpacity(p);
+        painter.drawImage(0, 0, b);
+    }
+    return out;
+}
+
+Picture ElementPainter::PaintTransition(Transition& t, const Picture& canvas)
+{
+    if (!t.opened) {
+        t.opened = true;
+        ClipOptions options;
+        options.wantAudio = false;
+        for (auto [path, slot] : {std::make_pair(&t.path1, &t.first), std::make_pair(&t.path2, &t.second)}) {
+            if (path->empty())
+                continue;
+            try {
+                *slot = OpenClipSource(*path, std::nullopt, options, chain_);
+            } catch (const CBaseException& e) {
+                KALVO_LOG(KALVO_LOG_WARNING, "transition picture %s: %s", path->c_str(), e.message().c_str());
+            }
+        }
+    }
+    auto compose = [&](ClipSource* source) {
+        Picture out = CopyPicture(canvas);
+        if (source && source->HasVideo()) {
+            QImage target = ImageView(out);
+            DrawFitted(target, ImageView(source->PictureAt(0)));
+        }
+        return out;
+    };
+    return compose(t.first.get());
+}
+
+Picture ElementPainter::Paint(const Picture& canvas, int64_t offsetUs, int64_t lengthUs)
+{
+    Picture picture = canvas;
+    for (auto& effect : effects_)
+        picture = effect->Apply(picture);
+    if (transition_) {
+        Transition& t = *transition_;
+        Picture first = PaintTransition(t, picture);
+        if (offsetUs >= t.startUs && t.second && t.second->HasVideo() && lengthUs > t.startUs) {
+            Picture second = CopyPicture(picture);
+            QImage target = ImageView(second);
+            DrawFitted(target, ImageView(t.second->PictureAt(0)));
+            double progress = double(offsetUs - t.startUs) / double(lengthUs - t.startUs);
+            first = MixTransition(t.name, first, second, progress);
+        }
+        picture = first;
+    }
+    if (overlays_.empty())
+        return picture;
+    // Draw only on a picture of our own, never on one a reader still caches.
+    if (picture == canvas || !av_frame_is_writable(picture.get()))
+        picture = CopyPicture(picture);
+    QImage target = ImageView(picture);
+    for (auto& overlay : overlays_)
+        DrawOverlay(*overlay, target, offsetUs);
+    return picture;
+}
+
+} // namespace MediaCore

@@ -1,0 +1,51 @@
+// Draws a segment's elements on its canvas: effects in creation order, the
+// slideshow transition, then overlays (pictures, text, looping videos)
+// stably sorted by layer, with their motion and alpha over time.
+#pragma once
+
+#include "clip_source.h"
+#include "picture.h"
+#include "seix_model.h"
+
+#include <QImage>
+
+#include <memory>
+#include <vector>
+
+namespace MediaCore {
+
+class VideoEffect;
+
+class ElementPainter {
+public:
+    ElementPainter(const SeixSegment& segment, const NestingChain& chain);
+    ~ElementPainter();
+    ElementPainter(const ElementPainter&) = delete;
+    ElementPainter& operator=(const ElementPainter&) = delete;
+
+    // The canvas with every element drawn at `offsetUs` into a segment of
+    // `lengthUs`. The input picture is never changed.
+    Picture Paint(const Picture& canvas, int64_t offsetUs, int64_t lengthUs);
+    // True when the segment has nothing to draw.
+    bool Empty() const { return effects_.empty() && !transition_ && overlays_.empty(); }
+
+private:
+    struct Transition;
+    struct Overlay;
+    void PrepareOverlay(Overlay& overlay);
+    Picture PaintTransition(Transition& transition, const Picture& canvas);
+    void DrawOverlay(Overlay& overlay, QImage& target, int64_t offsetUs);
+
+    NestingChain chain_;
+    std::vector<std::unique_ptr<VideoEffect>> effects_;
+    std::unique_ptr<Transition> transition_;
+    std::vector<std::unique_ptr<Overlay>> overlays_;
+};
+
+// Draws the picture fitted into a width x height box (aspect kept, centred).
+void DrawFitted(QImage& target, const QImage& picture);
+// Mixes two equally sized pictures for a transition kind by name at
+// progress 0..1 (0: all `from`, 1: all `to`).
+Picture MixTransition(const std::string& name, const Picture& from, const Picture& to, double progress);
+
+} // namespace MediaCore

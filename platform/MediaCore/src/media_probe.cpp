@@ -1,0 +1,129 @@
+#include "media_probe.h"
+
+#include "av_util.h"
+#include "base_exception.h"
+
+extern "C" {
+#include <libavutil/pixdesc.h>
+}
+
+#include <algorithm>
+#include <map>
+
+namespace MediaCore {
+
+namespace {
+const char* const kSource = "MediaCore\\Probe";
+
+std::string Tag(AVDictionary* dict, const char* key)
+{
+    AVDictionaryEntry* entry = av_dict_get(dict, key, nullptr, 0);
+    return entry ? entry->value : "";
+}
+
+// Demuxes the whole file once to find each stream's last time stamp.
+void MeasureDurations(AVFormatContext* format, MediaProbe* probe)
+{
+    std::map<int, int64_t> first, last;
+    PacketPtr packet(av_packet_alloc());
+    while (av_read_frame(format, packet.get()) >= 0) {
+        int index = packet->stream_index;
+        int64_t pts = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
+        if (pts != AV_NOPTS_VALUE) {
+            int64_t end = pts + std::max<int64_t>(packet->duration, 0);
+            if (!first.count(index) || pts < first[index])
+                first[index] = pts;
+            if (!last.count(index) || end > last[index])
+                last[index] = end;
+        }
+        av_packet_unref(packet.get());
+    }
+    for (StreamProbe& s : probe->streams) {
+        if (s.durationSec > 0 || !last.count(s.index))
+            continue;
+        AVRational tb = format->streams[s.index]->time_base;
+        s.durationSec = std::max(1e-3, (last[s.index] - first[s.index]) * av_q2d(tb));
+    }
+}
+
+} // namespace
+
+const StreamProbe* MediaProbe::Select(int type, int id) const
+{
+    if (id == -1)
+        return nullptr;
+    for (const StreamProbe& s : streams)
+        if (s.type == type && (id < 0 || s.index == id))
+            return &s;
+    return nullptr;
+}
+
+MediaProbe ProbeMedia(const std::string& path)
+{
+    FormatPtr format = OpenMediaFile(path, kSource);
+    MediaProbe probe;
+    probe.path = path;
+    probe.formatName = format->iformat->name;
+    probe.formatLongName = format->iformat->long_name ? format->iformat->long_name : "";
+    probe.durationSec = format->duration > 0 ? format->duration / double(AV_TIME_BASE) : 0.0;
+    probe.bitRate = format->bit_rate;
+    for (const AVDictionaryEntry* e = nullptr; (e = av_dict_get(format->metadata, "", e, AV_DICT_IGNORE_SUFFIX));)
+        probe.metadata.emplace_back(e->key, e->value);
+    for (unsigned i = 0; i < format->nb_chapters; ++i) {
+        const AVChapter* c = format->chapters[i];
+        probe.chapters.push_back({av_rescale_q(c->start, c->time_base, AVRational{1, 1000}),
+                                  av_rescale_q(c->end, c->time_base, AVRational{1, 1000}), Tag(c->metadata, "title")});
+    }
+    bool missingDuration = false;
+    for (unsigned i = 0; i < format->nb_streams; ++i) {
+        AVStream* stream = format->streams[i];
+        const AVCodecParameters* par = stream->codecpar;
+        StreamProbe s;
+        s.index = static_cast<int>(i);
+        if (par->codec_type == AVMEDIA_TYPE_VIDEO && !(stream->disposition & AV_DISPOSITION_ATTACHED_PIC))
+            s.type = 1;
+        else if (par->codec_type == AVMEDIA_TYPE_AUDIO)
+            s.type = 2;
+        else if (par->codec_type == AVMEDIA_TYPE_SUBTITLE)
+            s.type = 3;
+        else
+            continue;
+        s.codec = avcodec_get_name(par->codec_id);
+        s.language = Tag(stream->metadata, "language");
+        s.title = Tag(stream->metadata, "title");
+        s.bitRate = par->bit_rate;
+        s.isDefault = (stream->disposition & AV_DISPOSITION_DEFAULT) != 0;
+        if (stream->duration > 0 && stream->duration != AV_NOPTS_VALUE)
+            s.durationSec = stream->duration * av_q2d(stream->time_base);
+        else if (s.type != 3)
+            s.durationSec = probe.durationSec;
+        if (s.type == 1) {
+            s.rotation = StreamRotation(stream);
+            bool sideways = s.rotation == 90 || s.rotation == 270;
+            s.width = sideways ? par->height : par->width;
+            s.height = sideways ? par->width : par->height;
+            s.frameRate = stream->avg_frame_rate.num > 0 ? stream->avg_frame_rate : stream->r_frame_rate;
+            if (s.frameRate.num <= 0 || s.frameRate.den <= 0)
+                s.frameRate = AVRational{25, 1};
+            AVRational sar = av_guess_sample_aspect_ratio(format.get(), stream, nullptr);
+            s.sampleAspect = sar.num > 0 && sar.den > 0 ? sar : AVRational{1, 1};
+            s.interlaced = par->field_order != AV_FIELD_PROGRESSIVE && par->field_order != AV_FIELD_UNKNOWN;
+            s.bitsPerSample = par->bits_per_raw_sample;
+        } else if (s.type == 2) {
+            s.sampleRate = par->sample_rate;
+            s.channels = par->ch_layout.nb_channels;
+            s.bitsPerSample = av_get_bytes_per_sample(static_cast<AVSampleFormat>(par->format)) * 8;
+        }
+        if (s.type != 3 && s.durationSec <= 0)
+            missingDuration = true;
+        probe.streams.push_back(s);
+    }
+    if (missingDuration)
+        MeasureDurations(format.get(), &probe);
+    if (probe.durationSec <= 0)
+        for (const StreamProbe& s : probe.streams)
+            probe.durationSec = std::max(probe.durationSec, s.durationSec);
+    return probe;
+}
+
+} // namespace MediaCore

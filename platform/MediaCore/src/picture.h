@@ -1,0 +1,54 @@
+// Pictures inside the media core: reference-counted FFmpeg frames in BGRA
+// (Qt's ARGB32 byte order), with the few geometric operations the renderer
+// needs.
+#pragma once
+
+extern "C" {
+#include <libavutil/frame.h>
+}
+
+#include <cstdint>
+#include <memory>
+
+class QImage;
+struct SwsContext;
+
+namespace MediaCore {
+
+using Picture = std::shared_ptr<AVFrame>;
+
+// A new opaque black BGRA picture (at least 1 x 1).
+Picture NewPicture(int width, int height);
+// Takes ownership of a frame.
+Picture WrapFrame(AVFrame* frame);
+// A writable copy.
+Picture CopyPicture(const Picture& picture);
+// The area inside the given margins (clamped so 1 x 1 remains).
+Picture CropPicture(const Picture& picture, int left, int top, int right, int bottom);
+// Adds black borders; negative margins cut the picture instead.
+Picture PadPicture(const Picture& picture, int left, int top, int right, int bottom);
+// Scales to exactly width x height (bicubic).
+Picture ScalePicture(const Picture& picture, int width, int height);
+// A scaler that keeps its FFmpeg context between pictures of one size.
+class Scaler {
+public:
+    Scaler() = default;
+    ~Scaler();
+    Scaler(const Scaler&) = delete;
+    Scaler& operator=(const Scaler&) = delete;
+    // BGRA at width x height, from a picture in any pixel format.
+    Picture Scale(const Picture& picture, int width, int height);
+    // BGRA at the same size.
+    Picture ToBgra(const Picture& picture) { return Scale(picture, picture->width, picture->height); }
+
+private:
+    SwsContext* context_ = nullptr;
+};
+
+// An opaque QImage over the picture's pixels (no copy; valid while the
+// picture lives).
+QImage ImageView(const Picture& picture);
+// A picture copied from any QImage, drawn over black.
+Picture PictureFromImage(const QImage& image);
+
+} // namespace MediaCore

@@ -1,0 +1,30 @@
+// The one-element font markup of text overlays:
+//   <font size="S" color="#AARRGGBB" face="FACE" fontstyle="italic bold">TEXT</font>
+// parsed by hand (HTML's size means something else) and drawn with Qt.
+#pragma once
+
+#include <QImage>
+#include <QString>
+
+#include <string>
+
+namespace MediaCore {
+
+struct TextMarkup {
+    int pixelSize = 24;
+    unsigned argb = 0xFFFFFFFFu;
+    QString face = QStringLiteral("Arial");
+    bool italic = false;
+    bool bold = false;
+    bool underline = false;
+    bool strikeOut = false;
+    QString text;
+};
+
+// Never fails: markup that does not parse is taken as plain text.
+TextMarkup ParseTextMarkup(const std::string& markup);
+// The text at its natural size on a transparent picture. Needs a
+// QGuiApplication; returns a null image (and logs) without one.
+QImage RenderTextMarkup(const TextMarkup& markup);
+
+} // namespace MediaCore

@@ -1,0 +1,83 @@
+// The one timeline renderer: turns a ".seix" timeline into edited pictures
+// at the timeline's output size and rate, and its sound at 48 kHz stereo.
+// Player, frame grabs and the DVD encoder all read from it, so an edit looks
+// the same everywhere.
+#pragma once
+
+#include "clip_source.h"
+#include "picture.h"
+#include "seix_model.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace MediaCore {
+
+class ElementPainter;
+
+class TimelineRenderer {
+public:
+    // Opens a ".seix" file; nested timelines are opened as they are met.
+    // Throws 10021017 for a file that is not a timeline and 10021008
+    // "War: seix nesting error" for a cycle or nesting deeper than 16.
+    static std::unique_ptr<TimelineRenderer> OpenFile(const std::string& path, const NestingChain& chain = {},
+                                                      int threads = 1);
+    // Opens every clip to learn its length and size.
+    TimelineRenderer(SeixTimeline timeline, const NestingChain& chain, int threads = 1);
+    ~TimelineRenderer();
+    TimelineRenderer(const TimelineRenderer&) = delete;
+    TimelineRenderer& operator=(const TimelineRenderer&) = delete;
+
+    const SeixTimeline& Timeline() const { return timeline_; }
+    bool HasVideo() const { return timeline_.type != 2; }
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    AVRational FrameRate() const { return frameRate_; }
+    int64_t LengthUs() const { return lengthUs_; }
+    int SegmentCount() const { return static_cast<int>(segments_.size()); }
+    int64_t SegmentStartUs(int index) const { return segments_[index].startUs; }
+    int64_t SegmentLengthUs(int index) const { return segments_[index].lengthUs; }
+    // The segment playing at `us` (the last one at or after the end; -1 when empty).
+    int SegmentAt(int64_t us) const;
+
+    // Renders at another size (the encoder asks for the disc's picture size).
+    void SetOutputSize(int width, int height);
+
+    // The picture at `us`, frame-exact, at the output size, in BGRA. With
+    // `anyFormat`, a segment without edits may hand out the source's own
+    // picture (any pixel format and size) for the caller to convert once.
+    Picture VideoAt(int64_t us, bool anyFormat = false);
+    // `count` stereo sample frames from 48 kHz position `pos`.
+    void AudioAt(int64_t pos, int count, int16_t* out);
+
+private:
+    struct Segment {
+        int64_t startUs = 0;
+        int64_t lengthUs = 0;
+        std::unique_ptr<ClipSource> source;
+        std::unique_ptr<ClipSource> music;   // the clip's own audio source, when it has one
+        std::unique_ptr<ElementPainter> painter;
+    };
+    void OpenSegments();
+    void ChooseGeometry();
+    int64_t SourceTimeUs(const Segment& segment, int index, int64_t offsetUs) const;
+    void SegmentAudio(int index, int64_t offset, int count, int16_t* out);
+
+    SeixTimeline timeline_;
+    NestingChain chain_;
+    int threads_ = 1;
+    std::vector<Segment> segments_;
+    std::unique_ptr<ClipSource> audioFile_;
+    int width_ = 720;
+    int height_ = 576;
+    AVRational frameRate_{25, 1};
+    int64_t lengthUs_ = 0;
+    Scaler outputScaler_;
+    Scaler canvasScaler_;
+};
+
+// The frame rate a timeline asks for: 29.97 (within 0.01) is 30000/1001.
+AVRational FrameRateFromDouble(double fps);
+
+} // namespace MediaCore

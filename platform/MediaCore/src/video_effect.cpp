@@ -1,0 +1,145 @@
+#include "video_effect.h"
+
+#include "av_util.h"
+#include "base_exception.h"
+
+extern "C" {
+#include <libavfilter/avfilter.h>
+#include <libavfilter/buffersink.h>
+#include <libavfilter/buffersrc.h>
+}
+
+#include <cstdlib>
+
+namespace MediaCore {
+
+namespace {
+const char* const kSource = "MediaCore\\Effect";
+
+std::string Param(const EffectParams& params, const char* name, const char* fallback)
+{
+    for (const auto& [key, value] : params)
+        if (key == name)
+            return value;
+    return fallback;
+}
+
+double Number(const EffectParams& params, const char* name)
+{
+    return strtod(Param(params, name, "0").c_str(), nullptr);
+}
+
+std::string Fixed(double value)
+{
+    char text[32];
+    snprintf(text, sizeof text, "%.4f", value);
+    return text;
+}
+} // namespace
+
+std::string VideoEffect::ChainFor(const std::string& name, const EffectParams& params)
+{
+    if (name == "brightness_contrast") {
+        // The editor's -100..100 scales.
+        return "eq=brightness=" + Fixed(Number(params, "brightness") / 100.0) +
+               ":contrast=" + Fixed(1.0 + Number(params, "contrast") / 100.0) +
+               ":saturation=" + Fixed(1.0 + Number(params, "saturation") / 100.0);
+    }
+    if (name == "simple_gauss_blur")
+        return "gblur=sigma=2";
+    if (name == "simple_laplacian_sharpen")
+        return "convolution=0m='0 -1 0 -1 5 -1 0 -1 0':1m='0 -1 0 -1 5 -1 0 -1 0':"
+               "2m='0 -1 0 -1 5 -1 0 -1 0'";
+    if (name == "gray")
+        return "hue=s=0";
+    if (name == "flip_color")
+        return "colorchannelmixer=rr=0:rb=1:bb=0:br=1";
+    if (name == "invert")
+        return "negate";
+    if (name == "aged_film")
+        return "colorchannelmixer=.393:.769:.189:0:.349:.686:.168:0:.272:.534:.131,"
+               "noise=all_seed=7:alls=12:allf=u,vignette";
+    if (name == "reverse") {
+        bool mirror = Number(params, "mirror") != 0;
+        bool vertical = Number(params, "vertical") != 0;
+        std::string chain;
+        if (mirror)
+            chain = "hflip";
+        if (vertical)
+            chain += std::string(chain.empty() ? "" : ",") + "vflip";
+        return chain.empty() ? "null" : chain;
+    }
+    if (name == "EffectNameRotate90X")
+        return Param(params, "Rotate90XDerection", "2") == "1" ? "transpose=cclock" : "transpose=clock";
+    return "";
+}
+
+std::unique_ptr<VideoEffect> VideoEffect::Create(const std::string& name, const EffectParams& params)
+{
+    std::string chain = ChainFor(name, params);
+    if (chain.empty())
+        return nullptr;
+    return std::make_unique<VideoEffect>(chain);
+}
+
+VideoEffect::VideoEffect(std::string chain) : chain_(std::move(chain)) {}
+
+VideoEffect::~VideoEffect()
+{
+    avfilter_graph_free(&graph_);
+}
+
+void VideoEffect::Build(int width, int height)
+{
+    avfilter_graph_free(&graph_);
+    graph_ = avfilter_graph_alloc();
+    if (!graph_)
+        KALVO_THROW(KALVO_ERR_NO_MEMORY, "Err: Out of memory", kSource);
+    graph_->nb_threads = 1;
+    char args[160];
+    snprintf(args, sizeof args, "video_size=%dx%d:pix_fmt=%d:time_base=1/1000:pixel_aspect=1/1", width, height,
+             AV_PIX_FMT_BGRA);
+    int error = avfilter_graph_create_filter(&source_, avfilter_get_by_name("buffer"), "in", args, nullptr, graph_);
+    if (error >= 0)
+        error = avfilter_graph_create_filter(&sink_, avfilter_get_by_name("buffersink"), "out", nullptr, nullptr, graph_);
+    AVFilterInOut* outputs = avfilter_inout_alloc();
+    AVFilterInOut* inputs = avfilter_inout_alloc();
+    std::string chain = chain_ + ",format=bgra";
+    if (error >= 0 && outputs && inputs) {
+        outputs->name = av_strdup("in");
+        outputs->filter_ctx = source_;
+        inputs->name = av_strdup("out");
+        inputs->filter_ctx = sink_;
+        error = avfilter_graph_parse_ptr(graph_, chain.c_str(), &inputs, &outputs, nullptr);
+        if (error >= 0)
+            error = avfilter_graph_config(graph_, nullptr);
+    }
+    avfilter_inout_free(&outputs);
+    avfilter_inout_free(&inputs);
+    if (error < 0)
+        KALVO_THROW(KALVO_ERR_FAILED, "Err: Cannot build effect " + chain_ + ": " + AvErrorText(error), kSource);
+    width_ = width;
+    height_ = height;
+}
+
+Picture VideoEffect::Apply(const Picture& picture)
+{
+    if (!graph_ || picture->width != width_ || picture->height != height_)
+        Build(picture->width, picture->height);
+    AVFrame* in = av_frame_clone(picture.get());
+    if (!in)
+        KALVO_THROW(KALVO_ERR_NO_MEMORY, "Err: Out of memory", kSource);
+    in->pts = pts_++;
+    int error = av_buffersrc_add_frame(source_, in);
+    av_frame_free(&in);
+    AVFrame* out = av_frame_alloc();
+    if (error >= 0)
+        error = av_buffersink_get_frame(sink_, out);
+    if (error < 0) {
+        av_frame_free(&out);
+        KALVO_THROW(KALVO_ERR_FAILED, "Err: Effect " + chain_ + " failed: " + AvErrorText(error), kSource);
+    }
+    return WrapFrame(out);
+}
+
+} // namespace MediaCore

@@ -1,0 +1,47 @@
+// The picture effects by name ("gray", "reverse", "brightness_contrast",
+// ...), each one libavfilter chain run one picture at a time. The timeline
+// and the live filters use these same objects.
+#pragma once
+
+#include "picture.h"
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+struct AVFilterGraph;
+struct AVFilterContext;
+
+namespace MediaCore {
+
+using EffectParams = std::vector<std::pair<std::string, std::string>>;
+
+class VideoEffect {
+public:
+    // Null for a name that is no picture effect (transitions are drawn elsewhere).
+    static std::unique_ptr<VideoEffect> Create(const std::string& name, const EffectParams& params);
+    // The filter chain for a name, or "" when there is none.
+    static std::string ChainFor(const std::string& name, const EffectParams& params);
+
+    explicit VideoEffect(std::string chain);
+    ~VideoEffect();
+    VideoEffect(const VideoEffect&) = delete;
+    VideoEffect& operator=(const VideoEffect&) = delete;
+
+    // The picture with the effect applied (a new picture; the input is kept).
+    Picture Apply(const Picture& picture);
+
+private:
+    void Build(int width, int height);
+
+    std::string chain_;
+    AVFilterGraph* graph_ = nullptr;
+    AVFilterContext* source_ = nullptr;
+    AVFilterContext* sink_ = nullptr;
+    int width_ = 0;
+    int height_ = 0;
+    int64_t pts_ = 0;
+};
+
+} // namespace MediaCore

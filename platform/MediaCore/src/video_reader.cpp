@@ -1,0 +1,259 @@
+#include "video_reader.h"
+
+#include "base_exception.h"
+
+#include <algorithm>
+
+extern "C" {
+#include <libavfilter/buffersink.h>
+#include <libavfilter/buffersrc.h>
+#include <libavutil/opt.h>
+}
+
+namespace MediaCore {
+
+namespace {
+const char* const kSource = "MediaCore\\VideoReader";
+// Time stamps are rounded to microseconds on both sides; a picture this
+// close to the asked time counts as shown at it.
+const int64_t kSlackUs = 500;
+// Further ahead than this a seek is cheaper than decoding forward.
+const int64_t kForwardLimitUs = 3000000;
+} // namespace
+
+VideoReader::VideoReader(const std::string& path, int streamIndex, bool deinterlace, int threads)
+    : path_(path), deinterlace_(deinterlace), packet_(av_packet_alloc())
+{
+    format_ = OpenMediaFile(path, kSource);
+    int index = -1;
+    for (unsigned i = 0; i < format_->nb_streams; ++i) {
+        AVStream* s = format_->streams[i];
+        bool video = s->codecpar->codec_type == AVMEDIA_TYPE_VIDEO && !(s->disposition & AV_DISPOSITION_ATTACHED_PIC);
+        if (video && (streamIndex < 0 || static_cast<int>(i) == streamIndex)) {
+            index = static_cast<int>(i);
+            break;
+        }
+    }
+    if (index < 0)
+        KALVO_THROW(KALVO_ERR_BAD_FILE, "No Video StreamInfo: " + path, kSource);
+    for (unsigned i = 0; i < format_->nb_streams; ++i)
+        format_->streams[i]->discard = static_cast<int>(i) == index ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
+    stream_ = format_->streams[index];
+    decoder_ = OpenDecoder(stream_, threads, kSource);
+    rotation_ = StreamRotation(stream_);
+    filtered_ = !FilterChain().empty();
+    bool sideways = rotation_ == 90 || rotation_ == 270;
+    width_ = sideways ? stream_->codecpar->height : stream_->codecpar->width;
+    height_ = sideways ? stream_->codecpar->width : stream_->codecpar->height;
+    if (width_ <= 0 || height_ <= 0)
+        KALVO_THROW(KALVO_ERR_BAD_FILE, "Err: The video of " + path + " has no picture size", kSource);
+    AVRational rate = stream_->avg_frame_rate.num > 0 ? stream_->avg_frame_rate : stream_->r_frame_rate;
+    if (rate.num > 0 && rate.den > 0)
+        frameRate_ = rate;
+    startPts_ = stream_->start_time != AV_NOPTS_VALUE ? stream_->start_time : 0;
+    if (stream_->duration > 0 && stream_->duration != AV_NOPTS_VALUE)
+        durationUs_ = ToMicroseconds(stream_->duration, stream_->time_base);
+    else if (format_->duration > 0) {
+        // The container's length counts from its earliest stream.
+        int64_t late = ToMicroseconds(startPts_, stream_->time_base) -
+                       (format_->start_time != AV_NOPTS_VALUE ? format_->start_time : 0);
+        durationUs_ = format_->duration - std::max<int64_t>(0, late);
+    }
+}
+
+VideoReader::~VideoReader()
+{
+    avfilter_graph_free(&graph_);
+}
+
+void VideoReader::BuildFilter(const AVFrame* frame)
+{
+    avfilter_graph_free(&graph_);
+    graph_ = avfilter_graph_alloc();
+    if (!graph_)
+        KALVO_THROW(KALVO_ERR_NO_MEMORY, "Err: Out of memory", kSource);
+    graph_->nb_threads = 1;
+    AVRational sar = frame->sample_aspect_ratio.num > 0 ? frame->sample_aspect_ratio : AVRational{1, 1};
+    char args[256];
+    snprintf(args, sizeof args, "video_size=%dx%d:pix_fmt=%d:time_base=%d/%d:pixel_aspect=%d/%d", frame->width,
+             frame->height, frame->format, stream_->time_base.num, stream_->time_base.den, sar.num, sar.den);
+    int error = avfilter_graph_create_filter(&bufferSource_, avfilter_get_by_name("buffer"), "in", args, nullptr, graph_);
+    if (error >= 0)
+        error = avfilter_graph_create_filter(&bufferSink_, avfilter_get_by_name("buffersink"), "out", nullptr, nullptr,
+                                             graph_);
+    std::string chain = FilterChain();
+    AVFilterInOut* outputs = avfilter_inout_alloc();
+    AVFilterInOut* inputs = avfilter_inout_alloc();
+    if (error >= 0 && outputs && inputs) {
+        outputs->name = av_strdup("in");
+        outputs->filter_ctx = bufferSource_;
+        inputs->name = av_strdup("out");
+        inputs->filter_ctx = bufferSink_;
+        error = avfilter_graph_parse_ptr(graph_, chain.c_str(), &inputs, &outputs, nullptr);
+        if (error >= 0)
+            error = avfilter_graph_config(graph_, nullptr);
+    }
+    avfilter_inout_free(&outputs);
+    avfilter_inout_free(&inputs);
+    if (error < 0)
+        KALVO_THROW(KALVO_ERR_FAILED, "Err: Cannot convert the pictures of " + path_ + ": " + AvErrorText(error),
+                    kSource);
+    graphWidth_ = frame->width;
+    graphHeight_ = frame->height;
+    graphFormat_ = frame->format;
+    filterFlushed_ = false;
+}
+
+std::string VideoReader::FilterChain() const
+{
+    std::string chain;
+    if (deinterlace_)
+        chain += "yadif=mode=send_frame:parity=auto:deint=all,";
+    if (rotation_ == 90)
+        chain += "transpose=clock,";
+    else if (rotation_ == 270)
+        chain += "transpose=cclock,";
+    else if (rotation_ == 180)
+        chain += "hflip,vflip,";
+    if (!chain.empty())
+        chain.pop_back();
+    return chain;
+}
+
+bool VideoReader::PullFiltered(Timed* out)
+{
+    if (!graph_)
+        return false;
+    AVFrame* frame = av_frame_alloc();
+    int error = av_buffersink_get_frame(bufferSink_, frame);
+    if (error < 0) {
+        av_frame_free(&frame);
+        return false;
+    }
+    AVRational tb = av_buffersink_get_time_base(bufferSink_);
+    int64_t us = frame->pts != AV_NOPTS_VALUE ? ToMicroseconds(frame->pts, tb) - ToMicroseconds(startPts_, stream_->time_base)
+                                              : lastUs_ + 1;
+    lastUs_ = us;
+    out->picture = WrapFrame(frame);
+    out->us = us;
+    return true;
+}
+
+bool VideoReader::Decode(Timed* out)
+{
+    while (true) {
+        if (PullFiltered(out))
+            return true;
+        if (filterFlushed_)
+            return false;
+        AVFrame* frame = av_frame_alloc();
+        int error = avcodec_receive_frame(decoder_.get(), frame);
+        if (error >= 0) {
+            frame->pts = frame->best_effort_timestamp;
+            if (!filtered_) {
+                // Pictures that need no filter go out as decoded.
+                int64_t us = frame->pts != AV_NOPTS_VALUE
+                                 ? ToMicroseconds(frame->pts - startPts_, stream_->time_base)
+                                 : lastUs_ + 1;
+                lastUs_ = us;
+                out->picture = WrapFrame(frame);
+                out->us = us;
+                return true;
+            }
+            if (!graph_ || frame->width != graphWidth_ || frame->height != graphHeight_ || frame->format != graphFormat_)
+                BuildFilter(frame);
+            error = av_buffersrc_add_frame_flags(bufferSource_, frame, AV_BUFFERSRC_FLAG_KEEP_REF);
+            av_frame_free(&frame);
+            if (error < 0)
+                KALVO_THROW(KALVO_ERR_FAILED, "Err: Cannot convert a picture of " + path_, kSource);
+            continue;
+        }
+        av_frame_free(&frame);
+        if (error == AVERROR_EOF) {
+            if (graph_ && !filterFlushed_) {
+                if (av_buffersrc_add_frame(bufferSource_, nullptr) < 0)
+                    return false;
+                filterFlushed_ = true;
+                continue;
+            }
+            return false;
+        }
+        if (error != AVERROR(EAGAIN))
+            KALVO_THROW(KALVO_ERR_BAD_FILE, "Err: Cannot decode " + path_ + ": " + AvErrorText(error), kSource);
+        // The decoder wants more input.
+        if (demuxEnded_) {
+            if (!decoderFlushed_) {
+                avcodec_send_packet(decoder_.get(), nullptr);
+                decoderFlushed_ = true;
+                continue;
+            }
+            return false;
+        }
+        error = av_read_frame(format_.get(), packet_.get());
+        if (error < 0) {
+            demuxEnded_ = true;
+            continue;
+        }
+        if (packet_->stream_index == stream_->index) {
+            error = avcodec_send_packet(decoder_.get(), packet_.get());
+            // A damaged packet is skipped; the decoder resynchronises.
+            (void)error;
+        }
+        av_packet_unref(packet_.get());
+    }
+}
+
+void VideoReader::Seek(int64_t us)
+{
+    int64_t target = startPts_ + FromMicroseconds(us, stream_->time_base);
+    if (av_seek_frame(format_.get(), stream_->index, target, AVSEEK_FLAG_BACKWARD) < 0)
+        av_seek_frame(format_.get(), stream_->index, startPts_, AVSEEK_FLAG_BACKWARD | AVSEEK_FLAG_ANY);
+    avcodec_flush_buffers(decoder_.get());
+    avfilter_graph_free(&graph_);
+    bufferSource_ = bufferSink_ = nullptr;
+    graphFormat_ = -1;
+    demuxEnded_ = decoderFlushed_ = filterFlushed_ = ended_ = false;
+    haveCurrent_ = haveNext_ = false;
+    current_ = Timed();
+    next_ = Timed();
+}
+
+Picture VideoReader::PictureAt(int64_t us)
+{
+    bool behind = haveCurrent_ && us + kSlackUs < current_.us;
+    bool farAhead = haveNext_ && us > next_.us + kForwardLimitUs;
+    if (behind || farAhead || (!haveCurrent_ && !haveNext_ && !ended_ && us > kForwardLimitUs) ||
+        (ended_ && us + kSlackUs < current_.us))
+        Seek(us);
+    if (!haveNext_ && !ended_) {
+        haveNext_ = Decode(&next_);
+        ended_ = !haveNext_;
+    }
+    while (haveNext_ && next_.us <= us + kSlackUs) {
+        current_ = next_;
+        haveCurrent_ = true;
+        haveNext_ = Decode(&next_);
+        ended_ = !haveNext_;
+    }
+    if (haveCurrent_)
+        return current_.picture;
+    if (haveNext_)
+        return next_.picture;
+    // A seek that landed past the last picture: start again from the top.
+    if (us > 0) {
+        Seek(0);
+        haveNext_ = Decode(&next_);
+        ended_ = !haveNext_;
+        while (haveNext_ && next_.us <= us + kSlackUs) {
+            current_ = next_;
+            haveCurrent_ = true;
+            haveNext_ = Decode(&next_);
+            ended_ = !haveNext_;
+        }
+        if (haveCurrent_)
+            return current_.picture;
+    }
+    KALVO_THROW(KALVO_ERR_BAD_FILE, "Err: No picture could be decoded from " + path_, kSource);
+}
+
+} // namespace MediaCore

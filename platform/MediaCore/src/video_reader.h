@@ -1,0 +1,78 @@
+// Decodes one video stream of a file into upright pictures (in the decoder's
+// own pixel format) and finds
+// the picture shown at any source time, frame-exactly: a seek goes back to
+// the key frame before the target and decodes forward from there.
+#pragma once
+
+#include "av_util.h"
+#include "picture.h"
+
+extern "C" {
+#include <libavfilter/avfilter.h>
+}
+
+#include <string>
+
+namespace MediaCore {
+
+class VideoReader {
+public:
+    // streamIndex -2 takes the first video stream. Throws when the file or
+    // the stream cannot be decoded (10021017 "No Video StreamInfo" when the
+    // file has no video).
+    VideoReader(const std::string& path, int streamIndex, bool deinterlace, int threads);
+    ~VideoReader();
+    VideoReader(const VideoReader&) = delete;
+    VideoReader& operator=(const VideoReader&) = delete;
+
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    AVRational FrameRate() const { return frameRate_; }
+    int64_t DurationUs() const { return durationUs_; }
+
+    // The picture shown at `us` microseconds after the stream's first picture;
+    // the last picture after the end. Throws when the stream yields none.
+    Picture PictureAt(int64_t us);
+
+private:
+    struct Timed {
+        Picture picture;
+        int64_t us = 0;
+    };
+    void Seek(int64_t us);
+    void BuildFilter(const AVFrame* frame);
+    bool Decode(Timed* out);
+    bool PullFiltered(Timed* out);
+    std::string FilterChain() const;
+
+    std::string path_;
+    FormatPtr format_;
+    CodecPtr decoder_;
+    AVStream* stream_ = nullptr;
+    int rotation_ = 0;
+    bool deinterlace_ = false;
+    bool filtered_ = false;
+    int width_ = 0;
+    int height_ = 0;
+    AVRational frameRate_{25, 1};
+    int64_t durationUs_ = 0;
+    int64_t startPts_ = 0;
+
+    AVFilterGraph* graph_ = nullptr;
+    AVFilterContext* bufferSource_ = nullptr;
+    AVFilterContext* bufferSink_ = nullptr;
+    int graphWidth_ = 0, graphHeight_ = 0, graphFormat_ = -1;
+
+    PacketPtr packet_;
+    bool demuxEnded_ = false;
+    bool decoderFlushed_ = false;
+    bool filterFlushed_ = false;
+    bool ended_ = false;
+    bool haveCurrent_ = false;
+    bool haveNext_ = false;
+    Timed current_;
+    Timed next_;
+    int64_t lastUs_ = 0;
+};
+
+} // namespace MediaCore

@@ -1,0 +1,200 @@
+// Whole DVD jobs through the creator: real timelines, the real converter,
+// spumux and dvdauthor, read back with lsdvd, ffprobe and libdvdread.
+#include "creator_fixtures.h"
+#include "cutils.h"
+#include "cvantor.h"
+#include "dvd_probe.h"
+#include "test_environment.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <dirent.h>
+#include <thread>
+
+using namespace AVBased;
+using testsupport::ShellOutput;
+
+namespace {
+
+int manager = 0;
+
+IAVManager* Manager()
+{
+    return reinterpret_cast<IAVManager*>(&manager);
+}
+
+// Polls the job until it leaves the running state; false on time-out.
+bool WaitForEnd(IMastrel* creator, int seconds = 240)
+{
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (creator->GetStatus()->state == CREATOR_RUNNING) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return true;
+}
+
+// The one folder the job made inside the output folder (the DVD folder).
+std::string OnlySubfolder(const std::string& folder)
+{
+    std::string found;
+    DIR* dir = opendir(folder.c_str());
+    while (dir && (true)) {
+        dirent* entry = readdir(dir);
+        if (!entry)
+            break;
+        if (entry->d_name[0] != '.')
+            found = found.empty() ? folder + "/" + entry->d_name : "(more than one)";
+    }
+    if (dir)
+        closedir(dir);
+    return found;
+}
+
+std::string Quote(const std::string& text)
+{
+    return "'" + text + "'";
+}
+
+} // namespace
+
+TEST(CreatorJob, MenuModesOneAndTwoBecomeDiscsThatPlay)
+{
+    for (uint32_t menuMode : {1u, 2u}) {
+        std::string folder = testsupport::MakeTempDir("job");
+        std::string project = creatortest::WriteProject(folder, menuMode, 0, "PAL.xml");
+        CVantor* creator = new CVantor(Manager());
+        ASSERT_TRUE(creator->Create(project.c_str())) << GetKalvoException()->GetMessage();
+        ASSERT_TRUE(creator->Start());
+        ASSERT_TRUE(WaitForEnd(creator));
+        const CreatorStatus* status = creator->GetStatus();
+        ASSERT_EQ(status->state, CREATOR_FINISHED) << "stage " << int(status->stage) << " error " << status->error;
+        EXPECT_EQ(status->progress, 100.0);
+        creator->Release();
+
+        std::string disc = OnlySubfolder(folder + "/out");
+        std::string listing = ShellOutput("lsdvd " + Quote(disc) + " 2>/dev/null");
+        EXPECT_NE(listing.find("Title: 01, Length: 00:00:03"), std::string::npos) << listing;
+        EXPECT_NE(listing.find("Chapters: 03"), std::string::npos) << listing;
+        EXPECT_NE(listing.find("Title: 02, Length: 00:00:02"), std::string::npos) << listing;
+
+        std::string menuVob = disc + "/VIDEO_TS/VIDEO_TS.VOB";
+        std::string streams = ShellOutput("ffprobe -v error -show_entries stream=codec_name,width,height -of csv=p=0 " +
+                                          Quote(menuVob));
+        EXPECT_NE(streams.find("dvd_subtitle"), std::string::npos) << streams;
+        EXPECT_NE(streams.find("mpeg2video,720,576"), std::string::npos) << streams;
+        std::vector<dvdprobe::MenuPgc> vmgm = dvdprobe::MenuPgcs(disc, 0);
+        // The motion background plays first, then the page with its buttons.
+        ASSERT_GE(vmgm.size(), 2u);
+        EXPECT_EQ(vmgm[0].buttons, 0);
+        EXPECT_EQ(vmgm[1].buttons, 3);
+        if (menuMode == 2) {
+            std::vector<dvdprobe::MenuPgc> chapters = dvdprobe::MenuPgcs(disc, 1);
+            ASSERT_GE(chapters.size(), 2u);
+            EXPECT_EQ(chapters[1].buttons, 4);
+        }
+    }
+    std::string logs = GetLogFolder();
+    EXPECT_TRUE(testsupport::PathExists(logs + "author.log"));
+    EXPECT_NE(testsupport::ReadFile(logs + "spumux.log").find("\nSpumux 1\n"), std::string::npos);
+}
+
+TEST(CreatorJob, NtscProfileGivesNtscPictures)
+{
+    std::string folder = testsupport::MakeTempDir("ntsc");
+    std::string project = creatortest::WriteProject(folder, 0, 0, "NTSC.xml");
+    CVantor* creator = new CVantor(Manager());
+    ASSERT_TRUE(creator->Create(project.c_str())) << GetKalvoException()->GetMessage();
+    ASSERT_TRUE(creator->Start());
+    ASSERT_TRUE(WaitForEnd(creator));
+    EXPECT_EQ(creator->GetStatus()->state, CREATOR_FINISHED) << creator->GetStatus()->error;
+    creator->Release();
+    std::string disc = OnlySubfolder(folder + "/out");
+    std::string streams = ShellOutput("ffprobe -v error -select_streams v -show_entries stream=width,height,r_frame_rate "
+                                      "-of csv=p=0 " + Quote(disc + "/VIDEO_TS/VTS_01_1.VOB"));
+    EXPECT_EQ(streams.rfind("720,480,30000/1001", 0), 0u) << streams;
+}
+
+TEST(CreatorJob, CancelDuringConversionLeavesNoVideo)
+{
+    std::string folder = testsupport::MakeTempDir("cancel");
+    std::string project = creatortest::WriteProject(folder, 1, 0, "PAL.xml");
+    CVantor* creator = new CVantor(Manager());
+    ASSERT_TRUE(creator->Create(project.c_str())) << GetKalvoException()->GetMessage();
+    std::string temp = GetEngineTempFolder();
+    ASSERT_TRUE(creator->Start());
+    while (creator->GetStatus()->stage != 1 && creator->GetStatus()->state == CREATOR_RUNNING)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(creator->Cancel());
+    EXPECT_EQ(creator->GetStatus()->state, CREATOR_CANCELLED);
+    std::string mpgs = ShellOutput("find " + Quote(folder) + " -name '*.mpg'");
+    EXPECT_EQ(mpgs, "");
+    creator->Release();
+    EXPECT_FALSE(testsupport::PathExists(temp));
+    EXPECT_EQ(OnlySubfolder(folder + "/out"), "");
+}
+
+TEST(CreatorJob, BrokenMediaFailsTheirStageAndLeavesNothing)
+{
+    const creatortest::JobMedia& media = creatortest::Media();
+    struct {
+        const char* name;
+        bool brokenVideo;
+        uint8_t stage;
+        uint16_t error;
+    } cases[] = {
+        {"corrupt title video", true, 1, 3},
+        {"menu picture spumux cannot read", false, 2, 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string folder = testsupport::MakeTempDir("broken");
+        samples::SampleSources sources = media.sources;
+        std::string garbage = folder + (c.brokenVideo ? "/broken.mp4" : "/broken.png");
+        testsupport::WriteFile(garbage, std::string(4096, 'x'));
+        if (c.brokenVideo) {
+            sources.title2 = folder + "/title2.seix";
+            testsupport::WriteFile(sources.title2, "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<seix version=\"1\" "
+                                                   "type=\"0\"><segment><clip via=\"11\" src=\"" + garbage +
+                                                       "\" start=\"0\" end=\"-1\" /></segment></seix>\n");
+        } else {
+            sources.picture = garbage;
+        }
+        std::string project = creatortest::WriteProject(folder, 1, 0, "PAL.xml", sources);
+        CVantor* creator = new CVantor(Manager());
+        ASSERT_TRUE(creator->Create(project.c_str())) << GetKalvoException()->GetMessage();
+        ASSERT_TRUE(creator->Start());
+        ASSERT_TRUE(WaitForEnd(creator));
+        EXPECT_EQ(creator->GetStatus()->state, CREATOR_FAILED);
+        EXPECT_EQ(creator->GetStatus()->stage, c.stage);
+        EXPECT_EQ(creator->GetStatus()->error, c.error);
+        EXPECT_NE(std::string(GetKalvoException()->GetMessage()), "") << "the reason reaches the caller";
+        creator->Release();
+        EXPECT_EQ(OnlySubfolder(folder + "/out"), "");
+        EXPECT_EQ(ShellOutput("find " + Quote(folder) + " -name '*.mpg' -o -name '*.vob'"), "");
+    }
+}
+
+TEST(CreatorJob, CancelInMenuAndAuthoringStages)
+{
+    for (uint8_t stage : {2, 3}) {
+        SCOPED_TRACE(int(stage));
+        std::string folder = testsupport::MakeTempDir("cancel later");
+        std::string project = creatortest::WriteProject(folder, 2, 0, "PAL.xml");
+        CVantor* creator = new CVantor(Manager());
+        ASSERT_TRUE(creator->Create(project.c_str()));
+        ASSERT_TRUE(creator->Start());
+        while (creator->GetStatus()->stage < stage && creator->GetStatus()->state == CREATOR_RUNNING)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        ASSERT_TRUE(creator->Cancel());
+        uint8_t state = creator->GetStatus()->state;
+        creator->Release();
+        if (state == CREATOR_FINISHED)
+            continue; // the stage ended before the cancel reached it
+        EXPECT_EQ(state, CREATOR_CANCELLED);
+        EXPECT_EQ(OnlySubfolder(folder + "/out"), "");
+        EXPECT_EQ(ShellOutput("find " + Quote(folder) + " -name '*.mpg' -o -name '*.vob' -o -name '*.VOB'"), "");
+    }
+}

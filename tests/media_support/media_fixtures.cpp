@@ -1,0 +1,87 @@
+#include "media_fixtures.h"
+
+#include "test_environment.h"
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+
+#include <cstdint>
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <sstream>
+
+namespace mediafixtures {
+
+std::string MakeClip(const std::string& path, const ClipSpec& spec)
+{
+    if (testsupport::PathExists(path))
+        return path;
+    std::ostringstream cmd;
+    cmd << "ffmpeg -nostdin -v error -y -f lavfi -i '" << spec.pattern << "=size=" << spec.width << "x" << spec.height
+        << ":rate=" << spec.rate << ":duration=" << spec.seconds << "'";
+    if (spec.sampleRate > 0)
+        cmd << " -f lavfi -i 'sine=frequency=440:sample_rate=" << spec.sampleRate << ":duration=" << spec.seconds
+            << "'";
+    if (!spec.sar.empty()) {
+        // setsar reads "a:b" as ratio and maximum; "a/b" is the ratio.
+        std::string sar = spec.sar;
+        for (char& c : sar)
+            if (c == ':')
+                c = '/';
+        cmd << " -vf setsar=" << sar;
+    }
+    if (spec.sampleRate > 0)
+        cmd << " -ac " << spec.channels;
+    cmd << " -pix_fmt yuv420p -g 12 " << spec.extra << " '" << path << "'";
+    int status = testsupport::RunShell(cmd.str());
+    if (status != 0)
+        ADD_FAILURE() << "fixture failed: " << cmd.str();
+    return path;
+}
+
+std::string MakePicture(const std::string& path, int width, int height, unsigned argb, unsigned innerArgb)
+{
+    QImage image(width, height, QImage::Format_ARGB32);
+    image.fill(QColor::fromRgba(argb));
+    if (innerArgb) {
+        QPainter painter(&image);
+        painter.fillRect(width / 4, height / 4, width / 2, height / 2, QColor::fromRgba(innerArgb));
+    }
+    if (!image.save(QString::fromStdString(path), "PNG"))
+        ADD_FAILURE() << "cannot write " << path;
+    return path;
+}
+
+void EnsureGuiApplication()
+{
+    if (QGuiApplication::instance())
+        return;
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    static int argc = 1;
+    static char name[] = "test";
+    static char* argv[] = {name, nullptr};
+    new QGuiApplication(argc, argv);
+}
+
+void MarkMp4Rotated90(const std::string& path)
+{
+    std::string data = testsupport::ReadFile(path);
+    size_t box = data.find("tkhd");
+    ASSERT_NE(box, std::string::npos);
+    size_t at = box + 8 + (data[box + 4] == 0 ? 20 : 32) + 16;
+    // The track matrix {0, 1, 0; -1, 0, 0; 0, 0, 1} in 16.16 and 2.30 fixed point.
+    const uint32_t matrix[9] = {0, 0x10000, 0, 0xFFFF0000u, 0, 0, 0, 0, 0x40000000};
+    for (int i = 0; i < 9; ++i)
+        for (int b = 0; b < 4; ++b)
+            data[at + i * 4 + b] = static_cast<char>((matrix[i] >> (24 - 8 * b)) & 0xFF);
+    testsupport::WriteFile(path, data);
+}
+
+std::string ProbeStream(const std::string& path, const std::string& kind)
+{
+    return testsupport::ShellOutput("ffprobe -v error -select_streams " + kind +
+                                    ":0 -show_entries stream -of default=noprint_wrappers=1 '" + path + "'");
+}
+
+} // namespace mediafixtures

@@ -1,0 +1,36 @@
+// Small media files made on demand for tests: test-pattern clips with a
+// tone, pictures, and a Qt application on the offscreen platform for text.
+#pragma once
+
+#include <string>
+
+namespace mediafixtures {
+
+struct ClipSpec {
+    int width = 320;
+    int height = 240;
+    std::string rate = "25";
+    double seconds = 2.0;
+    int sampleRate = 48000;     // 0: no audio
+    int channels = 2;
+    std::string sar;            // e.g. "64:45"
+    std::string extra;          // more ffmpeg output options
+    std::string pattern = "testsrc2";
+};
+
+// Writes the clip (the extension picks the container) once per process and
+// path; aborts the test on failure.
+std::string MakeClip(const std::string& path, const ClipSpec& spec);
+// A PNG filled with one colour (0xAARRGGBB), with an optional inner square
+// of another colour.
+std::string MakePicture(const std::string& path, int width, int height, unsigned argb, unsigned innerArgb = 0);
+// A QGuiApplication on the offscreen platform, made once.
+void EnsureGuiApplication();
+// Marks the first track of an MP4 file as shown rotated 90 degrees
+// clockwise, as phones record upright video.
+void MarkMp4Rotated90(const std::string& path);
+// What ffprobe says about the first stream of a kind ("v" or "a"), one
+// "key=value" per line.
+std::string ProbeStream(const std::string& path, const std::string& kind);
+
+} // namespace mediafixtures

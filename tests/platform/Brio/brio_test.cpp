@@ -1,0 +1,330 @@
+#include "brio.h"
+#include "media_fixtures.h"
+#include "ostra.h"
+#include "seix_file.h"
+#include "tessar.h"
+#include "test_environment.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <dirent.h>
+#include <thread>
+
+using namespace mediafixtures;
+using namespace testsupport;
+
+namespace {
+
+struct Releaser {
+    void operator()(IProfile* p) const { p->Release(); }
+    void operator()(IAVConverter* c) const { c->Release(); }
+};
+using ProfilePtr = std::unique_ptr<IProfile, Releaser>;
+using ConverterPtr = std::unique_ptr<IAVConverter, Releaser>;
+
+std::string Folder()
+{
+    static std::string folder = MakeTempDir("brio");
+    return folder;
+}
+
+ProfilePtr LoadProfile(const char* name)
+{
+    ProfilePtr p(CreateProfile());
+    EXPECT_TRUE(p->LoadFromFile((ProgramFolder() + "/Profile/" + name).c_str()));
+    return p;
+}
+
+// A 2-second timeline over a clip, saved beside the clip.
+std::string ClipTimeline(const std::string& name, const ClipSpec& spec)
+{
+    std::string clip = MakeClip(Folder() + "/" + name + ".mkv", spec);
+    MediaCore::SeixTimeline t;
+    MediaCore::SeixSegment s;
+    s.clip.source = clip;
+    t.segments.push_back(s);
+    std::string path = Folder() + "/" + name + ".seix";
+    MediaCore::SaveSeixFile(t, path);
+    return path;
+}
+
+uint32_t WaitForTask(IAVConverter* c, int index)
+{
+    for (int i = 0; i < 1200 && c->IsBusy(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    return c->GetTaskInfo(index)->state;
+}
+
+std::string Convert(const std::string& seix, IProfile* profile, const std::string& out)
+{
+    ConverterPtr c(CreateAVConverter(nullptr));
+    c->SetRunMode(1);
+    EXPECT_EQ(c->AddTask(seix.c_str(), out.c_str(), profile, 0, 0), 0) << GetKalvoException()->GetMessage();
+    c->SetCpuCores(2);
+    EXPECT_TRUE(c->Start());
+    EXPECT_EQ(WaitForTask(c.get(), 0), kTaskFinished);
+    EXPECT_DOUBLE_EQ(c->GetTaskInfo(0)->progress, 100.0);
+    return out;
+}
+
+// Runs dvdauthor over one title; returns its whole output.
+std::string Author(const std::string& mpg, const std::string& format, const char* aspect)
+{
+    std::string dir = MakeTempDir("dvd");
+    std::string xml = dir + "/dvd.xml";
+    std::string file;
+    for (char ch : mpg)
+        file += ch == '"' ? std::string("&quot;") : ch == '&' ? std::string("&amp;") : std::string(1, ch);
+    WriteFile(xml, std::string("<dvdauthor dest=\"") + dir + "/out\"><vmgm/><titleset><titles><video format=\"" +
+                       format + "\" aspect=\"" + aspect + "\"/><pgc><vob file=\"" + file +
+                       "\"/></pgc></titles></titleset></dvdauthor>");
+    std::string output = ShellOutput("VIDEO_FORMAT=" + format + " dvdauthor -x '" + xml + "' 2>&1; echo EXIT=$?");
+    return output;
+}
+
+void ExpectAccepted(const std::string& output)
+{
+    EXPECT_NE(output.find("EXIT=0"), std::string::npos) << output;
+    EXPECT_EQ(output.find("ERR:"), std::string::npos) << output;
+    EXPECT_EQ(output.find("unknown mpeg2 aspect ratio"), std::string::npos) << output;
+}
+
+// The picture types of a stream in display order, after checking that no
+// GOP is longer than `longest` pictures.
+std::string PictureTypes(const std::string& mpg, size_t longest)
+{
+    std::string types = ShellOutput("ffprobe -v error -select_streams v:0 -show_entries frame=pict_type "
+                                    "-of csv=p=0 '" + mpg + "' | tr -d ' ,\\n'");
+    size_t last = 0;
+    for (size_t i = 1; i < types.size(); ++i)
+        if (types[i] == 'I') {
+            EXPECT_LE(i - last, longest) << types;
+            last = i;
+        }
+    return types;
+}
+
+int LeftoverParts()
+{
+    int count = 0;
+    DIR* dir = opendir(Folder().c_str());
+    while (dirent* e = readdir(dir))
+        count += std::string(e->d_name).find(".part-") != std::string::npos;
+    closedir(dir);
+    return count;
+}
+
+} // namespace
+
+TEST(Brio, PalTitleIsDvdCompliant)
+{
+    ClipSpec spec;
+    spec.width = 720;
+    spec.height = 576;
+    spec.sar = "64:45";
+    std::string seix = ClipTimeline("pal", spec);
+    ProfilePtr profile = LoadProfile("PAL.xml");
+    std::string out = Convert(seix, profile.get(), Folder() + "/pal title.mpg");
+    std::string video = ProbeStream(out, "v");
+    EXPECT_NE(video.find("codec_name=mpeg2video"), std::string::npos) << video;
+    EXPECT_NE(video.find("width=720\nheight=576"), std::string::npos) << video;
+    EXPECT_NE(video.find("r_frame_rate=25/1"), std::string::npos) << video;
+    EXPECT_NE(video.find("display_aspect_ratio=4:3"), std::string::npos) << video;
+    std::string audio = ProbeStream(out, "a");
+    EXPECT_NE(audio.find("codec_name=ac3"), std::string::npos) << audio;
+    EXPECT_NE(audio.find("sample_rate=48000"), std::string::npos) << audio;
+    EXPECT_NE(audio.find("channels=2"), std::string::npos) << audio;
+    // Closed GOPs never longer than the PAL limit of 15 pictures.
+    EXPECT_EQ(PictureTypes(out, 15).size(), 50u);
+    ExpectAccepted(Author(out, "pal", "4:3"));
+    EXPECT_EQ(LeftoverParts(), 0);
+
+    // spumux multiplexes a highlight into it.
+    std::string highlight = MakePicture(Folder() + "/highlight.png", 720, 576, 0x00000000, 0xFFFF0000);
+    std::string xml = Folder() + "/spu.xml";
+    WriteFile(xml, "<subpictures><stream><spu start=\"00:00:00.00\" end=\"00:00:01.00\" highlight=\"" +
+                       highlight + "\" force=\"yes\" autooutline=\"infer\" autoorder=\"rows\"/></stream></subpictures>");
+    std::string spumux = ShellOutput("VIDEO_FORMAT=PAL spumux -m dvd '" + xml + "' < '" + out + "' > '" + Folder() +
+                                     "/menu.mpg' 2>&1; echo EXIT=$?");
+    EXPECT_NE(spumux.find("EXIT=0"), std::string::npos) << spumux;
+    EXPECT_EQ(spumux.find("ERR:"), std::string::npos) << spumux;
+}
+
+TEST(Brio, NtscWideSurroundAndMp2Variants)
+{
+    ClipSpec spec;
+    spec.rate = "30";
+    spec.sampleRate = 44100;
+    std::string seix = ClipTimeline("hd", spec);
+
+    ProfilePtr wide = LoadProfile("NTSC.xml");
+    wide->GetPictureSettings()->SetDisplayAspect("16:9");
+    wide->GetAudioSettings()->SetChannels(6);
+    wide->GetAudioSettings()->SetBitrate(384000);
+    std::string out = Convert(seix, wide.get(), Folder() + "/ntsc.vob");
+    std::string video = ProbeStream(out, "v");
+    EXPECT_NE(video.find("width=720\nheight=480"), std::string::npos) << video;
+    EXPECT_NE(video.find("r_frame_rate=30000/1001"), std::string::npos) << video;
+    EXPECT_NE(video.find("display_aspect_ratio=16:9"), std::string::npos) << video;
+    EXPECT_NE(ProbeStream(out, "a").find("channels=6"), std::string::npos);
+    ExpectAccepted(Author(out, "ntsc", "16:9"));
+
+    ProfilePtr mp2 = LoadProfile("PAL.xml");
+    mp2->GetAudioSettings()->SetFormat("mp2");
+    mp2->GetAudioSettings()->SetChannels(1);
+    out = Convert(seix, mp2.get(), Folder() + "/mp2.mpg");
+    std::string audio = ProbeStream(out, "a");
+    EXPECT_NE(audio.find("codec_name=mp2"), std::string::npos) << audio;
+    EXPECT_NE(audio.find("channels=1"), std::string::npos) << audio;
+    ExpectAccepted(Author(out, "pal", "4:3"));
+}
+
+TEST(Brio, TasksRunInParallelRestartAndRefuseBadInput)
+{
+    ClipSpec spec;
+    spec.seconds = 1;
+    std::string seix = ClipTimeline("small", spec);
+    ProfilePtr profile = LoadProfile("PAL.xml");
+    ConverterPtr c(CreateAVConverter(nullptr));
+    c->SetRunMode(1);
+    EXPECT_EQ(c->IsBusy(), 0);
+    EXPECT_EQ(c->AddTask(seix.c_str(), (Folder() + "/p0.mpg").c_str(), profile.get(), 0, 0), 0);
+    EXPECT_EQ(c->AddTask(seix.c_str(), (Folder() + "/p1.mpg").c_str(), profile.get(), 0, 0), 1);
+    c->SetMaxProcesses(2);
+    ASSERT_TRUE(c->Start());
+    EXPECT_NE(c->IsBusy(), 0);
+    EXPECT_LT(c->AddTask(seix.c_str(), (Folder() + "/p2.mpg").c_str(), profile.get(), 0, 0), 0);
+    EXPECT_EQ(WaitForTask(c.get(), 0), kTaskFinished);
+    EXPECT_EQ(c->GetTaskInfo(1)->state, uint32_t(kTaskFinished));
+    EXPECT_NEAR(c->GetTaskInfo(1)->totalMs, 1000, 50);
+    EXPECT_EQ(c->GetTaskInfo(2), nullptr);
+
+    // After ClearTasks the indexes start again and the converter runs again.
+    c->ClearTasks();
+    EXPECT_EQ(c->GetTaskInfo(0), nullptr);
+    std::string corrupt = Folder() + "/corrupt.mkv";
+    WriteFile(corrupt, std::string(5000, 'x'));
+    MediaCore::SeixTimeline broken;
+    MediaCore::SeixSegment s;
+    s.clip.source = corrupt;
+    broken.segments.push_back(s);
+    MediaCore::SaveSeixFile(broken, Folder() + "/broken.seix");
+    std::string failed = Folder() + "/failed.mpg";
+    WriteFile(failed, "an older good file");
+    EXPECT_EQ(c->AddTask((Folder() + "/broken.seix").c_str(), failed.c_str(), profile.get(), 0, 0), 0);
+    ASSERT_TRUE(c->Start());
+    EXPECT_EQ(WaitForTask(c.get(), 0), kTaskFailed);
+    EXPECT_EQ(ReadFile(failed), "an older good file");
+
+    EXPECT_LT(c->AddTask((Folder() + "/none.seix").c_str(), failed.c_str(), profile.get(), 0, 0), 0);
+    EXPECT_EQ(GetKalvoException()->GetCode(), KALVO_ERR_NOT_FOUND);
+    EXPECT_LT(c->AddTask(seix.c_str(), failed.c_str(), nullptr, 0, 0), 0);
+    EXPECT_EQ(GetKalvoException()->GetCode(), KALVO_ERR_BAD_POINTER);
+    EXPECT_EQ(LeftoverParts(), 0);
+}
+
+TEST(Brio, CancelLeavesNoFile)
+{
+    std::string picture = MakePicture(Folder() + "/still.png", 720, 576, 0xFF336699);
+    MediaCore::SeixTimeline t;
+    MediaCore::SeixSegment s;
+    s.clip.source = picture;
+    s.clip.endMs = 600000;
+    t.segments.push_back(s);
+    std::string seix = Folder() + "/long.seix";
+    MediaCore::SaveSeixFile(t, seix);
+    ProfilePtr profile = LoadProfile("PAL.xml");
+    ConverterPtr c(CreateAVConverter(nullptr));
+    // The caller reserved both names with empty files.
+    std::string out = Folder() + "/cancelled.mpg";
+    WriteFile(out, "");
+    WriteFile(Folder() + "/never.mpg", "");
+    ASSERT_EQ(c->AddTask(seix.c_str(), out.c_str(), profile.get(), 0, 0), 0);
+    ASSERT_EQ(c->AddTask(seix.c_str(), (Folder() + "/never.mpg").c_str(), profile.get(), 0, 0), 1);
+    ASSERT_TRUE(c->Start());
+    const ConverterTaskInfo* first = c->GetTaskInfo(0);
+    for (int i = 0; i < 1000 && (__atomic_load_n(&first->doneMs, __ATOMIC_ACQUIRE) == 0 ||
+                                 __atomic_load_n(&first->state, __ATOMIC_ACQUIRE) != kTaskRunning); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(c->CancelTask(0));
+    for (int i = 0; i < 1000 && __atomic_load_n(&first->state, __ATOMIC_ACQUIRE) == kTaskRunning; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(first->state, uint32_t(kTaskAborted));
+    // The second task started after the first ended; Stop aborts it.
+    c->Stop(1);
+    EXPECT_EQ(c->GetTaskInfo(1)->state, uint32_t(kTaskAborted));
+    EXPECT_EQ(c->IsBusy(), 0);
+    EXPECT_FALSE(PathExists(out));
+    EXPECT_FALSE(PathExists(Folder() + "/never.mpg"));
+    EXPECT_EQ(LeftoverParts(), 0);
+}
+
+TEST(Brio, LongTitleIsEncodedInParallelSegmentsAndJoined)
+{
+    ClipSpec spec;
+    spec.width = 160;
+    spec.height = 120;
+    spec.seconds = 12;
+    std::string seix = ClipTimeline("long", spec);
+    ProfilePtr profile = LoadProfile("PAL.xml");
+    ConverterPtr c(CreateAVConverter(nullptr));
+    std::string out = Folder() + "/long.mpg";
+    ASSERT_EQ(c->AddTask(seix.c_str(), out.c_str(), profile.get(), 0, 0), 0);
+    c->SetCpuCores(4);   // two segments of two encoder threads
+    ASSERT_TRUE(c->Start());
+    ASSERT_EQ(WaitForTask(c.get(), 0), kTaskFinished);
+
+    std::string types = PictureTypes(out, 15);
+    ASSERT_EQ(types.size(), 300u) << types;
+    EXPECT_EQ(types[150], 'I');   // the second segment opens its own GOP
+    // One continuous clock: sound as long as the pictures.
+    double video = std::stod(ShellOutput("ffprobe -v error -select_streams v:0 -show_entries stream=duration "
+                                         "-of csv=p=0 '" + out + "'"));
+    double audio = std::stod(ShellOutput("ffprobe -v error -select_streams a:0 -show_entries stream=duration "
+                                         "-of csv=p=0 '" + out + "'"));
+    EXPECT_NEAR(video, 12.0, 0.05);
+    EXPECT_NEAR(audio, video, 0.05);
+    ExpectAccepted(Author(out, "pal", "4:3"));
+    EXPECT_EQ(LeftoverParts(), 0);
+}
+
+TEST(Brio, AwkwardSourcesConvertOrFailWithoutOutput)
+{
+    // Odd size, variable frame rate and 5.1 sound at 44.1 kHz, with a name
+    // holding blanks, quotes and non-Latin letters.
+    ClipSpec odd;
+    odd.width = 321;
+    odd.height = 241;
+    odd.sampleRate = 44100;
+    odd.channels = 6;
+    odd.extra = "-vf \"setpts='if(lt(N,10),N*2,N+10)/TB/25'\" -fps_mode vfr";
+    std::string clip = MakeClip(Folder() + "/Ödd \"clip\" 名.mkv", odd);
+    MediaCore::SeixTimeline t;
+    MediaCore::SeixSegment s;
+    s.clip.source = clip;
+    t.segments.push_back(s);
+    std::string seix = Folder() + "/odd title.seix";
+    MediaCore::SaveSeixFile(t, seix);
+    ProfilePtr profile = LoadProfile("PAL.xml");
+    std::string out = Convert(seix, profile.get(), Folder() + "/Ödd \"out\".mpg");
+    ExpectAccepted(Author(out, "pal", "4:3"));
+
+    // An empty timeline and a clip of no length fail with no file.
+    ConverterPtr c(CreateAVConverter(nullptr));
+    MediaCore::SeixTimeline empty;
+    MediaCore::SaveSeixFile(empty, Folder() + "/empty.seix");
+    MediaCore::SeixSegment none;
+    none.clip.source = clip;
+    none.clip.startMs = none.clip.endMs = 500;
+    MediaCore::SeixTimeline zero;
+    zero.segments.push_back(none);
+    MediaCore::SaveSeixFile(zero, Folder() + "/zero.seix");
+    ASSERT_EQ(c->AddTask((Folder() + "/empty.seix").c_str(), (Folder() + "/empty.mpg").c_str(), profile.get(), 0, 0), 0);
+    ASSERT_EQ(c->AddTask((Folder() + "/zero.seix").c_str(), (Folder() + "/zero.mpg").c_str(), profile.get(), 0, 0), 1);
+    ASSERT_TRUE(c->Start());
+    EXPECT_EQ(WaitForTask(c.get(), 0), kTaskFailed);
+    EXPECT_EQ(c->GetTaskInfo(1)->state, uint32_t(kTaskFailed));
+    EXPECT_FALSE(PathExists(Folder() + "/empty.mpg"));
+    EXPECT_FALSE(PathExists(Folder() + "/zero.mpg"));
+}

@@ -1,0 +1,385 @@
+#include "audio_reader.h"
+#include "base_exception.h"
+#include "media_fixtures.h"
+#include "seix_file.h"
+#include "test_environment.h"
+#include "timeline_renderer.h"
+#include "video_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include <cstring>
+#include <functional>
+#include <vector>
+
+using namespace MediaCore;
+using namespace mediafixtures;
+
+namespace {
+
+std::string Folder()
+{
+    static std::string folder = testsupport::MakeTempDir("media");
+    return folder;
+}
+
+std::string Clip()
+{
+    return MakeClip(Folder() + "/clip.mp4", ClipSpec());
+}
+
+SeixSegment ClipSegment(const std::string& source, int startMs, int endMs)
+{
+    SeixSegment s;
+    s.clip.source = source;
+    s.clip.startMs = startMs;
+    s.clip.endMs = endMs;
+    return s;
+}
+
+uint32_t Pixel(const Picture& p, int x, int y)
+{
+    return reinterpret_cast<const uint32_t*>(p->data[0] + y * p->linesize[0])[x] & 0xFFFFFFu;
+}
+
+bool SamePicture(const Picture& a, const Picture& b)
+{
+    if (a->width != b->width || a->height != b->height)
+        return false;
+    for (int y = 0; y < a->height; ++y)
+        if (memcmp(a->data[0] + y * a->linesize[0], b->data[0] + y * b->linesize[0], a->width * 4) != 0)
+            return false;
+    return true;
+}
+
+bool Near(uint32_t rgb, uint32_t expected, int tolerance = 40)
+{
+    for (int shift : {0, 8, 16})
+        if (std::abs(int((rgb >> shift) & 0xFF) - int((expected >> shift) & 0xFF)) > tolerance)
+            return false;
+    return true;
+}
+
+// Loudest sample among `count` stereo frames from `pos`.
+int Peak(TimelineRenderer& r, int64_t pos, int count)
+{
+    std::vector<int16_t> samples(static_cast<size_t>(count) * 2);
+    r.AudioAt(pos, count, samples.data());
+    int peak = 0;
+    for (int16_t s : samples)
+        peak = std::max(peak, std::abs(int(s)));
+    return peak;
+}
+
+int32_t ErrorCode(const std::function<void()>& action)
+{
+    try {
+        action();
+    } catch (const CBaseException& e) {
+        return e.code();
+    }
+    return 0;
+}
+
+} // namespace
+
+TEST(TimelineRenderer, TrimmedClipIsFrameExactInAnyOrder)
+{
+    SeixTimeline t;
+    t.segments.push_back(ClipSegment(Clip(), 500, 1500));
+    TimelineRenderer r(t, {});
+    EXPECT_EQ(r.LengthUs(), 1000000);
+    EXPECT_EQ(r.Width(), 320);
+    EXPECT_EQ(r.Height(), 240);
+    EXPECT_EQ(av_cmp_q(r.FrameRate(), AVRational{25, 1}), 0);
+
+    // Far, then back, then forward: each picture is the one a plain
+    // sequential decode shows at that source time.
+    for (int64_t ms : {900, 100, 0, 960, 440}) {
+        SCOPED_TRACE(ms);
+        VideoReader reference(Clip(), -2, false, 1);
+        Picture expected;
+        for (int64_t t = 0; t <= ms + 500; t += 40)
+            expected = reference.PictureAt(t * 1000);
+        Scaler bgra;
+        EXPECT_TRUE(SamePicture(r.VideoAt(ms * 1000), bgra.ToBgra(expected)));
+    }
+    EXPECT_GT(Peak(r, 24000, 4800), 1000);
+}
+
+TEST(TimelineRenderer, SegmentsFollowEachOtherWithCanvasRules)
+{
+    std::string red = MakePicture(Folder() + "/red.png", 160, 120, 0xFFFF0000);
+    SeixTimeline t;
+    t.segments.push_back(ClipSegment(Clip(), 0, -1));
+    SeixSegment picture = ClipSegment(red, 0, 1000);
+    picture.clip.importer = std::string("ImageImporter");
+    t.segments.push_back(picture);
+    TimelineRenderer r(t, {});
+    EXPECT_EQ(r.LengthUs(), 3000000);
+    EXPECT_EQ(r.SegmentAt(1999000), 0);
+    EXPECT_EQ(r.SegmentAt(2000000), 1);
+    EXPECT_EQ(r.SegmentAt(5000000), 1);
+    // The picture fills the output (320x240), and has no sound.
+    Picture p = r.VideoAt(2500000);
+    EXPECT_EQ(p->width, 320);
+    EXPECT_TRUE(Near(Pixel(p, 5, 5), 0xFF0000));
+    EXPECT_TRUE(Near(Pixel(p, 315, 235), 0xFF0000));
+    EXPECT_GT(Peak(r, 48000, 4800), 1000);
+    EXPECT_EQ(Peak(r, 2 * 48000 + 4800, 4800), 0);
+}
+
+TEST(TimelineRenderer, CropPaddingEffectsAndOverlaysDrawWhereAsked)
+{
+    EnsureGuiApplication();
+    std::string blue = MakePicture(Folder() + "/blue.png", 200, 100, 0xFF0000FF);
+    std::string mark = MakePicture(Folder() + "/mark.png", 20, 20, 0xFFFF0000);
+    SeixTimeline t;
+    SeixSegment s = ClipSegment(blue, 0, 1000);
+    int32_t crop[4] = {10, 10, 10, 10};
+    int32_t pad[4] = {10, 0, 10, 0};
+    std::copy(crop, crop + 4, s.clip.crop);
+    std::copy(pad, pad + 4, s.clip.pad);
+    SeixElement overlay;
+    overlay.kind = SeixElement::kOverlay;
+    overlay.overlay.source = mark;
+    overlay.overlay.x = 5;
+    overlay.overlay.y = 5;
+    SeixElement text;
+    text.kind = SeixElement::kOverlay;
+    text.overlay.source = "SimpleHTMLTextImporter://";
+    text.overlay.markup = std::string("<font size=\"40\" color=\"#FF00FF00\" face=\"Arial\" fontstyle=\"bold \">"
+                                      "WWW</font>");
+    text.overlay.x = 100;
+    text.overlay.y = 20;
+    SeixElement missing;
+    missing.kind = SeixElement::kOverlay;
+    missing.overlay.source = Folder() + "/gone.png";
+    s.elements = {overlay, text, missing};
+    t.segments.push_back(s);
+    TimelineRenderer r(t, {});
+    ASSERT_EQ(r.Width(), 200);
+    ASSERT_EQ(r.Height(), 80);
+    Picture p = r.VideoAt(0);
+    EXPECT_EQ(Pixel(p, 3, 40), 0x000000u);                 // padding
+    EXPECT_TRUE(Near(Pixel(p, 10 + 10, 10), 0xFF0000));    // picture overlay (crop space + padding)
+    EXPECT_TRUE(Near(Pixel(p, 10 + 50, 60), 0x0000FF));    // untouched canvas
+    int green = 0;
+    for (int y = 20; y < 70; ++y)
+        for (int x = 110; x < 190; ++x)
+            green += Near(Pixel(p, x, y), 0x00FF00, 60);
+    EXPECT_GT(green, 100);
+
+    // "gray" and a mirror, on a picture that is red on the left half.
+    std::string half = Folder() + "/half.png";
+    MakePicture(half, 100, 50, 0xFF0000FF, 0);
+    {
+        QImage image(100, 50, QImage::Format_RGB32);
+        image.fill(QColor(0, 0, 255));
+        for (int y = 0; y < 50; ++y)
+            for (int x = 0; x < 50; ++x)
+                image.setPixel(x, y, qRgb(255, 0, 0));
+        image.save(QString::fromStdString(half));
+    }
+    SeixTimeline e;
+    SeixSegment mirrored = ClipSegment(half, 0, 1000);
+    SeixElement flip;
+    flip.kind = SeixElement::kEffect;
+    flip.effectName = "reverse";
+    flip.params = {{"mirror", "1"}, {"vertical", "0"}};
+    mirrored.elements = {flip};
+    e.segments.push_back(mirrored);
+    SeixSegment gray = ClipSegment(half, 0, 1000);
+    SeixElement g;
+    g.kind = SeixElement::kEffect;
+    g.effectName = "gray";
+    gray.elements = {g};
+    e.segments.push_back(gray);
+    TimelineRenderer er(e, {});
+    Picture m = er.VideoAt(0);
+    EXPECT_TRUE(Near(Pixel(m, 10, 25), 0x0000FF));
+    EXPECT_TRUE(Near(Pixel(m, 90, 25), 0xFF0000));
+    uint32_t grey = Pixel(er.VideoAt(1500000), 10, 25);
+    EXPECT_TRUE(Near(grey, (grey & 0xFF) * 0x010101u, 8)) << std::hex << grey;
+}
+
+TEST(TimelineRenderer, SoundIsResampledReplacedLoopedAndFaded)
+{
+    ClipSpec surround;
+    surround.sampleRate = 44100;
+    surround.channels = 6;
+    surround.seconds = 1;
+    std::string clip = MakeClip(Folder() + "/surround.mkv", surround);
+    SeixTimeline t;
+    t.segments.push_back(ClipSegment(clip, 0, -1));
+    TimelineRenderer r(t, {});
+    EXPECT_NEAR(r.LengthUs(), 1000000, 30000);
+    EXPECT_GT(Peak(r, 20000, 2000), 1000);
+
+    ClipSpec toneOnly;
+    toneOnly.seconds = 1;
+    toneOnly.pattern = "testsrc2";
+    std::string tone = MakeClip(Folder() + "/tone.m4a", ClipSpec{320, 240, "25", 1.0, 48000, 2, "", "-vn", "testsrc2"});
+    std::string red = MakePicture(Folder() + "/red3.png", 64, 48, 0xFFFF0000);
+    for (int loop : {0, 1}) {
+        SeixTimeline m;
+        m.audioFile = SeixAudioFile{tone, std::nullopt, loop};
+        SeixSegment s = ClipSegment(red, 0, 3000);
+        s.fadeInMs = 500;
+        m.segments.push_back(s);
+        TimelineRenderer mr(m, {});
+        EXPECT_LT(Peak(mr, 0, 240), 2000);                    // fading in
+        EXPECT_GT(Peak(mr, 36000, 2000), 1500);                // full tone
+        EXPECT_EQ(Peak(mr, 120000, 4800) > 1000, loop == 1);   // 2.5 s: looped or silent
+    }
+    SeixTimeline quiet;
+    SeixSegment q = ClipSegment(Clip(), 0, -1);
+    q.volume = 0.0;
+    quiet.segments.push_back(q);
+    TimelineRenderer qr(quiet, {});
+    EXPECT_EQ(Peak(qr, 0, 48000), 0);
+}
+
+TEST(TimelineRenderer, NestedTimelinesRenderAndCyclesAreRefused)
+{
+    std::string folder = testsupport::MakeTempDir("nest");
+    SeixTimeline inner;
+    inner.segments.push_back(ClipSegment(Clip(), 1000, -1));
+    SaveSeixFile(inner, folder + "/inner.seix");
+    SeixTimeline outer;
+    outer.hasFrameRate = true;
+    outer.frameRate = 29.97;
+    outer.segments.push_back(ClipSegment(folder + "/inner.seix?acuracy_seek=1", 0, -1));
+    SaveSeixFile(outer, folder + "/outer.seix");
+    auto r = TimelineRenderer::OpenFile(folder + "/outer.seix");
+    EXPECT_EQ(r->LengthUs(), 1000000);
+    EXPECT_EQ(av_cmp_q(r->FrameRate(), AVRational{30000, 1001}), 0);
+    VideoReader reference(Clip(), -2, false, 1);
+    Scaler bgra;
+    EXPECT_TRUE(SamePicture(r->VideoAt(0), bgra.ToBgra(reference.PictureAt(1000000))));
+
+    SeixTimeline a, b;
+    a.segments.push_back(ClipSegment(folder + "/b.seix", 0, -1));
+    b.segments.push_back(ClipSegment(folder + "/a.seix", 0, -1));
+    SaveSeixFile(a, folder + "/a.seix");
+    SaveSeixFile(b, folder + "/b.seix");
+    try {
+        TimelineRenderer::OpenFile(folder + "/a.seix");
+        ADD_FAILURE() << "a cycle was opened";
+    } catch (const CBaseException& e) {
+        EXPECT_EQ(e.code(), KALVO_ERR_FAILED);
+        EXPECT_NE(e.message().find("War: seix nesting error"), std::string::npos);
+    }
+}
+
+TEST(TimelineRenderer, SlideshowTransitionMovesFromOnePictureToTheNext)
+{
+    std::string canvas = MakePicture(Folder() + "/canvas.png", 160, 90, 0xFF000000);
+    std::string red = MakePicture(Folder() + "/tred.png", 160, 90, 0xFFFF0000);
+    std::string blue = MakePicture(Folder() + "/tblue.png", 160, 90, 0xFF0000FF);
+    SeixTimeline t;
+    SeixSegment s = ClipSegment(canvas, 0, 2000);
+    s.clip.importer = std::string("ImageImporter");
+    SeixElement fade;
+    fade.kind = SeixElement::kEffect;
+    fade.effectName = "EffectNameMkFade";
+    fade.params = {{"EffectPropSourceDur", "2000"}, {"EffectPropStartTime", "1000"},
+                   {"EffectPropVFPath1", red}, {"EffectPropVFPath2", blue}};
+    s.elements = {fade};
+    t.segments.push_back(s);
+    TimelineRenderer r(t, {});
+    EXPECT_TRUE(Near(Pixel(r.VideoAt(500000), 80, 45), 0xFF0000));
+    EXPECT_TRUE(Near(Pixel(r.VideoAt(1500000), 80, 45), 0x800080, 20));
+    EXPECT_TRUE(Near(Pixel(r.VideoAt(1990000), 80, 45), 0x0000FF, 20));
+}
+
+TEST(TimelineRenderer, AwkwardSourcesConvertOrFailClearly)
+{
+    // A phone clip recorded sideways is shown upright.
+    ClipSpec phone;
+    phone.sampleRate = 0;
+    phone.seconds = 1;
+    std::string rotated = MakeClip(Folder() + "/phone.mp4", phone);
+    MarkMp4Rotated90(rotated);
+    SeixTimeline t;
+    SeixSegment s = ClipSegment(rotated, 0, -1);
+    s.deinterlace = true;
+    t.segments.push_back(s);
+    TimelineRenderer r(t, {});
+    EXPECT_EQ(r.Width(), 240);
+    EXPECT_EQ(r.Height(), 320);
+    EXPECT_EQ(r.VideoAt(500000)->width, 240);
+    EXPECT_EQ(Peak(r, 0, 4800), 0);   // no sound: silence
+
+    std::string corrupt = Folder() + "/corrupt.mp4";
+    testsupport::WriteFile(corrupt, std::string(4096, '\x17'));
+    std::string truncated = Folder() + "/truncated.mp4";
+    testsupport::RunShell("head -c 3000 '" + Clip() + "' > '" + truncated + "'");
+    for (const std::string& bad : {Folder() + "/none.mp4", corrupt, truncated}) {
+        SCOPED_TRACE(bad);
+        SeixTimeline b;
+        b.segments.push_back(ClipSegment(bad, 0, -1));
+        EXPECT_EQ(ErrorCode([&] { TimelineRenderer(b, {}).VideoAt(0); }), KALVO_ERR_BAD_FILE);
+    }
+
+    // A zero-length clip adds nothing; an empty timeline has no length.
+    SeixTimeline z;
+    z.segments.push_back(ClipSegment(Clip(), 700, 700));
+    EXPECT_EQ(TimelineRenderer(z, {}).LengthUs(), 0);
+    EXPECT_EQ(TimelineRenderer(SeixTimeline(), {}).LengthUs(), 0);
+}
+
+TEST(TimelineRenderer, MenuCanvasMovingOverlaysAndMusicTimelines)
+{
+    std::string background = MakePicture(Folder() + "/menu.png", 320, 240, 0xFF000000);
+    std::string button = MakePicture(Folder() + "/button.png", 10, 10, 0xFFFFFFFF);
+    SeixTimeline menu;
+    menu.type = 1;
+    SeixSegment s = ClipSegment(background, 0, 2000);
+    s.hasMediaFormat = true;
+    s.mediaFormat[1] = 720;
+    s.mediaFormat[2] = 540;
+    // Moves from (0, 0) to (100, 50) between 0.5 s and 1.5 s, fading in.
+    SeixElement moving;
+    moving.kind = SeixElement::kOverlay;
+    moving.overlay.source = button;
+    moving.overlay.layer = 2;
+    moving.overlay.width = 20;
+    moving.overlay.height = 20;
+    moving.overlay.left = 100;
+    moving.overlay.top = 50;
+    moving.overlay.startMs = 500;
+    moving.overlay.endMs = 1500;
+    moving.overlay.startAlpha = 0;
+    moving.overlay.endAlpha = 255;
+    s.elements = {moving};
+    menu.segments.push_back(s);
+    TimelineRenderer r(menu, {});
+    EXPECT_EQ(r.Width(), 720);   // the canvas of a menu timeline
+    EXPECT_EQ(r.Height(), 540);
+    EXPECT_EQ(Pixel(r.VideoAt(0), 5, 5), 0x000000u);           // still transparent
+    uint32_t half = Pixel(r.VideoAt(1000000), 60, 35);          // half way, half opaque
+    EXPECT_TRUE(Near(half, 0x808080, 20)) << std::hex << half;
+    EXPECT_TRUE(Near(Pixel(r.VideoAt(1900000), 110, 60), 0xFFFFFF, 10));
+
+    // A music timeline (sound only, faded) used as another timeline's sound.
+    std::string folder = testsupport::MakeTempDir("music");
+    ClipSpec toneSpec;
+    toneSpec.extra = "-vn";
+    std::string tone = MakeClip(folder + "/tone.m4a", toneSpec);
+    SeixTimeline music;
+    music.type = 2;
+    SeixSegment m = ClipSegment(tone, 1, -1);
+    m.fadeInMs = 1000;
+    music.segments.push_back(m);
+    SaveSeixFile(music, folder + "/music.seix");
+    SeixTimeline show;
+    show.audioFile = SeixAudioFile{folder + "/music.seix", std::string("SimpleEditImporter"), 0};
+    show.segments.push_back(ClipSegment(background, 0, 3000));
+    TimelineRenderer sr(show, {});
+    EXPECT_LT(Peak(sr, 0, 480), 200);                  // fading in
+    EXPECT_GT(Peak(sr, 60000, 4800), 1500);            // 1.25 s: full
+    EXPECT_EQ(Peak(sr, 2 * 48000 + 24000, 4800), 0);   // after the music, silence
+}

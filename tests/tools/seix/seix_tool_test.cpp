@@ -1,0 +1,66 @@
+#include "media_fixtures.h"
+#include "seix_file.h"
+#include "test_environment.h"
+
+#include <QImage>
+#include <gtest/gtest.h>
+
+using namespace mediafixtures;
+using namespace testsupport;
+
+namespace {
+
+std::string Seix()
+{
+    return "'" + ProgramFolder() + "/seix' ";
+}
+
+} // namespace
+
+TEST(SeixTool, MakesInspectsConvertsAndGrabs)
+{
+    std::string dir = MakeTempDir("tool");
+    ClipSpec spec;
+    spec.seconds = 1;
+    std::string clip = MakeClip(dir + "/clip \"one\".mp4", spec);
+    std::string picture = MakePicture(dir + "/bild ü.png", 64, 48, 0xFF00FF00);
+    std::string seix = dir + "/t.seix";
+
+    EXPECT_EQ(RunShell("cd '" + dir + "' && " + Seix() + "make t.seix --ntsc 'clip \"one\".mp4' 'bild ü.png' >/dev/null 2>&1"), 0);
+    std::string info = ShellOutput(Seix() + "info '" + seix + "' 2>/dev/null");
+    EXPECT_NE(info.find("720x480, 30000/1001 fps, 2 clips, duration 6.000 s"), std::string::npos) << info;
+    EXPECT_NE(info.find("clip 0: " + clip), std::string::npos) << info;
+
+    std::string out = ShellOutput(Seix() + "convert '" + seix + "' '" + dir + "/t.mpg' --profile '" + ProgramFolder() +
+                                  "/Profile/NTSC.xml' --processes 2 2>&1; echo EXIT=$?");
+    EXPECT_NE(out.find("progress 100.0%"), std::string::npos) << out;
+    EXPECT_NE(out.find("EXIT=0"), std::string::npos) << out;
+    EXPECT_NE(ProbeStream(dir + "/t.mpg", "v").find("height=480"), std::string::npos);
+
+    EXPECT_EQ(RunShell(Seix() + "frame '" + seix + "' 5000 '" + dir + "/f.png' 2>/dev/null"), 0);
+    QImage frame(QString::fromStdString(dir + "/f.png"));
+    ASSERT_EQ(frame.width(), 720);
+    EXPECT_EQ(frame.pixel(360, 240) & 0xFFFFFF, 0x00FF00u);
+}
+
+TEST(SeixTool, FailuresExitNonZeroAndLeaveNoOutput)
+{
+    std::string dir = MakeTempDir("toolbad");
+    std::string corrupt = dir + "/corrupt.mp4";
+    WriteFile(corrupt, std::string(3000, 'z'));
+    EXPECT_NE(RunShell(Seix() + "make '" + dir + "/x.seix' '" + corrupt + "' 2>/dev/null"), 0);
+    EXPECT_FALSE(PathExists(dir + "/x.seix"));
+
+    MediaCore::SeixTimeline t;
+    MediaCore::SeixSegment s;
+    s.clip.source = corrupt;
+    t.segments.push_back(s);
+    MediaCore::SaveSeixFile(t, dir + "/bad.seix");
+    std::string out = ShellOutput(Seix() + "convert '" + dir + "/bad.seix' '" + dir + "/bad.mpg' --profile '" +
+                                  ProgramFolder() + "/Profile/PAL.xml' 2>&1; echo EXIT=$?");
+    EXPECT_EQ(out.find("EXIT=0"), std::string::npos) << out;
+    EXPECT_NE(out.find("failed"), std::string::npos) << out;
+    EXPECT_FALSE(PathExists(dir + "/bad.mpg"));
+    EXPECT_NE(RunShell(Seix() + "info '" + dir + "/none.seix' 2>/dev/null"), 0);
+    EXPECT_NE(RunShell(Seix() + "bogus 2>/dev/null"), 0);
+}

@@ -1,0 +1,201 @@
+#include "seix_commands.h"
+
+#include "base_exception.h"
+#include "brio.h"
+#include "clip_source.h"
+#include "ostra.h"
+#include "seix_file.h"
+#include "tessar.h"
+#include "timeline_renderer.h"
+
+#include <QFileInfo>
+#include <QImage>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+
+namespace seixtool {
+
+namespace {
+
+int Fail(const std::string& message)
+{
+    fprintf(stderr, "seix: %s\n", message.c_str());
+    return 1;
+}
+
+int FailPending()
+{
+    return Fail(GetKalvoException()->GetMessage());
+}
+
+std::string Seconds(int64_t us)
+{
+    char text[32];
+    snprintf(text, sizeof text, "%.3f", us / 1e6);
+    return text;
+}
+
+} // namespace
+
+int Make(const std::vector<std::string>& args)
+{
+    std::string out;
+    std::vector<std::string> inputs;
+    int standard = 0;  // 1 PAL, 2 NTSC
+    for (const std::string& a : args) {
+        if (a == "--pal")
+            standard = 1;
+        else if (a == "--ntsc")
+            standard = 2;
+        else if (out.empty())
+            out = a;
+        else
+            inputs.push_back(a);
+    }
+    if (out.empty() || inputs.empty())
+        return Fail("make needs OUT.seix and at least one input");
+    try {
+        MediaCore::SeixTimeline t;
+        if (standard) {
+            t.hasFrameRate = true;
+            t.frameRate = standard == 1 ? 25.0 : 29.97;
+            t.hasOutputSize = true;
+            t.outputSize[0] = 720;
+            t.outputSize[1] = standard == 1 ? 576 : 480;
+        }
+        for (const std::string& name : inputs) {
+            // Timelines store absolute paths.
+            std::string input = QFileInfo(QString::fromUtf8(name.c_str())).absoluteFilePath().toUtf8().toStdString();
+            MediaCore::SeixSegment s;
+            s.clip.source = input;
+            if (MediaCore::IsSeixName(input)) {
+                s.clip.importer = std::string("SimpleEditImporter");
+            } else if (MediaCore::IsPictureFile(input)) {
+                s.clip.importer = std::string("ImageImporter");
+                s.clip.endMs = 5000;  // a picture shows for five seconds
+            } else {
+                s.clip.importer = std::string("FFImporter");
+            }
+            // Every input must open, pictures included.
+            MediaCore::OpenClipSource(input, s.clip.importer, MediaCore::ClipOptions(), {});
+            t.segments.push_back(s);
+        }
+        // Opening the whole timeline checks it before the file is written.
+        MediaCore::TimelineRenderer check(t, {});
+        MediaCore::SaveSeixFile(t, out);
+        printf("%s: %zu clips, %s s\n", out.c_str(), t.segments.size(), Seconds(check.LengthUs()).c_str());
+        return 0;
+    } catch (const CBaseException& e) {
+        return Fail(e.message());
+    }
+}
+
+int Info(const std::vector<std::string>& args)
+{
+    if (args.size() != 1)
+        return Fail("info needs one FILE.seix");
+    try {
+        auto r = MediaCore::TimelineRenderer::OpenFile(args[0]);
+        const MediaCore::SeixTimeline& t = r->Timeline();
+        printf("type %d, %dx%d, %d/%d fps, %d clips, duration %s s\n", t.type, r->Width(), r->Height(),
+               r->FrameRate().num, r->FrameRate().den, r->SegmentCount(), Seconds(r->LengthUs()).c_str());
+        for (int i = 0; i < r->SegmentCount(); ++i) {
+            const MediaCore::SeixClip& c = t.segments[i].clip;
+            printf("clip %d: %s [%d..%d ms] at %s s for %s s, %zu elements\n", i, c.source.c_str(), c.startMs,
+                   c.endMs, Seconds(r->SegmentStartUs(i)).c_str(), Seconds(r->SegmentLengthUs(i)).c_str(),
+                   t.segments[i].elements.size());
+        }
+        return 0;
+    } catch (const CBaseException& e) {
+        return Fail(e.message());
+    }
+}
+
+int Convert(const std::vector<std::string>& args)
+{
+    std::vector<std::string> files;
+    std::string profilePath;
+    int processes = 1;
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--profile" && i + 1 < args.size())
+            profilePath = args[++i];
+        else if (args[i] == "--processes" && i + 1 < args.size())
+            processes = atoi(args[++i].c_str());
+        else
+            files.push_back(args[i]);
+    }
+    if (files.empty() || files.size() % 2 != 0 || profilePath.empty() || processes < 1)
+        return Fail("convert needs IN.seix OUT.mpg pairs and --profile FILE.xml");
+    IProfile* profile = CreateProfile();
+    if (!profile || !profile->LoadFromFile(profilePath.c_str()))
+        return FailPending();
+    IAVConverter* converter = CreateAVConverter(nullptr);
+    converter->SetRunMode(1);
+    unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    converter->SetCpuCores(static_cast<int32_t>(std::max(1u, cores / static_cast<unsigned>(processes))));
+    converter->SetMaxProcesses(processes);
+    int status = 0;
+    std::vector<int32_t> tasks;
+    for (size_t i = 0; i < files.size(); i += 2) {
+        int32_t index = converter->AddTask(files[i].c_str(), files[i + 1].c_str(), profile, 0, 0);
+        if (index < 0) {
+            status = FailPending();
+            break;
+        }
+        tasks.push_back(index);
+    }
+    if (status == 0 && !converter->Start())
+        status = FailPending();
+    if (status == 0) {
+        double shown = -1;
+        while (converter->IsBusy()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            double sum = 0;
+            for (int32_t t : tasks) {
+                double value = 0;
+                __atomic_load(&converter->GetTaskInfo(t)->progress, &value, __ATOMIC_ACQUIRE);
+                sum += value;
+            }
+            double progress = sum / tasks.size();
+            if (progress - shown >= 5.0) {
+                printf("progress %.1f%%\n", progress);
+                fflush(stdout);
+                shown = progress;
+            }
+        }
+        for (size_t i = 0; i < tasks.size(); ++i) {
+            const ConverterTaskInfo* info = converter->GetTaskInfo(tasks[i]);
+            if (info->state != kTaskFinished) {
+                fprintf(stderr, "seix: converting %s failed (state %u); see the log %s\n", files[i * 2].c_str(),
+                        info->state, GetKalvoLogger()->GetLogPath());
+                status = 1;
+            } else {
+                printf("%s: done in %.1f s\n", files[i * 2 + 1].c_str(), info->elapsedMs / 1000.0);
+            }
+        }
+    }
+    converter->Release();
+    profile->Release();
+    return status;
+}
+
+int Frame(const std::vector<std::string>& args)
+{
+    if (args.size() != 3)
+        return Fail("frame needs IN.seix MS OUT.png");
+    try {
+        auto r = MediaCore::TimelineRenderer::OpenFile(args[0]);
+        MediaCore::Picture picture = r->VideoAt(atoll(args[1].c_str()) * 1000);
+        QImage image = MediaCore::ImageView(picture).copy();
+        if (!image.save(QString::fromUtf8(args[2].c_str())))
+            return Fail("cannot write " + args[2]);
+        return 0;
+    } catch (const CBaseException& e) {
+        return Fail(e.message());
+    }
+}
+
+} // namespace seixtool

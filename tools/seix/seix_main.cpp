@@ -1,0 +1,45 @@
+// seix: make, inspect, convert and grab frames from ".seix" edit timelines,
+// for tests, demonstrations and benchmarks.
+#include "seix_commands.h"
+
+#include <QGuiApplication>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+void Usage()
+{
+    fprintf(stderr,
+            "usage: seix make OUT.seix [--pal|--ntsc] INPUT...\n"
+            "       seix info FILE.seix\n"
+            "       seix convert IN.seix OUT.mpg [IN2.seix OUT2.mpg ...] --profile FILE.xml [--processes N]\n"
+            "       seix frame IN.seix MS OUT.png\n");
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // Text overlays are drawn with Qt fonts, which need an application object.
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QGuiApplication app(argc, argv);
+    if (argc < 2) {
+        Usage();
+        return 2;
+    }
+    std::vector<std::string> args(argv + 2, argv + argc);
+    std::string command = argv[1];
+    if (command == "make")
+        return seixtool::Make(args);
+    if (command == "info")
+        return seixtool::Info(args);
+    if (command == "convert")
+        return seixtool::Convert(args);
+    if (command == "frame")
+        return seixtool::Frame(args);
+    Usage();
+    return 2;
+}
