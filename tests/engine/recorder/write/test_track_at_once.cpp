@@ -89,6 +89,25 @@ TEST_F(TrackWrite, DvdPlusRIsClosedThenFinalised)
     EXPECT_EQ(1, p.writeType);
 }
 
+// Dual layer: DVD+R DL moves its layer break once, before writing; DVD-R DL
+// is written by reservation as DVD-R is.
+TEST_F(TrackWrite, DualLayerMedia)
+{
+    for (const char* medium : {"dvd+r-dl", "dvd-r-dl"}) {
+        SCOPED_TRACE(medium);
+        MakeDrive(medium);
+        const std::string image = MakeImage(100, 0);
+        QUILLON_HANDLE h = OpenOrFail();
+        ASSERT_EQ(0u, Burn(h, image)) << text << drive->DumpLog();
+        ASSERT_EQ(0u, Close(h)) << text;
+        EXPECT_TRUE(drive->ImageEquals(image, 0));
+        const bool plus = std::string(medium) == "dvd+r-dl";
+        EXPECT_EQ(plus ? 1u : 0u, drive->Count(kOpSendDiscStructure));
+        EXPECT_EQ(plus ? 0u : 1u, drive->Count(kOpReserveTrack));
+        EXPECT_EQ(2, drive->DiscStatus());
+    }
+}
+
 // A used DVD-RW blanked minimally refuses disc at once, as real drives do:
 // the track is then written incrementally and closed.
 TEST_F(TrackWrite, MinimallyBlankedDvdRwIsWrittenIncrementally)
