@@ -128,6 +128,28 @@ TEST_F(TrackWrite, MinimallyBlankedDvdRwIsWrittenIncrementally)
     EXPECT_NE(0, drive->DiscStatus());
 }
 
+// A DVD-R that holds a closed track takes the next one incrementally, and
+// closing leaves it appendable.
+TEST_F(TrackWrite, AppendableDvdRGetsAnIncrementalTrack)
+{
+    MakeDrive("dvd-r-appendable");
+    const std::string image = MakeImage(100, 0);
+    QUILLON_HANDLE h = OpenOrFail();
+    ASSERT_EQ(0u, Burn(h, image)) << text;
+    ASSERT_EQ(0u, Close(h)) << text;
+    QuillonSim::SimWriteParameters p;
+    ASSERT_TRUE(drive->PagesAtFirstWrite(&p));
+    EXPECT_EQ(0, p.writeType);
+    EXPECT_LT(0, drive->FirstWriteLba());
+    EXPECT_TRUE(drive->ImageEquals(image, static_cast<uint32_t>(drive->FirstWriteLba())));
+    const auto closes = drive->Closes();
+    ASSERT_EQ(3u, closes.size());
+    EXPECT_EQ(1, closes[0].first);
+    EXPECT_EQ(closes[0].second + 1, closes[1].second);
+    EXPECT_EQ(2, closes[2].first);
+    EXPECT_EQ(1, drive->DiscStatus());
+}
+
 // A full blank keeps disc at once.
 TEST_F(TrackWrite, FullyBlankedDvdRwKeepsDiscAtOnce)
 {
