@@ -117,6 +117,26 @@ TEST_F(BurnManager, ChangesReachTheMonitorWithTheirCodes)
     EXPECT_NE(nullptr, manager.GetDeviceByPath(second.c_str()));
 }
 
+// A change of the speeds alone is a change: a burn reads them.
+TEST_F(BurnManager, SpeedsThatChangeAloneAreReported)
+{
+    MakeDrive("dvd-r");
+    Recorder monitor;
+    CDiscBurnMgr manager;
+    manager.SetMonitor(&monitor);
+    ASSERT_EQ(1, manager.GetDeviceCount());
+    int32_t n = 0;
+    const uint32_t before = manager.GetDeviceByIndex(0)->GetWriteSpeeds(&n)[0];
+    QuillonSim::SimSwitches s = drive->Switches();
+    s.writeSpeeds = {2770};
+    drive->SetSwitches(s);
+    CDiscBurnMgr::OnDriveChange(&manager, 3, folder.c_str());
+    ASSERT_EQ(1u, monitor.events.size());
+    EXPECT_EQ(DEVICE_CHANGED, monitor.events[0].first);
+    EXPECT_EQ(10u, before);
+    EXPECT_EQ(2u, manager.GetDeviceByIndex(0)->GetWriteSpeeds(&n)[0]);
+}
+
 // A caller holding the drive lock keeps changes from being applied.
 TEST_F(BurnManager, HeldDriveLockDefersChanges)
 {

@@ -178,6 +178,23 @@ TEST_F(BurnJob, ImageBurnOnBlankDvdR)
     manager->GetDeviceLock()->Unlock();
 }
 
+// Most drives have no vendor page for buffer-underrun protection: the burn
+// goes on with the write parameters page alone, protection switched on.
+TEST_F(BurnJob, DriveWithoutTheVendorPageStillBurnsProtected)
+{
+    IBurnner* j = JobOn("dvd-r");
+    QuillonSim::SimSwitches s = drive->Switches();
+    s.page30Present = false;
+    drive->SetSwitches(s);
+    BurnTaskParam task = Task(BURN_IMAGE, "", Image());
+    ASSERT_TRUE(j->SetTask(&task)) << Message();
+    ASSERT_EQ(5, RunToEnd()) << drive->DumpLog();
+    QuillonSim::SimWriteParameters p;
+    ASSERT_TRUE(drive->PagesAtFirstWrite(&p));
+    EXPECT_TRUE(p.bufe);
+    EXPECT_TRUE(drive->ImageEquals(Image(), 0));
+}
+
 TEST_F(BurnJob, FolderBurnOnDvdPlusRIsFinalised)
 {
     IBurnner* j = JobOn("dvd+r");
