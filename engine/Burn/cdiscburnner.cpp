@@ -470,6 +470,11 @@ int32_t CDiscBurnner::WorkLoop(uint32_t)
         }
     }
     KALVO_CATCH_ALL(kSource)
+    // Whatever ended the worker, a caller polling for an end state gets one.
+    if (Peek(status_.state) == 1) {
+        const uint8_t step = Peek(status_.step);
+        SetStatus(4, step, Peek(status_.progress), step == BURN_STEP_IMAGE ? 6u : step == BURN_STEP_ERASE ? 7u : 8u);
+    }
     return 0;
 }
 

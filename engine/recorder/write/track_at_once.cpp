@@ -284,6 +284,12 @@ void TrackAtOnce(CQuillon_CdvdBurnerGrabber& b, IQuillon_WriteSource& source, co
         const bool wholePacketAtEnd = IsDvdRw(cls) && append;
         std::vector<uint8_t> packet;
         while (CQuillon_CacheObject* object = cache.Next([&] { b.Progress(25); })) {
+            // The buffer goes back to the cache however the write ends.
+            struct Held {
+                CQuillon_WriteCache& cache;
+                CQuillon_CacheObject* object;
+                ~Held() { cache.Return(object); }
+            } held{cache, object};
             if (object->blocks) {
                 if (wholePacketAtEnd && object->lastBlock && object->bytes < 32768) {
                     packet.assign(32768, 0);
@@ -295,7 +301,6 @@ void TrackAtOnce(CQuillon_CdvdBurnerGrabber& b, IQuillon_WriteSource& source, co
                 lba += object->blocks;
                 written += object->bytes;
             }
-            cache.Return(object);
             if (++writes % 8 == 0 && cls != QUILLON_MEDIUM_DVD_RAM) {
                 uint8_t a[12] = {};
                 device.ReadBufferCapacity(a, sizeof(a));
