@@ -150,6 +150,27 @@ TEST_F(TrackWrite, AppendableDvdRGetsAnIncrementalTrack)
     EXPECT_EQ(1, drive->DiscStatus());
 }
 
+// Two models write every DVD in append mode: incrementally, unpadded, and
+// closed as an appendable disc.
+TEST_F(TrackWrite, ModelsThatAlwaysAppend)
+{
+    for (const char* preset : {"philips-dvd8701", "hp-640v"}) {
+        SCOPED_TRACE(preset);
+        MakeDrive("dvd-r", preset);
+        const std::string image = MakeImage(100, 0);
+        QUILLON_HANDLE h = OpenOrFail();
+        ASSERT_EQ(0u, Burn(h, image)) << text;
+        ASSERT_EQ(0u, Close(h)) << text << drive->DumpLog();
+        QuillonSim::SimWriteParameters p;
+        ASSERT_TRUE(drive->PagesAtFirstWrite(&p));
+        EXPECT_EQ(0, p.writeType);
+        EXPECT_EQ(0u, drive->Count(kOpReserveTrack));
+        EXPECT_TRUE(drive->ImageEquals(image, 0));
+        EXPECT_EQ(3u, drive->Closes().size());
+        EXPECT_EQ(1, drive->DiscStatus());
+    }
+}
+
 // A full blank keeps disc at once.
 TEST_F(TrackWrite, FullyBlankedDvdRwKeepsDiscAtOnce)
 {
