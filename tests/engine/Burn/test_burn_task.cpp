@@ -7,8 +7,10 @@
 #include "idevice.h"
 #include "mmc/mmc_opcodes.h"
 #include "ostra.h"
+#include "quillon_image.h"
 
 #include <chrono>
+#include <ctime>
 #include <thread>
 
 std::string* BurnFixture::work = nullptr;
@@ -205,6 +207,50 @@ TEST_F(BurnJob, FolderBurnOnDvdPlusRIsFinalised)
     EXPECT_EQ(closes, drive->Closes());
     EXPECT_EQ(2, drive->DiscStatus());
     EXPECT_EQ(TitlesOf(Folder()), TitlesOf(drive->MediumPath()));
+}
+
+// A folder burnt directly holds the bytes of the image of the same folder,
+// label and time (the time is the second the job ran: tried until both jobs
+// ran in the same second).
+TEST_F(BurnJob, FolderBurnEqualsTheImageOfTheFolder)
+{
+    Quillon_SetImageClock(
+        [](QuillonImageTime* now, void*) {
+            const std::time_t t = std::time(nullptr);
+            std::tm local{};
+            localtime_r(&t, &local);
+            *now = QuillonImageTime{1000000, local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
+                                    local.tm_min, local.tm_sec, 0, 0};
+        },
+        nullptr);
+    bool compared = false;
+    for (int attempt = 0; attempt < 5 && !compared; ++attempt) {
+        const std::string image = testsupport::MakeTempDir("iso") + "/same.iso";
+        const std::time_t started = std::time(nullptr);
+        manager.reset();
+        manager.reset(new CDiscBurnMgr);
+        IBurnner* maker = manager->CreateBurnner(nullptr);
+        BurnTaskParam task = Task(BURN_MAKE_IMAGE, Folder(), image);
+        ASSERT_TRUE(maker->SetTask(&task)) << Message();
+        ASSERT_TRUE(maker->Start());
+        while (BurnStateOf(maker->GetStatus()) == 1)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        ASSERT_EQ(5, BurnStateOf(maker->GetStatus()));
+        maker->Release();
+        if (job)
+            job->Release();
+        job = nullptr;
+        IBurnner* j = JobOn("dvd-r");
+        task = Task(BURN_FOLDER, Folder(), "");
+        ASSERT_TRUE(j->SetTask(&task)) << Message();
+        ASSERT_EQ(5, RunToEnd());
+        if (std::time(nullptr) != started)
+            continue; // the two images may carry different seconds
+        EXPECT_TRUE(drive->ImageEquals(image, 0));
+        compared = true;
+    }
+    Quillon_SetImageClock(nullptr, nullptr);
+    EXPECT_TRUE(compared) << "no two jobs ran within one second";
 }
 
 // Used DVD-RW by way of an image: make the image, blank minimally, burn.

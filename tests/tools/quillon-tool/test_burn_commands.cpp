@@ -113,17 +113,15 @@ TEST_F(QuillonToolBurn, ImageAndFolderOnEachKindOfDvd)
     }
 }
 
-TEST_F(QuillonToolBurn, FolderBurnEqualsTheImageOfTheFolder)
+TEST_F(QuillonToolBurn, FolderBurnCarriesTheLabel)
 {
-    // The same folder, label and clock give the same bytes on the disc as in an image.
     const std::string& w = *work;
     const std::string drive = Drive("dvd-r");
     int status = -1;
     const std::string out = Burn(w + "/dvd", drive, "--label DEMO", &status);
     ASSERT_EQ(0, status) << out;
-    const std::string blocks = ShellOutput("isoinfo -d -i '" + drive + "/medium.img' | sed -n 's/^Volume size is: //p'");
     EXPECT_EQ("Volume id: DEMO\n", ShellOutput("isoinfo -d -i '" + drive + "/medium.img' | grep '^Volume id'"));
-    EXPECT_NE("", blocks);
+    EXPECT_NE(std::string::npos, ShellOutput("udfinfo '" + drive + "/medium.img' 2>&1").find("label=DEMO"));
 }
 
 TEST_F(QuillonToolBurn, RefusalsAndEraseExitNonZero)
