@@ -10,7 +10,7 @@
 #include "quillon_image.h"
 
 #include <chrono>
-#include <ctime>
+#include <fstream>
 #include <thread>
 
 std::string* BurnFixture::work = nullptr;
@@ -210,47 +210,39 @@ TEST_F(BurnJob, FolderBurnOnDvdPlusRIsFinalised)
 }
 
 // A folder burnt directly holds the bytes of the image of the same folder,
-// label and time (the time is the second the job ran: tried until both jobs
-// ran in the same second).
+// label and time: the image is made here with the time the disc carries.
 TEST_F(BurnJob, FolderBurnEqualsTheImageOfTheFolder)
 {
-    Quillon_SetImageClock(
-        [](QuillonImageTime* now, void*) {
-            const std::time_t t = std::time(nullptr);
-            std::tm local{};
-            localtime_r(&t, &local);
-            *now = QuillonImageTime{1000000, local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
-                                    local.tm_min, local.tm_sec, 0, 0};
-        },
-        nullptr);
-    bool compared = false;
-    for (int attempt = 0; attempt < 5 && !compared; ++attempt) {
-        const std::string image = testsupport::MakeTempDir("iso") + "/same.iso";
-        const std::time_t started = std::time(nullptr);
-        manager.reset();
-        manager.reset(new CDiscBurnMgr);
-        IBurnner* maker = manager->CreateBurnner(nullptr);
-        BurnTaskParam task = Task(BURN_MAKE_IMAGE, Folder(), image);
-        ASSERT_TRUE(maker->SetTask(&task)) << Message();
-        ASSERT_TRUE(maker->Start());
-        while (BurnStateOf(maker->GetStatus()) == 1)
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        ASSERT_EQ(5, BurnStateOf(maker->GetStatus()));
-        maker->Release();
-        if (job)
-            job->Release();
-        job = nullptr;
-        IBurnner* j = JobOn("dvd-r");
-        task = Task(BURN_FOLDER, Folder(), "");
-        ASSERT_TRUE(j->SetTask(&task)) << Message();
-        ASSERT_EQ(5, RunToEnd());
-        if (std::time(nullptr) != started)
-            continue; // the two images may carry different seconds
-        EXPECT_TRUE(drive->ImageEquals(image, 0));
-        compared = true;
-    }
+    Quillon_SetImageClock([](QuillonImageTime* now, void*) { *now = QuillonImageTime{1000000, 2026, 1, 2, 3, 4, 5, 0, 0}; },
+                          nullptr);
+    IBurnner* j = JobOn("dvd-r");
+    BurnTaskParam task = Task(BURN_FOLDER, Folder(), "");
+    ASSERT_TRUE(j->SetTask(&task)) << Message();
+    ASSERT_EQ(5, RunToEnd());
+
+    // The creation time of the disc's primary volume descriptor: "YYYYMMDDhhmmss".
+    std::string pvd(2048, '\0');
+    std::ifstream medium(drive->MediumPath(), std::ios::binary);
+    medium.seekg(16 * 2048);
+    medium.read(&pvd[0], 2048);
+    ASSERT_EQ("CD001", pvd.substr(1, 5));
+    auto field = [&](size_t at, size_t n) { return std::stoi(pvd.substr(813 + at, n)); };
+    QUILLON_DVDVIDEO image = nullptr;
+    char text[1024] = {};
+    uint32_t status = 0;
+    ASSERT_EQ(0u, Quillon_DVDVideo_Create(&image, Folder().c_str(), 0, text, sizeof(text), &status, "LABEL", "Kalvo",
+                                          "DVD", field(0, 4), field(4, 2), field(6, 2), field(8, 2), field(10, 2),
+                                          field(12, 2), 0))
+        << text;
+    uint64_t size = 0;
+    ASSERT_EQ(0u, Quillon_DVDVideo_GetSizeInUCHARs(image, &size));
+    std::string bytes(size, '\0');
+    ASSERT_EQ(0u, Quillon_DVDVideo_Read(image, text, sizeof(text), &status, static_cast<uint32_t>(size), 0, &bytes[0]));
+    Quillon_DVDVideo_Destroy(image);
     Quillon_SetImageClock(nullptr, nullptr);
-    EXPECT_TRUE(compared) << "no two jobs ran within one second";
+    const std::string path = testsupport::MakeTempDir("iso") + "/same.iso";
+    testsupport::WriteFile(path, bytes);
+    EXPECT_TRUE(drive->ImageEquals(path, 0));
 }
 
 // Used DVD-RW by way of an image: make the image, blank minimally, burn.
