@@ -278,7 +278,11 @@ TEST_F(BurnJob, EraseOnlyBlanksTheDisc)
     BurnTaskParam task = Task(BURN_ERASE, "", "");
     task.eraseMode = 1;
     ASSERT_TRUE(j->SetTask(&task)) << Message();
-    ASSERT_EQ(5, RunToEnd());
+    ASSERT_TRUE(j->Start());
+    EXPECT_FALSE(j->Cancel()); // an erase cannot stop halfway
+    while (BurnStateOf(j->GetStatus()) == 1)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_EQ(5, BurnStateOf(j->GetStatus()));
     EXPECT_EQ(0, drive->DiscStatus());
     EXPECT_TRUE(drive->ZeroRange(0, 1000));
 }
