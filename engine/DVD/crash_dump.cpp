@@ -206,11 +206,16 @@ void InstallCrashHandler(const std::string& logFolder)
     void* warmUp[2];
     backtrace(warmUp, 2); // loads the unwinder now, not inside the handler
 
-    stack_t stack;
-    memset(&stack, 0, sizeof stack);
-    stack.ss_sp = g_altStack;
-    stack.ss_size = sizeof g_altStack;
-    sigaltstack(&stack, nullptr);
+    // A stack of our own for the handler, unless the thread already has one
+    // (a runtime that installed it also frees it).
+    stack_t current;
+    if (sigaltstack(nullptr, &current) == 0 && (current.ss_flags & SS_DISABLE)) {
+        stack_t stack;
+        memset(&stack, 0, sizeof stack);
+        stack.ss_sp = g_altStack;
+        stack.ss_size = sizeof g_altStack;
+        sigaltstack(&stack, nullptr);
+    }
 
     struct sigaction action;
     memset(&action, 0, sizeof action);
