@@ -64,10 +64,20 @@ bool CBasedProcess::Run()
         else
             posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", fd == 0 ? O_RDONLY : O_WRONLY, 0);
     }
+    // The child leads its own process group, so a kill reaches the helpers a
+    // tool or shell starts too; one left behind would hold the capture pipe.
+    posix_spawnattr_t attributes;
+    if (posix_spawnattr_init(&attributes) != 0) {
+        posix_spawn_file_actions_destroy(&actions);
+        return false;
+    }
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attributes, 0);
     pid_t pid = 0;
     int result = args[0].find('/') != std::string::npos
-                     ? posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ)
-                     : posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+                     ? posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), environ)
+                     : posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), environ);
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     if (result != 0)
         return false;
@@ -83,6 +93,8 @@ bool CBasedProcess::Reap(bool block)
         pid_t done = waitpid(pid_, &status_, block ? 0 : WNOHANG);
         if (done == pid_) {
             reaped_ = true;
+            // Whatever the child left running in its group goes with it.
+            kill(-pid_, SIGKILL);
             return true;
         }
         if (done < 0 && errno == EINTR)
@@ -109,7 +121,7 @@ bool CBasedProcess::Terminate()
     RequireStarted();
     if (reaped_)
         return true;
-    if (kill(pid_, SIGKILL) != 0 && errno != ESRCH)
+    if (kill(-pid_, SIGKILL) != 0 && kill(pid_, SIGKILL) != 0 && errno != ESRCH)
         return false;
     return Reap(true);
 }

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <dirent.h>
+#include <fstream>
 #include <thread>
 
 using namespace AVBased;
@@ -43,6 +45,22 @@ int CountEntries(const std::string& folder)
         count += entry->d_name[0] != '.';
     closedir(dir);
     return count;
+}
+
+// A process that has ended: gone, or a zombie nobody has reaped yet.
+double SecondsSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+bool ProcessEnded(pid_t pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line))
+        return true;
+    size_t close = line.rfind(')');
+    return close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'Z';
 }
 
 class Runner : public ::testing::Test {
@@ -108,6 +126,35 @@ TEST_F(Runner, KillEndsAHangingChildAfterTheGracePeriod)
     EXPECT_LT(took, 3s);
     EXPECT_EQ(ReadAll(runner.Output()), "\nStderr: \nNULL\n");
     EXPECT_FALSE(runner.PollSubProcess());
+}
+
+TEST_F(Runner, EndingTheChildEndsWhatItStarted)
+{
+    // A shell waiting on a helper: a kill must reach the helper, or it holds
+    // the capture pipe (and the cancel) until it ends by itself.
+    {
+        CSubProcessRunner runner("sh -c \"sleep 30; true\"");
+        auto start = std::chrono::steady_clock::now();
+        runner.KillSubProcess();
+        EXPECT_EQ(runner.State(), SUBPROCESS_KILLED);
+        EXPECT_LT(SecondsSince(start), 15.0);
+        EXPECT_EQ(ReadAll(runner.Output()), "\nStderr: \nNULL\n");
+    }
+    // A child that exits leaving a background helper holding standard error.
+    {
+        CSubProcessRunner runner("sh -c \"sleep 30 & echo $! >&2\"");
+        auto start = std::chrono::steady_clock::now();
+        PollToEnd(runner);
+        EXPECT_LT(SecondsSince(start), 15.0);
+        EXPECT_EQ(runner.State(), SUBPROCESS_SUCCEEDED);
+        std::string output = ReadAll(runner.Output());
+        ASSERT_EQ(output.rfind("\nStderr: \n", 0), 0u) << output;
+        pid_t helper = static_cast<pid_t>(std::stol(output.substr(10)));
+        auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (!ProcessEnded(helper) && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(10ms);
+        EXPECT_TRUE(ProcessEnded(helper)) << helper;
+    }
 }
 
 TEST_F(Runner, MissingProgramFailsAndLeavesNoTemporaryFile)
