@@ -8,8 +8,12 @@
 #include <chrono>
 #include <csignal>
 #include <dirent.h>
+#include <fcntl.h>
 #include <fstream>
+#include <sys/resource.h>
 #include <thread>
+#include <unistd.h>
+#include <vector>
 
 using namespace AVBased;
 using namespace KalvoBased;
@@ -170,6 +174,43 @@ TEST_F(Runner, MissingProgramFailsAndLeavesNoTemporaryFile)
     }
     EXPECT_EQ(CountEntries(tempFolder_), 0);
     EXPECT_THROW(CSubProcessRunner(nullptr), CBaseException);
+}
+
+TEST_F(Runner, NoPipeMeansTheChildNeverRuns)
+{
+    std::string marker = testsupport::MakeTempDir("pipe") + "/ran";
+    // Use up the descriptors but one: the capture pipe needs two.
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+    rlimit lowered = saved;
+    lowered.rlim_cur = std::min<rlim_t>(saved.rlim_cur, 256);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &lowered), 0);
+    std::vector<int> held;
+    int fd;
+    while ((fd = open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0)
+        held.push_back(fd);
+    bool exhausted = errno == EMFILE && !held.empty();
+    if (exhausted) {
+        close(held.back());
+        held.pop_back();
+    }
+    int code = 0;
+    std::string message;
+    try {
+        CSubProcessRunner runner(("touch " + marker).c_str());
+    } catch (CBaseException& e) {
+        code = e.code();
+        message = e.message();
+    }
+    for (int spare : held)
+        close(spare);
+    setrlimit(RLIMIT_NOFILE, &saved);
+    ASSERT_TRUE(exhausted);
+    EXPECT_EQ(code, 10021008);
+    EXPECT_EQ(message, "War: Create pipe failed");
+    std::this_thread::sleep_for(100ms);
+    EXPECT_FALSE(testsupport::PathExists(marker));
+    EXPECT_EQ(CountEntries(tempFolder_), 0);
 }
 
 TEST_F(Runner, ArgumentsReachTheChildWithoutAShell)
