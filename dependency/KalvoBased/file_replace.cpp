@@ -6,15 +6,41 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <fstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace KalvoBased {
 
+namespace {
+
+// The process umask, read once. Setting it to learn it would change it for a
+// moment under other threads' feet, so that is only the fallback.
+mode_t ProcessUmask()
+{
+    static const mode_t mask = [] {
+        std::ifstream status("/proc/self/status");
+        std::string line;
+        while (std::getline(status, line)) {
+            if (line.compare(0, 6, "Umask:") == 0)
+                return static_cast<mode_t>(std::strtoul(line.c_str() + 6, nullptr, 8) & 0777);
+        }
+        mode_t old = umask(0);
+        umask(old);
+        return old;
+    }();
+    return mask;
+}
+
+} // namespace
+
 void WriteFileReplacing(const std::string& path, const std::string& text, const char* source)
 {
+    const mode_t mask = ProcessUmask();
     std::string temp = path + ".XXXXXX";
-    int fd = mkstemp(&temp[0]);
+    // Close-on-exec: a child started meanwhile must not keep the file open.
+    int fd = mkostemp(&temp[0], O_CLOEXEC);
     if (fd < 0)
         KALVO_THROW(KALVO_ERR_WRITE, "Err: Cannot write " + path + ": " + strerror(errno), source);
     const char* data = text.data();
@@ -33,9 +59,7 @@ void WriteFileReplacing(const std::string& path, const std::string& text, const 
     }
     if (!error && fsync(fd) != 0)
         error = errno;
-    // mkstemp makes the file private; give it the usual permissions.
-    mode_t mask = umask(0);
-    umask(mask);
+    // mkostemp makes the file private; give it the usual permissions.
     fchmod(fd, 0666 & ~mask);
     if (close(fd) != 0 && !error)
         error = errno;
