@@ -163,6 +163,11 @@ int64_t GetFolderSize(const char* folder)
             KALVO_THROW(KALVO_ERR_NOT_FOUND, StringFormat("The folder=%s not include file", base.c_str()), kSource);
         do {
             std::string name = find_get_file_name(record);
+            // Links are not followed: one to a parent folder would count it
+            // again, or without end.
+            struct stat entry;
+            if (lstat(name.c_str(), &entry) == 0 && S_ISLNK(entry.st_mode))
+                continue;
             if (record->attributes & FILE_ATTRIBUTE_DIRECTORY)
                 sum += GetFolderSize(name.c_str());
             else
@@ -286,14 +291,14 @@ std::string MakeUniqueTempName(const std::string& folder, const std::string& ext
         const char* tmp = getenv("TMPDIR");
         base = tmp && *tmp ? tmp : "/tmp";
     }
-    std::string pattern = include_trailing_backslash(base) + "kalvoXXXXXX";
-    std::string buffer = pattern;
-    int fd = mkstemp(&buffer[0]);
+    // The extension is part of the name checked for uniqueness.
+    std::string buffer = include_trailing_backslash(base) + "kalvoXXXXXX" + extension;
+    int fd = mkstemps(&buffer[0], static_cast<int>(extension.size()));
     if (fd < 0)
         KALVO_THROW(KALVO_ERR_FAILED, "Unexpected error", kSource);
     close(fd);
     unlink(buffer.c_str());
-    return buffer + extension;
+    return buffer;
 }
 
 } // namespace AVBased

@@ -7,6 +7,7 @@
 
 #include <regex>
 #include <cstdlib>
+#include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -73,6 +74,9 @@ TEST(CUtils, SizesOfFilesAndFolders)
     mkdir((root + "/sub").c_str(), 0755);
     WriteFile(root + "/ten", "0123456789");
     WriteFile(root + "/sub/five", "01234");
+    // Links count nothing, whether to a file or back up to a parent.
+    ASSERT_EQ(symlink("..", (root + "/sub/up").c_str()), 0);
+    ASSERT_EQ(symlink("ten", (root + "/ten.link").c_str()), 0);
     EXPECT_EQ(GetFileSize((root + "/ten").c_str()), 10);
     EXPECT_EQ(GetFileSize((root + "/none").c_str()), 0);
     EXPECT_EQ(GetFolderSize(root.c_str()), 15);
@@ -127,6 +131,20 @@ TEST(CTempFileSet, OpensOnceAndRemovesAll)
         EXPECT_EQ(set.Count(), 0u);
     }
     SetEngineTempFolder("");
+}
+
+TEST(CUtils, UniqueTempNamesEndInTheirExtension)
+{
+    std::string root = MakeTempDir("unique");
+    for (const char* extension : {"", ".log", ".mpg"}) {
+        std::string name = MakeUniqueTempName(root, extension);
+        ASSERT_EQ(name.size(), root.size() + strlen("/kalvoXXXXXX") + strlen(extension)) << name;
+        EXPECT_EQ(name.rfind(root + "/kalvo", 0), 0u) << name;
+        EXPECT_EQ(name.find("XXXXXX"), std::string::npos) << name;
+        EXPECT_EQ(name.substr(name.size() - strlen(extension)), extension) << name;
+        EXPECT_FALSE(PathExists(name)) << name;
+        EXPECT_NE(name, MakeUniqueTempName(root, extension));
+    }
 }
 
 TEST(CUtils, ExcludeTrailingSeparator)
