@@ -1,5 +1,7 @@
 #include "kalvo_based_thread.h"
 
+#include "kalvo_log.h"
+
 #include <system_error>
 
 namespace KalvoBased {
@@ -32,16 +34,19 @@ void CKalvoBasedThread::Join()
 {
     if (!thread_.joinable())
         return;
+    // Joining from the body would wait for itself, and detaching instead
+    // lets the owner free the object while the body still writes to it.
+    if (thread_.get_id() == std::this_thread::get_id()) {
+        KALVO_LOG(KALVO_LOG_ERROR, "Err: A thread cannot join itself");
+        KALVO_THROW(KALVO_ERR_FAILED, "Err: A thread cannot join itself", kSource);
+    }
     {
         // A never-started thread is let through; it skips `run` and ends at once.
         std::lock_guard<std::mutex> lock(gateMutex_);
         gateOpen_ = true;
         gate_.notify_all();
     }
-    if (thread_.get_id() == std::this_thread::get_id())
-        thread_.detach();
-    else
-        thread_.join();
+    thread_.join();
 }
 
 bool CKalvoBasedThread::WaitFinished(std::chrono::milliseconds timeout)

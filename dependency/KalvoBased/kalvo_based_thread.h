@@ -32,7 +32,9 @@ public:
 protected:
     virtual int32_t run() = 0;
     // Derived destructors must call this before their members go away, so
-    // that `run` never sees a half-destroyed object.
+    // that `run` never sees a half-destroyed object. Throws 10021008 when
+    // called on the thread itself (an object destroyed from its own body
+    // therefore ends the program instead of being freed under it).
     void Join();
 
 private:

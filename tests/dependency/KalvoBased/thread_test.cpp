@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <string>
 
 using namespace KalvoBased;
 using namespace std::chrono_literals;
@@ -27,6 +28,32 @@ protected:
 
 private:
     bool throws_;
+};
+
+// A body that joins its own thread, or destroys its own object.
+class SelfJoiningThread : public CKalvoBasedThread {
+public:
+    explicit SelfJoiningThread(bool destroys) : destroys_(destroys) {}
+    ~SelfJoiningThread() override { Join(); }
+    int32_t code = 0;
+    std::string message;
+
+protected:
+    int32_t run() override
+    {
+        if (destroys_)
+            delete this;
+        try {
+            Join();
+        } catch (CBaseException& e) {
+            code = e.code();
+            message = e.message();
+        }
+        return 1;
+    }
+
+private:
+    bool destroys_;
 };
 
 } // namespace
@@ -62,4 +89,26 @@ TEST(KalvoBasedThread, ThrowingBodyLeavesItsErrorAndMinusOne)
     EXPECT_EQ(thread.LastError().message(), "Can't save to file");
     EXPECT_EQ(thread.LastError().sourceFile(), "common\\CUtils");
     EXPECT_GT(thread.LastError().line(), 0);
+}
+
+TEST(KalvoBasedThread, JoiningItselfFailsClearly)
+{
+    {
+        SelfJoiningThread thread(false);
+        thread.Start();
+        ASSERT_TRUE(thread.WaitFinished(5s));
+        EXPECT_EQ(thread.code, 10021008);
+        EXPECT_EQ(thread.message, "Err: A thread cannot join itself");
+        EXPECT_EQ(thread.ExitCode(), 1);
+    }
+    // Destroyed from its own body: the program ends rather than run on in
+    // freed memory.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            auto* thread = new SelfJoiningThread(true);
+            thread->Start();
+            thread->WaitFinished(5s);
+        },
+        "");
 }
