@@ -128,7 +128,8 @@ bool file_exists(const char* path)
             full.pop_back();
         std::string folder = extract_file_path(full.c_str());
         std::string name = extract_file_name(full.c_str());
-        // A name with wildcard characters is searched literally here.
+        // A plain name is looked up directly; one with wildcard characters
+        // exists when the folder holds any entry that matches it.
         struct stat st;
         if (name.find_first_of("*?") == std::string::npos) {
             if (lstat(full.c_str(), &st) == 0)
