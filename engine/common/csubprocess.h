@@ -1,4 +1,5 @@
-// CBasedProcess: one child process, started without a shell.
+// CBasedProcess: one child process, started without a shell, leading its own
+// process group; whatever it leaves running in the group ends with it.
 #pragma once
 
 #include "sysutils.h"
@@ -20,7 +21,7 @@ public:
 
     bool Run();                         // throws 10021019 when already run
     bool Wait(uint32_t milliseconds);   // true once the child has ended
-    bool Terminate();
+    bool Terminate();                   // kills the child's whole process group
     bool GetExitCode(uint32_t* code);   // false while the child runs
     void SetWaitOnDestroy(bool wait) { waitOnDestroy_ = wait; }
     pid_t Pid() const { return pid_; }
