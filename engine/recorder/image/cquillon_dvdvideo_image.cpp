@@ -8,7 +8,7 @@
 #include "image/quillon_image_clock.h"
 #include "image/udf_file_tree.h"
 #include "quillon_debug.h"
-#include "source/cquillon_unlockeddiskfile.h"
+#include "source/cquillon_lazydiskfile.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -199,8 +199,8 @@ void CQuillon_DVDVideoImage::MakeChain()
         if (file->isLoaded)
             file->source = std::make_unique<CQuillon_MemoryFile>(file->content.get(), declared);
         else
-            file->source = std::make_unique<CQuillon_UnLockedDiskFile>(file->path.c_str(), declared,
-                                                                       file->size);
+            file->source = std::make_unique<CQuillon_LazyDiskFile>(file->path.c_str(), declared,
+                                                                   file->size);
         chain.AddChainTail(file->source.get());
     }
     chain.AddChainTail(tailSource_.get());

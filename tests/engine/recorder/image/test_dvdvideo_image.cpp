@@ -301,6 +301,26 @@ TEST_F(DVDVideoImage, VobShortenedAfterCreateFailsTheRead)
     Quillon_DVDVideo_Destroy(image);
 }
 
+TEST_F(DVDVideoImage, VideoTsDeepInAWorkFolderIsTaken)
+{
+    // The engine's work folders can be deep; the image has no path cap of its own.
+    const std::string folder = MakeVideoTs(1);
+    std::string deep = MakeTempDir("deep");
+    while (deep.size() < 280)
+        deep += "/" + std::string(60, 'd');
+    ASSERT_EQ(0, testsupport::RunShell("mkdir -p '" + deep + "'"));
+    deep += "/VIDEO_TS";
+    ASSERT_EQ(0, rename(folder.c_str(), deep.c_str()));
+    ASSERT_GT((deep + "/vts_01_1.vob").size(), 300u);
+
+    Built b = Build(deep);
+    ASSERT_EQ(0u, b.result) << b.text;
+    const auto& vob = imagereader::IsoEntries(b.image)["VIDEO_TS/VTS_01_1.VOB;1"];
+    const std::string disk = ReadFile(deep + "/vts_01_1.vob");
+    EXPECT_EQ(disk.size(), vob.length);
+    EXPECT_EQ(disk, b.image.substr(static_cast<size_t>(vob.extent) * 2048, disk.size()));
+}
+
 TEST_F(DVDVideoImage, ManyTitleSetsGetAVideoTsDirectoryOfSeveralSectors)
 {
     const std::string folder = MakeVideoTs(40); // 3 + 40 * 5 files
