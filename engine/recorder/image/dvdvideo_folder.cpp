@@ -82,14 +82,16 @@ std::unique_ptr<CQuillon_DVDVideoNode> CQuillon_DVDVideoFolder::Take(const std::
     struct stat st;
     if (fd.Get() < 0 || fstat(fd.Get(), &st) != 0) {
         lastSystemError = static_cast<uint32_t>(errno);
+        if (lastSystemError == EISDIR)
+            QUILLON_THROW(QUILLON_ERR_SYSTEM, lastSystemError,
+                          "Quillon_DVDVideo_Create(): '%s' is a folder, not a file!!!", node->path.c_str());
+        if (lastSystemError == EINVAL)
+            QUILLON_THROW(QUILLON_ERR_SYSTEM, lastSystemError,
+                          "Quillon_DVDVideo_Create(): '%s' is not a regular file (a FIFO, device or socket)!!!",
+                          node->path.c_str());
         QUILLON_THROW(QUILLON_ERR_SYSTEM, lastSystemError,
                       "Quillon_DVDVideo_Create(): open( '%s' ) failed, status %ld!!!",
                       node->path.c_str(), static_cast<long>(lastSystemError));
-    }
-    if (S_ISDIR(st.st_mode)) {
-        lastSystemError = EISDIR;
-        QUILLON_THROW(QUILLON_ERR_SYSTEM, lastSystemError,
-                      "Quillon_DVDVideo_Create(): '%s' is a folder, not a file!!!", node->path.c_str());
     }
     node->size = static_cast<uint64_t>(st.st_size);
     if (node->size >= kLargestFile) {

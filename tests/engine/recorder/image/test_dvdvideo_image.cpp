@@ -254,6 +254,10 @@ TEST_F(DVDVideoImage, BadFoldersFailWithTheirNumberAndNoImage)
              unlink((d + "/vts_01_1.vob").c_str());
              mkdir((d + "/vts_01_1.vob").c_str(), 0755);
          }, 5, "is a folder"},
+        {"a FIFO in place of a VOB", [](const std::string& d) {
+             unlink((d + "/vts_01_1.vob").c_str());
+             mkfifo((d + "/vts_01_1.vob").c_str(), 0644);
+         }, 5, "vts_01_1.vob' is not a regular file"},
         {"an empty IFO", [](const std::string& d) { WriteFile(d + "/VTS_01_0.IFO", ""); }, 5,
          "is not a DVD-Video information file"},
         {"a BUP that is no information file", [](const std::string& d) { WriteFile(d + "/VIDEO_TS.BUP", std::string(4096, 'x')); },
