@@ -98,15 +98,6 @@ void CQuillon_DVDVideoImage::TakeFiles(CQuillon_DVDVideoFolder& folder)
         taken = n;
     }
 
-    for (const auto& entry : folder.Names()) {
-        bool taken = false;
-        for (const auto& file : files_)
-            taken = taken || file->name == entry.first;
-        if (!taken)
-            Quillon_DebugPrint("\nQuillon:Quillon_DVDVideo_Create(): '%s/%s' is not a DVD-Video file, left out\n",
-                               folder.Folder().c_str(), entry.second.c_str());
-    }
-
     // Title sets after a missing one would silently vanish from the disc.
     const int named = folder.HighestTitleSetName();
     if (named > taken)
@@ -119,6 +110,20 @@ void CQuillon_DVDVideoImage::TakeFiles(CQuillon_DVDVideoFolder& folder)
             QUILLON_THROW(QUILLON_ERR_SYSTEM, ENOENT,
                           "Quillon_DVDVideo_Create(): VIDEO_TS.IFO lists %d title sets, '%s' holds %d!!!",
                           listed, folder.Folder().c_str(), taken);
+    }
+}
+
+// Said only once the image is made, so that a failed build reports its
+// real reason alone.
+void CQuillon_DVDVideoImage::NoteLeftOut(const CQuillon_DVDVideoFolder& folder) const
+{
+    for (const auto& entry : folder.Names()) {
+        bool taken = false;
+        for (const auto& file : files_)
+            taken = taken || file->name == entry.first;
+        if (!taken)
+            Quillon_DebugPrint("\nQuillon:Quillon_DVDVideo_Create(): '%s/%s' is not a DVD-Video file, left out\n",
+                               folder.Folder().c_str(), entry.second.c_str());
     }
 }
 
@@ -231,4 +236,5 @@ void CQuillon_DVDVideoImage::Create(const Options& options, uint32_t* lastSystem
     MakeChain();
     if (options.patch)
         dvdvideo::PatchIfoFiles(videoIfo_, videoBup_, titleSets_);
+    NoteLeftOut(folder);
 }

@@ -203,12 +203,17 @@ TEST_F(DVDVideoImage, OptionalFilesAndTitleSetEnds)
     std::string sunk;
     Quillon_SetDebugSink([](const char* text, void* context) { *static_cast<std::string*>(context) += text; }, &sunk);
     const std::string stray = MakeVideoTs(1);
-    WriteFile(stray + "/notes.txt", "not for the disc");
+    // Near-DVD names are no title set's: no complaint of a missing one.
+    const std::vector<std::string> strays = {"notes.txt", "VTS_5_0.IFO", "VTS_02_0.IFO.BAK", "VTS_02_10.VOB",
+                                             "VTS_2X_0.BUP", "VTS_02_0.DAT"};
+    for (const std::string& name : strays)
+        WriteFile(stray + "/" + name, "not for the disc");
     b = Build(stray);
     Quillon_SetDebugSink(nullptr, nullptr);
     ASSERT_EQ(0u, b.result) << b.text;
     EXPECT_EQ(0u, imagereader::IsoEntries(b.image).count("VIDEO_TS/NOTES.TXT;1"));
-    EXPECT_NE(std::string::npos, sunk.find("notes.txt' is not a DVD-Video file, left out")) << sunk;
+    for (const std::string& name : strays)
+        EXPECT_NE(std::string::npos, sunk.find(name + "' is not a DVD-Video file, left out")) << sunk;
 
     // No title sets at all, and VIDEO_TS.IFO lists none.
     const std::string bare = MakeVideoTs(0);
@@ -264,15 +269,30 @@ TEST_F(DVDVideoImage, BadFoldersFailWithTheirNumberAndNoImage)
          5, "VIDEO_TS.BUP' (4096 bytes) is not a DVD-Video information file"},
         {"a file too large", [](const std::string& d) { truncate((d + "/vts_01_2.vob").c_str(), 0x7FFFF800); }, 18,
          "must stay under"},
+        {"names differing only in case", [](const std::string& d) { WriteFile(d + "/VTS_01_1.VOB", "other"); }, 5,
+         "differ only in case"},
+        {"a one-digit title set name", [](const std::string& d) {
+             rename((d + "/VTS_03_0.IFO").c_str(), (d + "/VTS_3_0.IFO").c_str());
+         }, 5, "files of title set 3 but no VTS_03_0.IFO"},
     };
+    // A failed build speaks of its reason only, not of files it would leave out.
+    std::string sunk;
+    Quillon_SetDebugSink([](const char* text, void* context) { *static_cast<std::string*>(context) += text; }, &sunk);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string folder = MakeVideoTs(3);
+        WriteFile(folder + "/notes.txt", "not for the disc");
         c.spoil(folder);
         Built b = Build(folder);
         EXPECT_EQ(c.number, b.result);
         EXPECT_NE(std::string::npos, b.text.find(c.words)) << b.text;
+        if (std::string(c.what) == "names differing only in case") {
+            EXPECT_NE(std::string::npos, b.text.find("VTS_01_1.VOB'")) << b.text;
+            EXPECT_NE(std::string::npos, b.text.find("vts_01_1.vob'")) << b.text;
+        }
     }
+    Quillon_SetDebugSink(nullptr, nullptr);
+    EXPECT_EQ(std::string::npos, sunk.find("left out")) << sunk;
     Built none = Build("/nonexistent/VIDEO_TS");
     EXPECT_EQ(5u, none.result);
     EXPECT_EQ(static_cast<uint32_t>(ENOENT), none.systemError);
