@@ -345,6 +345,42 @@ TEST_F(DVDVideoImage, VideoTsDeepInAWorkFolderIsTaken)
     EXPECT_EQ(disk, b.image.substr(static_cast<size_t>(vob.extent) * 2048, disk.size()));
 }
 
+TEST_F(DVDVideoImage, VobOverOneGibibyteTakesTwoExtents)
+{
+    const std::string folder = MakeVideoTs(1);
+    const uint64_t big = 0x60000000; // 1.5 GiB, sparse: only the head is ever read
+    ASSERT_EQ(0, truncate((folder + "/vts_01_1.vob").c_str(), static_cast<off_t>(big)));
+    char text[1024] = {};
+    uint32_t status = 0;
+    QUILLON_DVDVIDEO image = nullptr;
+    ASSERT_EQ(0u, Quillon_DVDVideo_Create(&image, folder.c_str(), 0, text, sizeof(text), &status, "L", "", "",
+                                          2024, 1, 1, 0, 0, 0, 0)) << text;
+    uint64_t size = 0;
+    EXPECT_EQ(0u, Quillon_DVDVideo_GetSizeInUCHARs(image, &size));
+    std::string head(512 * 2048, 0); // fixed areas, metadata and the small files before the VOB
+    EXPECT_EQ(0u, Quillon_DVDVideo_Read(image, text, sizeof(text), &status, static_cast<uint32_t>(head.size()), 0,
+                                        &head[0])) << text;
+    Quillon_DVDVideo_Destroy(image);
+
+    auto iso = imagereader::IsoEntries(head);
+    uint32_t partition = 0;
+    auto udf = imagereader::UdfFiles(head, &partition);
+    const auto& vob = udf["VIDEO_TS/VTS_01_1.VOB"];
+    EXPECT_EQ(big, vob.length);
+    EXPECT_EQ(big, iso["VIDEO_TS/VTS_01_1.VOB;1"].length);
+    ASSERT_EQ(2u, vob.extents.size()); // an extent holds at most 2^30 - 2048 bytes
+    EXPECT_EQ(0x40000000u - 2048, vob.extents[0].first);
+    EXPECT_EQ(big - vob.extents[0].first, vob.extents[1].first);
+    EXPECT_EQ(vob.extents[0].second + vob.extents[0].first / 2048, vob.extents[1].second);
+    // The files after it follow its last sector, and the image holds them all.
+    const uint32_t vobSectors = static_cast<uint32_t>(big / 2048);
+    EXPECT_EQ(vob.firstSector + vobSectors, iso["VIDEO_TS/VTS_01_2.VOB;1"].extent);
+    EXPECT_EQ(vob.firstSector + vobSectors, udf["VIDEO_TS/VTS_01_2.VOB"].firstSector);
+    const auto& bup = iso["VIDEO_TS/VTS_01_0.BUP;1"];
+    EXPECT_GE(size / 2048, bup.extent + (bup.length + 2047) / 2048 + 256);
+    EXPECT_LT(size / 2048, bup.extent + (bup.length + 2047) / 2048 + 256 + 4);
+}
+
 TEST_F(DVDVideoImage, ManyTitleSetsGetAVideoTsDirectoryOfSeveralSectors)
 {
     const std::string folder = MakeVideoTs(40); // 3 + 40 * 5 files
