@@ -100,6 +100,51 @@ TEST_F(QuillonToolImage, VideoTsBecomesAnImageThatOutsideToolsRead)
                 ReadFile(w + "/dvd/VIDEO_TS/VTS_02_1.VOB"));
 }
 
+// Fourteen title sets of one 1-second clip: 44 files, more than one sector
+// of VIDEO_TS directory on both sides.
+TEST(QuillonToolImageMany, ManyTitleSetsReadBackThroughOutsideTools)
+{
+    const std::string w = MakeTempDir("many");
+    ASSERT_EQ(0, RunShell("cd '" + w + "' && ffmpeg -nostdin -loglevel error -f lavfi -i "
+                          "testsrc=size=720x480:rate=30000/1001:duration=1 -f lavfi -i sine=duration=1 "
+                          "-target ntsc-dvd -b:v 1000k clip.mpg"));
+    std::string xml = "<dvdauthor dest=\"dvd\"><vmgm/>";
+    for (int i = 0; i < 14; ++i)
+        xml += "<titleset><titles><pgc><vob file=\"clip.mpg\"/></pgc></titles></titleset>";
+    WriteFile(w + "/dvd.xml", xml + "</dvdauthor>");
+    ASSERT_EQ(0, RunShell("cd '" + w + "' && VIDEO_FORMAT=NTSC dvdauthor -x dvd.xml >/dev/null 2>&1"));
+    const std::string iso = w + "/many.iso";
+    ASSERT_EQ(0, RunShell(Tool() + " image '" + w + "/dvd' '" + iso + "' --label MANY"));
+
+    // The root listing's VIDEO_TS line: "d--------- 0 0 0 SIZE ... VIDEO_TS".
+    std::istringstream listing(ShellOutput("isoinfo -l -i '" + iso + "'"));
+    std::string line;
+    uint64_t directoryBytes = 0;
+    while (std::getline(listing, line) && directoryBytes == 0)
+        if (line.size() > 10 && line.compare(line.size() - 10, 10, " VIDEO_TS ") == 0) {
+            std::istringstream fields(line);
+            std::string skip;
+            fields >> skip >> skip >> skip >> skip >> directoryBytes;
+        }
+    EXPECT_GT(directoryBytes, 2048u);
+
+    const std::string folderTitles = TitlesOf(w + "/dvd");
+    EXPECT_NE(std::string::npos, folderTitles.find("Title: 14")) << folderTitles;
+    EXPECT_EQ(folderTitles, TitlesOf(iso));
+
+    ASSERT_EQ(0, RunShell("cd '" + w + "' && dvdbackup -M -i many.iso -o back -n DISC >/dev/null 2>&1"));
+    std::istringstream names(ShellOutput("ls '" + w + "/dvd/VIDEO_TS'"));
+    std::string name;
+    int compared = 0;
+    while (names >> name) {
+        const std::string original = ReadFile(w + "/dvd/VIDEO_TS/" + name);
+        EXPECT_TRUE(original == ReadFile(w + "/back/DISC/VIDEO_TS/" + name)) << name;
+        EXPECT_TRUE(original == ShellOutput("isoinfo -i '" + iso + "' -x '/VIDEO_TS/" + name + ";1'")) << name;
+        ++compared;
+    }
+    EXPECT_EQ(2 + 14 * 3, compared);
+}
+
 TEST_F(QuillonToolImage, BadInputFailsWithItsNumberAndLeavesNoPartialImage)
 {
     const std::string& w = *work;
