@@ -2,8 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
+#include <dirent.h>
+#include <spawn.h>
 #include <sstream>
 #include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 
 using testsupport::MakeTempDir;
 using testsupport::PathExists;
@@ -167,6 +174,67 @@ TEST_F(QuillonToolImage, BadInputFailsWithItsNumberAndLeavesNoPartialImage)
     EXPECT_EQ("good.iso\n", ShellOutput("ls '" + out + "' | grep -v broken"));
     // A command line that cannot be understood.
     EXPECT_EQ(64, RunShell(Tool() + " image 2>/dev/null"));
+}
+
+// The names in a folder that start with `prefix`.
+int CountStartingWith(const std::string& folder, const std::string& prefix)
+{
+    int count = 0;
+    if (DIR* dir = opendir(folder.c_str())) {
+        while (dirent* entry = readdir(dir))
+            count += std::string(entry->d_name).compare(0, prefix.size(), prefix) == 0;
+        closedir(dir);
+    }
+    return count;
+}
+
+TEST_F(QuillonToolImage, SignalDuringTheWriteLeavesNoPartFile)
+{
+    // Two sparse VOBs of nearly 2 GiB each: the write lasts long enough to be
+    // interrupted as soon as its temporary file appears.
+    const std::string big = MakeTempDir("bigdvd");
+    ASSERT_EQ(0, RunShell("cp -r '" + *work + "/dvd/VIDEO_TS' '" + big + "/'"));
+    for (const char* vob : {"/VIDEO_TS/VTS_01_1.VOB", "/VIDEO_TS/VTS_02_1.VOB"})
+        ASSERT_EQ(0, truncate((big + vob).c_str(), 0x7FFFF000));
+    const std::string tool = ProgramFolder() + "/quillon-tool";
+    for (int signalNumber : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(signalNumber);
+        const std::string out = MakeTempDir("signalled");
+        const std::string iso = out + "/out.iso";
+        std::vector<std::string> words = {tool, "image", big, iso, "--label", "X"};
+        std::vector<char*> argv;
+        for (auto& word : words)
+            argv.push_back(&word[0]);
+        argv.push_back(nullptr);
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init(&attributes);
+        sigset_t set;
+        sigemptyset(&set);
+        posix_spawnattr_setsigmask(&attributes, &set);
+        sigaddset(&set, SIGINT);
+        sigaddset(&set, SIGTERM);
+        posix_spawnattr_setsigdefault(&attributes, &set);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+        pid_t child = 0;
+        ASSERT_EQ(0, posix_spawn(&child, tool.c_str(), nullptr, &attributes, argv.data(), environ));
+        posix_spawnattr_destroy(&attributes);
+
+        for (int i = 0; i < 6000 && CountStartingWith(out, "out.iso.part-") == 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        EXPECT_EQ(1, CountStartingWith(out, "out.iso.part-"));
+        kill(child, signalNumber);
+        int status = 0;
+        pid_t ended = 0;
+        for (int i = 0; i < 6000 && (ended = waitpid(child, &status, WNOHANG)) == 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (ended == 0) { // never stop the suite on a tool that ignores the signal
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+            ADD_FAILURE() << "the tool did not end on the signal";
+        }
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signalNumber) << status;
+        EXPECT_EQ("", ShellOutput("ls -A '" + out + "'")); // neither the image nor its part
+    }
 }
 
 TEST_F(QuillonToolImage, PlainTreeWithBootImageHasAnElToritoCatalog)
