@@ -3,6 +3,8 @@
 #include "quillon_types.h"
 
 #include <cerrno>
+#include <climits>
+#include <csignal>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -109,16 +111,78 @@ private:
     bool stop_ = false;
 };
 
+// SIGINT and SIGTERM remove the temporary file before the tool dies of
+// them. The handler may only touch what is async-signal-safe: the path sits
+// in a static buffer, and the default action is restored before re-raising.
+char g_partPath[PATH_MAX];
+volatile sig_atomic_t g_partArmed = 0;
+constexpr int kCleanedSignals[] = {SIGINT, SIGTERM};
+
+void RemovePartAndDie(int signalNumber)
+{
+    if (g_partArmed)
+        ::unlink(g_partPath);
+    ::signal(signalNumber, SIG_DFL);
+    ::raise(signalNumber);
+}
+
+class PartFileGuard {
+public:
+    explicit PartFileGuard(const std::string& path)
+    {
+        if (path.size() >= sizeof(g_partPath))
+            return;
+        memcpy(g_partPath, path.c_str(), path.size() + 1);
+        g_partArmed = 1;
+        for (size_t i = 0; i < sizeof(kCleanedSignals) / sizeof(kCleanedSignals[0]); ++i) {
+            struct sigaction action = {};
+            action.sa_handler = RemovePartAndDie;
+            sigemptyset(&action.sa_mask);
+            for (int other : kCleanedSignals) // one handler at a time
+                sigaddset(&action.sa_mask, other);
+            sigaction(kCleanedSignals[i], nullptr, &previous_[i]);
+            if (previous_[i].sa_handler != SIG_IGN) // an ignored signal stays ignored
+                sigaction(kCleanedSignals[i], &action, nullptr);
+        }
+        installed_ = true;
+    }
+    ~PartFileGuard()
+    {
+        if (!installed_)
+            return;
+        for (size_t i = 0; i < sizeof(kCleanedSignals) / sizeof(kCleanedSignals[0]); ++i)
+            sigaction(kCleanedSignals[i], &previous_[i], nullptr);
+        g_partArmed = 0;
+    }
+    PartFileGuard(const PartFileGuard&) = delete;
+    PartFileGuard& operator=(const PartFileGuard&) = delete;
+
+private:
+    struct sigaction previous_[sizeof(kCleanedSignals) / sizeof(kCleanedSignals[0])] = {};
+    bool installed_ = false;
+};
+
 } // namespace
 
 uint32_t ImageOutput::Write(const std::string& path, uint64_t size, const Reader& reader)
 {
     std::string temp = path + ".part-XXXXXX";
+    // Signals are held while the file is made and the guard armed, so that
+    // no moment leaves the file behind unguarded.
+    sigset_t cleaned, before;
+    sigemptyset(&cleaned);
+    for (int signalNumber : kCleanedSignals)
+        sigaddset(&cleaned, signalNumber);
+    pthread_sigmask(SIG_BLOCK, &cleaned, &before);
     const int fd = mkstemp(&temp[0]);
     if (fd < 0) {
-        fprintf(stderr, "quillon-tool: cannot create '%s': %s\n", temp.c_str(), strerror(errno));
+        const int error = errno;
+        pthread_sigmask(SIG_SETMASK, &before, nullptr);
+        fprintf(stderr, "quillon-tool: cannot create '%s': %s\n", temp.c_str(), strerror(error));
         return QUILLON_ERR_SYSTEM;
     }
+    PartFileGuard guard(temp);
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
     // mkstemp makes the file private; give it the mode a plain create would.
     const mode_t mask = umask(0);
     umask(mask);

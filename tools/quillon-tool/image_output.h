@@ -1,6 +1,7 @@
 // Writes an image file beside its final name and renames it into place only
 // when every byte was written, so a failure never leaves a partial image
-// where the caller looks for one (nor replaces a good one).
+// where the caller looks for one (nor replaces a good one). SIGINT and
+// SIGTERM during the write remove the temporary file before the tool ends.
 #pragma once
 
 #include <cstdint>

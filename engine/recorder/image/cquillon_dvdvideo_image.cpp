@@ -8,7 +8,7 @@
 #include "image/quillon_image_clock.h"
 #include "image/udf_file_tree.h"
 #include "quillon_debug.h"
-#include "source/cquillon_unlockeddiskfile.h"
+#include "source/cquillon_lazydiskfile.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -98,15 +98,6 @@ void CQuillon_DVDVideoImage::TakeFiles(CQuillon_DVDVideoFolder& folder)
         taken = n;
     }
 
-    for (const auto& entry : folder.Names()) {
-        bool taken = false;
-        for (const auto& file : files_)
-            taken = taken || file->name == entry.first;
-        if (!taken)
-            Quillon_DebugPrint("\nQuillon:Quillon_DVDVideo_Create(): '%s/%s' is not a DVD-Video file, left out\n",
-                               folder.Folder().c_str(), entry.second.c_str());
-    }
-
     // Title sets after a missing one would silently vanish from the disc.
     const int named = folder.HighestTitleSetName();
     if (named > taken)
@@ -119,6 +110,20 @@ void CQuillon_DVDVideoImage::TakeFiles(CQuillon_DVDVideoFolder& folder)
             QUILLON_THROW(QUILLON_ERR_SYSTEM, ENOENT,
                           "Quillon_DVDVideo_Create(): VIDEO_TS.IFO lists %d title sets, '%s' holds %d!!!",
                           listed, folder.Folder().c_str(), taken);
+    }
+}
+
+// Said only once the image is made, so that a failed build reports its
+// real reason alone.
+void CQuillon_DVDVideoImage::NoteLeftOut(const CQuillon_DVDVideoFolder& folder) const
+{
+    for (const auto& entry : folder.Names()) {
+        bool taken = false;
+        for (const auto& file : files_)
+            taken = taken || file->name == entry.first;
+        if (!taken)
+            Quillon_DebugPrint("\nQuillon:Quillon_DVDVideo_Create(): '%s/%s' is not a DVD-Video file, left out\n",
+                               folder.Folder().c_str(), entry.second.c_str());
     }
 }
 
@@ -199,8 +204,8 @@ void CQuillon_DVDVideoImage::MakeChain()
         if (file->isLoaded)
             file->source = std::make_unique<CQuillon_MemoryFile>(file->content.get(), declared);
         else
-            file->source = std::make_unique<CQuillon_UnLockedDiskFile>(file->path.c_str(), declared,
-                                                                       file->size);
+            file->source = std::make_unique<CQuillon_LazyDiskFile>(file->path.c_str(), declared,
+                                                                   file->size);
         chain.AddChainTail(file->source.get());
     }
     chain.AddChainTail(tailSource_.get());
@@ -231,4 +236,5 @@ void CQuillon_DVDVideoImage::Create(const Options& options, uint32_t* lastSystem
     MakeChain();
     if (options.patch)
         dvdvideo::PatchIfoFiles(videoIfo_, videoBup_, titleSets_);
+    NoteLeftOut(folder);
 }

@@ -39,6 +39,7 @@ public:
 
 private:
     void TakeFiles(CQuillon_DVDVideoFolder& folder);
+    void NoteLeftOut(const CQuillon_DVDVideoFolder& folder) const;
     CQuillon_DVDVideoNode* Add(std::unique_ptr<CQuillon_DVDVideoNode> node);
     void BuildVolume(const Options& options);
     void MakeChain();

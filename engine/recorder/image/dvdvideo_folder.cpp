@@ -10,7 +10,6 @@
 #include <cctype>
 #include <cstring>
 #include <cerrno>
-#include <cstdio>
 #include <dirent.h>
 #include <new>
 #include <sys/stat.h>
@@ -30,6 +29,19 @@ bool EndsWith(const std::string& text, const char* tail)
 {
     const size_t n = strlen(tail);
     return text.size() >= n && text.compare(text.size() - n, n, tail) == 0;
+}
+
+// The title set of an upper-cased VTS_nn_m.IFO, .VOB or .BUP name, else 0.
+int TitleSetOfName(const std::string& name)
+{
+    auto digit = [&](size_t at) { return isdigit(static_cast<unsigned char>(name[at])) != 0; };
+    if (name.size() != 12 || name.compare(0, 4, "VTS_") != 0 || !digit(4) || !digit(5) ||
+        name[6] != '_' || !digit(7) || name[8] != '.')
+        return 0;
+    const std::string kind = name.substr(9);
+    if (kind != "IFO" && kind != "VOB" && kind != "BUP")
+        return 0;
+    return (name[4] - '0') * 10 + (name[5] - '0');
 }
 
 } // namespace
@@ -52,14 +64,8 @@ CQuillon_DVDVideoFolder::CQuillon_DVDVideoFolder(const char* folder) : folder_(f
 int CQuillon_DVDVideoFolder::HighestTitleSetName() const
 {
     int highest = 0;
-    for (const auto& entry : names_) {
-        int number = 0, part = 0;
-        char kind[4] = {};
-        char extra = 0;
-        if (sscanf(entry.first.c_str(), "VTS_%2d_%1d.%3[A-Z]%c", &number, &part, kind, &extra) == 3 &&
-            (std::string(kind) == "IFO" || std::string(kind) == "VOB" || std::string(kind) == "BUP"))
-            highest = std::max(highest, number);
-    }
+    for (const auto& entry : names_)
+        highest = std::max(highest, TitleSetOfName(entry.first));
     return highest;
 }
 
@@ -67,9 +73,17 @@ std::unique_ptr<CQuillon_DVDVideoNode> CQuillon_DVDVideoFolder::Take(const std::
                                                                       uint32_t identifier)
 {
     const std::string* stored = nullptr;
-    for (const auto& entry : names_)
-        if (entry.first == name)
-            stored = &entry.second;
+    for (const auto& entry : names_) {
+        if (entry.first != name)
+            continue;
+        if (stored) { // taking either would silently drop the other
+            lastSystemError = EEXIST;
+            QUILLON_THROW(QUILLON_ERR_SYSTEM, lastSystemError,
+                          "Quillon_DVDVideo_Create(): '%s/%s' and '%s' differ only in case!!!",
+                          folder_.c_str(), stored->c_str(), entry.second.c_str());
+        }
+        stored = &entry.second;
+    }
     if (!stored) {
         lastSystemError = ENOENT;
         return nullptr;
@@ -82,14 +96,16 @@ std::unique_ptr<CQuillon_DVDVideoNode> CQuillon_DVDVideoFolder::Take(const std::
     struct stat st;
     if (fd.Get() < 0 || fstat(fd.Get(), &st) != 0) {
         lastSystemError = static_cast<uint32_t>(errno);
+        if (lastSystemError == EISDIR)
+            QUILLON_THROW(QUILLON_ERR_SYSTEM, lastSystemError,
+                          "Quillon_DVDVideo_Create(): '%s' is a folder, not a file!!!", node->path.c_str());
+        if (lastSystemError == EINVAL)
+            QUILLON_THROW(QUILLON_ERR_SYSTEM, lastSystemError,
+                          "Quillon_DVDVideo_Create(): '%s' is not a regular file (a FIFO, device or socket)!!!",
+                          node->path.c_str());
         QUILLON_THROW(QUILLON_ERR_SYSTEM, lastSystemError,
                       "Quillon_DVDVideo_Create(): open( '%s' ) failed, status %ld!!!",
                       node->path.c_str(), static_cast<long>(lastSystemError));
-    }
-    if (S_ISDIR(st.st_mode)) {
-        lastSystemError = EISDIR;
-        QUILLON_THROW(QUILLON_ERR_SYSTEM, lastSystemError,
-                      "Quillon_DVDVideo_Create(): '%s' is a folder, not a file!!!", node->path.c_str());
     }
     node->size = static_cast<uint64_t>(st.st_size);
     if (node->size >= kLargestFile) {

@@ -17,10 +17,12 @@ public:
     // The node of a standard name (upper case), or null when the folder has
     // no such file. A file that exists but cannot be opened or read throws
     // number 5 (4 when its buffer cannot be allocated); 18 for a file of
-    // 0x7FFFF800 bytes or more. lastSystemError follows every attempt.
+    // 0x7FFFF800 bytes or more; 5 too when two names differ only in case.
+    // lastSystemError follows every attempt.
     std::unique_ptr<CQuillon_DVDVideoNode> Take(const std::string& name, uint32_t identifier);
 
-    // The highest title-set number among the folder's VTS_nn_* names.
+    // The highest title-set number among the folder's VTS_nn_m.IFO, .VOB
+    // and .BUP names (any other name is no title set's).
     int HighestTitleSetName() const;
     const std::string& Folder() const { return folder_; }
     // The folder's entries: upper-cased name and name as stored.

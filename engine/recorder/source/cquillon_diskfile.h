@@ -27,7 +27,9 @@ public:
     // early end. Shared with the unlocked source.
     static void ReadFully(int fd, uint64_t offset, uint64_t count, void* destination,
                           const std::string& path, const char* where);
-    // Opens a file for sequential reading (-1 and errno on failure).
+    // Opens a regular file for sequential reading: -1 and errno on failure,
+    // EISDIR for a folder and EINVAL for anything else that is no file (a
+    // FIFO, a device, a socket).
     static int OpenForReading(const char* path);
 
 protected:

@@ -2,8 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
+#include <dirent.h>
+#include <spawn.h>
 #include <sstream>
 #include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 
 using testsupport::MakeTempDir;
 using testsupport::PathExists;
@@ -100,6 +107,51 @@ TEST_F(QuillonToolImage, VideoTsBecomesAnImageThatOutsideToolsRead)
                 ReadFile(w + "/dvd/VIDEO_TS/VTS_02_1.VOB"));
 }
 
+// Fourteen title sets of one 1-second clip: 44 files, more than one sector
+// of VIDEO_TS directory on both sides.
+TEST(QuillonToolImageMany, ManyTitleSetsReadBackThroughOutsideTools)
+{
+    const std::string w = MakeTempDir("many");
+    ASSERT_EQ(0, RunShell("cd '" + w + "' && ffmpeg -nostdin -loglevel error -f lavfi -i "
+                          "testsrc=size=720x480:rate=30000/1001:duration=1 -f lavfi -i sine=duration=1 "
+                          "-target ntsc-dvd -b:v 1000k clip.mpg"));
+    std::string xml = "<dvdauthor dest=\"dvd\"><vmgm/>";
+    for (int i = 0; i < 14; ++i)
+        xml += "<titleset><titles><pgc><vob file=\"clip.mpg\"/></pgc></titles></titleset>";
+    WriteFile(w + "/dvd.xml", xml + "</dvdauthor>");
+    ASSERT_EQ(0, RunShell("cd '" + w + "' && VIDEO_FORMAT=NTSC dvdauthor -x dvd.xml >/dev/null 2>&1"));
+    const std::string iso = w + "/many.iso";
+    ASSERT_EQ(0, RunShell(Tool() + " image '" + w + "/dvd' '" + iso + "' --label MANY"));
+
+    // The root listing's VIDEO_TS line: "d--------- 0 0 0 SIZE ... VIDEO_TS".
+    std::istringstream listing(ShellOutput("isoinfo -l -i '" + iso + "'"));
+    std::string line;
+    uint64_t directoryBytes = 0;
+    while (std::getline(listing, line) && directoryBytes == 0)
+        if (line.size() > 10 && line.compare(line.size() - 10, 10, " VIDEO_TS ") == 0) {
+            std::istringstream fields(line);
+            std::string skip;
+            fields >> skip >> skip >> skip >> skip >> directoryBytes;
+        }
+    EXPECT_GT(directoryBytes, 2048u);
+
+    const std::string folderTitles = TitlesOf(w + "/dvd");
+    EXPECT_NE(std::string::npos, folderTitles.find("Title: 14")) << folderTitles;
+    EXPECT_EQ(folderTitles, TitlesOf(iso));
+
+    ASSERT_EQ(0, RunShell("cd '" + w + "' && dvdbackup -M -i many.iso -o back -n DISC >/dev/null 2>&1"));
+    std::istringstream names(ShellOutput("ls '" + w + "/dvd/VIDEO_TS'"));
+    std::string name;
+    int compared = 0;
+    while (names >> name) {
+        const std::string original = ReadFile(w + "/dvd/VIDEO_TS/" + name);
+        EXPECT_TRUE(original == ReadFile(w + "/back/DISC/VIDEO_TS/" + name)) << name;
+        EXPECT_TRUE(original == ShellOutput("isoinfo -i '" + iso + "' -x '/VIDEO_TS/" + name + ";1'")) << name;
+        ++compared;
+    }
+    EXPECT_EQ(2 + 14 * 3, compared);
+}
+
 TEST_F(QuillonToolImage, BadInputFailsWithItsNumberAndLeavesNoPartialImage)
 {
     const std::string& w = *work;
@@ -122,6 +174,67 @@ TEST_F(QuillonToolImage, BadInputFailsWithItsNumberAndLeavesNoPartialImage)
     EXPECT_EQ("good.iso\n", ShellOutput("ls '" + out + "' | grep -v broken"));
     // A command line that cannot be understood.
     EXPECT_EQ(64, RunShell(Tool() + " image 2>/dev/null"));
+}
+
+// The names in a folder that start with `prefix`.
+int CountStartingWith(const std::string& folder, const std::string& prefix)
+{
+    int count = 0;
+    if (DIR* dir = opendir(folder.c_str())) {
+        while (dirent* entry = readdir(dir))
+            count += std::string(entry->d_name).compare(0, prefix.size(), prefix) == 0;
+        closedir(dir);
+    }
+    return count;
+}
+
+TEST_F(QuillonToolImage, SignalDuringTheWriteLeavesNoPartFile)
+{
+    // Two sparse VOBs of nearly 2 GiB each: the write lasts long enough to be
+    // interrupted as soon as its temporary file appears.
+    const std::string big = MakeTempDir("bigdvd");
+    ASSERT_EQ(0, RunShell("cp -r '" + *work + "/dvd/VIDEO_TS' '" + big + "/'"));
+    for (const char* vob : {"/VIDEO_TS/VTS_01_1.VOB", "/VIDEO_TS/VTS_02_1.VOB"})
+        ASSERT_EQ(0, truncate((big + vob).c_str(), 0x7FFFF000));
+    const std::string tool = ProgramFolder() + "/quillon-tool";
+    for (int signalNumber : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(signalNumber);
+        const std::string out = MakeTempDir("signalled");
+        const std::string iso = out + "/out.iso";
+        std::vector<std::string> words = {tool, "image", big, iso, "--label", "X"};
+        std::vector<char*> argv;
+        for (auto& word : words)
+            argv.push_back(&word[0]);
+        argv.push_back(nullptr);
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init(&attributes);
+        sigset_t set;
+        sigemptyset(&set);
+        posix_spawnattr_setsigmask(&attributes, &set);
+        sigaddset(&set, SIGINT);
+        sigaddset(&set, SIGTERM);
+        posix_spawnattr_setsigdefault(&attributes, &set);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+        pid_t child = 0;
+        ASSERT_EQ(0, posix_spawn(&child, tool.c_str(), nullptr, &attributes, argv.data(), environ));
+        posix_spawnattr_destroy(&attributes);
+
+        for (int i = 0; i < 6000 && CountStartingWith(out, "out.iso.part-") == 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        EXPECT_EQ(1, CountStartingWith(out, "out.iso.part-"));
+        kill(child, signalNumber);
+        int status = 0;
+        pid_t ended = 0;
+        for (int i = 0; i < 6000 && (ended = waitpid(child, &status, WNOHANG)) == 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (ended == 0) { // never stop the suite on a tool that ignores the signal
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+            ADD_FAILURE() << "the tool did not end on the signal";
+        }
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signalNumber) << status;
+        EXPECT_EQ("", ShellOutput("ls -A '" + out + "'")); // neither the image nor its part
+    }
 }
 
 TEST_F(QuillonToolImage, PlainTreeWithBootImageHasAnElToritoCatalog)

@@ -203,12 +203,17 @@ TEST_F(DVDVideoImage, OptionalFilesAndTitleSetEnds)
     std::string sunk;
     Quillon_SetDebugSink([](const char* text, void* context) { *static_cast<std::string*>(context) += text; }, &sunk);
     const std::string stray = MakeVideoTs(1);
-    WriteFile(stray + "/notes.txt", "not for the disc");
+    // Near-DVD names are no title set's: no complaint of a missing one.
+    const std::vector<std::string> strays = {"notes.txt", "VTS_5_0.IFO", "VTS_02_0.IFO.BAK", "VTS_02_10.VOB",
+                                             "VTS_2X_0.BUP", "VTS_02_0.DAT"};
+    for (const std::string& name : strays)
+        WriteFile(stray + "/" + name, "not for the disc");
     b = Build(stray);
     Quillon_SetDebugSink(nullptr, nullptr);
     ASSERT_EQ(0u, b.result) << b.text;
     EXPECT_EQ(0u, imagereader::IsoEntries(b.image).count("VIDEO_TS/NOTES.TXT;1"));
-    EXPECT_NE(std::string::npos, sunk.find("notes.txt' is not a DVD-Video file, left out")) << sunk;
+    for (const std::string& name : strays)
+        EXPECT_NE(std::string::npos, sunk.find(name + "' is not a DVD-Video file, left out")) << sunk;
 
     // No title sets at all, and VIDEO_TS.IFO lists none.
     const std::string bare = MakeVideoTs(0);
@@ -254,21 +259,40 @@ TEST_F(DVDVideoImage, BadFoldersFailWithTheirNumberAndNoImage)
              unlink((d + "/vts_01_1.vob").c_str());
              mkdir((d + "/vts_01_1.vob").c_str(), 0755);
          }, 5, "is a folder"},
+        {"a FIFO in place of a VOB", [](const std::string& d) {
+             unlink((d + "/vts_01_1.vob").c_str());
+             mkfifo((d + "/vts_01_1.vob").c_str(), 0644);
+         }, 5, "vts_01_1.vob' is not a regular file"},
         {"an empty IFO", [](const std::string& d) { WriteFile(d + "/VTS_01_0.IFO", ""); }, 5,
          "is not a DVD-Video information file"},
         {"a BUP that is no information file", [](const std::string& d) { WriteFile(d + "/VIDEO_TS.BUP", std::string(4096, 'x')); },
          5, "VIDEO_TS.BUP' (4096 bytes) is not a DVD-Video information file"},
         {"a file too large", [](const std::string& d) { truncate((d + "/vts_01_2.vob").c_str(), 0x7FFFF800); }, 18,
          "must stay under"},
+        {"names differing only in case", [](const std::string& d) { WriteFile(d + "/VTS_01_1.VOB", "other"); }, 5,
+         "differ only in case"},
+        {"a one-digit title set name", [](const std::string& d) {
+             rename((d + "/VTS_03_0.IFO").c_str(), (d + "/VTS_3_0.IFO").c_str());
+         }, 5, "files of title set 3 but no VTS_03_0.IFO"},
     };
+    // A failed build speaks of its reason only, not of files it would leave out.
+    std::string sunk;
+    Quillon_SetDebugSink([](const char* text, void* context) { *static_cast<std::string*>(context) += text; }, &sunk);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string folder = MakeVideoTs(3);
+        WriteFile(folder + "/notes.txt", "not for the disc");
         c.spoil(folder);
         Built b = Build(folder);
         EXPECT_EQ(c.number, b.result);
         EXPECT_NE(std::string::npos, b.text.find(c.words)) << b.text;
+        if (std::string(c.what) == "names differing only in case") {
+            EXPECT_NE(std::string::npos, b.text.find("VTS_01_1.VOB'")) << b.text;
+            EXPECT_NE(std::string::npos, b.text.find("vts_01_1.vob'")) << b.text;
+        }
     }
+    Quillon_SetDebugSink(nullptr, nullptr);
+    EXPECT_EQ(std::string::npos, sunk.find("left out")) << sunk;
     Built none = Build("/nonexistent/VIDEO_TS");
     EXPECT_EQ(5u, none.result);
     EXPECT_EQ(static_cast<uint32_t>(ENOENT), none.systemError);
@@ -299,6 +323,62 @@ TEST_F(DVDVideoImage, VobShortenedAfterCreateFailsTheRead)
     EXPECT_EQ(5u, r);
     EXPECT_EQ(static_cast<uint32_t>(EIO), status);
     Quillon_DVDVideo_Destroy(image);
+}
+
+TEST_F(DVDVideoImage, VideoTsDeepInAWorkFolderIsTaken)
+{
+    // The engine's work folders can be deep; the image has no path cap of its own.
+    const std::string folder = MakeVideoTs(1);
+    std::string deep = MakeTempDir("deep");
+    while (deep.size() < 280)
+        deep += "/" + std::string(60, 'd');
+    ASSERT_EQ(0, testsupport::RunShell("mkdir -p '" + deep + "'"));
+    deep += "/VIDEO_TS";
+    ASSERT_EQ(0, rename(folder.c_str(), deep.c_str()));
+    ASSERT_GT((deep + "/vts_01_1.vob").size(), 300u);
+
+    Built b = Build(deep);
+    ASSERT_EQ(0u, b.result) << b.text;
+    const auto& vob = imagereader::IsoEntries(b.image)["VIDEO_TS/VTS_01_1.VOB;1"];
+    const std::string disk = ReadFile(deep + "/vts_01_1.vob");
+    EXPECT_EQ(disk.size(), vob.length);
+    EXPECT_EQ(disk, b.image.substr(static_cast<size_t>(vob.extent) * 2048, disk.size()));
+}
+
+TEST_F(DVDVideoImage, VobOverOneGibibyteTakesTwoExtents)
+{
+    const std::string folder = MakeVideoTs(1);
+    const uint64_t big = 0x60000000; // 1.5 GiB, sparse: only the head is ever read
+    ASSERT_EQ(0, truncate((folder + "/vts_01_1.vob").c_str(), static_cast<off_t>(big)));
+    char text[1024] = {};
+    uint32_t status = 0;
+    QUILLON_DVDVIDEO image = nullptr;
+    ASSERT_EQ(0u, Quillon_DVDVideo_Create(&image, folder.c_str(), 0, text, sizeof(text), &status, "L", "", "",
+                                          2024, 1, 1, 0, 0, 0, 0)) << text;
+    uint64_t size = 0;
+    EXPECT_EQ(0u, Quillon_DVDVideo_GetSizeInUCHARs(image, &size));
+    std::string head(512 * 2048, 0); // fixed areas, metadata and the small files before the VOB
+    EXPECT_EQ(0u, Quillon_DVDVideo_Read(image, text, sizeof(text), &status, static_cast<uint32_t>(head.size()), 0,
+                                        &head[0])) << text;
+    Quillon_DVDVideo_Destroy(image);
+
+    auto iso = imagereader::IsoEntries(head);
+    uint32_t partition = 0;
+    auto udf = imagereader::UdfFiles(head, &partition);
+    const auto& vob = udf["VIDEO_TS/VTS_01_1.VOB"];
+    EXPECT_EQ(big, vob.length);
+    EXPECT_EQ(big, iso["VIDEO_TS/VTS_01_1.VOB;1"].length);
+    ASSERT_EQ(2u, vob.extents.size()); // an extent holds at most 2^30 - 2048 bytes
+    EXPECT_EQ(0x40000000u - 2048, vob.extents[0].first);
+    EXPECT_EQ(big - vob.extents[0].first, vob.extents[1].first);
+    EXPECT_EQ(vob.extents[0].second + vob.extents[0].first / 2048, vob.extents[1].second);
+    // The files after it follow its last sector, and the image holds them all.
+    const uint32_t vobSectors = static_cast<uint32_t>(big / 2048);
+    EXPECT_EQ(vob.firstSector + vobSectors, iso["VIDEO_TS/VTS_01_2.VOB;1"].extent);
+    EXPECT_EQ(vob.firstSector + vobSectors, udf["VIDEO_TS/VTS_01_2.VOB"].firstSector);
+    const auto& bup = iso["VIDEO_TS/VTS_01_0.BUP;1"];
+    EXPECT_GE(size / 2048, bup.extent + (bup.length + 2047) / 2048 + 256);
+    EXPECT_LT(size / 2048, bup.extent + (bup.length + 2047) / 2048 + 256 + 4);
 }
 
 TEST_F(DVDVideoImage, ManyTitleSetsGetAVideoTsDirectoryOfSeveralSectors)

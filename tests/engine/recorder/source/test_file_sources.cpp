@@ -2,6 +2,7 @@
 #include "source/cquillon_ambrelfile.h"
 #include "source/cquillon_diskfile.h"
 #include "source/cquillon_filechain.h"
+#include "source/cquillon_lazydiskfile.h"
 #include "source/cquillon_memoryfile.h"
 #include "source/cquillon_nembrafile.h"
 #include "source/cquillon_unlockeddiskfile.h"
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#include <sys/stat.h>
 #include <memory>
 #include <string>
 #include <unistd.h>
@@ -116,6 +118,17 @@ TEST(FileSources, ChainAndFileErrors)
     EXPECT_EQ("CQuillon_DiskFile::CQuillon_DiskFile(): CreateFile( '/nonexistent/file' ) failed, status 2!!!",
               r.second);
     EXPECT_EQ(5u, Caught([] { CQuillon_DiskFile f(-1, 10); }).first);
+    // Only regular files: a FIFO would block the open, a folder cannot be read.
+    const std::string dir = MakeTempDir("special");
+    ASSERT_EQ(0, mkfifo((dir + "/fifo").c_str(), 0644));
+    for (const std::string& special : {dir + "/fifo", dir, std::string("/dev/null")}) {
+        SCOPED_TRACE(special);
+        r = Caught([&] { CQuillon_DiskFile f(special.c_str()); });
+        EXPECT_EQ(5u, r.first);
+        EXPECT_NE(std::string::npos, r.second.find("'" + special + "'")) << r.second;
+        CQuillon_LazyDiskFile lazy(special.c_str(), 10, 10);
+        EXPECT_EQ(5u, Caught([&] { char x[10]; lazy.Read(10, x); }).first);
+    }
     EXPECT_EQ(15u, Caught([] { CQuillon_UnLockedDiskFile f(std::string(300, 'x').c_str(), 1, 1); }).first);
 
     r = Caught([] { CQuillon_AmbrelFile f(1); });
