@@ -96,7 +96,7 @@ public:
 private:
     Media()
     {
-        const std::string encode = " -aspect 4:3 -target ntsc-dvd -b:v 1500k ";
+        const std::string encode = " -aspect 4:3 -target ntsc-dvd -ac 2 -b:v 1500k ";
         MakeClip("testsrc=size=720x480:rate=30000/1001", 3, title1, encode);
         MakeClip("testsrc2=size=720x480:rate=30000/1001", 2, title2, encode);
         MakeClip("smptebars=size=720x480:rate=30000/1001", 1, motion, encode);
@@ -241,7 +241,11 @@ TEST(AuthorRun, SampleProjectsBecomeDiscs)
         EXPECT_EQ(Buttons(dvdprobe::MenuPgcs(job.Dest(), 0), false), c.vmgmButtons);
         EXPECT_EQ(Buttons(dvdprobe::MenuPgcs(job.Dest(), 1), true), c.titleSet1Buttons);
         EXPECT_EQ(Buttons(dvdprobe::MenuPgcs(job.Dest(), 2), true), c.titleSet2Buttons);
-        EXPECT_NE(ReadFile(author.LogPath()).find("Stderr:"), std::string::npos);
+        const std::string log = ReadFile(author.LogPath());
+        EXPECT_NE(log.find("Stderr:"), std::string::npos);
+        // A warning here means the disc differs from what the project asked for
+        // (a stray audio stream made libdvdread refuse the menus).
+        EXPECT_FALSE(std::regex_search(log, std::regex("^(WARN|ERR):", std::regex::multiline))) << log;
     }
 }
 
