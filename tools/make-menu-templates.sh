@@ -136,9 +136,12 @@ panel() {
 bg_harbour() { # W H file
   local w=$1 h=$2 file=$3
   local horizon=$((h * 62 / 100))
+  # The sun (down to 18.5% of the height) stays above the top thumbnail row
+  # and the main menu's window, which start at about 20% and 28%.
+  local sx=$((w * 88 / 100)) sy=$((h * 10 / 100))
   im -size "${w}x${h}" gradient:'#0c223d-#1f5582' \
-     -fill '#f2c14e22' -draw "circle $((w * 88 / 100)),$((h * 16 / 100)) $((w * 88 / 100)),$((h * 2 / 100))" \
-     -fill '#f2c14e40' -draw "circle $((w * 88 / 100)),$((h * 16 / 100)) $((w * 88 / 100)),$((h * 9 / 100))" \
+     -fill '#f2c14e22' -draw "circle $sx,$sy $sx,$((sy - h * 85 / 1000))" \
+     -fill '#f2c14e40' -draw "circle $sx,$sy $sx,$((sy - h * 45 / 1000))" \
      -fill '#0a1c33' -draw "rectangle 0,$horizon $w,$h" \
      -fill '#f2c14e' -draw "rectangle 0,$horizon $w,$((horizon + 2))" \
      -fill '#ffffff14' -draw "rectangle $((w * 10 / 100)),$((horizon + 20)) $((w * 45 / 100)),$((horizon + 23))" \
@@ -149,10 +152,12 @@ bg_harbour() { # W H file
 
 bg_creme() { # W H file
   local w=$1 h=$2 file=$3
+  # The bottom band starts below the navigation buttons (which end at 512 of
+  # 540 and 378 of 404).
   im -size "${w}x${h}" gradient:'#fbf3e6-#efdcbf' \
      -fill '#c8843a' -draw "rectangle 0,0 $w,$((h * 3 / 100))" \
      -fill '#a8652a' -draw "rectangle 0,$((h * 3 / 100)) $w,$((h * 3 / 100 + 2))" \
-     -fill '#c8843a' -draw "rectangle 0,$((h * 93 / 100)) $w,$h" \
+     -fill '#c8843a' -draw "rectangle 0,$((h * 96 / 100)) $w,$h" \
      -fill '#c8843a30' -draw "circle $((w * 88 / 100)),$((h * 84 / 100)) $((w * 88 / 100)),$((h * 66 / 100))" \
      -fill '#c8843a20' -draw "circle $((w * 8 / 100)),$((h * 80 / 100)) $((w * 8 / 100)),$((h * 70 / 100))" \
      "${png_opts[@]}" "PNG24:$file"

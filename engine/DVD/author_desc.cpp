@@ -270,7 +270,10 @@ void CAuthorDesc::BuildTitleSet(const DiscProjectData& project, uint16_t number)
         int count = navigation.GetMenuPgcCount(domain);
         if (count < 1)
             Fail(StringFormat("War: Vts=%d menu pgc null", number));
-        if (count == 1 && optimize != 0)
+        // The entry PGC jumps to menu 2 whenever the title is due menu pages
+        // (every title when optimizing, else a title of several chapters);
+        // a title set without them would jump to a PGC that does not exist.
+        if (count == 1 && CMenuManager::BuildsTitleMenuPages(project, title))
             Fail(StringFormat("War: Vts=%d menu pgc error", number));
         PgcDesc entry;
         entry.entry = "root";

@@ -3,7 +3,8 @@
 // back by the engine as a flat record view.
 #pragma once
 
-#include <cstdint>
+// The C form: the 32-bit layout check builds this without the C++ library.
+#include <stdint.h>
 
 namespace AVBased {
 

@@ -62,7 +62,7 @@ int main(int argc, char** argv)
             printf("making %s\n", clips[i].c_str());
             std::string command = std::string("ffmpeg -nostdin -y -loglevel error -f lavfi -i ") + patterns[i] +
                                   "=size=720x576:rate=25 -f lavfi -i sine=frequency=440:sample_rate=48000 -t 3"
-                                  " -target pal-dvd -aspect 4:3 " +
+                                  " -target pal-dvd -ac 2 -aspect 4:3 " +
                                   Quote(clips[i]);
             if (RunToEnd(command, nullptr, false) != SUBPROCESS_SUCCEEDED)
                 KALVO_THROW(KALVO_ERR_FAILED, "Err: ffmpeg could not make " + clips[i], "tools\\runner-demo");

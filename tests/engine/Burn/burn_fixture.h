@@ -18,7 +18,7 @@ protected:
         ASSERT_EQ(0, testsupport::RunShell(
                          "cd '" + w + "' && ffmpeg -nostdin -loglevel error -f lavfi -i "
                          "testsrc=size=720x480:rate=30000/1001:duration=2 -f lavfi -i sine=frequency=440:duration=2 "
-                         "-target ntsc-dvd -b:v 1500k t1.mpg"));
+                         "-target ntsc-dvd -ac 2 -b:v 1500k t1.mpg"));
         testsupport::WriteFile(w + "/dvd.xml",
                                "<dvdauthor dest=\"dvd\"><vmgm/><titleset><titles><pgc>"
                                "<vob file=\"t1.mpg\" chapters=\"0,00:00:01\"/></pgc></titles></titleset></dvdauthor>");

@@ -215,6 +215,16 @@ TEST(AuthorDesc, BadProjectsAreRefused)
         EXPECT_EQ(FailureOf([&] { desc.Build(sample.Data(), Results(), profile.get(), TV_NTSC, "/o"); }),
                   "War: Menu mode error");
     }
+    // Mode 2 with the chapter page missing: the title set's entry would jump
+    // to menu 2, which dvdauthor refuses.
+    for (uint32_t optimize : {0, 1}) {
+        SCOPED_TRACE(optimize);
+        Sample sample(1);
+        sample.Setter()->GetBaseInfoSetter()->SetBaseInfo(2, 0, 0, optimize, 2, 4, 4, "/o", "", "", "");
+        CAuthorDesc desc;
+        EXPECT_EQ(FailureOf([&] { desc.Build(sample.Data(), Results(), profile.get(), TV_NTSC, "/o"); }),
+                  "War: Vts=1 menu pgc error");
+    }
     CAuthorDesc empty;
     EXPECT_EQ(FailureOf([&] { empty.FormatXml(); }), "War: There is not specify dvd out put path");
     empty.dest = "/o";

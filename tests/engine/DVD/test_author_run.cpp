@@ -96,7 +96,7 @@ public:
 private:
     Media()
     {
-        const std::string encode = " -aspect 4:3 -target ntsc-dvd -b:v 1500k ";
+        const std::string encode = " -aspect 4:3 -target ntsc-dvd -ac 2 -b:v 1500k ";
         MakeClip("testsrc=size=720x480:rate=30000/1001", 3, title1, encode);
         MakeClip("testsrc2=size=720x480:rate=30000/1001", 2, title2, encode);
         MakeClip("smptebars=size=720x480:rate=30000/1001", 1, motion, encode);
@@ -241,7 +241,11 @@ TEST(AuthorRun, SampleProjectsBecomeDiscs)
         EXPECT_EQ(Buttons(dvdprobe::MenuPgcs(job.Dest(), 0), false), c.vmgmButtons);
         EXPECT_EQ(Buttons(dvdprobe::MenuPgcs(job.Dest(), 1), true), c.titleSet1Buttons);
         EXPECT_EQ(Buttons(dvdprobe::MenuPgcs(job.Dest(), 2), true), c.titleSet2Buttons);
-        EXPECT_NE(ReadFile(author.LogPath()).find("Stderr:"), std::string::npos);
+        const std::string log = ReadFile(author.LogPath());
+        EXPECT_NE(log.find("Stderr:"), std::string::npos);
+        // A warning here means the disc differs from what the project asked for
+        // (a stray audio stream made libdvdread refuse the menus).
+        EXPECT_FALSE(std::regex_search(log, std::regex("^(WARN|ERR):", std::regex::multiline))) << log;
     }
 }
 
@@ -269,6 +273,17 @@ TEST(AuthorRun, SourcesAreCheckedBeforeAnythingRuns)
         many.Writer()->AddTitle()->AddTitlePGC()->SetSourcePath("/job/title2.seix");
     EXPECT_FALSE(author.AddTask(many.Reload(), many.Results(), profile.get(), many.Dest().c_str(), 1));
     EXPECT_EQ(Pending(), "War: DVD allow max title 99, titleCount=100");
+
+    // A chapter page of a one-chapter title is not built when not optimizing,
+    // so its missing video neither counts nor fails.
+    SampleJob unbuilt(2);
+    ISetDiscTitle* single = unbuilt.Writer()->AddTitle();
+    ISetTitlePGC* pgc = single->AddTitlePGC();
+    pgc->SetSourcePath("/job/title2.seix");
+    pgc->AddCellStart(0);
+    single->GetTitleMenuSetter()->AddMenuPGC()->SetMotionSource("", "/job/never-made.seix");
+    EXPECT_TRUE(author.AddTask(unbuilt.Reload(), unbuilt.Results(), profile.get(), unbuilt.Dest().c_str(), 1))
+        << Pending();
 
     EXPECT_FALSE(author.AddTask(nullptr, job.Results(), profile.get(), job.Dest().c_str(), 1));
     EXPECT_EQ(Pending(), "Bad pointer");
@@ -323,6 +338,37 @@ TEST(AuthorRun, CancelStopsTheToolAndRemovesItsFolder)
     EXPECT_EQ(author.Status().state, MODULE_CANCELLING);
     EXPECT_FALSE(PathExists(job.Dest()));
     EXPECT_NE(ReadFile(author.LogPath()).find("Force Cancel!\n"), std::string::npos);
+}
+
+TEST(AuthorRun, ProgressStaysBelowHundredUntilTheToolEnds)
+{
+    ProfilePtr profile = NtscProfile();
+    SampleJob job(0);
+    uint64_t sources = 0;
+    for (const auto& [seix, video] : job.Results())
+        sources += ReadFile(video).size();
+    // Navigation files and padding make a disc larger than its sources.
+    const std::string big = std::to_string(2 * sources);
+    CAuthor author;
+    author.SetToolFolder(FakeToolFolder("head -c " + big + " /dev/zero > \"$dest/big\"\n"
+                                        "mv \"$dest/big\" \"$dest/VIDEO_TS/VTS_01_2.VOB\"\n"
+                                        "exec sleep 30"));
+    ASSERT_TRUE(author.AddTask(job.Data(), job.Results(), profile.get(), job.Dest().c_str(), 1)) << Pending();
+    ASSERT_TRUE(author.Start());
+    const std::string written = job.Dest() + "/VIDEO_TS/VTS_01_2.VOB";
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!PathExists(written) && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_LE(author.Status().progress, 99.0);
+    }
+    ASSERT_TRUE(PathExists(written));
+    // The stage polls the folder a few times a second; wait for it to see it.
+    until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (author.Status().progress < 99.0 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(author.Status().state, MODULE_RUNNING);
+    EXPECT_EQ(author.Status().progress, 99.0);
+    EXPECT_TRUE(author.Cancel());
 }
 
 TEST(AuthorRun, ExistingDiscIsNeitherExtendedNorRemoved)

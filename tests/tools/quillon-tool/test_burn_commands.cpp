@@ -32,7 +32,7 @@ protected:
             ASSERT_EQ(0, RunShell("cd '" + w + "' && ffmpeg -nostdin -loglevel error -f lavfi -i "
                                   "testsrc=size=720x480:rate=30000/1001:duration=" + std::to_string(i + 1) +
                                   " -f lavfi -i sine=frequency=440:duration=" + std::to_string(i + 1) +
-                                  " -target ntsc-dvd -b:v 1500k t" + std::to_string(i) + ".mpg"));
+                                  " -target ntsc-dvd -ac 2 -b:v 1500k t" + std::to_string(i) + ".mpg"));
         testsupport::WriteFile(
             w + "/dvd.xml",
             "<dvdauthor dest=\"dvd\"><vmgm/>"

@@ -52,7 +52,7 @@ protected:
             ASSERT_EQ(0, RunShell("cd '" + w + "' && ffmpeg -nostdin -loglevel error -f lavfi -i "
                                   "testsrc=size=720x480:rate=30000/1001:duration=" + seconds +
                                   " -f lavfi -i sine=frequency=440:duration=" + seconds +
-                                  " -target ntsc-dvd -b:v 1500k t" + std::to_string(i) + ".mpg"));
+                                  " -target ntsc-dvd -ac 2 -b:v 1500k t" + std::to_string(i) + ".mpg"));
         }
         WriteFile(w + "/dvd.xml",
                   "<dvdauthor dest=\"dvd\"><vmgm/>"
