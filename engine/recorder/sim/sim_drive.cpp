@@ -4,6 +4,7 @@
 #include "mmc/mmc_opcodes.h"
 #include "quillon_clock.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -107,37 +108,30 @@ ScsiReply CSimDrive::Execute(const uint8_t* cdb, uint8_t cdbLength, void* buffer
                              int32_t direction)
 {
     std::vector<int> events;
-    SimEventSink sink;
-    ScsiReply reply = ExecuteLocked(cdb, cdbLength, buffer, length, direction, &events, &sink);
-    bool save = false;
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        std::swap(save, saveWanted_);
-    }
-    // A finished recording outlives the process, as a disc does.
-    if (save)
-        SaveFolder();
-    for (int event : events)
-        if (sink)
-            sink(event);
+    ScsiReply reply = ExecuteLocked(cdb, cdbLength, buffer, length, direction, &events);
+    Deliver(events);
     return reply;
 }
 
 ScsiReply CSimDrive::ExecuteLocked(const uint8_t* cdb, uint8_t cdbLength, void* buffer, uint32_t length,
-                                   int32_t direction, std::vector<int>* events, SimEventSink* sink)
+                                   int32_t direction, std::vector<int>* events)
 {
     std::lock_guard<std::mutex> lock(mutex_);
-    struct TakeEvents {
+    struct AfterCommand {
         CSimDrive* self;
         std::vector<int>* events;
-        SimEventSink* sink;
-        ~TakeEvents()
+        ~AfterCommand()
         {
+            // A finished recording outlives the process, as a disc does.
+            if (self->saveWanted_) {
+                self->saveWanted_ = false;
+                self->SaveFolderLocked();
+            }
             events->swap(self->pendingEvents_);
             self->pendingEvents_.clear();
-            *sink = self->sink_;
         }
-    } take{this, events, sink};
+    } after{this, events};
+    SyncWithFolderLocked();
     const uint64_t now = GetClock().NowMs();
     if (work_.endMs && now >= work_.endMs)
         work_ = ImmedWork{};
@@ -343,14 +337,31 @@ void CSimDrive::StartWork(uint32_t durationMs, uint8_t ascq)
     work_.ascq = ascq;
 }
 
-void CSimDrive::RaiseEvent(int event)
+void CSimDrive::Deliver(const std::vector<int>& events)
 {
+    if (events.empty())
+        return;
     SimEventSink sink;
     {
-        std::lock_guard<std::mutex> lock(mutex_);
+        std::lock_guard<std::mutex> lock(sinkMutex_);
+        if (!sink_)
+            return;
         sink = sink_;
+        delivering_.push_back(std::this_thread::get_id());
     }
-    if (sink)
+    struct Done {
+        CSimDrive* self;
+        ~Done()
+        {
+            {
+                std::lock_guard<std::mutex> lock(self->sinkMutex_);
+                auto& d = self->delivering_;
+                d.erase(std::find(d.begin(), d.end(), std::this_thread::get_id()));
+            }
+            self->sinkIdle_.notify_all();
+        }
+    } done{this};
+    for (int event : events)
         sink(event);
 }
 
@@ -368,8 +379,10 @@ void CSimDrive::LoadMedium(uint64_t nowMs)
 bool CSimDrive::Insert(const std::string& kind, std::string* error)
 {
     bool ok;
+    std::vector<int> events;
     {
         std::lock_guard<std::mutex> lock(mutex_);
+        SyncWithFolderLocked();
         cache_.clear();
         cdRecorder_.Reset();
         ok = medium_.Make(kind, folder_.empty() ? std::string() : folder_ + "/medium.img", error);
@@ -377,24 +390,32 @@ bool CSimDrive::Insert(const std::string& kind, std::string* error)
             LoadMedium(GetClock().NowMs());
         else if (ok)
             trayOpen_ = false;
+        if (ok) {
+            ++discSerial_;
+            SaveFolderLocked();
+            pendingEvents_.push_back(1);
+        }
+        events.swap(pendingEvents_);
     }
-    if (ok) {
-        SaveFolder();
-        RaiseEvent(1);
-    }
+    Deliver(events);
     return ok;
 }
 
 void CSimDrive::Eject()
 {
+    std::vector<int> events;
     {
         std::lock_guard<std::mutex> lock(mutex_);
+        SyncWithFolderLocked();
         FlushCache(0);
         medium_.Unload();
         trayOpen_ = true;
+        ++discSerial_;
+        SaveFolderLocked();
+        pendingEvents_.push_back(3);
+        events.swap(pendingEvents_);
     }
-    SaveFolder();
-    RaiseEvent(3);
+    Deliver(events);
 }
 
 void CSimDrive::Unplug()
@@ -403,7 +424,7 @@ void CSimDrive::Unplug()
         std::lock_guard<std::mutex> lock(mutex_);
         unplugged_ = true;
     }
-    RaiseEvent(2);
+    Deliver({2});
 }
 
 bool CSimDrive::Unplugged() const
@@ -427,7 +448,9 @@ void CSimDrive::ClearFaults()
 void CSimDrive::SetPreset(const SimPreset& preset)
 {
     std::lock_guard<std::mutex> lock(mutex_);
+    SyncWithFolderLocked();
     preset_ = preset;
+    SaveFolderLocked(); // another process opening the folder gets the same drive
 }
 
 SimPreset CSimDrive::Preset() const
@@ -439,7 +462,9 @@ SimPreset CSimDrive::Preset() const
 void CSimDrive::SetSwitches(const SimSwitches& switches)
 {
     std::lock_guard<std::mutex> lock(mutex_);
+    SyncWithFolderLocked();
     switches_ = switches;
+    SaveFolderLocked();
 }
 
 SimSwitches CSimDrive::Switches() const
@@ -456,8 +481,14 @@ void CSimDrive::SetDurations(const SimDurations& durations)
 
 void CSimDrive::SetEventSink(SimEventSink sink)
 {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::unique_lock<std::mutex> lock(sinkMutex_);
     sink_ = std::move(sink);
+    // The replaced sink may still run on other threads; its owner may free
+    // what it points to once this returns. A sink replacing itself is not waited for.
+    const std::thread::id self = std::this_thread::get_id();
+    sinkIdle_.wait(lock, [this, self] {
+        return std::all_of(delivering_.begin(), delivering_.end(), [self](std::thread::id t) { return t == self; });
+    });
 }
 
 } // namespace QuillonSim
