@@ -38,42 +38,46 @@ CSimDrive::Outcome CSimDrive::Answer(const Request& r, const uint8_t* data, uint
 
 namespace {
 
-// FNV-1a over 64-bit words in four interleaved lanes (then the tail bytes):
-// the log hashes every written byte, so it must keep up with a drive
-// written at full speed.
-uint64_t Fnv1a(const uint8_t* p, size_t n)
+uint64_t Word(const uint8_t* p)
 {
-    const uint64_t prime = 1099511628211ull;
-    uint64_t lane[4] = {1469598103934665603ull, 1469598103934665603ull ^ 1, 1469598103934665603ull ^ 2,
-                        1469598103934665603ull ^ 3};
-    size_t i = 0;
-    for (; i + 32 <= n; i += 32)
-        for (int k = 0; k < 4; ++k) {
-            uint64_t word;
-            std::memcpy(&word, p + i + 8 * k, 8);
-            lane[k] = (lane[k] ^ word) * prime;
-        }
-    uint64_t h = lane[0];
-    for (int k = 1; k < 4; ++k)
-        h = (h ^ lane[k]) * prime;
-    for (; i < n; ++i)
-        h = (h ^ p[i]) * prime;
-    return h;
+    uint64_t w;
+    std::memcpy(&w, p, 8);
+    return w;
 }
 
-bool AllZero(const uint8_t* p, size_t n)
+// FNV-1a over 64-bit words in eight interleaved lanes (then the tail
+// bytes), noting on the way whether every byte is zero: the log hashes every
+// written byte, so one pass over the data must keep up with a drive written
+// at full speed. The lanes are named variables so that they stay in registers.
+uint64_t HashWrite(const uint8_t* p, size_t n, bool* allZero)
 {
+    const uint64_t prime = 1099511628211ull, basis = 1469598103934665603ull;
+    uint64_t h0 = basis, h1 = basis ^ 1, h2 = basis ^ 2, h3 = basis ^ 3;
+    uint64_t h4 = basis ^ 4, h5 = basis ^ 5, h6 = basis ^ 6, h7 = basis ^ 7;
+    uint64_t any = 0;
     size_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        uint64_t word;
-        std::memcpy(&word, p + i, 8);
-        if (word)
-            return false;
+    for (; i + 64 <= n; i += 64) {
+        const uint64_t w0 = Word(p + i), w1 = Word(p + i + 8), w2 = Word(p + i + 16), w3 = Word(p + i + 24);
+        const uint64_t w4 = Word(p + i + 32), w5 = Word(p + i + 40), w6 = Word(p + i + 48), w7 = Word(p + i + 56);
+        any |= (w0 | w1 | w2 | w3) | (w4 | w5 | w6 | w7);
+        h0 = (h0 ^ w0) * prime;
+        h1 = (h1 ^ w1) * prime;
+        h2 = (h2 ^ w2) * prime;
+        h3 = (h3 ^ w3) * prime;
+        h4 = (h4 ^ w4) * prime;
+        h5 = (h5 ^ w5) * prime;
+        h6 = (h6 ^ w6) * prime;
+        h7 = (h7 ^ w7) * prime;
     }
-    for (; i < n; ++i)
-        if (p[i])
-            return false;
-    return true;
+    uint64_t h = h0;
+    for (uint64_t lane : {h1, h2, h3, h4, h5, h6, h7})
+        h = (h ^ lane) * prime;
+    for (; i < n; ++i) {
+        any |= p[i];
+        h = (h ^ p[i]) * prime;
+    }
+    *allZero = any == 0;
+    return h;
 }
 
 bool NeedsMedium(uint8_t op)
@@ -149,8 +153,9 @@ ScsiReply CSimDrive::ExecuteLocked(const uint8_t* cdb, uint8_t cdbLength, void* 
         e.lba = GetBe32(cdb + 2);
         e.blocks = GetBe16(cdb + 7);
         const uint8_t* data = static_cast<const uint8_t*>(buffer);
-        e.zeroData = !data || AllZero(data, length);
-        e.hash = data ? Fnv1a(data, length) : 0;
+        e.zeroData = true;
+        if (data)
+            e.hash = HashWrite(data, length, &e.zeroData);
     }
 
     Outcome o = Dispatch(r, &e.fault);

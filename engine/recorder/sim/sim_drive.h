@@ -13,6 +13,7 @@
 
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -212,7 +213,8 @@ private:
     uint16_t cdWriteKbps_ = 0;
     bool opcDone_ = false;
     bool firstWriteSeen_ = false;
-    std::vector<CachedWrite> cache_;
+    std::deque<CachedWrite> cache_;
+    std::vector<std::vector<uint8_t>> spareBuffers_; // of flushed writes, for the next ones
     std::vector<uint8_t> cueSheet_; // the last accepted cue sheet
     SimCdRecorder cdRecorder_;
     bool saveWanted_ = false;       // the disc changed: write the folder's state after the command

@@ -66,7 +66,14 @@ bool EndsWith(const std::string& text, const char* tail)
 
 bool AllZero(const uint8_t* p, size_t n)
 {
-    for (size_t i = 0; i < n; ++i)
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, p + i, 8);
+        if (word)
+            return false;
+    }
+    for (; i < n; ++i)
         if (p[i])
             return false;
     return true;
