@@ -262,11 +262,14 @@ uint8_t SimMedium::DiscStatus() const
     if (!IsSequential())
         return 2;
     const SimTrack* invisible = nullptr;
-    for (const SimTrack& t : tracks)
+    bool open = false; // a track still being written keeps the disc incomplete
+    for (const SimTrack& t : tracks) {
         if (t.state == SimTrack::kInvisible)
             invisible = &t;
+        open = open || t.state == SimTrack::kIncomplete || t.state == SimTrack::kReserved;
+    }
     if (!invisible)
-        return 2;
+        return open ? 1 : 2;
     if (tracks.size() == 1 && invisible->start == 0 && invisible->written == 0)
         return 0;
     return 1;
