@@ -51,5 +51,9 @@ int main(int argc, char** argv)
     // instead of killing the tool with its partial output left behind.
     signal(SIGXFSZ, SIG_IGN);
     Quillon_Startup();
-    return it->second.command(argc - 2, argv + 2);
+    const int status = it->second.command(argc - 2, argv + 2);
+    // A command line the subcommand could not understand gets its usage.
+    if (status == kExitUsage)
+        fprintf(stderr, "usage: quillon-tool %s\n", it->second.usage);
+    return status;
 }

@@ -257,10 +257,7 @@ uint32_t QUILLON_CALL Quillon_GetDeviceNameFromDrive(const char* deviceName, cha
     if (!deviceName || !out)
         return QUILLON_ERR_INVALID_ARGUMENT;
     std::string name(deviceName);
-    std::string found;
-    for (const std::string& folder : QuillonSim::ListedSimDrives())
-        if (folder == name || folder + "/" == name)
-            found = folder;
+    std::string found = QuillonSim::ListedSimDrive(name);
     if (found.empty()) {
         const std::string node = Quillon::DeviceNodeForName(name);
         if (!node.empty() && NodeExists(node))

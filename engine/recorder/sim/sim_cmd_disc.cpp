@@ -310,8 +310,11 @@ CSimDrive::Outcome CSimDrive::StartStopUnit(const Request& r)
         const bool hadMedium = medium_.Present();
         medium_.Unload();
         trayOpen_ = true;
-        if (hadMedium)
+        if (hadMedium) {
+            ++discSerial_;
             pendingEvents_.push_back(3);
+        }
+        saveWanted_ = true;
         return Outcome{};
     }
     trayOpen_ = false;

@@ -12,6 +12,12 @@ namespace QuillonSim {
 
 using namespace Quillon;
 
+namespace {
+
+constexpr size_t kSpareBuffers = 8;
+
+} // namespace
+
 size_t CSimDrive::CachedBytes() const
 {
     size_t n = 0;
@@ -24,10 +30,13 @@ void CSimDrive::FlushCache(size_t keepBytes)
 {
     size_t cached = CachedBytes();
     while (!cache_.empty() && cached > keepBytes) {
-        const CachedWrite& w = cache_.front();
+        CachedWrite& w = cache_.front();
         medium_.WriteBlocks(w.lba, static_cast<uint32_t>(w.data.size() / kBlockSize), w.data.data());
         cached -= w.data.size();
-        cache_.erase(cache_.begin());
+        // A burn sends a million writes of one size: their buffers go round.
+        if (spareBuffers_.size() < kSpareBuffers)
+            spareBuffers_.push_back(std::move(w.data));
+        cache_.pop_front();
     }
 }
 
@@ -105,7 +114,13 @@ CSimDrive::Outcome CSimDrive::Write10(const Request& r)
             return Outcome{};
         medium_.formatted = true; // DVD+RW drives format in the background on a first write
     }
-    cache_.push_back(CachedWrite{lba, trackNumber, std::vector<uint8_t>(r.buffer, r.buffer + r.length)});
+    std::vector<uint8_t> data;
+    if (!spareBuffers_.empty()) {
+        data = std::move(spareBuffers_.back());
+        spareBuffers_.pop_back();
+    }
+    data.assign(r.buffer, r.buffer + r.length);
+    cache_.push_back(CachedWrite{lba, trackNumber, std::move(data)});
     FlushCache(static_cast<size_t>(switches_.bufferKb) * 1024);
     return Outcome{};
 }

@@ -4,6 +4,7 @@
 #include "mmc/mmc_opcodes.h"
 #include "quillon_clock.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -37,42 +38,46 @@ CSimDrive::Outcome CSimDrive::Answer(const Request& r, const uint8_t* data, uint
 
 namespace {
 
-// FNV-1a over 64-bit words in four interleaved lanes (then the tail bytes):
-// the log hashes every written byte, so it must keep up with a drive
-// written at full speed.
-uint64_t Fnv1a(const uint8_t* p, size_t n)
+uint64_t Word(const uint8_t* p)
 {
-    const uint64_t prime = 1099511628211ull;
-    uint64_t lane[4] = {1469598103934665603ull, 1469598103934665603ull ^ 1, 1469598103934665603ull ^ 2,
-                        1469598103934665603ull ^ 3};
-    size_t i = 0;
-    for (; i + 32 <= n; i += 32)
-        for (int k = 0; k < 4; ++k) {
-            uint64_t word;
-            std::memcpy(&word, p + i + 8 * k, 8);
-            lane[k] = (lane[k] ^ word) * prime;
-        }
-    uint64_t h = lane[0];
-    for (int k = 1; k < 4; ++k)
-        h = (h ^ lane[k]) * prime;
-    for (; i < n; ++i)
-        h = (h ^ p[i]) * prime;
-    return h;
+    uint64_t w;
+    std::memcpy(&w, p, 8);
+    return w;
 }
 
-bool AllZero(const uint8_t* p, size_t n)
+// FNV-1a over 64-bit words in eight interleaved lanes (then the tail
+// bytes), noting on the way whether every byte is zero: the log hashes every
+// written byte, so one pass over the data must keep up with a drive written
+// at full speed. The lanes are named variables so that they stay in registers.
+uint64_t HashWrite(const uint8_t* p, size_t n, bool* allZero)
 {
+    const uint64_t prime = 1099511628211ull, basis = 1469598103934665603ull;
+    uint64_t h0 = basis, h1 = basis ^ 1, h2 = basis ^ 2, h3 = basis ^ 3;
+    uint64_t h4 = basis ^ 4, h5 = basis ^ 5, h6 = basis ^ 6, h7 = basis ^ 7;
+    uint64_t any = 0;
     size_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        uint64_t word;
-        std::memcpy(&word, p + i, 8);
-        if (word)
-            return false;
+    for (; i + 64 <= n; i += 64) {
+        const uint64_t w0 = Word(p + i), w1 = Word(p + i + 8), w2 = Word(p + i + 16), w3 = Word(p + i + 24);
+        const uint64_t w4 = Word(p + i + 32), w5 = Word(p + i + 40), w6 = Word(p + i + 48), w7 = Word(p + i + 56);
+        any |= (w0 | w1 | w2 | w3) | (w4 | w5 | w6 | w7);
+        h0 = (h0 ^ w0) * prime;
+        h1 = (h1 ^ w1) * prime;
+        h2 = (h2 ^ w2) * prime;
+        h3 = (h3 ^ w3) * prime;
+        h4 = (h4 ^ w4) * prime;
+        h5 = (h5 ^ w5) * prime;
+        h6 = (h6 ^ w6) * prime;
+        h7 = (h7 ^ w7) * prime;
     }
-    for (; i < n; ++i)
-        if (p[i])
-            return false;
-    return true;
+    uint64_t h = h0;
+    for (uint64_t lane : {h1, h2, h3, h4, h5, h6, h7})
+        h = (h ^ lane) * prime;
+    for (; i < n; ++i) {
+        any |= p[i];
+        h = (h ^ p[i]) * prime;
+    }
+    *allZero = any == 0;
+    return h;
 }
 
 bool NeedsMedium(uint8_t op)
@@ -107,37 +112,30 @@ ScsiReply CSimDrive::Execute(const uint8_t* cdb, uint8_t cdbLength, void* buffer
                              int32_t direction)
 {
     std::vector<int> events;
-    SimEventSink sink;
-    ScsiReply reply = ExecuteLocked(cdb, cdbLength, buffer, length, direction, &events, &sink);
-    bool save = false;
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        std::swap(save, saveWanted_);
-    }
-    // A finished recording outlives the process, as a disc does.
-    if (save)
-        SaveFolder();
-    for (int event : events)
-        if (sink)
-            sink(event);
+    ScsiReply reply = ExecuteLocked(cdb, cdbLength, buffer, length, direction, &events);
+    Deliver(events);
     return reply;
 }
 
 ScsiReply CSimDrive::ExecuteLocked(const uint8_t* cdb, uint8_t cdbLength, void* buffer, uint32_t length,
-                                   int32_t direction, std::vector<int>* events, SimEventSink* sink)
+                                   int32_t direction, std::vector<int>* events)
 {
     std::lock_guard<std::mutex> lock(mutex_);
-    struct TakeEvents {
+    struct AfterCommand {
         CSimDrive* self;
         std::vector<int>* events;
-        SimEventSink* sink;
-        ~TakeEvents()
+        ~AfterCommand()
         {
+            // A finished recording outlives the process, as a disc does.
+            if (self->saveWanted_) {
+                self->saveWanted_ = false;
+                self->SaveFolderLocked();
+            }
             events->swap(self->pendingEvents_);
             self->pendingEvents_.clear();
-            *sink = self->sink_;
         }
-    } take{this, events, sink};
+    } after{this, events};
+    SyncWithFolderLocked();
     const uint64_t now = GetClock().NowMs();
     if (work_.endMs && now >= work_.endMs)
         work_ = ImmedWork{};
@@ -155,8 +153,9 @@ ScsiReply CSimDrive::ExecuteLocked(const uint8_t* cdb, uint8_t cdbLength, void* 
         e.lba = GetBe32(cdb + 2);
         e.blocks = GetBe16(cdb + 7);
         const uint8_t* data = static_cast<const uint8_t*>(buffer);
-        e.zeroData = !data || AllZero(data, length);
-        e.hash = data ? Fnv1a(data, length) : 0;
+        e.zeroData = true;
+        if (data)
+            e.hash = HashWrite(data, length, &e.zeroData);
     }
 
     Outcome o = Dispatch(r, &e.fault);
@@ -343,14 +342,31 @@ void CSimDrive::StartWork(uint32_t durationMs, uint8_t ascq)
     work_.ascq = ascq;
 }
 
-void CSimDrive::RaiseEvent(int event)
+void CSimDrive::Deliver(const std::vector<int>& events)
 {
+    if (events.empty())
+        return;
     SimEventSink sink;
     {
-        std::lock_guard<std::mutex> lock(mutex_);
+        std::lock_guard<std::mutex> lock(sinkMutex_);
+        if (!sink_)
+            return;
         sink = sink_;
+        delivering_.push_back(std::this_thread::get_id());
     }
-    if (sink)
+    struct Done {
+        CSimDrive* self;
+        ~Done()
+        {
+            {
+                std::lock_guard<std::mutex> lock(self->sinkMutex_);
+                auto& d = self->delivering_;
+                d.erase(std::find(d.begin(), d.end(), std::this_thread::get_id()));
+            }
+            self->sinkIdle_.notify_all();
+        }
+    } done{this};
+    for (int event : events)
         sink(event);
 }
 
@@ -368,8 +384,10 @@ void CSimDrive::LoadMedium(uint64_t nowMs)
 bool CSimDrive::Insert(const std::string& kind, std::string* error)
 {
     bool ok;
+    std::vector<int> events;
     {
         std::lock_guard<std::mutex> lock(mutex_);
+        SyncWithFolderLocked();
         cache_.clear();
         cdRecorder_.Reset();
         ok = medium_.Make(kind, folder_.empty() ? std::string() : folder_ + "/medium.img", error);
@@ -377,24 +395,32 @@ bool CSimDrive::Insert(const std::string& kind, std::string* error)
             LoadMedium(GetClock().NowMs());
         else if (ok)
             trayOpen_ = false;
+        if (ok) {
+            ++discSerial_;
+            SaveFolderLocked();
+            pendingEvents_.push_back(1);
+        }
+        events.swap(pendingEvents_);
     }
-    if (ok) {
-        SaveFolder();
-        RaiseEvent(1);
-    }
+    Deliver(events);
     return ok;
 }
 
 void CSimDrive::Eject()
 {
+    std::vector<int> events;
     {
         std::lock_guard<std::mutex> lock(mutex_);
+        SyncWithFolderLocked();
         FlushCache(0);
         medium_.Unload();
         trayOpen_ = true;
+        ++discSerial_;
+        SaveFolderLocked();
+        pendingEvents_.push_back(3);
+        events.swap(pendingEvents_);
     }
-    SaveFolder();
-    RaiseEvent(3);
+    Deliver(events);
 }
 
 void CSimDrive::Unplug()
@@ -403,7 +429,7 @@ void CSimDrive::Unplug()
         std::lock_guard<std::mutex> lock(mutex_);
         unplugged_ = true;
     }
-    RaiseEvent(2);
+    Deliver({2});
 }
 
 bool CSimDrive::Unplugged() const
@@ -427,7 +453,9 @@ void CSimDrive::ClearFaults()
 void CSimDrive::SetPreset(const SimPreset& preset)
 {
     std::lock_guard<std::mutex> lock(mutex_);
+    SyncWithFolderLocked();
     preset_ = preset;
+    SaveFolderLocked(); // another process opening the folder gets the same drive
 }
 
 SimPreset CSimDrive::Preset() const
@@ -439,7 +467,9 @@ SimPreset CSimDrive::Preset() const
 void CSimDrive::SetSwitches(const SimSwitches& switches)
 {
     std::lock_guard<std::mutex> lock(mutex_);
+    SyncWithFolderLocked();
     switches_ = switches;
+    SaveFolderLocked();
 }
 
 SimSwitches CSimDrive::Switches() const
@@ -456,8 +486,14 @@ void CSimDrive::SetDurations(const SimDurations& durations)
 
 void CSimDrive::SetEventSink(SimEventSink sink)
 {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::unique_lock<std::mutex> lock(sinkMutex_);
     sink_ = std::move(sink);
+    // The replaced sink may still run on other threads; its owner may free
+    // what it points to once this returns. A sink replacing itself is not waited for.
+    const std::thread::id self = std::this_thread::get_id();
+    sinkIdle_.wait(lock, [this, self] {
+        return std::all_of(delivering_.begin(), delivering_.end(), [self](std::thread::id t) { return t == self; });
+    });
 }
 
 } // namespace QuillonSim

@@ -2,6 +2,8 @@
 // a drive does, keeps its disc in a sparse image file, runs its own work
 // (blank, format, flush, close) on the library's clock, and records every
 // command. It has no threads; a mutex serialises commands and test calls.
+// Several processes may hold the same folder: each command first takes in
+// what another process saved there.
 #pragma once
 
 #include "sim/sim_cd_recorder.h"
@@ -9,18 +11,35 @@
 #include "sim/sim_types.h"
 #include "transport/scsi_backend.h"
 
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace QuillonSim {
 
 // Change events: 1 arrival, 2 removal (unplug), 3 medium removed. The sink
-// is called outside the drive's lock and may call the drive.
+// is called outside the drive's lock and may call the drive; once
+// SetEventSink returns, the sink it replaced is no longer running on any
+// other thread.
 using SimEventSink = std::function<void(int event)>;
+
+// The times and identity of a drive folder's state file, to notice another
+// process's save.
+struct SimFolderStamp {
+    uint64_t device = 0, inode = 0;
+    int64_t modifiedNs = 0, changedNs = 0, size = -1;
+    bool operator==(const SimFolderStamp& o) const
+    {
+        return device == o.device && inode == o.inode && modifiedNs == o.modifiedNs && changedNs == o.changedNs &&
+               size == o.size;
+    }
+};
 
 class CSimDrive {
 public:
@@ -34,7 +53,9 @@ public:
     static bool CreateFolder(const std::string& folder, const std::string& kind,
                              const std::string& preset, std::string* error);
     bool LoadFolder(const std::string& folder, std::string* error);
-    // Writes the state file beside the image (write beside, then rename).
+    // Writes the state file beside the image (write beside, then rename)
+    // when this process changed it; a state that another process saved
+    // since this one last read it is left alone (the next command reads it).
     bool SaveFolder();
     const std::string& Folder() const { return folder_; }
 
@@ -119,15 +140,23 @@ private:
     };
 
     Quillon::ScsiReply ExecuteLocked(const uint8_t* cdb, uint8_t cdbLength, void* buffer, uint32_t length,
-                                     int32_t direction, std::vector<int>* events, SimEventSink* sink);
+                                     int32_t direction, std::vector<int>* events);
     static Outcome Check(uint8_t key, uint8_t asc, uint8_t ascq);
     Outcome Answer(const Request& r, const uint8_t* data, uint32_t size, uint32_t alloc);
     Outcome Dispatch(const Request& r, std::string* faultLabel);
     bool FaultFires(const Request& r, Outcome* out, std::string* label);
     bool IsMediumAccess(uint8_t opcode) const;
     void StartWork(uint32_t durationMs, uint8_t ascq);
-    void RaiseEvent(int event); // call without the lock held
+    void Deliver(const std::vector<int>& events); // call without the lock held
     void LoadMedium(uint64_t nowMs);
+
+    // ---- folder (sim_folder.cpp) ----------------------------------------------------
+    std::string StateTextLocked() const;
+    bool ApplyStateTextLocked(const std::string& text, std::string* error);
+    bool SaveFolderLocked();
+    // Takes in the folder's state when another process changed it; a swapped
+    // disc queues its change event.
+    void SyncWithFolderLocked();
 
     // command groups
     Outcome Inquiry(const Request& r);
@@ -184,19 +213,31 @@ private:
     uint16_t cdWriteKbps_ = 0;
     bool opcDone_ = false;
     bool firstWriteSeen_ = false;
-    std::vector<CachedWrite> cache_;
+    std::deque<CachedWrite> cache_;
+    std::vector<std::vector<uint8_t>> spareBuffers_; // of flushed writes, for the next ones
     std::vector<uint8_t> cueSheet_; // the last accepted cue sheet
     SimCdRecorder cdRecorder_;
     bool saveWanted_ = false;       // the disc changed: write the folder's state after the command
+    SimFolderStamp stamp_;            // of the state file as last read or written here
+    std::string syncedText_;        // the state as last read or written here
+    uint64_t discSerial_ = 0;       // changes whenever a disc is inserted or ejected
     std::vector<SimFault> faults_;
     std::vector<SimLogEntry> log_;
     std::vector<int> pendingEvents_; // raised after the command, outside the lock
     uint64_t sequence_ = 0;
+
+    // Event delivery has its own lock, so that a sink may call the drive.
+    std::mutex sinkMutex_;
+    std::condition_variable sinkIdle_;
+    std::vector<std::thread::id> delivering_; // threads inside a sink call
     SimEventSink sink_;
 };
 
 // The simulated drive folders that QUILLON_SIM_DRIVES lists, in order.
 std::vector<std::string> ListedSimDrives();
+// The listed folder that names the same folder as name ("./d" and "/abs/d"
+// do), as listed; empty when none does.
+std::string ListedSimDrive(const std::string& name);
 // The drive object of a listed folder, shared by everybody in the process
 // that opens the same folder; null with *error when the name is not listed or
 // the folder cannot be loaded.

@@ -1,18 +1,27 @@
 // A simulated drive lives in a folder: "drive.conf" (its state as key=value
 // lines) beside "medium.img" (the disc). Each process keeps one drive object
-// per folder, so that a test and the library share it.
+// per folder, so that a test and the library share it; processes share the
+// folder through the state file, read and written under a lock.
 #include "sim/sim_drive.h"
 
+#include "quillon_clock.h"
+
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace QuillonSim {
+
+using Quillon::GetClock;
 
 namespace {
 
@@ -41,6 +50,81 @@ std::string Trimmed(std::string folder)
     while (folder.size() > 1 && folder.back() == '/')
         folder.pop_back();
     return folder;
+}
+
+// The folder's own path, so that "./d" and "/abs/d" are one drive; as
+// given (trimmed) when it does not exist.
+std::string Canonical(const std::string& folder)
+{
+    char real[PATH_MAX];
+    if (::realpath(folder.c_str(), real))
+        return real;
+    return Trimmed(folder);
+}
+
+// flock on the folder itself: the state file is replaced by a rename on
+// every save, so a lock held on it would not cover the next one.
+class FolderLock {
+public:
+    FolderLock(const std::string& folder, int operation)
+        : fd_(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+    {
+        if (fd_ >= 0)
+            while (::flock(fd_, operation) != 0 && errno == EINTR) {
+            }
+    }
+    ~FolderLock()
+    {
+        if (fd_ >= 0)
+            ::close(fd_); // releases the lock
+    }
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+
+private:
+    int fd_;
+};
+
+SimFolderStamp StampOf(const struct stat& st)
+{
+    SimFolderStamp s;
+    s.device = st.st_dev;
+    s.inode = st.st_ino;
+    s.modifiedNs = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    s.changedNs = static_cast<int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+    s.size = st.st_size;
+    return s;
+}
+
+bool StatState(const std::string& dir, SimFolderStamp* stamp)
+{
+    struct stat st;
+    if (::stat((dir + kStateFile).c_str(), &st) != 0)
+        return false;
+    *stamp = StampOf(st);
+    return true;
+}
+
+// The state file's text and the stamp of what was read.
+bool ReadState(const std::string& dir, std::string* text, SimFolderStamp* stamp)
+{
+    const int fd = ::open((dir + kStateFile).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat st;
+    bool ok = ::fstat(fd, &st) == 0;
+    if (ok)
+        *stamp = StampOf(st);
+    text->clear();
+    char chunk[4096];
+    for (ssize_t n; ok && (n = ::read(fd, chunk, sizeof(chunk))) != 0;) {
+        if (n < 0 && errno != EINTR)
+            ok = false;
+        else if (n > 0)
+            text->append(chunk, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    return ok;
 }
 
 std::string JoinSpeeds(const std::vector<uint32_t>& speeds)
@@ -78,12 +162,12 @@ bool CSimDrive::CreateFolder(const std::string& folder, const std::string& kind,
             *error = "unknown medium '" + kind + "'";
         return false;
     }
-    const std::string dir = Trimmed(folder);
-    if (!MakeFolders(dir)) {
+    if (!MakeFolders(Trimmed(folder))) {
         if (error)
-            *error = "cannot create folder " + dir + ": " + std::strerror(errno);
+            *error = "cannot create folder " + Trimmed(folder) + ": " + std::strerror(errno);
         return false;
     }
+    const std::string dir = Canonical(folder);
     CSimDrive drive;
     drive.folder_ = dir;
     drive.preset_ = *p;
@@ -97,47 +181,70 @@ bool CSimDrive::CreateFolder(const std::string& folder, const std::string& kind,
     return true;
 }
 
+std::string CSimDrive::StateTextLocked() const
+{
+    std::ostringstream out;
+    out << "preset=" << preset_.name << "\n"
+        << "disc=" << discSerial_ << "\n"
+        << "tray=" << (trayOpen_ ? "open" : "closed") << "\n"
+        << "attention=" << static_cast<int>(pendingAttentionAsc_) << "\n"
+        << "page30=" << switches_.page30Present << "\n"
+        << "getconfig=" << switches_.getConfigurationSupported << "\n"
+        << "readdiscinfo=" << switches_.readDiscInformationSupported << "\n"
+        << "devicetype=" << static_cast<int>(switches_.deviceType) << "\n"
+        << "bufferkb=" << switches_.bufferKb << "\n"
+        << "speeds=" << JoinSpeeds(switches_.writeSpeeds) << "\n"
+        << "strict=" << switches_.strictWriteType << "\n"
+        << "minimaldao=" << switches_.minimalBlankRefusesDao << "\n"
+        << "formatwipes=" << switches_.formatWipes << "\n";
+    medium_.Save(out);
+    return out.str();
+}
+
 bool CSimDrive::SaveFolder()
 {
     std::lock_guard<std::mutex> lock(mutex_);
+    return SaveFolderLocked();
+}
+
+bool CSimDrive::SaveFolderLocked()
+{
     if (folder_.empty())
+        return true;
+    const std::string text = StateTextLocked();
+    if (text == syncedText_)
+        return true; // nothing changed here: another process's save stays
+    FolderLock folderLock(folder_, LOCK_EX);
+    SimFolderStamp now;
+    // Saved by another process since this one read it: that state wins, and
+    // the next command takes it in.
+    if (stamp_.size >= 0 && StatState(folder_, &now) && !(now == stamp_))
         return true;
     const std::string path = folder_ + kStateFile;
     const std::string temp = path + ".new";
     {
         std::ofstream out(temp, std::ios::trunc);
-        out << "preset=" << preset_.name << "\n"
-            << "tray=" << (trayOpen_ ? "open" : "closed") << "\n"
-            << "attention=" << static_cast<int>(pendingAttentionAsc_) << "\n"
-            << "page30=" << switches_.page30Present << "\n"
-            << "getconfig=" << switches_.getConfigurationSupported << "\n"
-            << "readdiscinfo=" << switches_.readDiscInformationSupported << "\n"
-            << "devicetype=" << static_cast<int>(switches_.deviceType) << "\n"
-            << "bufferkb=" << switches_.bufferKb << "\n"
-            << "speeds=" << JoinSpeeds(switches_.writeSpeeds) << "\n"
-            << "strict=" << switches_.strictWriteType << "\n"
-            << "minimaldao=" << switches_.minimalBlankRefusesDao << "\n"
-            << "formatwipes=" << switches_.formatWipes << "\n";
-        medium_.Save(out);
+        out << text;
         out.flush();
-        if (!out)
+        if (!out) {
+            out.close();
+            std::remove(temp.c_str());
             return false;
+        }
     }
-    return std::rename(temp.c_str(), path.c_str()) == 0;
-}
-
-bool CSimDrive::LoadFolder(const std::string& folder, std::string* error)
-{
-    const std::string dir = Trimmed(folder);
-    std::ifstream in(dir + kStateFile);
-    if (!in) {
-        if (error)
-            *error = dir + " is no simulated drive (no" + std::string(kStateFile) + ")";
+    if (std::rename(temp.c_str(), path.c_str()) != 0) {
+        std::remove(temp.c_str());
         return false;
     }
-    std::lock_guard<std::mutex> lock(mutex_);
-    folder_ = dir;
+    StatState(folder_, &stamp_);
+    syncedText_ = text;
+    return true;
+}
+
+bool CSimDrive::ApplyStateTextLocked(const std::string& text, std::string* error)
+{
     medium_.Unload();
+    std::istringstream in(text);
     std::string line;
     while (std::getline(in, line)) {
         const size_t eq = line.find('=');
@@ -149,6 +256,8 @@ bool CSimDrive::LoadFolder(const std::string& folder, std::string* error)
         if (key == "preset") {
             if (const SimPreset* p = FindSimPreset(value))
                 preset_ = *p;
+        } else if (key == "disc") {
+            discSerial_ = std::strtoull(value.c_str(), nullptr, 10);
         } else if (key == "tray") {
             trayOpen_ = value == "open";
         } else if (key == "attention") {
@@ -175,7 +284,63 @@ bool CSimDrive::LoadFolder(const std::string& folder, std::string* error)
             medium_.LoadKey(key, value);
         }
     }
-    return medium_.OpenImage(dir + kImageFile, error);
+    return medium_.OpenImage(folder_ + kImageFile, error);
+}
+
+bool CSimDrive::LoadFolder(const std::string& folder, std::string* error)
+{
+    const std::string dir = Canonical(folder);
+    std::string text;
+    SimFolderStamp stamp;
+    {
+        FolderLock folderLock(dir, LOCK_SH);
+        if (!ReadState(dir, &text, &stamp)) {
+            if (error)
+                *error = dir + " is no simulated drive (no" + std::string(kStateFile) + ")";
+            return false;
+        }
+    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    folder_ = dir;
+    stamp_ = stamp;
+    syncedText_ = text;
+    return ApplyStateTextLocked(text, error);
+}
+
+void CSimDrive::SyncWithFolderLocked()
+{
+    SimFolderStamp now;
+    // One stat per command; the file is read only when it changed.
+    if (folder_.empty() || !StatState(folder_, &now) || now == stamp_)
+        return;
+    std::string text;
+    {
+        FolderLock folderLock(folder_, LOCK_SH);
+        if (!ReadState(folder_, &text, &now))
+            return;
+    }
+    stamp_ = now;
+    if (text == syncedText_)
+        return;
+    syncedText_ = text;
+    const uint64_t serial = discSerial_;
+    const bool hadMedium = medium_.Present();
+    const std::string kind = medium_.kind;
+    std::string error;
+    ApplyStateTextLocked(text, &error); // a missing image reads as no blocks
+    if (discSerial_ == serial && medium_.kind == kind)
+        return;
+    // Another process swapped the disc: what this process held of the old one goes.
+    cache_.clear();
+    cdRecorder_.Reset();
+    if (medium_.Present()) {
+        const uint8_t attention = pendingAttentionAsc_;
+        LoadMedium(GetClock().NowMs());
+        pendingAttentionAsc_ = attention;
+        pendingEvents_.push_back(1);
+    } else if (hadMedium) {
+        pendingEvents_.push_back(3);
+    }
 }
 
 std::vector<std::string> ListedSimDrives()
@@ -192,11 +357,24 @@ std::vector<std::string> ListedSimDrives()
     return folders;
 }
 
+std::string ListedSimDrive(const std::string& name)
+{
+    const std::vector<std::string> listed = ListedSimDrives();
+    for (const std::string& folder : listed)
+        if (folder == Trimmed(name))
+            return folder;
+    const std::string wanted = Canonical(name);
+    for (const std::string& folder : listed)
+        if (Canonical(folder) == wanted)
+            return folder;
+    return std::string();
+}
+
 std::shared_ptr<CSimDrive> OpenSimDriveFolder(const std::string& folder, std::string* error)
 {
     static std::mutex registryMutex;
     static std::map<std::string, std::shared_ptr<CSimDrive>> registry;
-    const std::string dir = Trimmed(folder);
+    const std::string dir = Canonical(folder);
     std::lock_guard<std::mutex> lock(registryMutex);
     auto it = registry.find(dir);
     if (it != registry.end())
@@ -210,10 +388,9 @@ std::shared_ptr<CSimDrive> OpenSimDriveFolder(const std::string& folder, std::st
 
 std::shared_ptr<CSimDrive> OpenSimDrive(const std::string& name, std::string* error)
 {
-    const std::string dir = Trimmed(name);
-    for (const std::string& listed : ListedSimDrives())
-        if (listed == dir)
-            return OpenSimDriveFolder(dir, error);
+    const std::string listed = ListedSimDrive(name);
+    if (!listed.empty())
+        return OpenSimDriveFolder(listed, error);
     if (error)
         *error = name + " is not a listed simulated drive";
     return nullptr;

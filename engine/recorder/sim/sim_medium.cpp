@@ -66,7 +66,14 @@ bool EndsWith(const std::string& text, const char* tail)
 
 bool AllZero(const uint8_t* p, size_t n)
 {
-    for (size_t i = 0; i < n; ++i)
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, p + i, 8);
+        if (word)
+            return false;
+    }
+    for (; i < n; ++i)
         if (p[i])
             return false;
     return true;
@@ -255,11 +262,14 @@ uint8_t SimMedium::DiscStatus() const
     if (!IsSequential())
         return 2;
     const SimTrack* invisible = nullptr;
-    for (const SimTrack& t : tracks)
+    bool open = false; // a track still being written keeps the disc incomplete
+    for (const SimTrack& t : tracks) {
         if (t.state == SimTrack::kInvisible)
             invisible = &t;
+        open = open || t.state == SimTrack::kIncomplete || t.state == SimTrack::kReserved;
+    }
     if (!invisible)
-        return 2;
+        return open ? 1 : 2;
     if (tracks.size() == 1 && invisible->start == 0 && invisible->written == 0)
         return 0;
     return 1;

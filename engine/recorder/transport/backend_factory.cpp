@@ -10,9 +10,8 @@ std::unique_ptr<IScsiBackend> OpenScsiBackend(const std::string& name, int32_t* 
 {
     if (osError)
         *osError = 0;
-    for (const std::string& folder : QuillonSim::ListedSimDrives()) {
-        if (folder != name && folder + "/" != name)
-            continue;
+    const std::string folder = QuillonSim::ListedSimDrive(name);
+    if (!folder.empty()) {
         std::string error;
         auto drive = QuillonSim::OpenSimDrive(folder, &error);
         // A drive that was unplugged is gone, as its device node would be.

@@ -13,7 +13,8 @@ public:
         : drive_(std::move(drive)), name_(std::move(name))
     {
     }
-    // The state survives the handle: the next process sees the same disc.
+    // What this process changed survives the handle: the next process sees
+    // the same disc. A change another process made stays.
     ~SimBackend() override { drive_->SaveFolder(); }
 
     ScsiReply Issue(const uint8_t* cdb, uint8_t cdbLength, void* buffer, uint32_t length,

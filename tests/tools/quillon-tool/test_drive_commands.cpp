@@ -88,6 +88,9 @@ TEST(QuillonToolDrive, BadInputFailsClearly)
     EXPECT_NE(0, RunShell(Tool() + " sim-insert '" + dir + "' dvd-r 2>/dev/null")); // no drive there
     EXPECT_NE(0, RunShell(Tool() + " info '" + dir + "' 2>/dev/null"));
     EXPECT_NE(0, RunShell(Tool() + " info sr99 2>/dev/null"));
+    // A command line a subcommand cannot take shows that subcommand's usage.
+    EXPECT_EQ(64, RunShell(Tool() + " sim-create x 2>/dev/null"));
+    EXPECT_NE(std::string::npos, ShellOutput(Tool() + " sim-create x 2>&1").find("usage: quillon-tool sim-create DIR"));
 }
 
 } // namespace

@@ -214,14 +214,17 @@ TEST_F(DriveInfoTest, ModelRulesShowInTheCommandLog)
     drive->ClearLog();
     EXPECT_EQ(2u, Class(h));
     EXPECT_EQ(0u, drive->Log().size());
-    // SAMSUNG SM-308B: BUFE stays clear even with protection on.
-    MakeDrive("dvd-r", "samsung-sm308b");
-    h = OpenOrFail();
-    ASSERT_EQ(0u, Quillon_CdvdBurnerGrabber_SetBUP(h, text, sizeof(text), &status, &failure, 1));
-    QuillonTrackInformation t{};
-    ASSERT_EQ(0u, Quillon_CdvdBurnerGrabber_ProbeMedia(h, text, sizeof(text), &status, &failure, 255, &t));
-    EXPECT_TRUE(drive->Subsequence({0x55, 0x5A}));
-    EXPECT_FALSE(drive->Log().back().page05.bufe); // the page in force after the probe's MODE SELECT
+    // SAMSUNG SM-308B, GENERIC 4XMax: BUFE stays clear even with protection on.
+    for (const char* preset : {"samsung-sm308b", "generic-4xmax"}) {
+        SCOPED_TRACE(preset);
+        MakeDrive("dvd-r", preset);
+        h = OpenOrFail();
+        ASSERT_EQ(0u, Quillon_CdvdBurnerGrabber_SetBUP(h, text, sizeof(text), &status, &failure, 1));
+        QuillonTrackInformation t{};
+        ASSERT_EQ(0u, Quillon_CdvdBurnerGrabber_ProbeMedia(h, text, sizeof(text), &status, &failure, 255, &t));
+        EXPECT_TRUE(drive->Subsequence({0x55, 0x5A}));
+        EXPECT_FALSE(drive->Log().back().page05.bufe); // the page in force after the probe's MODE SELECT
+    }
     // MITSUMI 4802: eject after setting the write parameters, with Immed.
     MakeDrive("dvd-r", "mitsumi-4802");
     h = OpenOrFail();

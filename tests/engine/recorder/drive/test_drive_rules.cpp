@@ -5,6 +5,7 @@
 #include "common/cquillon_exception.h"
 #include "drive/cquillon_cdvdburnergrabber.h"
 #include "mmc/mmc_bytes.h"
+#include "quillon_write.h"
 
 #include <cstring>
 
@@ -66,13 +67,17 @@ TEST_F(DriveRulesTest, FlushTimingByModel)
         EXPECT_EQ(0x00, Commands(0x35)[0].cdb[1]);
         EXPECT_GE(clock.NowMs() - start, 15000u);
     }
-    // HL-DT-ST GCE-8160B: the wait skips READ DISC INFORMATION.
-    MakeDrive("dvd-r", "hldtst-gce8160b");
-    h = OpenOrFail();
-    drive->ClearLog();
-    Burner(h).FlushCache();
-    EXPECT_FALSE(Contains(After(0x35), 0x51));
-    EXPECT_TRUE(Contains(After(0x35), 0x00));
+    // HL-DT-ST GCE-8160B, PHILIPS CDD5301: the wait skips READ DISC INFORMATION.
+    for (const char* preset : {"hldtst-gce8160b", "philips-cdd5301"}) {
+        SCOPED_TRACE(preset);
+        MakeDrive("dvd-r", preset);
+        h = OpenOrFail();
+        drive->ClearLog();
+        Burner(h).FlushCache();
+        ASSERT_EQ(1u, Commands(0x35).size());
+        EXPECT_FALSE(Contains(After(0x35), 0x51));
+        EXPECT_TRUE(Contains(After(0x35), 0x00));
+    }
 }
 
 TEST_F(DriveRulesTest, CloseByMediumAndModel)
@@ -213,8 +218,13 @@ TEST_F(DriveRulesTest, UnitWaitsSwallowABecomingReadyDrive)
 
 TEST_F(DriveRulesTest, InjectedFaultsGiveTheirNumbers)
 {
+    // Where the fault shows: probing the track, sending OPC, or burning a
+    // small image with track at once.
+    enum Road { kProbe, kOpc, kBurn };
     struct Case {
         const char* name;
+        const char* medium;
+        Road road;
         SimFault fault;
         uint32_t number;
         uint8_t asc;
@@ -232,24 +242,46 @@ TEST_F(DriveRulesTest, InjectedFaultsGiveTheirNumbers)
     removed.kind = SimFault::kMediumRemoved;
     removed.opcode = 0x52;
     const Case cases[] = {
-        {"OPC failure", sense(0x54, 3, 0x73, 0x03), 8, 0x73},
-        {"page 05h refused", sense(0x55, 5, 0x26, 0x00), 8, 0x26},
-        {"medium removed", removed, 8, 0x3A},
-        {"track information unsupported", sense(0x52, 5, 0x20, 0x00), 8, 0x20},
+        {"OPC failure", "dvd-r", kOpc, sense(0x54, 3, 0x73, 0x03), 8, 0x73},
+        {"page 05h refused", "dvd-r", kProbe, sense(0x55, 5, 0x26, 0x00), 8, 0x26},
+        {"medium removed", "dvd-r", kProbe, removed, 8, 0x3A},
+        {"track information unsupported", "dvd-r", kProbe, sense(0x52, 5, 0x20, 0x00), 8, 0x20},
+        {"reservation refused", "dvd-r", kBurn, sense(0x53, 5, 0x72, 0x05), 8, 0x72},
+        {"flush failure on DVD+R", "dvd+r", kBurn, sense(0x35, 3, 0x0C, 0x00), 8, 0x0C},
+        {"long write in progress for ever", "dvd-r", kBurn, sense(0x2A, 2, 0x04, 0x08), 7, 0x04},
     };
+    const std::string image = testsupport::MakeTempDir("img") + "/image.iso";
+    testsupport::WriteFile(image, std::string(40 * 2048, 'Q'));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        MakeDrive("dvd-r");
+        MakeDrive(c.medium);
         QUILLON_HANDLE h = OpenOrFail();
         drive->InjectFault(c.fault);
         QuillonTrackInformation t{};
-        const uint32_t r = c.fault.opcode == 0x54
-                               ? Quillon_CdvdBurnerGrabber_SendOPC(h, text, sizeof(text), &status, &failure)
-                               : Quillon_CdvdBurnerGrabber_ProbeMedia(h, text, sizeof(text), &status, &failure, 255, &t);
+        uint32_t r = 0;
+        switch (c.road) {
+        case kProbe:
+            r = Quillon_CdvdBurnerGrabber_ProbeMedia(h, text, sizeof(text), &status, &failure, 255, &t);
+            break;
+        case kOpc:
+            r = Quillon_CdvdBurnerGrabber_SendOPC(h, text, sizeof(text), &status, &failure);
+            break;
+        case kBurn:
+            r = Quillon_CdvdBurnerGrabber_TrackAtOnceFromFile(h, text, sizeof(text), &status, &failure,
+                                                              image.c_str(), 0, 0, 0, 0, 0);
+            break;
+        }
         EXPECT_EQ(c.number, r) << text;
+        EXPECT_NE(2, drive->DiscStatus()); // a failed burn never completes the disc
+        if (c.number == 7) { // the retries ran out: no command failed
+            EXPECT_NE(nullptr, std::strstr(text, "Device not ready too long #1")) << text;
+            EXPECT_EQ(0, failure.filled);
+            continue;
+        }
         EXPECT_EQ(1, failure.filled);
         EXPECT_EQ(c.fault.opcode, failure.cdb[0]);
         EXPECT_EQ(c.asc, failure.sense[12]);
+        EXPECT_EQ(c.fault.ascq, failure.sense[13]);
         EXPECT_EQ(2, failure.scsiStatus);
     }
 }

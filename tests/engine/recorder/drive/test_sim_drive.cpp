@@ -8,6 +8,11 @@
 
 #include <sys/stat.h>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <thread>
+
 namespace {
 
 using QuillonSim::SimFault;
@@ -216,6 +221,97 @@ TEST_F(SimDriveFlow, StatePersistsInTheFolderAndEventsAreRaised)
     // The used media are real ISO 9660 volumes.
     MakeDrive("dvd-rom");
     EXPECT_EQ(0, testsupport::RunShell("isoinfo -d -i '" + drive->MediumPath() + "' | grep -q 'SIM_VOLUME'"));
+}
+
+TEST_F(SimDriveFlow, AnotherProcessChangingTheDiscIsSeenAndKept)
+{
+    MakeDrive("dvd-r");
+    std::vector<int> events;
+    drive->SetEventSink([&events](int e) { events.push_back(e); });
+    const std::string tool = "'" + testsupport::ProgramFolder() + "/quillon-tool'";
+    QUILLON_HANDLE held = OpenOrFail(); // the drive is in use here while the tool runs
+    ASSERT_EQ(0u, Cmd({0, 0, 0, 0, 0, 0}));
+
+    ASSERT_EQ(0, testsupport::RunShell(tool + " sim-eject '" + folder + "'"));
+    EXPECT_EQ(0x023A02u, Cmd({0, 0, 0, 0, 0, 0})); // tray open, no medium
+    EXPECT_EQ("none", drive->MediumKind());
+    EXPECT_EQ((std::vector<int>{3}), events);
+    // Closing the handle here must not put the old disc back.
+    Quillon_ObjectDestroy(&held);
+    handles.clear();
+    QuillonSim::CSimDrive reader;
+    std::string error;
+    ASSERT_TRUE(reader.LoadFolder(folder, &error)) << error;
+    EXPECT_EQ("none", reader.MediumKind());
+
+    ASSERT_EQ(0, testsupport::RunShell(tool + " sim-insert '" + folder + "' dvd+rw"));
+    EXPECT_EQ(0x062800u, Cmd({0, 0, 0, 0, 0, 0})); // announced as an in-process insert is
+    EXPECT_EQ("dvd+rw", drive->MediumKind());
+    EXPECT_EQ((std::vector<int>{3, 1}), events);
+    // Nothing changed: a command alone raises nothing more.
+    Cmd({0, 0, 0, 0, 0, 0});
+    EXPECT_EQ(2u, events.size());
+}
+
+TEST_F(SimDriveFlow, OneFolderIsOneDriveWhateverItsSpelling)
+{
+    MakeDrive("dvd-r");
+    const std::string base = folder.substr(folder.rfind('/') + 1);
+    std::string error;
+    EXPECT_EQ(drive, QuillonSim::OpenSimDriveFolder(folder + "/", &error));
+    EXPECT_EQ(drive, QuillonSim::OpenSimDriveFolder(folder + "/../" + base + "/.", &error));
+    EXPECT_EQ(drive, QuillonSim::OpenSimDrive(folder + "//", &error)) << error;
+    EXPECT_EQ(folder, QuillonSim::ListedSimDrive(folder + "/../" + base));
+    EXPECT_EQ("", QuillonSim::ListedSimDrive(folder + "/.."));
+}
+
+TEST_F(SimDriveFlow, ReplacingTheSinkWaitsForDeliveriesInFlight)
+{
+    MakeDrive("dvd-r");
+    std::mutex m;
+    std::condition_variable cv;
+    bool entered = false, release = false;
+    std::atomic<bool> finished{false};
+    drive->SetEventSink([&](int) {
+        std::unique_lock<std::mutex> lock(m);
+        entered = true;
+        cv.notify_all();
+        cv.wait(lock, [&] { return release; });
+        finished = true;
+    });
+    std::thread ejecting([this] { drive->Eject(); });
+    {
+        std::unique_lock<std::mutex> lock(m);
+        cv.wait(lock, [&] { return entered; });
+    }
+    std::atomic<bool> replaced{false};
+    std::thread replacing([&] {
+        drive->SetEventSink(nullptr);
+        // Whoever owned the old sink may free its state now.
+        EXPECT_TRUE(finished.load());
+        replaced = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(replaced.load());
+    {
+        std::lock_guard<std::mutex> lock(m);
+        release = true;
+    }
+    cv.notify_all();
+    ejecting.join();
+    replacing.join();
+    EXPECT_TRUE(replaced.load());
+
+    // A sink may drop itself while it runs.
+    int heard = 0;
+    drive->SetEventSink([&](int) {
+        ++heard;
+        drive->SetEventSink(nullptr);
+    });
+    std::string error;
+    ASSERT_TRUE(drive->Insert("dvd-r", &error)) << error;
+    drive->Eject();
+    EXPECT_EQ(1, heard);
 }
 
 } // namespace

@@ -2,8 +2,13 @@
 // the commands, closing and erasing, and the faults of a write run.
 #include "sim_fixture.h"
 
+#include "common/cquillon_exception.h"
+#include "drive/cquillon_cdvdburnergrabber.h"
+#include "mmc/mmc_bytes.h"
 #include "mmc/mmc_opcodes.h"
 #include "quillon_write.h"
+#include "source/cquillon_diskfile.h"
+#include "write/quillon_writers.h"
 
 #include <cstring>
 #include <fstream>
@@ -168,6 +173,43 @@ TEST_F(TrackWrite, ModelsThatAlwaysAppend)
         EXPECT_TRUE(drive->ImageEquals(image, 0));
         EXPECT_EQ(3u, drive->Closes().size());
         EXPECT_EQ(1, drive->DiscStatus());
+    }
+}
+
+// SAMSUNG SW-240B: a track of the third kind on CD starts with a 12-byte
+// STOP PLAY/SCAN and asks for track 1 instead of the invisible track. The
+// public writers never choose that kind, so the writer is called directly.
+TEST_F(TrackWrite, SamsungSw240bStopsPlayBeforeTrackOne)
+{
+    const std::string image = MakeImage(20, 0);
+    for (const char* preset : {"samsung-sw240b", "default"}) {
+        SCOPED_TRACE(preset);
+        MakeDrive("cd-r", preset);
+        QUILLON_HANDLE h = OpenOrFail();
+        drive->ClearLog();
+        auto source = Quillon_FileWriteSource(new CQuillon_DiskFile(image.c_str()), true);
+        QuillonWrite::TrackOptions options;
+        options.kind = 3;
+        options.progressSeconds = options.bufferSeconds = 0;
+        try {
+            QuillonWrite::TrackAtOnce(*CQuillon_Object::FromHandle<CQuillon_CdvdBurnerGrabber>(h), *source,
+                                      options);
+        } catch (CQuillon_Exception* e) {
+            delete e; // what follows on this disc is not the point here
+        }
+        const bool quirk = std::string(preset) != "default";
+        std::vector<QuillonSim::SimLogEntry> trackInfo;
+        bool stopFirst = false;
+        for (const QuillonSim::SimLogEntry& e : drive->Log()) {
+            if (e.cdb[0] == kOpStopPlayScan && trackInfo.empty())
+                stopFirst = e.cdbLength == 12 && e.status == 0;
+            if (e.cdb[0] == kOpReadTrackInformation)
+                trackInfo.push_back(e);
+        }
+        EXPECT_EQ(quirk, stopFirst) << drive->DumpLog();
+        EXPECT_EQ(quirk, drive->Count(kOpStopPlayScan) > 0);
+        ASSERT_FALSE(trackInfo.empty());
+        EXPECT_EQ(quirk ? 1u : 255u, GetBe32(trackInfo.front().cdb + 2));
     }
 }
 
