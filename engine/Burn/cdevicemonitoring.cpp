@@ -29,6 +29,12 @@ bool IsDriveNode(const char* name)
     return true;
 }
 
+bool HasProperty(struct udev_device* device, const char* name, const char* value)
+{
+    const char* text = udev_device_get_property_value(device, name);
+    return text && std::strcmp(text, value) == 0;
+}
+
 // One simulated drive event as it crosses the pipe (below PIPE_BUF, so whole).
 struct SimRecord {
     uint32_t event;
@@ -147,9 +153,9 @@ void CDeviceMonitoring::ReadUdev()
                 Deliver(kArrived, node);
             } else if (std::strcmp(action, "remove") == 0) {
                 Deliver(kRemoved, node);
-            } else if (std::strcmp(action, "change") == 0) {
-                const char* media = udev_device_get_property_value(device, "ID_CDROM_MEDIA");
-                Deliver(media && std::strcmp(media, "1") == 0 ? kArrived : kMediumRemoved, node);
+            } else if (std::strcmp(action, "change") == 0 && HasProperty(device, "DISK_MEDIA_CHANGE", "1")) {
+                // Other changes (a lock, a property refresh) leave the disc as it was.
+                Deliver(HasProperty(device, "ID_CDROM_MEDIA", "1") ? kArrived : kMediumRemoved, node);
             }
         }
         udev_device_unref(device);
