@@ -81,7 +81,7 @@ CDeviceMonitoring::CDeviceMonitoring(const std::string& deviceFolder) : deviceFo
 
     // The simulated drives report through a pipe, so that the manager hears
     // of them on this thread and never inside a drive command.
-    Quillon_SetSimulatedDriveEvents(OnSimulatedEvent, &simPipe_[1]);
+    RouteSimulatedDrives();
     CKalvoBasedThread::Start();
 }
 
@@ -110,6 +110,11 @@ CDeviceMonitoring::~CDeviceMonitoring()
     for (int fd : {wakeFd_, simPipe_[0], simPipe_[1], inotifyFd_})
         if (fd >= 0)
             ::close(fd);
+}
+
+void CDeviceMonitoring::RouteSimulatedDrives()
+{
+    Quillon_SetSimulatedDriveEvents(OnSimulatedEvent, &simPipe_[1]);
 }
 
 void CDeviceMonitoring::Start(Handler handler, void* context)

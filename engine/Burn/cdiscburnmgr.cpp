@@ -254,6 +254,8 @@ void CDiscBurnMgr::HandleChange(uint32_t event, const char* drive)
                 CDevices* added = new CDevices(&info);
                 Notify(added, DEVICE_ADDED);
                 devices_.push_back(added);
+                if (changeMonitor_)
+                    changeMonitor_->RouteSimulatedDrives(); // a drive listed since the monitor began
             }
         } else if ((event == 1 || event == 3) && device) {
             CWinDevicesInfo info;
