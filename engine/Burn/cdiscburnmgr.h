@@ -2,7 +2,8 @@
 // IBurnnerMgr. It lists the optical drives (one CDevices each), hands out
 // their descriptions and new burn jobs, reports drive and disc changes from
 // its change monitor to the caller's IDeviceMonitoring, and owns the drive
-// lock with which callers serialise drive access.
+// lock with which callers serialise drive access (its burn jobs hold it
+// while they erase or write).
 #pragma once
 
 #include "burn.h"
