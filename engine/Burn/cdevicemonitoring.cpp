@@ -29,6 +29,12 @@ bool IsDriveNode(const char* name)
     return true;
 }
 
+bool HasProperty(struct udev_device* device, const char* name, const char* value)
+{
+    const char* text = udev_device_get_property_value(device, name);
+    return text && std::strcmp(text, value) == 0;
+}
+
 // One simulated drive event as it crosses the pipe (below PIPE_BUF, so whole).
 struct SimRecord {
     uint32_t event;
@@ -75,7 +81,7 @@ CDeviceMonitoring::CDeviceMonitoring(const std::string& deviceFolder) : deviceFo
 
     // The simulated drives report through a pipe, so that the manager hears
     // of them on this thread and never inside a drive command.
-    Quillon_SetSimulatedDriveEvents(OnSimulatedEvent, &simPipe_[1]);
+    RouteSimulatedDrives();
     CKalvoBasedThread::Start();
 }
 
@@ -104,6 +110,11 @@ CDeviceMonitoring::~CDeviceMonitoring()
     for (int fd : {wakeFd_, simPipe_[0], simPipe_[1], inotifyFd_})
         if (fd >= 0)
             ::close(fd);
+}
+
+void CDeviceMonitoring::RouteSimulatedDrives()
+{
+    Quillon_SetSimulatedDriveEvents(OnSimulatedEvent, &simPipe_[1]);
 }
 
 void CDeviceMonitoring::Start(Handler handler, void* context)
@@ -147,9 +158,9 @@ void CDeviceMonitoring::ReadUdev()
                 Deliver(kArrived, node);
             } else if (std::strcmp(action, "remove") == 0) {
                 Deliver(kRemoved, node);
-            } else if (std::strcmp(action, "change") == 0) {
-                const char* media = udev_device_get_property_value(device, "ID_CDROM_MEDIA");
-                Deliver(media && std::strcmp(media, "1") == 0 ? kArrived : kMediumRemoved, node);
+            } else if (std::strcmp(action, "change") == 0 && HasProperty(device, "DISK_MEDIA_CHANGE", "1")) {
+                // Other changes (a lock, a property refresh) leave the disc as it was.
+                Deliver(HasProperty(device, "ID_CDROM_MEDIA", "1") ? kArrived : kMediumRemoved, node);
             }
         }
         udev_device_unref(device);

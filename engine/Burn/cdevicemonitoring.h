@@ -26,6 +26,9 @@ public:
     ~CDeviceMonitoring() override;
 
     void Start(Handler handler, void* context);
+    // Routes the events of every simulated drive listed now (the list may
+    // have grown since the monitor was made).
+    void RouteSimulatedDrives();
 
 protected:
     int32_t run() override;

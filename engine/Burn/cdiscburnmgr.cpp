@@ -207,7 +207,7 @@ IBurnner* CDiscBurnMgr::CreateBurnner(const char* path)
         }
         if (!clone)
             KALVO_THROW(KALVO_ERR_BAD_POINTER, "Bad pointer", kSource);
-        CDiscBurnner* burnner = new CDiscBurnner(clone);
+        CDiscBurnner* burnner = new CDiscBurnner(clone, deviceLock_);
         clone->Release();
         return burnner;
     }
@@ -235,7 +235,7 @@ void CDiscBurnMgr::HandleChange(uint32_t event, const char* drive)
         if (shuttingDown_)
             return;
     }
-    if (!deviceLock_.Lock(0xFFFFFFFFu))
+    if (!deviceLock_->Lock(0xFFFFFFFFu))
         return;
     try {
         std::lock_guard<std::recursive_mutex> guard(lock_);
@@ -254,6 +254,8 @@ void CDiscBurnMgr::HandleChange(uint32_t event, const char* drive)
                 CDevices* added = new CDevices(&info);
                 Notify(added, DEVICE_ADDED);
                 devices_.push_back(added);
+                if (changeMonitor_)
+                    changeMonitor_->RouteSimulatedDrives(); // a drive listed since the monitor began
             }
         } else if ((event == 1 || event == 3) && device) {
             CWinDevicesInfo info;
@@ -274,7 +276,7 @@ void CDiscBurnMgr::HandleChange(uint32_t event, const char* drive)
         }
     }
     KALVO_CATCH_ALL(kSource)
-    deviceLock_.Unlock();
+    deviceLock_->Unlock();
 }
 
 } // namespace AVBased

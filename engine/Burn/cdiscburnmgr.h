@@ -2,7 +2,8 @@
 // IBurnnerMgr. It lists the optical drives (one CDevices each), hands out
 // their descriptions and new burn jobs, reports drive and disc changes from
 // its change monitor to the caller's IDeviceMonitoring, and owns the drive
-// lock with which callers serialise drive access.
+// lock with which callers serialise drive access (its burn jobs hold it
+// while they erase or write).
 #pragma once
 
 #include "burn.h"
@@ -35,7 +36,7 @@ public:
     IDevice* GetDeviceByPath(const char* path) override;
     IDevice* RefreshDevice(const char* path) override;
     IBurnner* CreateBurnner(const char* path) override;
-    IDeviceLock* GetDeviceLock() override { return &deviceLock_; }
+    IDeviceLock* GetDeviceLock() override { return deviceLock_.get(); }
 
     // The change monitor's handler: event 1 arrival, 2 removal, 3 medium
     // removed or changed, for the drive with that path.
@@ -59,7 +60,9 @@ private:
     IDeviceMonitoring* monitor_ = nullptr;
     std::vector<CDevices*> devices_;
     std::unique_ptr<CDeviceMonitoring> changeMonitor_;
-    CDeviceLock deviceLock_;
+    // Shared with the burn jobs, which hold it through their erase and burn
+    // steps and may outlive the manager.
+    std::shared_ptr<CDeviceLock> deviceLock_ = std::make_shared<CDeviceLock>();
     bool shuttingDown_ = false;
 };
 

@@ -84,7 +84,8 @@ bool Holds(const uint32_t* list, int32_t count, uint32_t value)
 
 } // namespace
 
-CDiscBurnner::CDiscBurnner(IDevice* device) : recorder_(new CWinBurnner)
+CDiscBurnner::CDiscBurnner(IDevice* device, std::shared_ptr<CDeviceLock> driveLock)
+    : recorder_(new CWinBurnner), driveLock_(std::move(driveLock))
 {
     if (device)
         device_ = device->Clone();
@@ -351,8 +352,32 @@ bool CDiscBurnner::MakeBurnParam(WinBurnParam* param)
     return true;
 }
 
+// Worker only. A re-read of the drive during a write would set its write
+// parameters anew under the running burn.
+void CDiscBurnner::HoldDrive()
+{
+    if (driveHeld_ || !driveLock_)
+        return;
+    // A lock whose owner died is made usable again and reported as a failed
+    // wait: the second wait takes it.
+    driveHeld_ = driveLock_->Lock(0xFFFFFFFFu) || driveLock_->Lock(0xFFFFFFFFu);
+    if (!driveHeld_)
+        KALVO_LOG(KALVO_LOG_WARNING, "War: drive lock not taken, drive changes may interrupt the burn");
+}
+
+void CDiscBurnner::FreeDrive()
+{
+    if (driveHeld_)
+        driveLock_->Unlock();
+    driveHeld_ = false;
+}
+
 void CDiscBurnner::SetStatus(uint8_t state, uint8_t step, double progress, uint32_t error)
 {
+    // An end state comes only from the worker; the drive is free before a
+    // caller can see it.
+    if (state != 1)
+        FreeDrive();
     std::lock_guard<std::mutex> guard(lock_);
     Publish(status_.step, step);
     Publish(status_.progress, progress);
@@ -371,6 +396,8 @@ void CDiscBurnner::StartStep(Step& step)
     if (recorder_->GetState() != CWinBurnner::kRunning)
         recorder_->Reset();
     const char* path = device_ ? device_->GetPath() : nullptr;
+    if (step.kind != BURN_STEP_IMAGE)
+        HoldDrive(); // until the job ends
     switch (step.kind) {
     case BURN_STEP_IMAGE:
         if (!recorder_->AddIsoTask(folder_.c_str(), image_.c_str(), label_.c_str())) {
@@ -475,6 +502,7 @@ int32_t CDiscBurnner::WorkLoop(uint32_t)
         const uint8_t step = Peek(status_.step);
         SetStatus(4, step, Peek(status_.progress), step == BURN_STEP_IMAGE ? 6u : step == BURN_STEP_ERASE ? 7u : 8u);
     }
+    FreeDrive();
     return 0;
 }
 

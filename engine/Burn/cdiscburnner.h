@@ -5,6 +5,7 @@
 #pragma once
 
 #include "burn.h"
+#include "cdevicelock.h"
 #include "cwinburnner.h"
 #include "cworkerthread.h"
 #include "idevice.h"
@@ -20,7 +21,9 @@ namespace AVBased {
 class CDiscBurnner final : public IBurnner, public IWorkerOwner {
 public:
     // Keeps its own clone of the device (null: a job that only makes images).
-    explicit CDiscBurnner(IDevice* device);
+    // With the manager's drive lock, the erase and burn steps hold it, so
+    // that drive changes are applied only after the disc is written.
+    explicit CDiscBurnner(IDevice* device, std::shared_ptr<CDeviceLock> driveLock = nullptr);
     CDiscBurnner(const CDiscBurnner&) = delete;
     CDiscBurnner& operator=(const CDiscBurnner&) = delete;
 
@@ -59,6 +62,8 @@ private:
     bool MakeBurnParam(WinBurnParam* param);
     void StartStep(Step& step);
     void PollStep(Step& step);
+    void HoldDrive();
+    void FreeDrive();
     void SetStatus(uint8_t state, uint8_t step, double progress, uint32_t error);
     double JobProgress(double stepProgress) const;
 
@@ -75,6 +80,8 @@ private:
     uint8_t stepCount_ = 0;
     uint8_t currentStep_ = 0;
     std::deque<std::unique_ptr<Step>> steps_;
+    std::shared_ptr<CDeviceLock> driveLock_;
+    bool driveHeld_ = false; // the worker alone takes and frees it
 };
 
 } // namespace AVBased

@@ -1,7 +1,9 @@
-// quillon-tool burn SOURCE DEVICE [--speed N] [--erase] [--label TEXT]
+// quillon-tool burn SOURCE DEVICE [--speed CODE] [--erase] [--label TEXT]
 //   burns an ISO image file or a DVD-Video folder through the engine's burn
-//   job, printing its progress. A used rewritable disc is erased first only
-//   with --erase.
+//   job, printing the speed it chose and its progress. A used rewritable
+//   disc is erased first only with --erase. CODE is a speed code 1..10
+//   (1.0x 2.0x 2.4x 3.0x 4.0x 5.0x 6.0x 8.0x 12.0x 16.0x); a code the drive
+//   does not offer becomes the first one it offers.
 // quillon-tool erase DEVICE [--full]
 //   erases a rewritable disc (quick unless --full).
 // DEVICE is a drive name ("sr0"), its node ("/dev/sr0"), or a simulated
@@ -11,6 +13,8 @@
 
 #include "burn.h"
 #include "cdiscburnmgr.h"
+#include "cdiscburnner.h"
+#include "cwindevicesinfo.h"
 #include "idevice.h"
 #include "ostra.h"
 #include "quillon_clock.h"
@@ -28,6 +32,8 @@
 namespace {
 
 const char* const kStepNames[] = {"", "image", "", "erase", "burn"};
+// The speeds of the codes 1..10, for the usage and the errors.
+#define SPEED_CODES "1.0x 2.0x 2.4x 3.0x 4.0x 5.0x 6.0x 8.0x 12.0x 16.0x"
 
 struct Target {
     std::string path;
@@ -69,6 +75,30 @@ uint32_t FirstListed(const uint32_t* list, int32_t count, uint32_t wanted)
         if (list[i] == wanted)
             return wanted;
     return list && count > 0 ? list[0] : 0;
+}
+
+// Why the disc cannot take a burn as it is; null when it can.
+const char* Unwritable(AVBased::IDevice* drive, bool erase)
+{
+    const uint8_t type = drive->GetDiscType();
+    if (type == AVBased::kDiscNone)
+        return "no disc in the drive";
+    if (drive->IsDiscBlank())
+        return nullptr;
+    if (type != AVBased::kDiscDvdRw && type != AVBased::kDiscDvdPlusRw)
+        return "the disc is closed and cannot be written";
+    return erase ? nullptr : "the disc is not blank (--erase erases it first)";
+}
+
+void PrintSpeed(uint32_t asked, uint32_t chosen)
+{
+    const uint32_t rate = AVBased::CDiscBurnner::RateOfSpeedCode(chosen);
+    const char* name = AVBased::CWinDevicesInfo::SpeedName(rate);
+    if (asked && asked != chosen)
+        std::printf("speed code %u is not offered by the drive; using ", asked);
+    else
+        std::printf("speed: ");
+    std::printf("code %u, %s (%u kB/s)\n", chosen, name ? name : "?", rate);
 }
 
 // Runs one job to its end, printing each change of step or whole percent.
@@ -118,9 +148,15 @@ int RunBurn(int argc, char** args)
     uint32_t speed = 0;
     bool erase = false;
     for (int i = 0; i < argc; ++i) {
-        if (!std::strcmp(args[i], "--speed") && i + 1 < argc)
-            speed = static_cast<uint32_t>(std::strtoul(args[++i], nullptr, 10));
-        else if (!std::strcmp(args[i], "--label") && i + 1 < argc)
+        if (!std::strcmp(args[i], "--speed") && i + 1 < argc) {
+            char* end = nullptr;
+            const unsigned long code = std::strtoul(args[++i], &end, 10);
+            if (*end || code < 1 || code > 10) {
+                std::fprintf(stderr, "quillon-tool: --speed takes a speed code 1..10 (" SPEED_CODES ")\n");
+                return kExitUsage;
+            }
+            speed = static_cast<uint32_t>(code);
+        } else if (!std::strcmp(args[i], "--label") && i + 1 < argc)
             label = args[++i];
         else if (!std::strcmp(args[i], "--erase"))
             erase = true;
@@ -142,9 +178,8 @@ int RunBurn(int argc, char** args)
         std::fprintf(stderr, "quillon-tool: no writable drive %s\n", target.path.c_str());
         return 1;
     }
-    if (!drive->IsDiscBlank() && !erase) {
-        std::fprintf(stderr, "quillon-tool: the disc in %s is not blank (--erase erases it first)\n",
-                     target.path.c_str());
+    if (const char* why = Unwritable(drive, erase)) {
+        std::fprintf(stderr, "quillon-tool: %s: %s\n", target.path.c_str(), why);
         return 1;
     }
     AVBased::BurnTaskParam task{};
@@ -159,6 +194,8 @@ int RunBurn(int argc, char** args)
     task.recordMode = FirstListed(modes, n, 2);
     const uint32_t* speeds = drive->GetWriteSpeeds(&n);
     task.writeSpeed = FirstListed(speeds, n, speed);
+    if (task.writeSpeed)
+        PrintSpeed(speed, task.writeSpeed);
     return RunJob(manager, target, task);
 }
 
@@ -186,7 +223,11 @@ int RunErase(int argc, char** args)
     return RunJob(manager, target, task);
 }
 
-const QuillonToolRegistrar kBurn("burn", "burn SOURCE DEVICE [--speed N] [--erase] [--label TEXT]", RunBurn);
+const QuillonToolRegistrar kBurn("burn",
+                                 "burn SOURCE DEVICE [--speed CODE] [--erase] [--label TEXT]\n"
+                                 "      CODE 1..10: " SPEED_CODES ";\n"
+                                 "      a code the drive does not offer becomes the first one it offers",
+                                 RunBurn);
 const QuillonToolRegistrar kErase("erase", "erase DEVICE [--full]", RunErase);
 
 } // namespace

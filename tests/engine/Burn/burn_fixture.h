@@ -2,10 +2,16 @@
 // ffmpeg and dvdauthor, shared by the burn tests of a process.
 #pragma once
 
+#include "burn.h"
+#include "cdiscburnmgr.h"
 #include "dvd_titles.h"
+#include "ostra.h"
 #include "sim_fixture.h"
 
+#include <chrono>
+#include <memory>
 #include <string>
+#include <thread>
 
 class BurnFixture : public SimDriveTest {
 protected:
@@ -30,4 +36,60 @@ protected:
     static std::string Image() { return *work + "/dvd.iso"; }
     static std::string TitlesOf(const std::string& source) { return testsupport::DvdTitlesOf(source); }
     static std::string* work;
+};
+
+// A manager over one simulated drive and a job on it, released after each test.
+class BurnJob : public BurnFixture {
+protected:
+    void TearDown() override
+    {
+        if (job)
+            job->Release();
+        job = nullptr;
+        manager.reset();
+        BurnFixture::TearDown();
+    }
+    // A manager over one simulated drive holding the medium, and a job on it.
+    AVBased::IBurnner* JobOn(const std::string& medium)
+    {
+        MakeDrive(medium);
+        manager.reset(new AVBased::CDiscBurnMgr);
+        EXPECT_EQ(1, manager->GetDeviceCount());
+        job = manager->CreateBurnner(folder.c_str());
+        EXPECT_NE(nullptr, job) << GetKalvoException()->GetMessage();
+        return job;
+    }
+    AVBased::BurnTaskParam Task(uint32_t type, const std::string& folderText, const std::string& image)
+    {
+        texts[0] = folderText;
+        texts[1] = image;
+        AVBased::BurnTaskParam t{};
+        t.type = type;
+        t.folder = texts[0].c_str();
+        t.image = texts[1].c_str();
+        t.label = "LABEL";
+        t.eraseMode = 2;
+        t.recordMode = 2;
+        t.writeSpeed = 4;
+        return t;
+    }
+    // Runs to an end state (3, 4 or 5) and returns it.
+    uint8_t RunToEnd()
+    {
+        EXPECT_TRUE(job->Start());
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (std::chrono::steady_clock::now() < deadline) {
+            const uint8_t s = AVBased::BurnStateOf(job->GetStatus());
+            if (s == 3 || s == 4 || s == 5)
+                return s;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        ADD_FAILURE() << "the job did not end";
+        return 0;
+    }
+    std::string Message() { return GetKalvoException()->GetMessage(); }
+
+    std::unique_ptr<AVBased::CDiscBurnMgr> manager;
+    AVBased::IBurnner* job = nullptr;
+    std::string texts[2];
 };

@@ -115,6 +115,11 @@ TEST_F(BurnManager, ChangesReachTheMonitorWithTheirCodes)
     EXPECT_EQ(DEVICE_ADDED, monitor.events[3].first);
     EXPECT_EQ(1, manager.GetDeviceCount());
     EXPECT_NE(nullptr, manager.GetDeviceByPath(second.c_str()));
+    // Its own changes reach the monitor from then on.
+    QuillonSim::OpenSimDrive(second, &error)->Eject();
+    ASSERT_TRUE(monitor.WaitFor(5));
+    EXPECT_EQ(DEVICE_CHANGED, monitor.events[4].first);
+    EXPECT_EQ(kDiscNone, monitor.events[4].second);
 }
 
 // A change of the speeds alone is a change: a burn reads them.

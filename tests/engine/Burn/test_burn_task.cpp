@@ -21,61 +21,6 @@ using namespace AVBased;
 using QuillonSim::SimFault;
 using namespace Quillon;
 
-class BurnJob : public BurnFixture {
-protected:
-    void TearDown() override
-    {
-        if (job)
-            job->Release();
-        job = nullptr;
-        manager.reset();
-        BurnFixture::TearDown();
-    }
-    // A manager over one simulated drive holding the medium, and a job on it.
-    IBurnner* JobOn(const std::string& medium)
-    {
-        MakeDrive(medium);
-        manager.reset(new CDiscBurnMgr);
-        EXPECT_EQ(1, manager->GetDeviceCount());
-        job = manager->CreateBurnner(folder.c_str());
-        EXPECT_NE(nullptr, job) << GetKalvoException()->GetMessage();
-        return job;
-    }
-    BurnTaskParam Task(uint32_t type, const std::string& folderText, const std::string& image)
-    {
-        texts[0] = folderText;
-        texts[1] = image;
-        BurnTaskParam t{};
-        t.type = type;
-        t.folder = texts[0].c_str();
-        t.image = texts[1].c_str();
-        t.label = "LABEL";
-        t.eraseMode = 2;
-        t.recordMode = 2;
-        t.writeSpeed = 4;
-        return t;
-    }
-    // Runs to an end state (3, 4 or 5) and returns it.
-    uint8_t RunToEnd()
-    {
-        EXPECT_TRUE(job->Start());
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (std::chrono::steady_clock::now() < deadline) {
-            const uint8_t s = BurnStateOf(job->GetStatus());
-            if (s == 3 || s == 4 || s == 5)
-                return s;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        ADD_FAILURE() << "the job did not end";
-        return 0;
-    }
-    std::string Message() { return GetKalvoException()->GetMessage(); }
-
-    std::unique_ptr<CDiscBurnMgr> manager;
-    IBurnner* job = nullptr;
-    std::string texts[2];
-};
-
 TEST(BurnFolderText, LastPartDecidesWhetherVideoTsIsAppended)
 {
     EXPECT_EQ("/a/dvd/VIDEO_TS", CDiscBurnner::NormaliseFolder("/a/dvd/VIDEO_TS/"));

@@ -85,18 +85,21 @@ TEST_F(QuillonToolBurn, ImageAndFolderOnEachKindOfDvd)
     const std::string iso = w + "/dvd.iso";
     const std::string titles = DvdTitlesOf(w + "/dvd");
     ASSERT_NE(std::string::npos, titles.find("Title: 02")) << titles;
+    // The simulated drives offer speed code 10 (16.0x) alone.
+    const char* const fastest = "code 10, 16.0x (22160 kB/s)\n";
     struct Case {
         const char* medium;
         bool folder;
         const char* options;
         bool padding;
+        const char* speed; // the line naming the speed chosen
     } const cases[] = {
-        {"dvd-r", false, "", true},
-        {"dvd-r", true, "--speed 10", false},
-        {"dvd-rw-used", false, "--erase", false},
-        {"dvd+r", true, "", false},
-        {"dvd+rw-used", false, "--erase", false},
-        {"dvd+rw", true, "", false},
+        {"dvd-r", false, "", true, "speed: "},
+        {"dvd-r", true, "--speed 10", false, "speed: "},
+        {"dvd-rw-used", false, "--erase --speed 4", false, "speed code 4 is not offered by the drive; using "},
+        {"dvd+r", true, "", false, "speed: "},
+        {"dvd+rw-used", false, "--erase", false, "speed: "},
+        {"dvd+rw", true, "", false, "speed: "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.medium) + (c.folder ? " folder" : " image"));
@@ -105,6 +108,7 @@ TEST_F(QuillonToolBurn, ImageAndFolderOnEachKindOfDvd)
         const std::string out = Burn(c.folder ? w + "/dvd/VIDEO_TS" : iso, drive, c.options, &status);
         ASSERT_EQ(0, status) << out;
         EXPECT_NE(std::string::npos, out.find("burn 100%\ndone\n")) << out;
+        EXPECT_NE(std::string::npos, out.find(std::string(c.speed) + fastest)) << out;
         if (!c.folder)
             ExpectImage(drive, iso, c.padding);
         EXPECT_EQ(titles, DvdTitlesOf(drive + "/medium.img"));
@@ -128,13 +132,27 @@ TEST_F(QuillonToolBurn, RefusalsAndEraseExitNonZero)
 {
     const std::string& w = *work;
     int status = 0;
-    // A used disc without --erase, a closed disc, a pressed disc, no disc.
-    for (const char* medium : {"dvd-rw-used", "dvd-r-complete", "dvd-rom", "none"}) {
-        SCOPED_TRACE(medium);
-        const std::string drive = Drive(medium);
+    // Each refusal says why, and the disc is left as it was.
+    struct Refusal {
+        const char* medium;
+        const char* options;
+        int status;
+        const char* message;
+    } const refusals[] = {
+        {"dvd-rw-used", "", 1, "the disc is not blank (--erase erases it first)"},
+        {"dvd-r-complete", "--erase", 1, "the disc is closed and cannot be written"},
+        {"dvd-rom", "", 1, "the disc is closed and cannot be written"},
+        {"none", "", 1, "no disc in the drive"},
+        {"dvd-r", "--speed 16", 64, "--speed takes a speed code 1..10 (1.0x 2.0x 2.4x"},
+        {"dvd-r", "--speed 4x", 64, "--speed takes a speed code 1..10"},
+    };
+    for (const Refusal& r : refusals) {
+        SCOPED_TRACE(std::string(r.medium) + " " + r.options);
+        const std::string drive = Drive(r.medium);
         ASSERT_EQ(0, RunShell("cp '" + drive + "/drive.conf' '" + drive + "/before.conf'"));
-        Burn(w + "/dvd.iso", drive, "", &status);
-        EXPECT_NE(0, status);
+        const std::string out = Burn(w + "/dvd.iso", drive, r.options, &status);
+        EXPECT_EQ(r.status, status);
+        EXPECT_NE(std::string::npos, out.find(r.message)) << out;
         EXPECT_EQ(0, RunShell("cmp -s '" + drive + "/drive.conf' '" + drive + "/before.conf'"));
     }
     // A file that is no DVD image.

@@ -1,0 +1,90 @@
+// The drive lock between burn jobs and the manager's drive re-reads.
+#include "burn_fixture.h"
+
+#include "cdevicelock.h"
+#include "idevice.h"
+#include "mmc/mmc_opcodes.h"
+
+#include <atomic>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+using namespace AVBased;
+
+// Notes how many WRITEs the drive had seen at each change the manager reports.
+class WritesAtChange : public IDeviceMonitoring {
+public:
+    void OnDeviceChanged(IDevice*, DeviceChangeType type) override
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        changes.push_back({type, drive->Count(Quillon::kOpWrite10)});
+    }
+    QuillonSim::CSimDrive* drive = nullptr;
+    std::mutex lock;
+    std::vector<std::pair<uint32_t, size_t>> changes;
+};
+
+// A drive re-read during the burn would send its own write parameters page:
+// the change waits for the job and is reported after it.
+TEST_F(BurnJob, DriveChangeDuringBurnWaitsForTheJob)
+{
+    IBurnner* j = JobOn("dvd-r");
+    WritesAtChange monitor; // outlives the manager that calls it
+    monitor.drive = drive.get();
+    manager->SetMonitor(&monitor);
+    // A long zero tail keeps the writes going while the change arrives.
+    const std::string image = testsupport::MakeTempDir("long") + "/long.iso";
+    ASSERT_EQ(0, testsupport::RunShell("cp '" + Image() + "' '" + image + "' && truncate -s 256M '" + image + "'"));
+    BurnTaskParam task = Task(BURN_IMAGE, "", image);
+    ASSERT_TRUE(j->SetTask(&task)) << Message();
+    drive->ClearLog();
+    ASSERT_TRUE(j->Start());
+    std::thread change;
+    size_t writesBeforeChange = 0;
+    while (BurnStateOf(j->GetStatus()) == 1) {
+        if (!change.joinable() && BurnStatusOf(j->GetStatus()).step == BURN_STEP_BURN &&
+            (writesBeforeChange = drive->Count(Quillon::kOpWrite10)) > 0)
+            change = std::thread([&] { CDiscBurnMgr::OnDriveChange(manager.get(), 1, folder.c_str()); });
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(change.joinable()) << "the burn ended before any write was seen";
+    change.join();
+    ASSERT_EQ(5, BurnStateOf(j->GetStatus()));
+    EXPECT_TRUE(drive->ImageEquals(image, 0));
+    EXPECT_LT(writesBeforeChange, drive->Count(Quillon::kOpWrite10));
+
+    // Every WRITE goes disc at once with underrun protection.
+    size_t writes = 0, otherwise = 0;
+    for (const QuillonSim::SimLogEntry& e : drive->Log())
+        if (e.cdb[0] == Quillon::kOpWrite10) {
+            ++writes;
+            otherwise += e.page05.writeType != 2 || !e.page05.bufe;
+        }
+    EXPECT_GT(writes, 0u);
+    EXPECT_EQ(0u, otherwise) << drive->DumpLog().substr(0, 20000);
+    // The disc is no longer blank: one change, reported after the last write.
+    std::lock_guard<std::mutex> guard(monitor.lock);
+    const std::vector<std::pair<uint32_t, size_t>> changes{{DEVICE_CHANGED, drive->Count(Quillon::kOpWrite10)}};
+    EXPECT_EQ(changes, monitor.changes);
+}
+
+// A thread that ends holding the lock leaves it usable: the next wait
+// reports the dead owner, the one after takes it.
+TEST(DriveLock, OwnerThatDiedLeavesItUsable)
+{
+    CDeviceLock lock;
+    std::thread([&] { EXPECT_TRUE(lock.Lock(0xFFFFFFFFu)); }).join();
+    EXPECT_FALSE(lock.Lock(0));
+    EXPECT_TRUE(lock.Lock(0));
+    EXPECT_TRUE(lock.Unlock());
+    bool other = false;
+    std::thread([&] {
+        other = lock.Lock(0);
+        lock.Unlock();
+    }).join();
+    EXPECT_TRUE(other);
+}
+
+} // namespace
