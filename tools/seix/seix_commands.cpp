@@ -3,6 +3,7 @@
 #include "base_exception.h"
 #include "brio.h"
 #include "clip_source.h"
+#include "number_text.h"
 #include "ostra.h"
 #include "seix_file.h"
 #include "tessar.h"
@@ -33,9 +34,7 @@ int FailPending()
 
 std::string Seconds(int64_t us)
 {
-    char text[32];
-    snprintf(text, sizeof text, "%.3f", us / 1e6);
-    return text;
+    return MediaCore::FixedText(us / 1e6, 3);
 }
 
 } // namespace
@@ -161,7 +160,7 @@ int Convert(const std::vector<std::string>& args)
             }
             double progress = sum / tasks.size();
             if (progress - shown >= 5.0) {
-                printf("progress %.1f%%\n", progress);
+                printf("progress %s%%\n", MediaCore::FixedText(progress, 1).c_str());
                 fflush(stdout);
                 shown = progress;
             }
@@ -173,7 +172,7 @@ int Convert(const std::vector<std::string>& args)
                         info->state, GetKalvoLogger()->GetLogPath());
                 status = 1;
             } else {
-                printf("%s: done in %.1f s\n", files[i * 2 + 1].c_str(), info->elapsedMs / 1000.0);
+                printf("%s: done in %s s\n", files[i * 2 + 1].c_str(), MediaCore::FixedText(info->elapsedMs / 1000.0, 1).c_str());
             }
         }
     }

@@ -3,6 +3,7 @@
 #include "base_exception.h"
 #include "kalvo_log.h"
 #include "kmmediaselection.h"
+#include "number_text.h"
 #include "text_markup.h"
 #include "video_effect.h"
 
@@ -34,8 +35,7 @@ std::string Param(const EffectParams& params, const char* name)
 
 double Fraction(const CKMMediaSelection& s, const char* key, double fallback)
 {
-    std::string value = s.Value(key);
-    return value.empty() ? fallback : std::clamp(strtod(value.c_str(), nullptr), 0.0, 1.0);
+    return std::clamp(ParseNumber(s.Value(key)).value_or(fallback), 0.0, 1.0);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "video_reader.h"
 
 #include "base_exception.h"
+#include "number_text.h"
 
 #include <algorithm>
 
@@ -68,6 +69,7 @@ VideoReader::~VideoReader()
 
 void VideoReader::BuildFilter(const AVFrame* frame)
 {
+    ClassicNumbers numbers;
     avfilter_graph_free(&graph_);
     graph_ = avfilter_graph_alloc();
     if (!graph_)

@@ -64,3 +64,18 @@ TEST(SeixTool, FailuresExitNonZeroAndLeaveNoOutput)
     EXPECT_NE(RunShell(Seix() + "info '" + dir + "/none.seix' 2>/dev/null"), 0);
     EXPECT_NE(RunShell(Seix() + "bogus 2>/dev/null"), 0);
 }
+
+TEST(SeixTool, CommaDecimalLocaleChangesNoNumber)
+{
+    std::string why;
+    std::string locale = MakeCommaDecimalLocale(&why);
+    if (locale.empty())
+        GTEST_SKIP() << why;
+    std::string dir = MakeTempDir("comma");
+    MakePicture(dir + "/p.png", 64, 48, 0xFF00FF00);
+    std::string env = "LC_ALL=" + locale + " ";
+    EXPECT_EQ(RunShell("cd '" + dir + "' && " + env + Seix() + "make t.seix --ntsc p.png >/dev/null 2>&1"), 0);
+    EXPECT_NE(ReadFile(dir + "/t.seix").find("frameRate=\"29.97\""), std::string::npos);
+    std::string info = ShellOutput(env + Seix() + "info '" + dir + "/t.seix' 2>&1");
+    EXPECT_NE(info.find("720x480, 30000/1001 fps, 1 clips, duration 5.000 s"), std::string::npos) << info;
+}
