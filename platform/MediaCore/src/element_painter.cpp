@@ -268,6 +268,13 @@ Picture ElementPainter::PaintTransition(Transition& t, const Picture& canvas)
     return compose(t.first.get());
 }
 
+void ElementPainter::PaintedSize(int* width, int* height) const
+{
+    for (const auto& effect : effects_)
+        if (effect->SwapsSides())
+            std::swap(*width, *height);
+}
+
 Picture ElementPainter::Paint(const Picture& canvas, int64_t offsetUs, int64_t lengthUs)
 {
     Picture picture = canvas;

@@ -12,6 +12,7 @@
 
 #include <cstring>
 #include <functional>
+#include <tuple>
 #include <vector>
 
 using namespace MediaCore;
@@ -271,6 +272,48 @@ TEST(TimelineRenderer, NestedTimelinesRenderAndCyclesAreRefused)
     } catch (const CBaseException& e) {
         EXPECT_EQ(e.code(), KALVO_ERR_FAILED);
         EXPECT_NE(e.message().find("War: seix nesting error"), std::string::npos);
+    }
+}
+
+TEST(TimelineRenderer, QuarterTurnSwapsTheOutputSidesAlsoWhenNested)
+{
+    // Red on top, blue below.
+    std::string folder = testsupport::MakeTempDir("turn");
+    std::string still = folder + "/still.png";
+    QImage image(160, 120, QImage::Format_RGB32);
+    image.fill(QColor(0, 0, 255));
+    for (int y = 0; y < 60; ++y)
+        for (int x = 0; x < 160; ++x)
+            image.setPixel(x, y, qRgb(255, 0, 0));
+    ASSERT_TRUE(image.save(QString::fromStdString(still)));
+    // Direction "2" turns clockwise (the top goes right), "1" the other way.
+    for (auto [direction, redX, blueX] : {std::tuple{"2", 110, 10}, std::tuple{"1", 10, 110}}) {
+        SCOPED_TRACE(direction);
+        SeixTimeline t;
+        SeixSegment s = ClipSegment(still, 0, 1000);
+        s.clip.importer = std::string("ImageImporter");
+        SeixElement turn;
+        turn.kind = SeixElement::kEffect;
+        turn.effectName = "EffectNameRotate90X";
+        turn.params = {{"Rotate90XDerection", direction}};
+        s.elements = {turn};
+        t.segments.push_back(s);
+        SaveSeixFile(t, folder + "/inner.seix");
+        SeixTimeline outer;
+        outer.segments.push_back(ClipSegment(folder + "/inner.seix", 0, -1));
+        SaveSeixFile(outer, folder + "/outer.seix");
+        for (const char* file : {"/inner.seix", "/outer.seix"}) {
+            SCOPED_TRACE(file);
+            auto r = TimelineRenderer::OpenFile(folder + file);
+            EXPECT_EQ(r->Width(), 120);
+            EXPECT_EQ(r->Height(), 160);
+            Picture p = r->VideoAt(500000);
+            ASSERT_EQ(p->width, 120);
+            ASSERT_EQ(p->height, 160);
+            EXPECT_TRUE(Near(Pixel(p, redX, 80), 0xFF0000));
+            EXPECT_TRUE(Near(Pixel(p, blueX, 80), 0x0000FF));
+            EXPECT_TRUE(Near(Pixel(p, redX, 5), 0xFF0000));   // not squeezed: the turned picture fills the height
+        }
     }
 }
 
