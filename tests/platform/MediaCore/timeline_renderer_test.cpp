@@ -74,11 +74,13 @@ int Peak(TimelineRenderer& r, int64_t pos, int count)
     return peak;
 }
 
-int32_t ErrorCode(const std::function<void()>& action)
+int32_t ErrorCode(const std::function<void()>& action, std::string* message = nullptr)
 {
     try {
         action();
     } catch (const CBaseException& e) {
+        if (message)
+            *message = e.message();
         return e.code();
     }
     return 0;
@@ -360,11 +362,25 @@ TEST(TimelineRenderer, AwkwardSourcesConvertOrFailClearly)
     testsupport::WriteFile(corrupt, std::string(4096, '\x17'));
     std::string truncated = Folder() + "/truncated.mp4";
     testsupport::RunShell("head -c 3000 '" + Clip() + "' > '" + truncated + "'");
-    for (const std::string& bad : {Folder() + "/none.mp4", corrupt, truncated}) {
+    // A real container whose video codec no decoder knows.
+    ClipSpec spec;
+    spec.seconds = 1;
+    spec.extra = "-c:v mpeg4 -write_crc32 0";
+    std::string unknown = MakeClip(Folder() + "/unknown codec.mkv", spec);
+    std::string bytes = testsupport::ReadFile(unknown);
+    size_t id = bytes.find("V_MPEG4/ISO/ASP");
+    ASSERT_NE(id, std::string::npos);
+    bytes.replace(id, 7, "V_QQQQQ");
+    testsupport::WriteFile(unknown, bytes);
+    for (auto [bad, code] : {std::pair{Folder() + "/none.mp4", KALVO_ERR_BAD_FILE}, std::pair{corrupt, KALVO_ERR_BAD_FILE},
+                             std::pair{truncated, KALVO_ERR_BAD_FILE}, std::pair{unknown, KALVO_ERR_FAILED}}) {
         SCOPED_TRACE(bad);
         SeixTimeline b;
         b.segments.push_back(ClipSegment(bad, 0, -1));
-        EXPECT_EQ(ErrorCode([&] { TimelineRenderer(b, {}).VideoAt(0); }), KALVO_ERR_BAD_FILE);
+        std::string message;
+        EXPECT_EQ(ErrorCode([&] { TimelineRenderer(b, {}).VideoAt(0); }, &message), code);
+        EXPECT_NE(message.find(bad), std::string::npos) << message;
+        EXPECT_EQ(message.find("Unsupported codec") != std::string::npos, bad == unknown) << message;
     }
 
     // A zero-length clip adds nothing; an empty timeline has no length.
