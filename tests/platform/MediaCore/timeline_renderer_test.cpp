@@ -237,6 +237,22 @@ TEST(TimelineRenderer, SoundIsResampledReplacedLoopedAndFaded)
         EXPECT_GT(Peak(mr, 36000, 2000), 1500);                // full tone
         EXPECT_EQ(Peak(mr, 120000, 4800) > 1000, loop == 1);   // 2.5 s: looped or silent
     }
+    // Half volume, fading out over the last of its two seconds.
+    SeixTimeline out;
+    SeixSegment f = ClipSegment(Clip(), 0, -1);
+    f.fadeOutMs = 1000;
+    f.volume = 0.5;
+    out.segments.push_back(f);
+    TimelineRenderer fr(out, {});
+    SeixTimeline plain;
+    plain.segments.push_back(ClipSegment(Clip(), 0, -1));
+    TimelineRenderer unfaded(plain, {});
+    int full = Peak(unfaded, 24000, 4800);
+    ASSERT_GT(full, 1000);
+    EXPECT_NEAR(Peak(fr, 24000, 4800), full / 2, full / 10);            // 0.5 s: half volume
+    EXPECT_NEAR(Peak(fr, 72000 - 240, 480), full / 4, full / 10);       // 1.5 s: and half faded
+    EXPECT_LT(Peak(fr, 96000 - 480, 480), full / 40);                   // the last 10 ms: nearly silent
+
     SeixTimeline quiet;
     SeixSegment q = ClipSegment(Clip(), 0, -1);
     q.volume = 0.0;
