@@ -10,6 +10,7 @@
 
 #include <QImage>
 
+#include <clocale>
 #include <cstring>
 #include <functional>
 #include <tuple>
@@ -37,6 +38,20 @@ SeixSegment ClipSegment(const std::string& source, int startMs, int endMs)
     s.clip.source = source;
     s.clip.startMs = startMs;
     s.clip.endMs = endMs;
+    return s;
+}
+
+// A still shown for `endMs` with one effect (or transition) element.
+SeixSegment StillWithEffect(const std::string& picture, int endMs, const std::string& name,
+                            const decltype(SeixElement::params)& params)
+{
+    SeixSegment s = ClipSegment(picture, 0, endMs);
+    s.clip.importer = std::string("ImageImporter");
+    SeixElement effect;
+    effect.kind = SeixElement::kEffect;
+    effect.effectName = name;
+    effect.params = params;
+    s.elements = {effect};
     return s;
 }
 
@@ -308,14 +323,7 @@ TEST(TimelineRenderer, QuarterTurnSwapsTheOutputSidesAlsoWhenNested)
     for (auto [direction, redX, blueX] : {std::tuple{"2", 110, 10}, std::tuple{"1", 10, 110}}) {
         SCOPED_TRACE(direction);
         SeixTimeline t;
-        SeixSegment s = ClipSegment(still, 0, 1000);
-        s.clip.importer = std::string("ImageImporter");
-        SeixElement turn;
-        turn.kind = SeixElement::kEffect;
-        turn.effectName = "EffectNameRotate90X";
-        turn.params = {{"Rotate90XDerection", direction}};
-        s.elements = {turn};
-        t.segments.push_back(s);
+        t.segments.push_back(StillWithEffect(still, 1000, "EffectNameRotate90X", {{"Rotate90XDerection", direction}}));
         SaveSeixFile(t, folder + "/inner.seix");
         SeixTimeline outer;
         outer.segments.push_back(ClipSegment(folder + "/inner.seix", 0, -1));
@@ -341,15 +349,9 @@ TEST(TimelineRenderer, SlideshowTransitionMovesFromOnePictureToTheNext)
     std::string red = MakePicture(Folder() + "/tred.png", 160, 90, 0xFFFF0000);
     std::string blue = MakePicture(Folder() + "/tblue.png", 160, 90, 0xFF0000FF);
     SeixTimeline t;
-    SeixSegment s = ClipSegment(canvas, 0, 2000);
-    s.clip.importer = std::string("ImageImporter");
-    SeixElement fade;
-    fade.kind = SeixElement::kEffect;
-    fade.effectName = "EffectNameMkFade";
-    fade.params = {{"EffectPropSourceDur", "2000"}, {"EffectPropStartTime", "1000"},
-                   {"EffectPropVFPath1", red}, {"EffectPropVFPath2", blue}};
-    s.elements = {fade};
-    t.segments.push_back(s);
+    t.segments.push_back(StillWithEffect(canvas, 2000, "EffectNameMkFade",
+                                         {{"EffectPropSourceDur", "2000"}, {"EffectPropStartTime", "1000"},
+                                          {"EffectPropVFPath1", red}, {"EffectPropVFPath2", blue}}));
     TimelineRenderer r(t, {});
     EXPECT_TRUE(Near(Pixel(r.VideoAt(500000), 80, 45), 0xFF0000));
     EXPECT_TRUE(Near(Pixel(r.VideoAt(1500000), 80, 45), 0x800080, 20));
@@ -457,4 +459,47 @@ TEST(TimelineRenderer, MenuCanvasMovingOverlaysAndMusicTimelines)
     EXPECT_LT(Peak(sr, 0, 480), 200);                  // fading in
     EXPECT_GT(Peak(sr, 60000, 4800), 1500);            // 1.25 s: full
     EXPECT_EQ(Peak(sr, 2 * 48000 + 24000, 4800), 0);   // after the music, silence
+}
+
+// A Qt program runs with the C library locale of its user's environment;
+// under a comma-decimal one, effects must still build and timelines must
+// still read back what was written.
+class CommaLocale : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string why;
+        std::string name = MakeCommaDecimalLocale(&why);
+        if (name.empty())
+            GTEST_SKIP() << why;
+        ASSERT_NE(setlocale(LC_ALL, name.c_str()), nullptr);
+        ASSERT_STREQ(localeconv()->decimal_point, ",");
+    }
+    void TearDown() override { setlocale(LC_ALL, "C"); }
+};
+
+TEST_F(CommaLocale, EffectsBuildAndTimelinesReadBackWhatWasWritten)
+{
+    std::string dir = testsupport::MakeTempDir("comma");
+    std::string gray = MakePicture(dir + "/gray.png", 64, 48, 0xFF808080);
+    SeixTimeline t;
+    t.hasFrameRate = true;
+    t.frameRate = 29.97;
+    t.segments.push_back(StillWithEffect(gray, 1000, "brightness_contrast",
+                                         {{"brightness", "25"}, {"contrast", "0"}, {"saturation", "0"}}));
+    t.segments.push_back(StillWithEffect(gray, 1000, "aged_film", {}));
+    t.segments[0].volume = 0.5;
+    SaveSeixFile(t, dir + "/t.seix");
+    std::string text = testsupport::ReadFile(dir + "/t.seix");
+    EXPECT_NE(text.find("frameRate=\"29.97\""), std::string::npos) << text;
+    EXPECT_NE(text.find("volume=\"0.5\""), std::string::npos) << text;
+
+    auto r = TimelineRenderer::OpenFile(dir + "/t.seix");
+    EXPECT_EQ(av_cmp_q(r->FrameRate(), AVRational{30000, 1001}), 0);
+    EXPECT_EQ(r->Timeline().segments[0].volume, 0.5);
+    // Brighter by a quarter of the range; the old film look is sepia.
+    uint32_t bright = Pixel(r->VideoAt(500000), 32, 24);
+    EXPECT_GT(int(bright & 0xFF), 0x80 + 40) << std::hex << bright;
+    uint32_t sepia = Pixel(r->VideoAt(1500000), 32, 24);
+    EXPECT_GT(int((sepia >> 16) & 0xFF), int(sepia & 0xFF) + 20) << std::hex << sepia;
 }
