@@ -11,6 +11,7 @@ packages=(
   libudev-dev libvorbis-dev libpulse-dev
   dvdauthor ffmpeg lsdvd genisoimage xorriso udftools libcdio-utils dvdbackup time
   libxml2-utils imagemagick fonts-liberation xvfb xauth
+  locales
 )
 missing=()
 for p in "${packages[@]}"; do

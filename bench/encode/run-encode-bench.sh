@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # DVD encoding speed, side by side in one run, on the same generated
-# 60-second 720x576 clip:
+# 720x576 clip (60 seconds unless SECONDS says otherwise):
 #   seix convert   (the converter, through the timeline renderer)
 #   ffmpeg -target pal-dvd   (Debian's ffmpeg)
 # with the same encoder settings on both sides: 4808 kbit/s video, 9000
@@ -13,21 +13,27 @@
 #                ffmpeg commands run one after another (ratio <= 0.4)
 # Each side runs twice and its best time counts. Not run in CI.
 #
-# usage: bench/encode/run-encode-bench.sh [BUILD_DIR] [WORK_DIR]
+# usage: bench/encode/run-encode-bench.sh [BUILD_DIR] [WORK_DIR] [SECONDS]
+# (an empty WORK_DIR makes a new temporary folder)
 set -euo pipefail
+export LC_ALL=C   # '.' decimal points in the times and ratios
 build=$(realpath "${1:-build}")
 work=${2:-$(mktemp -d "${TMPDIR:-/tmp}/encode-bench-XXXXXX")}
+seconds=${3:-60}
+[[ "$seconds" =~ ^[1-9][0-9]*$ ]] || { echo "SECONDS must be a whole number of seconds, not '$seconds'" >&2; exit 2; }
 seix="$build/bin/seix"
 profile="$build/bin/Profile/PAL.xml"
 [ -x "$seix" ] || { echo "no $seix: build first" >&2; exit 1; }
 mkdir -p "$work"
+work=$(realpath "$work")
 cd "$work"
 export QT_QPA_PLATFORM=offscreen
 
-[ -f clip.mp4 ] || ffmpeg -nostdin -loglevel error -f lavfi -i testsrc2=size=720x576:rate=25:duration=60 \
-  -f lavfi -i sine=frequency=440:sample_rate=48000:duration=60 -ac 2 -pix_fmt yuv420p \
-  -c:v libx264 -preset veryfast -crf 18 -c:a aac -b:a 192k clip.mp4
-"$seix" make clip.seix --pal "$work/clip.mp4" >/dev/null 2>&1
+clip="clip-${seconds}s.mp4"
+[ -f "$clip" ] || ffmpeg -nostdin -loglevel error -f lavfi -i "testsrc2=size=720x576:rate=25:duration=$seconds" \
+  -f lavfi -i "sine=frequency=440:sample_rate=48000:duration=$seconds" -ac 2 -pix_fmt yuv420p \
+  -c:v libx264 -preset veryfast -crf 18 -c:a aac -b:a 192k "$clip"
+"$seix" make clip.seix --pal "$work/$clip" >/dev/null 2>&1
 
 ffmpeg_settings=(-target pal-dvd -aspect 4:3 -b:v 4808k -maxrate 9000k -bufsize 1835008 -g 15 -bf 2 -flags +cgop
                  -sc_threshold 1000000000 -c:a ac3 -b:a 192k -ar 48000 -ac 2)
@@ -40,13 +46,13 @@ best() { # command... ; prints the best of two wall-clock times
     start=$(now)
     "$@" >/dev/null 2>&1 || { echo "failed: $*" >&2; exit 1; }
     end=$(now)
-    t=$(echo "$end - $start" | bc -l)
-    if [ -z "$best_time" ] || (( $(echo "$t < $best_time" | bc -l) )); then best_time=$t; fi
+    t=$(awk -v a="$end" -v b="$start" 'BEGIN { print a - b }')
+    if [ -z "$best_time" ] || awk -v a="$t" -v b="$best_time" 'BEGIN { exit !(a < b) }'; then best_time=$t; fi
   done
   echo "$best_time"
 }
 
-ffmpeg_one() { ffmpeg -nostdin -loglevel error -y -i clip.mp4 "${ffmpeg_settings[@]}" "$1"; }
+ffmpeg_one() { ffmpeg -nostdin -loglevel error -y -i "$clip" "${ffmpeg_settings[@]}" "$1"; }
 ffmpeg_four() { for i in 1 2 3 4; do ffmpeg_one "ff$i.mpg"; done; }
 seix_one() { "$seix" convert clip.seix seix1.mpg --profile "$profile"; }
 seix_four() {
@@ -74,8 +80,9 @@ accepted ff.mpg
 accepted seix1.mpg
 accepted s4.mpg
 
-printf 'cores: %s\n' "$(nproc)"
-printf 'one title:   ffmpeg %6.2f s   seix %6.2f s   ratio %.2f (goal <= 1.00)\n' \
-  "$t_ff1" "$t_seix1" "$(echo "$t_seix1 / $t_ff1" | bc -l)"
-printf 'four titles: ffmpeg %6.2f s   seix %6.2f s   ratio %.2f (goal <= 0.40)\n' \
-  "$t_ff4" "$t_seix4" "$(echo "$t_seix4 / $t_ff4" | bc -l)"
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+printf 'clip: %s s, cores: %s\n' "$seconds" "$(nproc)"
+printf 'one title:   ffmpeg %6.2f s   seix %6.2f s   ratio %s (goal <= 1.00)\n' \
+  "$t_ff1" "$t_seix1" "$(ratio "$t_seix1" "$t_ff1")"
+printf 'four titles: ffmpeg %6.2f s   seix %6.2f s   ratio %s (goal <= 0.40)\n' \
+  "$t_ff4" "$t_seix4" "$(ratio "$t_seix4" "$t_ff4")"

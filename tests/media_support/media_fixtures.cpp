@@ -8,7 +8,10 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <gtest/gtest.h>
+#include <langinfo.h>
+#include <locale.h>
 #include <sstream>
 
 namespace mediafixtures {
@@ -51,6 +54,26 @@ std::string MakePicture(const std::string& path, int width, int height, unsigned
     if (!image.save(QString::fromStdString(path), "PNG"))
         ADD_FAILURE() << "cannot write " << path;
     return path;
+}
+
+std::string MakeCommaDecimalLocale(std::string* why)
+{
+    static const std::string kName = "de_DE.UTF-8";
+    static std::string failure = [] {
+        std::string dir = testsupport::MakeTempDir("locale");
+        // localedef exits non-zero on mere warnings; whether the locale loads decides.
+        testsupport::RunShell("localedef -i de_DE -f UTF-8 '" + dir + "/" + kName + "' >/dev/null 2>&1");
+        setenv("LOCPATH", dir.c_str(), 1);
+        locale_t made = newlocale(LC_ALL_MASK, kName.c_str(), static_cast<locale_t>(nullptr));
+        if (!made)
+            return std::string("localedef could not make " + kName + " (are libc-bin and locales installed?)");
+        bool comma = strcmp(nl_langinfo_l(RADIXCHAR, made), ",") == 0;
+        freelocale(made);
+        return comma ? std::string() : "the decimal point of " + kName + " is not a comma";
+    }();
+    if (why)
+        *why = failure;
+    return failure.empty() ? kName : std::string();
 }
 
 void EnsureGuiApplication()

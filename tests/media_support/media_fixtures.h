@@ -29,6 +29,10 @@ void EnsureGuiApplication();
 // Marks the first track of an MP4 file as shown rotated 90 degrees
 // clockwise, as phones record upright video.
 void MarkMp4Rotated90(const std::string& path);
+// Makes the de_DE.UTF-8 locale (comma decimal point) in a folder of the
+// process, once, and points LOCPATH there so this process and its children
+// can select it. Returns the locale's name, or "" with the reason in `why`.
+std::string MakeCommaDecimalLocale(std::string* why);
 // What ffprobe says about the first stream of a kind ("v" or "a"), one
 // "key=value" per line.
 std::string ProbeStream(const std::string& path, const std::string& kind);

@@ -3,6 +3,7 @@
 #include "base_exception.h"
 #include "brio.h"
 #include "clip_source.h"
+#include "number_text.h"
 #include "ostra.h"
 #include "seix_file.h"
 #include "tessar.h"
@@ -12,8 +13,10 @@
 #include <QImage>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <thread>
 
 namespace seixtool {
@@ -33,9 +36,44 @@ int FailPending()
 
 std::string Seconds(int64_t us)
 {
-    char text[32];
-    snprintf(text, sizeof text, "%.3f", us / 1e6);
-    return text;
+    return MediaCore::FixedText(us / 1e6, 3);
+}
+
+volatile sig_atomic_t stopSignal = 0;
+
+void OnStopSignal(int signo)
+{
+    stopSignal = signo;
+}
+
+// SIGINT and SIGTERM stop the converter, so its tasks remove their partial
+// files, instead of ending the process in the middle of one.
+void CatchStopSignals()
+{
+    struct sigaction action = {};
+    action.sa_handler = OnStopSignal;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+// The error the converter logged for the failed task of `source` (its
+// worker thread's pending error is gone by the time the task ends), or "".
+std::string LoggedFailure(const std::string& source)
+{
+    const std::streamoff kTail = 1 << 20;
+    std::ifstream log(GetKalvoLogger()->GetLogPath(), std::ios::binary);
+    log.seekg(0, std::ios::end);
+    std::streamoff size = log.tellg();
+    log.seekg(size > kTail ? size - kTail : 0);
+    std::string marker = "conversion of " + source + " failed: ";
+    std::string line, found;
+    while (std::getline(log, line)) {
+        size_t at = line.find(marker);
+        if (at != std::string::npos)
+            found = line.substr(at + marker.size());
+    }
+    return found;
 }
 
 } // namespace
@@ -129,6 +167,7 @@ int Convert(const std::vector<std::string>& args)
     }
     if (files.empty() || files.size() % 2 != 0 || profilePath.empty() || processes < 1)
         return Fail("convert needs IN.seix OUT.mpg pairs and --profile FILE.xml");
+    CatchStopSignals();
     IProfile* profile = CreateProfile();
     if (!profile || !profile->LoadFromFile(profilePath.c_str()))
         return FailPending();
@@ -151,7 +190,7 @@ int Convert(const std::vector<std::string>& args)
         status = FailPending();
     if (status == 0) {
         double shown = -1;
-        while (converter->IsBusy()) {
+        while (converter->IsBusy() && !stopSignal) {
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
             double sum = 0;
             for (int32_t t : tasks) {
@@ -161,19 +200,29 @@ int Convert(const std::vector<std::string>& args)
             }
             double progress = sum / tasks.size();
             if (progress - shown >= 5.0) {
-                printf("progress %.1f%%\n", progress);
+                printf("progress %s%%\n", MediaCore::FixedText(progress, 1).c_str());
                 fflush(stdout);
                 shown = progress;
             }
         }
-        for (size_t i = 0; i < tasks.size(); ++i) {
+        if (stopSignal) {
+            converter->Stop(1);
+            fprintf(stderr, "seix: stopped by %s; unfinished outputs are not written\n",
+                    stopSignal == SIGINT ? "SIGINT" : "SIGTERM");
+            status = 128 + stopSignal;
+        }
+        for (size_t i = 0; i < tasks.size() && !stopSignal; ++i) {
             const ConverterTaskInfo* info = converter->GetTaskInfo(tasks[i]);
-            if (info->state != kTaskFinished) {
+            std::string why = info->state == kTaskFailed ? LoggedFailure(files[i * 2]) : "";
+            if (!why.empty()) {
+                fprintf(stderr, "seix: converting %s failed: %s\n", files[i * 2].c_str(), why.c_str());
+                status = 1;
+            } else if (info->state != kTaskFinished) {
                 fprintf(stderr, "seix: converting %s failed (state %u); see the log %s\n", files[i * 2].c_str(),
                         info->state, GetKalvoLogger()->GetLogPath());
                 status = 1;
             } else {
-                printf("%s: done in %.1f s\n", files[i * 2 + 1].c_str(), info->elapsedMs / 1000.0);
+                printf("%s: done in %s s\n", files[i * 2 + 1].c_str(), MediaCore::FixedText(info->elapsedMs / 1000.0, 1).c_str());
             }
         }
     }

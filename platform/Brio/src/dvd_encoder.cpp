@@ -20,6 +20,7 @@ extern "C" {
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -296,6 +297,10 @@ std::string TemporaryBeside(const std::string& destination)
     int fd = mkstemp(&pattern[0]);
     if (fd < 0)
         KALVO_THROW(KALVO_ERR_WRITE, "Err: Cannot write " + destination + ": " + strerror(errno), kSource);
+    // mkstemp makes the file private; the finished output gets the usual permissions.
+    mode_t mask = umask(0);
+    umask(mask);
+    fchmod(fd, 0666 & ~mask);
     close(fd);
     return pattern;
 }

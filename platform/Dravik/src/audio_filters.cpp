@@ -3,6 +3,7 @@
 #include "audio_reader.h"
 #include "base_exception.h"
 #include "kalvo_log.h"
+#include "number_text.h"
 
 #include <algorithm>
 #include <cmath>
@@ -60,7 +61,7 @@ protected:
     double Number(const char* name, double fallback) const
     {
         auto found = params_.find(name);
-        return found == params_.end() ? fallback : strtod(found->second.c_str(), nullptr);
+        return found == params_.end() ? fallback : MediaCore::ParseNumber(found->second).value_or(fallback);
     }
     std::map<std::string, std::string> params_;
 };

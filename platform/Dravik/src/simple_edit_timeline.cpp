@@ -2,6 +2,7 @@
 
 #include "base_exception.h"
 #include "clip_source.h"
+#include "element_painter.h"
 #include "seix_file.h"
 #include "timeline_renderer.h"
 
@@ -261,12 +262,11 @@ void CSimpleEditTimeLine::SetMediaFormat(int32_t track, KMMediaFormatRecord* for
             KALVO_THROW(KALVO_ERR_BAD_POINTER, "Bad pointer", kSource);
         MediaCore::SeixSegment& s = Segment(track);
         if (format->width == 0 || format->height == 0) {
-            // The segment's picture after crop fills the zero sizes.
+            // The segment's picture after crop and effects fills the zero sizes.
             MediaCore::ClipOptions options;
             options.wantAudio = false;
             auto source = MediaCore::OpenClipSource(s.clip.source, s.clip.importer, options, {});
-            int w = std::max(1, source->Width() - std::max(0, s.clip.crop[0]) - std::max(0, s.clip.crop[2]));
-            int h = std::max(1, source->Height() - std::max(0, s.clip.crop[1]) - std::max(0, s.clip.crop[3]));
+            auto [w, h] = MediaCore::EditedPictureSize(s, *source, MediaCore::ElementPainter(s, {}));
             if (format->width == 0)
                 format->width = static_cast<uint32_t>(w);
             if (format->height == 0)

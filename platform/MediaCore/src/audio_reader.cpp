@@ -36,7 +36,7 @@ AudioReader::AudioReader(const std::string& path, int streamIndex) : path_(path)
     for (unsigned i = 0; i < format_->nb_streams; ++i)
         format_->streams[i]->discard = static_cast<int>(i) == index ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
     stream_ = format_->streams[index];
-    decoder_ = OpenDecoder(stream_, 1, kSource);
+    decoder_ = OpenDecoder(stream_, path_, 1, kSource);
     if (decoder_->sample_rate <= 0)
         KALVO_THROW(KALVO_ERR_BAD_FILE, "Err: The audio of " + path + " has no sample rate", kSource);
     startPts_ = stream_->start_time != AV_NOPTS_VALUE ? stream_->start_time : 0;

@@ -39,12 +39,14 @@ FormatPtr OpenMediaFile(const std::string& path, const char* source)
     return format;
 }
 
-CodecPtr OpenDecoder(AVStream* stream, int threads, const char* source)
+CodecPtr OpenDecoder(AVStream* stream, const std::string& path, int threads, const char* source)
 {
     const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
     if (!codec)
         KALVO_THROW(KALVO_ERR_FAILED,
-                    std::string("Err: Unsupported codec ") + avcodec_get_name(stream->codecpar->codec_id), source);
+                    std::string("Err: Unsupported codec ") + avcodec_get_name(stream->codecpar->codec_id) + " in " +
+                        path,
+                    source);
     CodecPtr context(avcodec_alloc_context3(codec));
     if (!context)
         KALVO_THROW(KALVO_ERR_NO_MEMORY, "Err: Out of memory", source);
@@ -54,7 +56,9 @@ CodecPtr OpenDecoder(AVStream* stream, int threads, const char* source)
     int error = avcodec_open2(context.get(), codec, nullptr);
     if (error < 0)
         KALVO_THROW(KALVO_ERR_FAILED,
-                    std::string("Err: Cannot open decoder ") + codec->name + ": " + AvErrorText(error), source);
+                    std::string("Err: Cannot open decoder ") + codec->name + " for " + path + ": " +
+                        AvErrorText(error),
+                    source);
     return context;
 }
 

@@ -35,8 +35,9 @@ using PacketPtr = std::unique_ptr<AVPacket, PacketFree>;
 // Opens a media file for reading with its stream information; throws
 // 10021017 naming the file when it is missing or unreadable.
 FormatPtr OpenMediaFile(const std::string& path, const char* source);
-// A decoder for one stream; throws 10021008 for an unsupported codec.
-CodecPtr OpenDecoder(AVStream* stream, int threads, const char* source);
+// A decoder for one stream of the file at `path`; throws 10021008 naming
+// the file for an unsupported codec.
+CodecPtr OpenDecoder(AVStream* stream, const std::string& path, int threads, const char* source);
 // Rotation of a stream in degrees clockwise (0, 90, 180 or 270), from its
 // display matrix (phones record upright pictures this way).
 int StreamRotation(const AVStream* stream);

@@ -3,6 +3,7 @@
 #include "base_exception.h"
 #include "kalvo_log.h"
 #include "kmmediaselection.h"
+#include "number_text.h"
 #include "text_markup.h"
 #include "video_effect.h"
 
@@ -34,8 +35,7 @@ std::string Param(const EffectParams& params, const char* name)
 
 double Fraction(const CKMMediaSelection& s, const char* key, double fallback)
 {
-    std::string value = s.Value(key);
-    return value.empty() ? fallback : std::clamp(strtod(value.c_str(), nullptr), 0.0, 1.0);
+    return std::clamp(ParseNumber(s.Value(key)).value_or(fallback), 0.0, 1.0);
 }
 
 } // namespace
@@ -266,6 +266,13 @@ Picture ElementPainter::PaintTransition(Transition& t, const Picture& canvas)
         return out;
     };
     return compose(t.first.get());
+}
+
+void ElementPainter::PaintedSize(int* width, int* height) const
+{
+    for (const auto& effect : effects_)
+        if (effect->SwapsSides())
+            std::swap(*width, *height);
 }
 
 Picture ElementPainter::Paint(const Picture& canvas, int64_t offsetUs, int64_t lengthUs)

@@ -28,6 +28,8 @@ public:
     Picture Paint(const Picture& canvas, int64_t offsetUs, int64_t lengthUs);
     // True when the segment has nothing to draw.
     bool Empty() const { return effects_.empty() && !transition_ && overlays_.empty(); }
+    // The size Paint gives a width x height canvas: each quarter turn swaps the sides.
+    void PaintedSize(int* width, int* height) const;
 
 private:
     struct Transition;

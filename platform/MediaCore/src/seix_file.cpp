@@ -3,14 +3,16 @@
 #include "base_exception.h"
 #include "file_replace.h"
 #include "kmmediaselection.h"
+#include "number_text.h"
 
 #include <tinyxml.h>
 
 #include <cerrno>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
+#include <locale>
 #include <sstream>
 
 namespace MediaCore {
@@ -48,11 +50,10 @@ struct Reader {
         const char* text = e->Attribute(name);
         if (!text)
             return fallback;
-        char* end = nullptr;
-        double value = strtod(text, &end);
-        if (end == text || *end)
+        std::optional<double> value = ParseNumber(text);
+        if (!value)
             Bad(path, std::string("<") + e->Value() + "> " + name + "=\"" + text + "\" is not a number");
-        return value;
+        return *value;
     }
     std::optional<std::string> Text(const TiXmlElement* e, const char* name) const
     {
@@ -69,6 +70,7 @@ struct Reader {
         if (!text)
             return;
         std::istringstream in(text);
+        in.imbue(std::locale::classic());
         for (int i = 0; i < count; ++i) {
             long long value;
             if (!(in >> value) || value < low || value > high)
@@ -179,13 +181,6 @@ void SetOptional(TiXmlElement* e, const char* name, const std::optional<std::str
         e->SetAttribute(name, *value);
 }
 
-std::string Real(double value)
-{
-    char text[64];
-    snprintf(text, sizeof text, "%.17g", value);
-    return text;
-}
-
 TiXmlElement* WriteOverlay(const SeixElement& element)
 {
     const SeixOverlay& o = element.overlay;
@@ -268,7 +263,7 @@ std::string FormatSeix(const SeixTimeline& t)
         root->SetAttribute("outReserved", t.outputSize[2]);
     }
     if (t.hasFrameRate)
-        root->SetAttribute("frameRate", Real(t.frameRate));
+        root->SetAttribute("frameRate", NumberText(t.frameRate));
     if (t.audioFile) {
         auto* audio = new TiXmlElement("audioFile");
         audio->SetAttribute("path", t.audioFile->path);
@@ -278,7 +273,7 @@ std::string FormatSeix(const SeixTimeline& t)
     }
     for (const SeixSegment& s : t.segments) {
         auto* segment = new TiXmlElement("segment");
-        segment->SetAttribute("volume", Real(s.volume));
+        segment->SetAttribute("volume", NumberText(s.volume));
         segment->SetAttribute("deinterlace", s.deinterlace ? 1 : 0);
         segment->SetAttribute("fadeIn", s.fadeInMs);
         segment->SetAttribute("fadeOut", s.fadeOutMs);

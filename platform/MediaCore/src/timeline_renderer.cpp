@@ -61,6 +61,16 @@ void ReadRegion(ClipSource* source, int64_t from, int64_t to, bool loop, int64_t
 
 } // namespace
 
+std::pair<int, int> EditedPictureSize(const SeixSegment& segment, const ClipSource& source,
+                                      const ElementPainter& painter)
+{
+    const SeixClip& c = segment.clip;
+    int w = std::max(1, source.Width() - std::max(0, c.crop[0]) - std::max(0, c.crop[2]));
+    int h = std::max(1, source.Height() - std::max(0, c.crop[1]) - std::max(0, c.crop[3]));
+    painter.PaintedSize(&w, &h);
+    return {w, h};
+}
+
 AVRational FrameRateFromDouble(double fps)
 {
     if (std::fabs(fps - 29.97) < 0.01)
@@ -172,8 +182,7 @@ void TimelineRenderer::ChooseGeometry()
     if (!source->HasVideo())
         return;
     const SeixClip& c = first->clip;
-    int w = std::max(1, source->Width() - std::max(0, c.crop[0]) - std::max(0, c.crop[2]));
-    int h = std::max(1, source->Height() - std::max(0, c.crop[1]) - std::max(0, c.crop[3]));
+    auto [w, h] = EditedPictureSize(*first, *source, *segments_[0].painter);
     width_ = std::max(1, w + c.pad[0] + c.pad[2]);
     height_ = std::max(1, h + c.pad[1] + c.pad[3]);
 }

@@ -10,6 +10,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace MediaCore {
@@ -76,6 +77,11 @@ private:
     Scaler outputScaler_;
     Scaler canvasScaler_;
 };
+
+// The size of a segment's picture from `source` once cropped and painted,
+// before its padding.
+std::pair<int, int> EditedPictureSize(const SeixSegment& segment, const ClipSource& source,
+                                      const ElementPainter& painter);
 
 // The frame rate a timeline asks for: 29.97 (within 0.01) is 30000/1001.
 AVRational FrameRateFromDouble(double fps);

@@ -2,14 +2,13 @@
 
 #include "av_util.h"
 #include "base_exception.h"
+#include "number_text.h"
 
 extern "C" {
 #include <libavfilter/avfilter.h>
 #include <libavfilter/buffersink.h>
 #include <libavfilter/buffersrc.h>
 }
-
-#include <cstdlib>
 
 namespace MediaCore {
 
@@ -26,14 +25,12 @@ std::string Param(const EffectParams& params, const char* name, const char* fall
 
 double Number(const EffectParams& params, const char* name)
 {
-    return strtod(Param(params, name, "0").c_str(), nullptr);
+    return ParseNumber(Param(params, name, "0")).value_or(0.0);
 }
 
 std::string Fixed(double value)
 {
-    char text[32];
-    snprintf(text, sizeof text, "%.4f", value);
-    return text;
+    return FixedText(value, 4);
 }
 } // namespace
 
@@ -91,6 +88,7 @@ VideoEffect::~VideoEffect()
 
 void VideoEffect::Build(int width, int height)
 {
+    ClassicNumbers numbers;
     avfilter_graph_free(&graph_);
     graph_ = avfilter_graph_alloc();
     if (!graph_)

@@ -31,6 +31,8 @@ public:
 
     // The picture with the effect applied (a new picture; the input is kept).
     Picture Apply(const Picture& picture);
+    // True for a quarter turn: the picture comes out with width and height swapped.
+    bool SwapsSides() const { return chain_.rfind("transpose", 0) == 0; }
 
 private:
     void Build(int width, int height);

@@ -1,6 +1,7 @@
 #include "video_reader.h"
 
 #include "base_exception.h"
+#include "number_text.h"
 
 #include <algorithm>
 
@@ -39,7 +40,7 @@ VideoReader::VideoReader(const std::string& path, int streamIndex, bool deinterl
     for (unsigned i = 0; i < format_->nb_streams; ++i)
         format_->streams[i]->discard = static_cast<int>(i) == index ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
     stream_ = format_->streams[index];
-    decoder_ = OpenDecoder(stream_, threads, kSource);
+    decoder_ = OpenDecoder(stream_, path_, threads, kSource);
     rotation_ = StreamRotation(stream_);
     filtered_ = !FilterChain().empty();
     bool sideways = rotation_ == 90 || rotation_ == 270;
@@ -68,6 +69,7 @@ VideoReader::~VideoReader()
 
 void VideoReader::BuildFilter(const AVFrame* frame)
 {
+    ClassicNumbers numbers;
     avfilter_graph_free(&graph_);
     graph_ = avfilter_graph_alloc();
     if (!graph_)

@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <dirent.h>
+#include <sys/stat.h>
 #include <thread>
 
 using namespace mediafixtures;
@@ -125,7 +126,12 @@ TEST(Brio, PalTitleIsDvdCompliant)
     spec.sar = "64:45";
     std::string seix = ClipTimeline("pal", spec);
     ProfilePtr profile = LoadProfile("PAL.xml");
+    mode_t mask = umask(022);
     std::string out = Convert(seix, profile.get(), Folder() + "/pal title.mpg");
+    umask(mask);
+    struct stat st {};
+    ASSERT_EQ(stat(out.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0644u);   // the usual permissions, not mkstemp's private ones
     std::string video = ProbeStream(out, "v");
     EXPECT_NE(video.find("codec_name=mpeg2video"), std::string::npos) << video;
     EXPECT_NE(video.find("width=720\nheight=576"), std::string::npos) << video;

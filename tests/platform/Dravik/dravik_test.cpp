@@ -207,6 +207,14 @@ TEST(Dravik, TimelineViewBuildsSavesAndReopensTheSameTimeline)
     tl->SetMediaFormat(0, &format);
     EXPECT_EQ(format.width, 300u);
     EXPECT_EQ(format.height, 200u);
+    // A quarter turn swaps the sides the picture fills in.
+    const char* turnNames[] = {"Rotate90XDerection", nullptr};
+    const char* turnValues[] = {"2", nullptr};
+    ASSERT_TRUE(tl->AddEffect(1, tl->CreateElement(1), "EffectNameRotate90X", turnNames, turnValues));
+    KMMediaFormatRecord turned{};
+    tl->SetMediaFormat(1, &turned);
+    EXPECT_EQ(turned.width, 48u);
+    EXPECT_EQ(turned.height, 64u);
     tl->SetFrameRate(29.97);
     EXPECT_EQ(tl->GetSegmentCount(), 2);
     EXPECT_EQ(tl->GetLengthMs(), 2000);

@@ -10,8 +10,10 @@
 
 #include <QImage>
 
+#include <clocale>
 #include <cstring>
 #include <functional>
+#include <tuple>
 #include <vector>
 
 using namespace MediaCore;
@@ -36,6 +38,20 @@ SeixSegment ClipSegment(const std::string& source, int startMs, int endMs)
     s.clip.source = source;
     s.clip.startMs = startMs;
     s.clip.endMs = endMs;
+    return s;
+}
+
+// A still shown for `endMs` with one effect (or transition) element.
+SeixSegment StillWithEffect(const std::string& picture, int endMs, const std::string& name,
+                            const decltype(SeixElement::params)& params)
+{
+    SeixSegment s = ClipSegment(picture, 0, endMs);
+    s.clip.importer = std::string("ImageImporter");
+    SeixElement effect;
+    effect.kind = SeixElement::kEffect;
+    effect.effectName = name;
+    effect.params = params;
+    s.elements = {effect};
     return s;
 }
 
@@ -73,11 +89,13 @@ int Peak(TimelineRenderer& r, int64_t pos, int count)
     return peak;
 }
 
-int32_t ErrorCode(const std::function<void()>& action)
+int32_t ErrorCode(const std::function<void()>& action, std::string* message = nullptr)
 {
     try {
         action();
     } catch (const CBaseException& e) {
+        if (message)
+            *message = e.message();
         return e.code();
     }
     return 0;
@@ -234,6 +252,22 @@ TEST(TimelineRenderer, SoundIsResampledReplacedLoopedAndFaded)
         EXPECT_GT(Peak(mr, 36000, 2000), 1500);                // full tone
         EXPECT_EQ(Peak(mr, 120000, 4800) > 1000, loop == 1);   // 2.5 s: looped or silent
     }
+    // Half volume, fading out over the last of its two seconds.
+    SeixTimeline out;
+    SeixSegment f = ClipSegment(Clip(), 0, -1);
+    f.fadeOutMs = 1000;
+    f.volume = 0.5;
+    out.segments.push_back(f);
+    TimelineRenderer fr(out, {});
+    SeixTimeline plain;
+    plain.segments.push_back(ClipSegment(Clip(), 0, -1));
+    TimelineRenderer unfaded(plain, {});
+    int full = Peak(unfaded, 24000, 4800);
+    ASSERT_GT(full, 1000);
+    EXPECT_NEAR(Peak(fr, 24000, 4800), full / 2, full / 10);            // 0.5 s: half volume
+    EXPECT_NEAR(Peak(fr, 72000 - 240, 480), full / 4, full / 10);       // 1.5 s: and half faded
+    EXPECT_LT(Peak(fr, 96000 - 480, 480), full / 40);                   // the last 10 ms: nearly silent
+
     SeixTimeline quiet;
     SeixSegment q = ClipSegment(Clip(), 0, -1);
     q.volume = 0.0;
@@ -274,21 +308,50 @@ TEST(TimelineRenderer, NestedTimelinesRenderAndCyclesAreRefused)
     }
 }
 
+TEST(TimelineRenderer, QuarterTurnSwapsTheOutputSidesAlsoWhenNested)
+{
+    // Red on top, blue below.
+    std::string folder = testsupport::MakeTempDir("turn");
+    std::string still = folder + "/still.png";
+    QImage image(160, 120, QImage::Format_RGB32);
+    image.fill(QColor(0, 0, 255));
+    for (int y = 0; y < 60; ++y)
+        for (int x = 0; x < 160; ++x)
+            image.setPixel(x, y, qRgb(255, 0, 0));
+    ASSERT_TRUE(image.save(QString::fromStdString(still)));
+    // Direction "2" turns clockwise (the top goes right), "1" the other way.
+    for (auto [direction, redX, blueX] : {std::tuple{"2", 110, 10}, std::tuple{"1", 10, 110}}) {
+        SCOPED_TRACE(direction);
+        SeixTimeline t;
+        t.segments.push_back(StillWithEffect(still, 1000, "EffectNameRotate90X", {{"Rotate90XDerection", direction}}));
+        SaveSeixFile(t, folder + "/inner.seix");
+        SeixTimeline outer;
+        outer.segments.push_back(ClipSegment(folder + "/inner.seix", 0, -1));
+        SaveSeixFile(outer, folder + "/outer.seix");
+        for (const char* file : {"/inner.seix", "/outer.seix"}) {
+            SCOPED_TRACE(file);
+            auto r = TimelineRenderer::OpenFile(folder + file);
+            EXPECT_EQ(r->Width(), 120);
+            EXPECT_EQ(r->Height(), 160);
+            Picture p = r->VideoAt(500000);
+            ASSERT_EQ(p->width, 120);
+            ASSERT_EQ(p->height, 160);
+            EXPECT_TRUE(Near(Pixel(p, redX, 80), 0xFF0000));
+            EXPECT_TRUE(Near(Pixel(p, blueX, 80), 0x0000FF));
+            EXPECT_TRUE(Near(Pixel(p, redX, 5), 0xFF0000));   // not squeezed: the turned picture fills the height
+        }
+    }
+}
+
 TEST(TimelineRenderer, SlideshowTransitionMovesFromOnePictureToTheNext)
 {
     std::string canvas = MakePicture(Folder() + "/canvas.png", 160, 90, 0xFF000000);
     std::string red = MakePicture(Folder() + "/tred.png", 160, 90, 0xFFFF0000);
     std::string blue = MakePicture(Folder() + "/tblue.png", 160, 90, 0xFF0000FF);
     SeixTimeline t;
-    SeixSegment s = ClipSegment(canvas, 0, 2000);
-    s.clip.importer = std::string("ImageImporter");
-    SeixElement fade;
-    fade.kind = SeixElement::kEffect;
-    fade.effectName = "EffectNameMkFade";
-    fade.params = {{"EffectPropSourceDur", "2000"}, {"EffectPropStartTime", "1000"},
-                   {"EffectPropVFPath1", red}, {"EffectPropVFPath2", blue}};
-    s.elements = {fade};
-    t.segments.push_back(s);
+    t.segments.push_back(StillWithEffect(canvas, 2000, "EffectNameMkFade",
+                                         {{"EffectPropSourceDur", "2000"}, {"EffectPropStartTime", "1000"},
+                                          {"EffectPropVFPath1", red}, {"EffectPropVFPath2", blue}}));
     TimelineRenderer r(t, {});
     EXPECT_TRUE(Near(Pixel(r.VideoAt(500000), 80, 45), 0xFF0000));
     EXPECT_TRUE(Near(Pixel(r.VideoAt(1500000), 80, 45), 0x800080, 20));
@@ -317,11 +380,25 @@ TEST(TimelineRenderer, AwkwardSourcesConvertOrFailClearly)
     testsupport::WriteFile(corrupt, std::string(4096, '\x17'));
     std::string truncated = Folder() + "/truncated.mp4";
     testsupport::RunShell("head -c 3000 '" + Clip() + "' > '" + truncated + "'");
-    for (const std::string& bad : {Folder() + "/none.mp4", corrupt, truncated}) {
+    // A real container whose video codec no decoder knows.
+    ClipSpec spec;
+    spec.seconds = 1;
+    spec.extra = "-c:v mpeg4 -write_crc32 0";
+    std::string unknown = MakeClip(Folder() + "/unknown codec.mkv", spec);
+    std::string bytes = testsupport::ReadFile(unknown);
+    size_t id = bytes.find("V_MPEG4/ISO/ASP");
+    ASSERT_NE(id, std::string::npos);
+    bytes.replace(id, 7, "V_QQQQQ");
+    testsupport::WriteFile(unknown, bytes);
+    for (auto [bad, code] : {std::pair{Folder() + "/none.mp4", KALVO_ERR_BAD_FILE}, std::pair{corrupt, KALVO_ERR_BAD_FILE},
+                             std::pair{truncated, KALVO_ERR_BAD_FILE}, std::pair{unknown, KALVO_ERR_FAILED}}) {
         SCOPED_TRACE(bad);
         SeixTimeline b;
         b.segments.push_back(ClipSegment(bad, 0, -1));
-        EXPECT_EQ(ErrorCode([&] { TimelineRenderer(b, {}).VideoAt(0); }), KALVO_ERR_BAD_FILE);
+        std::string message;
+        EXPECT_EQ(ErrorCode([&] { TimelineRenderer(b, {}).VideoAt(0); }, &message), code);
+        EXPECT_NE(message.find(bad), std::string::npos) << message;
+        EXPECT_EQ(message.find("Unsupported codec") != std::string::npos, bad == unknown) << message;
     }
 
     // A zero-length clip adds nothing; an empty timeline has no length.
@@ -382,4 +459,47 @@ TEST(TimelineRenderer, MenuCanvasMovingOverlaysAndMusicTimelines)
     EXPECT_LT(Peak(sr, 0, 480), 200);                  // fading in
     EXPECT_GT(Peak(sr, 60000, 4800), 1500);            // 1.25 s: full
     EXPECT_EQ(Peak(sr, 2 * 48000 + 24000, 4800), 0);   // after the music, silence
+}
+
+// A Qt program runs with the C library locale of its user's environment;
+// under a comma-decimal one, effects must still build and timelines must
+// still read back what was written.
+class CommaLocale : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string why;
+        std::string name = MakeCommaDecimalLocale(&why);
+        if (name.empty())
+            GTEST_SKIP() << why;
+        ASSERT_NE(setlocale(LC_ALL, name.c_str()), nullptr);
+        ASSERT_STREQ(localeconv()->decimal_point, ",");
+    }
+    void TearDown() override { setlocale(LC_ALL, "C"); }
+};
+
+TEST_F(CommaLocale, EffectsBuildAndTimelinesReadBackWhatWasWritten)
+{
+    std::string dir = testsupport::MakeTempDir("comma");
+    std::string gray = MakePicture(dir + "/gray.png", 64, 48, 0xFF808080);
+    SeixTimeline t;
+    t.hasFrameRate = true;
+    t.frameRate = 29.97;
+    t.segments.push_back(StillWithEffect(gray, 1000, "brightness_contrast",
+                                         {{"brightness", "25"}, {"contrast", "0"}, {"saturation", "0"}}));
+    t.segments.push_back(StillWithEffect(gray, 1000, "aged_film", {}));
+    t.segments[0].volume = 0.5;
+    SaveSeixFile(t, dir + "/t.seix");
+    std::string text = testsupport::ReadFile(dir + "/t.seix");
+    EXPECT_NE(text.find("frameRate=\"29.97\""), std::string::npos) << text;
+    EXPECT_NE(text.find("volume=\"0.5\""), std::string::npos) << text;
+
+    auto r = TimelineRenderer::OpenFile(dir + "/t.seix");
+    EXPECT_EQ(av_cmp_q(r->FrameRate(), AVRational{30000, 1001}), 0);
+    EXPECT_EQ(r->Timeline().segments[0].volume, 0.5);
+    // Brighter by a quarter of the range; the old film look is sepia.
+    uint32_t bright = Pixel(r->VideoAt(500000), 32, 24);
+    EXPECT_GT(int(bright & 0xFF), 0x80 + 40) << std::hex << bright;
+    uint32_t sepia = Pixel(r->VideoAt(1500000), 32, 24);
+    EXPECT_GT(int((sepia >> 16) & 0xFF), int(sepia & 0xFF) + 20) << std::hex << sepia;
 }

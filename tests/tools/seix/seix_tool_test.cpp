@@ -59,8 +59,50 @@ TEST(SeixTool, FailuresExitNonZeroAndLeaveNoOutput)
     std::string out = ShellOutput(Seix() + "convert '" + dir + "/bad.seix' '" + dir + "/bad.mpg' --profile '" +
                                   ProgramFolder() + "/Profile/PAL.xml' 2>&1; echo EXIT=$?");
     EXPECT_EQ(out.find("EXIT=0"), std::string::npos) << out;
-    EXPECT_NE(out.find("failed"), std::string::npos) << out;
+    // The task's own error, not just its state.
+    EXPECT_NE(out.find("converting " + dir + "/bad.seix failed: "), std::string::npos) << out;
+    EXPECT_NE(out.find(corrupt), std::string::npos) << out;
+    EXPECT_EQ(out.find("(state"), std::string::npos) << out;
     EXPECT_FALSE(PathExists(dir + "/bad.mpg"));
     EXPECT_NE(RunShell(Seix() + "info '" + dir + "/none.seix' 2>/dev/null"), 0);
     EXPECT_NE(RunShell(Seix() + "bogus 2>/dev/null"), 0);
+}
+
+TEST(SeixTool, StopSignalsEndConvertWithoutPartialFiles)
+{
+    std::string dir = MakeTempDir("stop");
+    // Half an hour of a still: far longer than the test waits.
+    MediaCore::SeixTimeline t;
+    MediaCore::SeixSegment s;
+    s.clip.source = MakePicture(dir + "/p.png", 64, 48, 0xFF00FF00);
+    s.clip.importer = std::string("ImageImporter");
+    s.clip.endMs = 30 * 60 * 1000;
+    t.segments.push_back(s);
+    MediaCore::SaveSeixFile(t, dir + "/long.seix");
+    for (auto [name, status] : {std::pair{"INT", 130}, std::pair{"TERM", 143}}) {
+        SCOPED_TRACE(name);
+        std::string out = ShellOutput(
+            "cd '" + dir + "' && " + Seix() + "convert long.seix out.mpg --profile '" + ProgramFolder() +
+            "/Profile/PAL.xml' >log.txt 2>&1 & pid=$!; "
+            "for i in $(seq 1 1200); do ls '" + dir + "' | grep -q 'out.mpg.part-' && break; sleep 0.1; done; "
+            "kill -" + name + " $pid; wait $pid; echo EXIT=$?; cat '" + dir + "/log.txt'; ls '" + dir + "'");
+        EXPECT_NE(out.find("EXIT=" + std::to_string(status)), std::string::npos) << out;
+        EXPECT_NE(out.find("stopped by SIG" + std::string(name)), std::string::npos) << out;
+        EXPECT_EQ(out.find("out.mpg"), std::string::npos) << out;
+    }
+}
+
+TEST(SeixTool, CommaDecimalLocaleChangesNoNumber)
+{
+    std::string why;
+    std::string locale = MakeCommaDecimalLocale(&why);
+    if (locale.empty())
+        GTEST_SKIP() << why;
+    std::string dir = MakeTempDir("comma");
+    MakePicture(dir + "/p.png", 64, 48, 0xFF00FF00);
+    std::string env = "LC_ALL=" + locale + " ";
+    EXPECT_EQ(RunShell("cd '" + dir + "' && " + env + Seix() + "make t.seix --ntsc p.png >/dev/null 2>&1"), 0);
+    EXPECT_NE(ReadFile(dir + "/t.seix").find("frameRate=\"29.97\""), std::string::npos);
+    std::string info = ShellOutput(env + Seix() + "info '" + dir + "/t.seix' 2>&1");
+    EXPECT_NE(info.find("720x480, 30000/1001 fps, 1 clips, duration 5.000 s"), std::string::npos) << info;
 }
