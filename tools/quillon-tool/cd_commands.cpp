@@ -29,6 +29,8 @@
 
 namespace {
 
+constexpr size_t kCdTracks = 99;
+
 struct CdArgs {
     std::string device, mode, data, cdText;
     std::vector<std::string> audio;
@@ -154,6 +156,11 @@ int RunCd(int argc, char** args)
     Quillon::VirtualClock virtualClock;
     Quillon::ScopedClock clock(simulated ? &virtualClock : nullptr);
 
+    const size_t trackCount = a.audio.size() + (a.data.empty() ? 0 : 1);
+    if (trackCount > kCdTracks) {
+        std::fprintf(stderr, "quillon-tool: %zu tracks, a CD holds %zu\n", trackCount, kCdTracks);
+        return 1;
+    }
     CQuillon_ISO9660FileTree tree;
     if (!a.data.empty() && !BuildTree(a.data, tree))
         return 1;
@@ -209,10 +216,6 @@ int RunCd(int argc, char** args)
     paths.insert(paths.end(), a.audio.begin(), a.audio.end());
     auto list = std::make_unique<QuillonTrackList>();
     std::memset(list.get(), 0, sizeof(*list));
-    if (paths.size() > 99) {
-        std::fprintf(stderr, "quillon-tool: %zu tracks, a CD holds 99\n", paths.size());
-        ok = false;
-    }
     for (size_t i = 0; ok && i < paths.size(); ++i) {
         QuillonTrack& t = list->tracks[list->count++];
         t.audio = !(i == 0 && !image.empty());

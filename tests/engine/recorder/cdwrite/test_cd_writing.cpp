@@ -278,6 +278,41 @@ TEST_F(CdWriting, SessionAtOnceNeedsTheFirstPregap)
     EXPECT_EQ(0u, drive->Count(0x5D));
 }
 
+// A CD holds 99 tracks: after the 99th written at once the drive has no
+// next writable address, so a 100th is refused and the disc stays readable.
+// The tool refuses 100 tracks before it opens the drive.
+TEST_F(CdWriting, TrackAtOnceStopsAtTrack99)
+{
+    MakeDrive("cd-r");
+    const std::string tool = ProgramFolder() + "/quillon-tool";
+    std::string hundred;
+    for (int i = 0; i < 100; ++i)
+        hundred += " --audio a.wav";
+    EXPECT_NE(0, RunShell("cd '" + dir + "' && '" + tool + "' cd '" + folder + "' --mode tao" + hundred +
+                          " 2>/dev/null"));
+    EXPECT_EQ(0u, drive->Count(0x2A));
+
+    QUILLON_HANDLE h = OpenOrFail();
+    const std::string wav = dir + "/a.wav";
+    for (int t = 1; t <= 99; ++t)
+        ASSERT_EQ(0u, Quillon_CdvdBurnerGrabber_TrackAtOnceFromFile(h, text, sizeof(text), &status, &failure,
+                                                                    wav.c_str(), 0, 0, 0, 1, 5))
+            << "track " << t << ": " << text;
+    const size_t writes = drive->Count(0x2A);
+    EXPECT_EQ(10u, Quillon_CdvdBurnerGrabber_TrackAtOnceFromFile(h, text, sizeof(text), &status, &failure,
+                                                                 wav.c_str(), 0, 0, 0, 1, 5));
+    EXPECT_NE(nullptr, std::strstr(text, "NWA not valid")) << text;
+    EXPECT_EQ(writes, drive->Count(0x2A));
+    ASSERT_EQ(0u, Quillon_CdvdBurnerGrabber_CloseSession(h, text, sizeof(text), &status, &failure)) << text;
+    EXPECT_EQ(99u, drive->CdTracks().size());
+    std::string error;
+    ASSERT_TRUE(drive->SaveBinCue(dir + "/full.bin", dir + "/full.cue", &error)) << error;
+    EXPECT_EQ(std::string::npos, ReadFile(dir + "/full.cue").find("TRACK 100"));
+    const std::string info =
+        ShellOutput("cd '" + dir + "' && cd-info --no-header --no-device-info --cue-file full.cue 2>&1");
+    EXPECT_NE(std::string::npos, info.find("CD-ROM Track List (1 - 99)")) << info;
+}
+
 } // namespace
 
 namespace {
