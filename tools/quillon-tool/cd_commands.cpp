@@ -6,8 +6,9 @@
 //   tracks with raw P-W subchannels, as the lead-in's CD-Text needs).
 // quillon-tool sim-save-bin SIMDRIVE OUT.bin OUT.cue
 //   saves what a simulated CD holds as raw 2352-byte sectors with a CUE
-//   sheet, and reports the encoding errors the drive found.
-// Exit status 0 only on success.
+//   sheet, and reports the encoding errors the drive found (exit status 1
+//   when there are any).
+// Exit status 0 only on success. See docs/cd-writing.md.
 #include "command_registry.h"
 
 #include "common/quillon_boundary.h"
@@ -261,9 +262,12 @@ int RunSimSaveBin(int argc, char** args)
     const uint64_t errors = drive->CdEncodingErrorCount();
     for (const std::string& e : drive->CdEncodingErrors())
         std::fprintf(stderr, "quillon-tool: encoding error: %s\n", e.c_str());
-    if (errors)
+    if (errors) {
+        // The image is kept for inspection, but it is not a good disc.
         std::fprintf(stderr, "quillon-tool: the drive found %llu encoding errors\n",
                      static_cast<unsigned long long>(errors));
+        return 1;
+    }
     return 0;
 }
 

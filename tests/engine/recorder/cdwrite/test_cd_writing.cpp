@@ -372,6 +372,35 @@ TEST_F(CdDriveChecks, BadQCrcAndUnscrambledSectorsAreEncodingErrors)
     EXPECT_EQ(5, Send(Write10(-150, 1), std::vector<uint8_t>(2368, 0), Quillon::kDirectionOut));
 }
 
+// A track written at once under four seconds is an encoding error, and
+// sim-save-bin then saves the image but exits non-zero, naming the count.
+TEST_F(CdDriveChecks, ShortTrackAtOnceFailsTheSavedImage)
+{
+    MakeDrive("cd-r");
+    for (int i = 0; i < 3; ++i)
+        Send({0}, {}, 0);
+    clock.Advance(10000);
+    std::vector<uint8_t> page(8 + 52, 0);
+    page[8] = 0x05;
+    page[9] = 0x32;
+    page[10] = 0x01; // track at once, audio in raw blocks
+    ASSERT_EQ(0, Send({0x55, 0x10, 0, 0, 0, 0, 0, 0, 60, 0}, page, Quillon::kDirectionOut));
+    ASSERT_EQ(0, Send(Write10(0, 10), std::vector<uint8_t>(10 * 2352, 0), Quillon::kDirectionOut));
+    ASSERT_EQ(0, Send({0x35, 0, 0, 0, 0, 0, 0, 0, 0, 0}, {}, 0));
+    ASSERT_EQ(0, Send({0x5B, 0, 2, 0, 0, 0, 0, 0, 0, 0}, {}, 0));
+    ASSERT_EQ(1u, drive->CdEncodingErrorCount());
+    drive.reset();
+
+    const std::string dir = testsupport::MakeTempDir("cdsave");
+    const std::string tool = ProgramFolder() + "/quillon-tool";
+    const std::string out = ShellOutput("'" + tool + "' sim-save-bin '" + folder + "' '" + dir + "/d.bin' '" + dir +
+                                        "/d.cue' 2>&1; echo exit=$?");
+    EXPECT_NE(std::string::npos, out.find("shorter than four seconds")) << out;
+    EXPECT_NE(std::string::npos, out.find("found 1 encoding errors")) << out;
+    EXPECT_NE(std::string::npos, out.find("exit=1")) << out;
+    EXPECT_EQ(10u * 2352, ReadFile(dir + "/d.bin").size());
+}
+
 TEST_F(CdDriveChecks, CueSheetWithAShortTrackIsRefused)
 {
     MakeDrive("cd-r");
