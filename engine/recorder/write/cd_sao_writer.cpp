@@ -156,7 +156,7 @@ void SessionAtOnce(CQuillon_CdvdBurnerGrabber& b, CdTracks& tracks, const TrackO
         uint32_t index = static_cast<uint32_t>(i);
         b.Progress(37, &index);
         if (i == 0 && cdText)
-            WriteLeadIn(b, text, LeadInStart(b));
+            WriteLeadIn(b, text, LeadInStart(b, kPrefix));
         lba = WritePregap(b, t, index + 1, o.xa, lba);
         const uint32_t blockSize = BlockSize(t, o.xa);
         const uint32_t chunkBlocks = 61440 / blockSize;

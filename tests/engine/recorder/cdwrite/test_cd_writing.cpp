@@ -227,11 +227,13 @@ TEST_F(CdWriting, BadTrackListsAreRefusedBeforeWriting)
     list->count = 100;
     EXPECT_EQ(2u, Quillon_CdvdBurnerGrabber_SessionAtOnce(h, text, sizeof(text), &status, &failure, list.get(), 0,
                                                           0, 0, 1, 5));
-    // A WAV whose header is broken is the reader's failure, not a crash.
+    // A WAV whose header is broken is the WAV reader's failure (87), not a
+    // crash nor another reader's guess.
     ASSERT_EQ(0, RunShell("printf 'RIFFxxxxWAVEjunk' > '" + dir + "/bad.wav'"));
     fill({dir + "/bad.wav"});
-    EXPECT_NE(0u, Quillon_CdvdBurnerGrabber_SessionAtOnce(h, text, sizeof(text), &status, &failure, list.get(), 0,
+    EXPECT_EQ(5u, Quillon_CdvdBurnerGrabber_SessionAtOnce(h, text, sizeof(text), &status, &failure, list.get(), 0,
                                                           0, 0, 1, 5));
+    EXPECT_EQ(87u, status);
     // CD-Text over its size.
     EXPECT_EQ(2u, Quillon_CdvdBurnerGrabber_SetCdText(h, text, sizeof(text), &status, &failure, 0, "",
                                                       std::string(40, 'x').c_str()));
@@ -274,6 +276,34 @@ TEST_F(CdWriting, SessionAtOnceNeedsTheFirstPregap)
     EXPECT_EQ(10u, Quillon_CdvdBurnerGrabber_SessionAtOnce(h, text, sizeof(text), &status, &failure, list.get(), 0,
                                                            0, 0, 1, 5));
     EXPECT_NE(nullptr, std::strstr(text, "NWA not valid, 525 instead of ( -150 )")) << text;
+    EXPECT_EQ(writes, drive->Count(0x2A));
+    EXPECT_EQ(0u, drive->Count(0x5D));
+}
+
+// A closed disc: disc at once finds no lead-in start and session at once no
+// next writable address; both say so with number 10 and write nothing.
+TEST_F(CdWriting, UsedDiscIsRefusedClearly)
+{
+    MakeDrive("cd-r");
+    QUILLON_HANDLE h = OpenOrFail();
+    const std::string wav = dir + "/a.wav";
+    ASSERT_EQ(0u, Quillon_CdvdBurnerGrabber_TrackAtOnceFromFile(h, text, sizeof(text), &status, &failure,
+                                                                wav.c_str(), 0, 0, 0, 1, 5))
+        << text;
+    ASSERT_EQ(0u, Quillon_CdvdBurnerGrabber_CloseSession(h, text, sizeof(text), &status, &failure)) << text;
+    const size_t writes = drive->Count(0x2A);
+    auto list = std::make_unique<QuillonTrackList>();
+    std::memset(list.get(), 0, sizeof(*list));
+    list->count = 1;
+    std::strncpy(list->tracks[0].path, wav.c_str(), sizeof(list->tracks[0].path) - 1);
+    EXPECT_EQ(10u, Quillon_CdvdBurnerGrabber_DiscAtOncePQFromFile(h, text, sizeof(text), &status, &failure,
+                                                                  list.get(), 0, 0, 0, 0, 1, 5));
+    EXPECT_NE(nullptr, std::strstr(text, "DiscAtOncePQ(): the disc is not blank")) << text;
+    EXPECT_EQ(10u, Quillon_CdvdBurnerGrabber_SessionAtOnce(h, text, sizeof(text), &status, &failure, list.get(), 0,
+                                                           0, 0, 1, 5));
+    EXPECT_NE(nullptr, std::strstr(text, "SessionAtOnceEx(): NWA not valid")) << text;
+    EXPECT_EQ(10u, Quillon_CdvdBurnerGrabber_TrackAtOnceFromFile(h, text, sizeof(text), &status, &failure,
+                                                                 wav.c_str(), 0, 0, 0, 1, 5));
     EXPECT_EQ(writes, drive->Count(0x2A));
     EXPECT_EQ(0u, drive->Count(0x5D));
 }
