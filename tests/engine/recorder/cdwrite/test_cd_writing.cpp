@@ -50,6 +50,23 @@ std::vector<uint32_t> TrackOffsets(const std::string& cue)
     return offsets;
 }
 
+// The type column of cd-info's track list ("  1: 00:02:00  000000 data ..."),
+// the lead-out line left out.
+std::vector<std::string> CdInfoTrackTypes(const std::string& info)
+{
+    std::vector<std::string> types;
+    std::istringstream in(info);
+    std::string line;
+    while (std::getline(in, line)) {
+        unsigned number = 0;
+        char msf[16] = {}, type[16] = {};
+        long lsn = 0;
+        if (std::sscanf(line.c_str(), " %u: %15s %ld %15s", &number, msf, &lsn, type) == 4 && number < 100)
+            types.push_back(type);
+    }
+    return types;
+}
+
 class CdWriting : public SimDriveTest {
 protected:
     void SetUp() override
@@ -91,6 +108,7 @@ protected:
                                              "' && cd-info --no-header --no-device-info --iso9660 --cue-file "
                                              "disc.cue 2>&1");
         EXPECT_NE(std::string::npos, info.find("CD-ROM Track List (1 - 3)")) << info;
+        EXPECT_EQ((std::vector<std::string>{"data", "audio", "audio"}), CdInfoTrackTypes(info)) << info;
         EXPECT_NE(std::string::npos, info.find("ISO 9660")) << info;
         EXPECT_NE(std::string::npos, info.find("TREE")) << info;
         EXPECT_NE(std::string::npos, info.find("readme.txt")) << info;
