@@ -130,6 +130,22 @@ protected:
         }
     }
 
+    void WriteAudioTrackAtOnce(QUILLON_HANDLE h)
+    {
+        ASSERT_EQ(0u, Quillon_CdvdBurnerGrabber_TrackAtOnceFromFile(h, text, sizeof(text), &status, &failure,
+                                                                    (dir + "/a.wav").c_str(), 0, 0, 0, 1, 5))
+            << text;
+    }
+
+    static std::unique_ptr<QuillonTrackList> OneTrackList(const std::string& path)
+    {
+        auto list = std::make_unique<QuillonTrackList>();
+        std::memset(list.get(), 0, sizeof(*list));
+        list->count = 1;
+        std::strncpy(list->tracks[0].path, path.c_str(), sizeof(list->tracks[0].path) - 1);
+        return list;
+    }
+
     std::string dir;
 };
 
@@ -264,10 +280,7 @@ TEST_F(CdWriting, SessionAndDiscAtOnceRefuseDvd)
 {
     MakeDrive("dvd-r");
     QUILLON_HANDLE h = OpenOrFail();
-    auto list = std::make_unique<QuillonTrackList>();
-    std::memset(list.get(), 0, sizeof(*list));
-    list->count = 1;
-    std::strncpy(list->tracks[0].path, (dir + "/a.wav").c_str(), sizeof(list->tracks[0].path) - 1);
+    auto list = OneTrackList(dir + "/a.wav");
     EXPECT_EQ(10u, Quillon_CdvdBurnerGrabber_SessionAtOnce(h, text, sizeof(text), &status, &failure, list.get(), 0,
                                                            0, 0, 1, 5));
     EXPECT_EQ(10u, Quillon_CdvdBurnerGrabber_DiscAtOncePQFromFile(h, text, sizeof(text), &status, &failure,
@@ -282,15 +295,9 @@ TEST_F(CdWriting, SessionAtOnceNeedsTheFirstPregap)
 {
     MakeDrive("cd-r");
     QUILLON_HANDLE h = OpenOrFail();
-    const std::string wav = dir + "/a.wav";
-    ASSERT_EQ(0u, Quillon_CdvdBurnerGrabber_TrackAtOnceFromFile(h, text, sizeof(text), &status, &failure,
-                                                                wav.c_str(), 0, 0, 0, 1, 5))
-        << text;
+    WriteAudioTrackAtOnce(h);
     const size_t writes = drive->Count(0x2A);
-    auto list = std::make_unique<QuillonTrackList>();
-    std::memset(list.get(), 0, sizeof(*list));
-    list->count = 1;
-    std::strncpy(list->tracks[0].path, wav.c_str(), sizeof(list->tracks[0].path) - 1);
+    auto list = OneTrackList(dir + "/a.wav");
     EXPECT_EQ(10u, Quillon_CdvdBurnerGrabber_SessionAtOnce(h, text, sizeof(text), &status, &failure, list.get(), 0,
                                                            0, 0, 1, 5));
     EXPECT_NE(nullptr, std::strstr(text, "NWA not valid, 525 instead of ( -150 )")) << text;
@@ -298,22 +305,17 @@ TEST_F(CdWriting, SessionAtOnceNeedsTheFirstPregap)
     EXPECT_EQ(0u, drive->Count(0x5D));
 }
 
-// A closed disc: disc at once finds no lead-in start and session at once no
-// next writable address; both say so with number 10 and write nothing.
-TEST_F(CdWriting, UsedDiscIsRefusedClearly)
+// A closed disc: disc at once finds no lead-in start, session at once and
+// track at once no next writable address; all say so with number 10 and
+// write nothing.
+TEST_F(CdWriting, ClosedDiscIsRefusedClearly)
 {
     MakeDrive("cd-r");
     QUILLON_HANDLE h = OpenOrFail();
-    const std::string wav = dir + "/a.wav";
-    ASSERT_EQ(0u, Quillon_CdvdBurnerGrabber_TrackAtOnceFromFile(h, text, sizeof(text), &status, &failure,
-                                                                wav.c_str(), 0, 0, 0, 1, 5))
-        << text;
+    WriteAudioTrackAtOnce(h);
     ASSERT_EQ(0u, Quillon_CdvdBurnerGrabber_CloseSession(h, text, sizeof(text), &status, &failure)) << text;
     const size_t writes = drive->Count(0x2A);
-    auto list = std::make_unique<QuillonTrackList>();
-    std::memset(list.get(), 0, sizeof(*list));
-    list->count = 1;
-    std::strncpy(list->tracks[0].path, wav.c_str(), sizeof(list->tracks[0].path) - 1);
+    auto list = OneTrackList(dir + "/a.wav");
     EXPECT_EQ(10u, Quillon_CdvdBurnerGrabber_DiscAtOncePQFromFile(h, text, sizeof(text), &status, &failure,
                                                                   list.get(), 0, 0, 0, 0, 1, 5));
     EXPECT_NE(nullptr, std::strstr(text, "DiscAtOncePQ(): the disc is not blank")) << text;
@@ -321,7 +323,8 @@ TEST_F(CdWriting, UsedDiscIsRefusedClearly)
                                                            0, 0, 1, 5));
     EXPECT_NE(nullptr, std::strstr(text, "SessionAtOnceEx(): NWA not valid")) << text;
     EXPECT_EQ(10u, Quillon_CdvdBurnerGrabber_TrackAtOnceFromFile(h, text, sizeof(text), &status, &failure,
-                                                                 wav.c_str(), 0, 0, 0, 1, 5));
+                                                                 (dir + "/a.wav").c_str(), 0, 0, 0, 1, 5));
+    EXPECT_NE(nullptr, std::strstr(text, "TrackAtOnce(): NWA not valid")) << text;
     EXPECT_EQ(writes, drive->Count(0x2A));
     EXPECT_EQ(0u, drive->Count(0x5D));
 }
