@@ -6,8 +6,9 @@
 //   tracks with raw P-W subchannels, as the lead-in's CD-Text needs).
 // quillon-tool sim-save-bin SIMDRIVE OUT.bin OUT.cue
 //   saves what a simulated CD holds as raw 2352-byte sectors with a CUE
-//   sheet, and reports the encoding errors the drive found.
-// Exit status 0 only on success.
+//   sheet, and reports the encoding errors the drive found (exit status 1
+//   when there are any).
+// Exit status 0 only on success. See docs/cd-writing.md.
 #include "command_registry.h"
 
 #include "common/quillon_boundary.h"
@@ -28,6 +29,8 @@
 #include <vector>
 
 namespace {
+
+constexpr size_t kCdTracks = 99;
 
 struct CdArgs {
     std::string device, mode, data, cdText;
@@ -154,6 +157,11 @@ int RunCd(int argc, char** args)
     Quillon::VirtualClock virtualClock;
     Quillon::ScopedClock clock(simulated ? &virtualClock : nullptr);
 
+    const size_t trackCount = a.audio.size() + (a.data.empty() ? 0 : 1);
+    if (trackCount > kCdTracks) {
+        std::fprintf(stderr, "quillon-tool: %zu tracks, a CD holds %zu\n", trackCount, kCdTracks);
+        return 1;
+    }
     CQuillon_ISO9660FileTree tree;
     if (!a.data.empty() && !BuildTree(a.data, tree))
         return 1;
@@ -209,10 +217,6 @@ int RunCd(int argc, char** args)
     paths.insert(paths.end(), a.audio.begin(), a.audio.end());
     auto list = std::make_unique<QuillonTrackList>();
     std::memset(list.get(), 0, sizeof(*list));
-    if (paths.size() > 99) {
-        std::fprintf(stderr, "quillon-tool: %zu tracks, a CD holds 99\n", paths.size());
-        ok = false;
-    }
     for (size_t i = 0; ok && i < paths.size(); ++i) {
         QuillonTrack& t = list->tracks[list->count++];
         t.audio = !(i == 0 && !image.empty());
@@ -258,9 +262,12 @@ int RunSimSaveBin(int argc, char** args)
     const uint64_t errors = drive->CdEncodingErrorCount();
     for (const std::string& e : drive->CdEncodingErrors())
         std::fprintf(stderr, "quillon-tool: encoding error: %s\n", e.c_str());
-    if (errors)
+    if (errors) {
+        // The image is kept for inspection, but it is not a good disc.
         std::fprintf(stderr, "quillon-tool: the drive found %llu encoding errors\n",
                      static_cast<unsigned long long>(errors));
+        return 1;
+    }
     return 0;
 }
 

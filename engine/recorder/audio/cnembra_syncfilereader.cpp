@@ -1,5 +1,6 @@
 #include "audio/cnembra_syncfilereader.h"
 
+#include "audio/cnembra_wavefile.h"
 #include "nembra.h"
 #include "quillon_debug.h"
 
@@ -34,6 +35,12 @@ uint32_t CNembra_SyncFileReader::Open(const char* fileName)
         if (status == NEMBRA_STATUS_OK)
             kind_ = Kind::kWave;
         return status;
+    }
+    if (Nembra_IsBrokenWave(fileName)) {
+        Nembra_DebugPrint(0, "CNembra_SyncFileReader::Open",
+                          "(): '%s' is a WAV file without its format, status %d ( 0x%x )\n", fileName,
+                          NEMBRA_STATUS_WAVE_HEADER, NEMBRA_STATUS_WAVE_HEADER);
+        return NEMBRA_STATUS_WAVE_HEADER;
     }
 
     bool notVorbis = false;

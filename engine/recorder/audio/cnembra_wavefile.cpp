@@ -90,6 +90,26 @@ bool Nembra_IsRawName(const char* fileName)
     return upper.find(".RAW") != std::string::npos;
 }
 
+bool Nembra_IsBrokenWave(const char* fileName)
+{
+    const int fd = open(fileName, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    uint8_t riff[12];
+    bool broken = ReadAt(fd, 0, riff, sizeof(riff)) && U32(riff) == Tag("RIFF") && U32(riff + 8) == Tag("WAVE");
+    struct stat info;
+    const uint64_t fileSize = broken && fstat(fd, &info) == 0 ? static_cast<uint64_t>(info.st_size) : 0;
+    uint8_t chunk[8];
+    for (uint64_t offset = 12; broken && offset + 8 <= fileSize && ReadAt(fd, offset, chunk, sizeof(chunk));) {
+        if (U32(chunk) == Tag("fmt "))
+            broken = false;
+        const uint64_t length = U32(chunk + 4);
+        offset += 8 + length + (length & 1);
+    }
+    close(fd);
+    return broken;
+}
+
 uint32_t CNembra_WaveFile::Open(const char* fileName)
 {
     Close();

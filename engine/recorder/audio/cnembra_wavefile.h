@@ -13,6 +13,9 @@ uint32_t Nembra_CheckWaveHeader(const uint8_t header[44]);
 
 // True when the upper-cased name contains ".RAW".
 bool Nembra_IsRawName(const char* fileName);
+// True for a file that begins as a WAV file (RIFF, WAVE) but holds no
+// format chunk: a broken WAV file, which no other reader should take.
+bool Nembra_IsBrokenWave(const char* fileName);
 
 class CNembra_WaveFile {
 public:

@@ -139,6 +139,12 @@ void CQuillon_CdSectorEncoder::ComputeParity(uint8_t* sector) const
     }
 }
 
+bool CQuillon_CdSectorEncoder::HasSync(const uint8_t* sector)
+{
+    static const uint8_t kSync[12] = {0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0};
+    return memcmp(sector, kSync, sizeof(kSync)) == 0;
+}
+
 int CQuillon_CdSectorEncoder::EncodeSector(uint8_t* sector, int mode, int32_t lba) const
 {
     if (mode < kMode0 || mode > kMode2Form2)

@@ -31,6 +31,10 @@ public:
     // for an unknown mode (the sector is left as it was).
     int EncodeSector(uint8_t* sector, int mode, int32_t lba) const;
 
+    // True when the sector begins with the 12-byte sync field of a data
+    // sector (00h, ten FFh, 00h).
+    static bool HasSync(const uint8_t* sector);
+
     // XORs bytes 12-2351 with the scrambler sequence (the same call
     // descrambles).
     void Scramble(uint8_t* sector) const;

@@ -22,7 +22,8 @@ CQuillon_RawTrackFile::CQuillon_RawTrackFile(CQuillon_FileChain* source, const Q
     trackBcd_ = Quillon_ToBcd(table.firstTrack + index);
     data_ = entry.dataFlag != 0;
     mode2_ = entry.mode2Flag != 0;
-    userSize_ = data_ ? kQuillonCdUserDataSize : kQuillonCdSectorSize;
+    raw_ = data_ && entry.rawFlag != 0;
+    userSize_ = data_ && !raw_ ? kQuillonCdUserDataSize : kQuillonCdSectorSize;
     const uint64_t blocks = (source->Size() + userSize_ - 1) / userSize_;
     if (blocks > 450000) // more than 100 minutes cannot be addressed
         QUILLON_THROW(QUILLON_ERR_INVALID_ARGUMENT, 0,
@@ -47,7 +48,11 @@ void CQuillon_RawTrackFile::EncodeBlock(uint32_t block, uint8_t* out)
 {
     const int32_t lba = start_ + static_cast<int32_t>(block);
     const uint8_t* user = &user_[static_cast<size_t>(block - stepFirst_) * userSize_];
-    if (data_) {
+    if (raw_) {
+        memcpy(out, user, kQuillonCdSectorSize);
+        if (CQuillon_CdSectorEncoder::HasSync(out))
+            CQuillon_CdSectorEncoder::Shared().Scramble(out);
+    } else if (data_) {
         const CQuillon_CdSectorEncoder& encoder = CQuillon_CdSectorEncoder::Shared();
         memset(out, 0, kQuillonCdSectorSize);
         // Form 1 user data follows the 8-byte subheader (left zero).

@@ -1,7 +1,8 @@
 // CQuillon_RawTrackFile: one track of a disc written at once, as raw blocks
 // encoded while the writer reads. A data track takes 2048-byte user blocks
 // from its source and makes scrambled mode 1 (or mode 2 form 1) sectors; an
-// audio track takes 2352-byte blocks of PCM as they are. Each block is
+// audio track takes 2352-byte blocks of PCM as they are, and so does a data
+// track of whole sectors (a raw image), which are only scrambled. Each block is
 // followed by its PQ or P-W subchannel (index 1, P off). The source is read
 // 30 user blocks at a time; the track is never held in memory whole. The
 // last block is padded with zeros.
@@ -43,6 +44,7 @@ private:
     uint8_t trackBcd_;
     bool data_;
     bool mode2_;
+    bool raw_;
     uint32_t userSize_;
     uint32_t blocks_;
     uint64_t sourceRead_ = 0;          // bytes taken from the source so far

@@ -12,7 +12,8 @@ struct QuillonCdTrackEntry {
     int32_t startAddress;   // block address of the track's index 1
     uint8_t dataFlag;       // 1 data track, 0 audio
     uint8_t mode2Flag;      // data written as mode 2 form 1 (CD-XA)
-    uint8_t writer[269];    // the writer's own fields (flags, pre-gap, path)
+    uint8_t rawFlag;        // the source holds whole 2352-byte data sectors
+    uint8_t writer[268];    // the writer's own fields (flags, pre-gap, path)
 };
 
 struct QuillonCdTrackTable {

@@ -16,6 +16,7 @@ constexpr int32_t kProgramStart = -150;
 constexpr uint32_t kLeadOutBlocks = 6750;
 constexpr uint32_t kTrackGap = 150;
 constexpr uint32_t kShortestTrack = 300; // four seconds
+constexpr uint32_t kLastTrackNumber = 99;
 
 std::string Text(const char* format, long a, long b = 0, long c = 0)
 {
@@ -508,9 +509,11 @@ bool SimCdRecorder::Flush(SimMedium& medium, const SimWriteParameters& page)
         tracks.erase(std::remove_if(tracks.begin(), tracks.end(),
                                     [](const SimTrack& t) { return t.state == SimTrack::kInvisible; }),
                      tracks.end());
+        // A CD holds 99 tracks: after the 99th there is no next track, so
+        // no next writable address either.
         const SimTrack& last = tracks.back();
         const uint32_t start = last.start + last.size + kTrackGap;
-        if (start < medium.capacity)
+        if (start < medium.capacity && last.number < kLastTrackNumber)
             tracks.push_back(SimTrack{last.number + 1, last.session, start, medium.capacity - start, 0,
                                       SimTrack::kInvisible, false});
         return true;

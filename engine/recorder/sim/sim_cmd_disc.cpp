@@ -64,8 +64,13 @@ CSimDrive::Outcome CSimDrive::ReadTrackInformation(const Request& r)
         return Answer(r, a, sizeof(a), GetBe16(r.cdb + 7));
     }
     SimTrack* t = nullptr;
-    if (addressType == 1)
+    if (addressType == 1) {
         t = address == 0xFF ? medium_.InvisibleTrack() : medium_.TrackByNumber(address);
+        // A CD with no track left to open (closed, or 99 tracks) answers 255
+        // with its last track, whose next writable address is not valid.
+        if (!t && address == 0xFF && medium_.IsCd() && !medium_.tracks.empty())
+            t = &medium_.tracks.back();
+    }
     else if (addressType == 0)
         for (SimTrack& c : medium_.tracks)
             if (address >= c.start && address < c.start + std::max(c.size, 1u))

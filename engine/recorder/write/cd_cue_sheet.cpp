@@ -22,6 +22,8 @@ uint8_t TrackForm(const CdTrack& t, bool xa)
         return 0x40;
     if (t.audio)
         return 0x00;
+    if (t.rawMode) // whole sectors of the image's mode, sent as they are
+        return t.rawMode == 2 ? 0x21 : 0x11;
     return (t.xa || xa) ? 0x20 : 0x10;
 }
 

@@ -62,7 +62,7 @@ void DiscAtOnce(CQuillon_CdvdBurnerGrabber& b, CdTracks& tracks, bool rawPw, boo
     b.RestoreDefaultWriteParameters();
     b.SetWriteParameters(3, rawPw ? 3 : 1, 0, o.testWrite, o.append, 0, nullptr, false);
     b.Progress(4);
-    const int32_t leadIn = LeadInStart(b);
+    const int32_t leadIn = LeadInStart(b, prefix);
     if (leadIn >= kProgramStart)
         QUILLON_THROW(QUILLON_ERR_BAD_RESPONSE, 0, "%slead-in start %ld is not before the program area", prefix,
                       static_cast<long>(leadIn));

@@ -4,6 +4,7 @@
 // lead-out itself.
 #include "write/cd_writers.h"
 
+#include "cd/cquillon_cdsectorencoder.h"
 #include "cd/cquillon_cdtext.h"
 #include "cd/cquillon_rawpregap.h"
 #include "cd/quillon_cd_address.h"
@@ -32,7 +33,7 @@ uint32_t BlockSize(const CdTrack& t, bool xa)
 {
     if (t.rawPw)
         return kQuillonCdRawPWBlockSize;
-    if (t.audio)
+    if (t.audio || t.rawMode)
         return 2352;
     return (t.xa || xa) ? 2336 : 2048;
 }
@@ -69,10 +70,19 @@ int32_t WritePregap(CQuillon_CdvdBurnerGrabber& b, const CdTrack& t, uint32_t nu
                                                                        !t.audio, t.xa || xa);
         raw->SeekToBegin();
     }
+    // The pre-gap of a raw image's track is sent as whole empty sectors too.
+    const bool sectors = t.rawMode && !t.rawPw;
+    const int sectorMode =
+        t.rawMode == 2 ? CQuillon_CdSectorEncoder::kMode2Form1 : CQuillon_CdSectorEncoder::kMode1;
     for (uint32_t done = 0; done < count;) {
         const uint32_t n = std::min(kPregapBlocksPerWrite, count - done);
         if (raw)
             raw->Read(static_cast<uint64_t>(n) * blockSize, zeros.data());
+        for (uint32_t i = 0; sectors && i < n; ++i) {
+            uint8_t* sector = zeros.data() + static_cast<size_t>(i) * blockSize;
+            std::memset(sector, 0, blockSize);
+            CQuillon_CdSectorEncoder::Shared().EncodeSector(sector, sectorMode, lba + static_cast<int32_t>(i));
+        }
         WriteCdBlocks(b, lba, n, zeros.data(), n * blockSize);
         lba += static_cast<int32_t>(n);
         done += n;
@@ -146,7 +156,7 @@ void SessionAtOnce(CQuillon_CdvdBurnerGrabber& b, CdTracks& tracks, const TrackO
         uint32_t index = static_cast<uint32_t>(i);
         b.Progress(37, &index);
         if (i == 0 && cdText)
-            WriteLeadIn(b, text, LeadInStart(b));
+            WriteLeadIn(b, text, LeadInStart(b, kPrefix));
         lba = WritePregap(b, t, index + 1, o.xa, lba);
         const uint32_t blockSize = BlockSize(t, o.xa);
         const uint32_t chunkBlocks = 61440 / blockSize;

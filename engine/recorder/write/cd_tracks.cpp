@@ -1,5 +1,7 @@
 #include "write/cd_tracks.h"
 
+#include "cd/cquillon_cdsectorencoder.h"
+#include "cd/quillon_cd_address.h"
 #include "common/cquillon_exception.h"
 #include "image/cquillon_filetree.h"
 #include "source/cquillon_diskfile.h"
@@ -7,7 +9,9 @@
 #include "source/cquillon_nembrafile.h"
 
 #include <cctype>
+#include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 
 namespace QuillonWrite {
@@ -51,12 +55,12 @@ void Finish(CdTrack& t)
         t.chain.AddChainTail(t.files.back().get());
     }
     t.blocks = static_cast<uint32_t>(blocks);
+    if (t.rawMode)
+        t.imageSectors = static_cast<uint32_t>(size / blockSize);
     t.chain.SeekToBegin();
 }
 
-} // namespace
-
-bool IsAudioFileName(const char* path)
+bool HasExtension(const char* path, std::initializer_list<const char*> extensions)
 {
     std::string name(path ? path : "");
     const size_t slash = name.rfind('/');
@@ -66,10 +70,61 @@ bool IsAudioFileName(const char* path)
     std::string ext = name.substr(dot + 1);
     for (char& c : ext)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    for (const char* audio : {"wav", "raw", "ogg", "mp3", "wma", "asf"})
-        if (ext == audio)
+    for (const char* e : extensions)
+        if (ext == e)
             return true;
     return false;
+}
+
+// The mode of a raw image from its first sector; 0 when the file does not
+// begin with a data sector (it is then read as a plain image) or cannot be
+// read (opening it reports that).
+uint8_t RawImageMode(const char* path, const char* where)
+{
+    FILE* f = std::fopen(path, "rb");
+    if (!f)
+        return 0;
+    uint8_t sector[kQuillonCdSectorSize];
+    const bool whole = std::fread(sector, sizeof(sector), 1, f) == 1;
+    const bool sized = std::fseek(f, 0, SEEK_END) == 0;
+    const long size = sized ? std::ftell(f) : -1;
+    std::fclose(f);
+    if (!whole || !CQuillon_CdSectorEncoder::HasSync(sector))
+        return 0;
+    if (sector[15] != 1 && sector[15] != 2)
+        QUILLON_THROW(QUILLON_ERR_INVALID_ARGUMENT, 0, "Quillon:%s(): %s holds sectors of mode %u!!!", where, path,
+                      static_cast<unsigned>(sector[15]));
+    if (size < 0 || size % kQuillonCdSectorSize != 0)
+        QUILLON_THROW(QUILLON_ERR_INVALID_ARGUMENT, 0,
+                      "Quillon:%s(): %s is not a whole number of %u-byte sectors!!!", where, path,
+                      kQuillonCdSectorSize);
+    return sector[15];
+}
+
+// The padding of a raw image as empty sectors of its mode, so that every
+// block of the track is a sector a reader takes.
+void EncodeRawPadding(CdTrack& t)
+{
+    const CQuillon_CdSectorEncoder& encoder = CQuillon_CdSectorEncoder::Shared();
+    const int mode = t.rawMode == 2 ? CQuillon_CdSectorEncoder::kMode2Form1 : CQuillon_CdSectorEncoder::kMode1;
+    const size_t sectors = t.padding.size() / kQuillonCdSectorSize;
+    for (size_t i = 0; i < sectors; ++i) {
+        uint8_t* sector = t.padding.data() + i * kQuillonCdSectorSize;
+        std::memset(sector, 0, kQuillonCdSectorSize);
+        encoder.EncodeSector(sector, mode, t.start + static_cast<int32_t>(t.imageSectors + i));
+    }
+}
+
+} // namespace
+
+bool IsAudioFileName(const char* path)
+{
+    return HasExtension(path, {"wav", "raw", "ogg", "mp3", "wma", "asf"});
+}
+
+bool IsRawImageFileName(const char* path)
+{
+    return HasExtension(path, {"mdf", "xmf"});
 }
 
 CdTracks OpenCdTracks(const QuillonTrackList* list, const char* where)
@@ -104,6 +159,10 @@ CdTracks OpenCdTracks(const QuillonTrackList* list, const char* where)
                           "supported yet!!!",
                           where);
         (t->audio ? audioSeen : dataSeen) = true;
+        if (!t->audio && IsRawImageFileName(path))
+            t->rawMode = RawImageMode(path, where);
+        if (t->rawMode == 2)
+            t->xa = true;
         if (t->audio)
             t->files.push_back(std::make_unique<CQuillon_NembraFile>(path));
         else
@@ -133,6 +192,8 @@ int32_t LayOutCdTracks(CdTracks& tracks)
         t->pregapStart = at;
         t->start = at + static_cast<int32_t>(t->PregapBlocks());
         at = t->start + static_cast<int32_t>(t->blocks);
+        if (t->rawMode)
+            EncodeRawPadding(*t);
     }
     return at;
 }
@@ -149,6 +210,7 @@ void FillCdTrackTable(const CdTracks& tracks, int32_t leadInStart, int32_t leadO
         table->tracks[i].startAddress = tracks[i]->start;
         table->tracks[i].dataFlag = tracks[i]->audio ? 0 : 1;
         table->tracks[i].mode2Flag = tracks[i]->xa ? 1 : 0;
+        table->tracks[i].rawFlag = tracks[i]->rawMode ? 1 : 0;
     }
 }
 

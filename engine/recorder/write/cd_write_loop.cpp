@@ -63,12 +63,16 @@ void WriteCdBlocks(CQuillon_CdvdBurnerGrabber& burner, int32_t lba, uint32_t blo
     burner.Device().Write10(static_cast<uint32_t>(lba), static_cast<uint16_t>(blocks), data, bytes);
 }
 
-int32_t LeadInStart(CQuillon_CdvdBurnerGrabber& burner)
+int32_t LeadInStart(CQuillon_CdvdBurnerGrabber& burner, const char* prefix)
 {
     QuillonDiscInformation info;
     burner.GetDiscInformation(&info);
-    // answer12to23 holds answer bytes 12-23: the lead-in MSF at 17-19.
+    // answer12to23 holds answer bytes 12-23: the lead-in MSF at 17-19. A
+    // used disc names none (FF:FF:FF) or is not empty.
     const uint8_t* msf = info.answer12to23 + 5;
+    if (info.discStatus != 0 || (msf[0] == 0xFF && msf[1] == 0xFF && msf[2] == 0xFF))
+        QUILLON_THROW(QUILLON_ERR_BAD_RESPONSE, 0, "%sthe disc is not blank (disc status %d)", prefix,
+                      static_cast<int>(info.discStatus));
     return Quillon_MsfToLba(msf[0], msf[1], msf[2]);
 }
 

@@ -54,7 +54,9 @@ int32_t WriteThroughCache(CQuillon_CdvdBurnerGrabber& burner, IQuillon_WriteSour
 void WriteCdBlocks(CQuillon_CdvdBurnerGrabber& burner, int32_t lba, uint32_t blocks, const uint8_t* data,
                    uint32_t bytes);
 
-// The lead-in start that READ DISC INFORMATION names (bytes 17-19).
-int32_t LeadInStart(CQuillon_CdvdBurnerGrabber& burner);
+// The lead-in start that READ DISC INFORMATION names (bytes 17-19). A disc
+// that is not blank (no lead-in start, FF:FF:FF) throws number 10, prefix
+// naming the writer.
+int32_t LeadInStart(CQuillon_CdvdBurnerGrabber& burner, const char* prefix);
 
 } // namespace QuillonWrite

@@ -64,8 +64,8 @@ TEST(CdBinImage, CdInfoReadsTheFileSystemAndTheTracks)
             table.count = 2;
             table.firstTrack = 1;
             table.lastTrack = 2;
-            table.tracks[0] = {0, 1, mode2, {}};
-            table.tracks[1] = {int32_t(dataBlocks + 150), 0, 0, {}};
+            table.tracks[0] = {0, 1, mode2, 0, {}};
+            table.tracks[1] = {int32_t(dataBlocks + 150), 0, 0, 0, {}};
             CQuillon_RawTrackFile dataTrack(&isoChain, table, 0, QuillonSubchannelForm::kPQ);
             CQuillon_ISO9660FileTreePreGapRawPQ preGap(int32_t(dataBlocks), 150, 2, false, false);
             CQuillon_RawTrackFile audioTrack(&audioChain, table, 1, QuillonSubchannelForm::kRawPW);

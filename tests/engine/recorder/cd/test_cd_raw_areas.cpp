@@ -38,9 +38,9 @@ QuillonCdTrackTable ThreeTracks()
     table.firstTrack = 1;
     table.lastTrack = 3;
     table.leadInStart = -11634;
-    table.tracks[0] = {0, 1, 0, {}};
-    table.tracks[1] = {1000, 0, 0, {}};
-    table.tracks[2] = {2500, 0, 0, {}};
+    table.tracks[0] = {0, 1, 0, 0, {}};
+    table.tracks[1] = {1000, 0, 0, 0, {}};
+    table.tracks[2] = {2500, 0, 0, 0, {}};
     table.leadOutStart = 4000;
     return table;
 }

@@ -50,6 +50,23 @@ std::vector<uint32_t> TrackOffsets(const std::string& cue)
     return offsets;
 }
 
+// The type column of cd-info's track list ("  1: 00:02:00  000000 data ..."),
+// the lead-out line left out.
+std::vector<std::string> CdInfoTrackTypes(const std::string& info)
+{
+    std::vector<std::string> types;
+    std::istringstream in(info);
+    std::string line;
+    while (std::getline(in, line)) {
+        unsigned number = 0;
+        char msf[16] = {}, type[16] = {};
+        long lsn = 0;
+        if (std::sscanf(line.c_str(), " %u: %15s %ld %15s", &number, msf, &lsn, type) == 4 && number < 100)
+            types.push_back(type);
+    }
+    return types;
+}
+
 class CdWriting : public SimDriveTest {
 protected:
     void SetUp() override
@@ -91,6 +108,7 @@ protected:
                                              "' && cd-info --no-header --no-device-info --iso9660 --cue-file "
                                              "disc.cue 2>&1");
         EXPECT_NE(std::string::npos, info.find("CD-ROM Track List (1 - 3)")) << info;
+        EXPECT_EQ((std::vector<std::string>{"data", "audio", "audio"}), CdInfoTrackTypes(info)) << info;
         EXPECT_NE(std::string::npos, info.find("ISO 9660")) << info;
         EXPECT_NE(std::string::npos, info.find("TREE")) << info;
         EXPECT_NE(std::string::npos, info.find("readme.txt")) << info;
@@ -110,6 +128,22 @@ protected:
             ASSERT_GE(bin.size(), at + pcm.size());
             EXPECT_EQ(0, std::memcmp(bin.data() + at, pcm.data(), pcm.size())) << mode << " track " << t + 2;
         }
+    }
+
+    void WriteAudioTrackAtOnce(QUILLON_HANDLE h)
+    {
+        ASSERT_EQ(0u, Quillon_CdvdBurnerGrabber_TrackAtOnceFromFile(h, text, sizeof(text), &status, &failure,
+                                                                    (dir + "/a.wav").c_str(), 0, 0, 0, 1, 5))
+            << text;
+    }
+
+    static std::unique_ptr<QuillonTrackList> OneTrackList(const std::string& path)
+    {
+        auto list = std::make_unique<QuillonTrackList>();
+        std::memset(list.get(), 0, sizeof(*list));
+        list->count = 1;
+        std::strncpy(list->tracks[0].path, path.c_str(), sizeof(list->tracks[0].path) - 1);
+        return list;
     }
 
     std::string dir;
@@ -227,11 +261,13 @@ TEST_F(CdWriting, BadTrackListsAreRefusedBeforeWriting)
     list->count = 100;
     EXPECT_EQ(2u, Quillon_CdvdBurnerGrabber_SessionAtOnce(h, text, sizeof(text), &status, &failure, list.get(), 0,
                                                           0, 0, 1, 5));
-    // A WAV whose header is broken is the reader's failure, not a crash.
+    // A WAV whose header is broken is the WAV reader's failure (87), not a
+    // crash nor another reader's guess.
     ASSERT_EQ(0, RunShell("printf 'RIFFxxxxWAVEjunk' > '" + dir + "/bad.wav'"));
     fill({dir + "/bad.wav"});
-    EXPECT_NE(0u, Quillon_CdvdBurnerGrabber_SessionAtOnce(h, text, sizeof(text), &status, &failure, list.get(), 0,
+    EXPECT_EQ(5u, Quillon_CdvdBurnerGrabber_SessionAtOnce(h, text, sizeof(text), &status, &failure, list.get(), 0,
                                                           0, 0, 1, 5));
+    EXPECT_EQ(87u, status);
     // CD-Text over its size.
     EXPECT_EQ(2u, Quillon_CdvdBurnerGrabber_SetCdText(h, text, sizeof(text), &status, &failure, 0, "",
                                                       std::string(40, 'x').c_str()));
@@ -244,10 +280,7 @@ TEST_F(CdWriting, SessionAndDiscAtOnceRefuseDvd)
 {
     MakeDrive("dvd-r");
     QUILLON_HANDLE h = OpenOrFail();
-    auto list = std::make_unique<QuillonTrackList>();
-    std::memset(list.get(), 0, sizeof(*list));
-    list->count = 1;
-    std::strncpy(list->tracks[0].path, (dir + "/a.wav").c_str(), sizeof(list->tracks[0].path) - 1);
+    auto list = OneTrackList(dir + "/a.wav");
     EXPECT_EQ(10u, Quillon_CdvdBurnerGrabber_SessionAtOnce(h, text, sizeof(text), &status, &failure, list.get(), 0,
                                                            0, 0, 1, 5));
     EXPECT_EQ(10u, Quillon_CdvdBurnerGrabber_DiscAtOncePQFromFile(h, text, sizeof(text), &status, &failure,
@@ -262,20 +295,73 @@ TEST_F(CdWriting, SessionAtOnceNeedsTheFirstPregap)
 {
     MakeDrive("cd-r");
     QUILLON_HANDLE h = OpenOrFail();
-    const std::string wav = dir + "/a.wav";
-    ASSERT_EQ(0u, Quillon_CdvdBurnerGrabber_TrackAtOnceFromFile(h, text, sizeof(text), &status, &failure,
-                                                                wav.c_str(), 0, 0, 0, 1, 5))
-        << text;
+    WriteAudioTrackAtOnce(h);
     const size_t writes = drive->Count(0x2A);
-    auto list = std::make_unique<QuillonTrackList>();
-    std::memset(list.get(), 0, sizeof(*list));
-    list->count = 1;
-    std::strncpy(list->tracks[0].path, wav.c_str(), sizeof(list->tracks[0].path) - 1);
+    auto list = OneTrackList(dir + "/a.wav");
     EXPECT_EQ(10u, Quillon_CdvdBurnerGrabber_SessionAtOnce(h, text, sizeof(text), &status, &failure, list.get(), 0,
                                                            0, 0, 1, 5));
     EXPECT_NE(nullptr, std::strstr(text, "NWA not valid, 525 instead of ( -150 )")) << text;
     EXPECT_EQ(writes, drive->Count(0x2A));
     EXPECT_EQ(0u, drive->Count(0x5D));
+}
+
+// A closed disc: disc at once finds no lead-in start, session at once and
+// track at once no next writable address; all say so with number 10 and
+// write nothing.
+TEST_F(CdWriting, ClosedDiscIsRefusedClearly)
+{
+    MakeDrive("cd-r");
+    QUILLON_HANDLE h = OpenOrFail();
+    WriteAudioTrackAtOnce(h);
+    ASSERT_EQ(0u, Quillon_CdvdBurnerGrabber_CloseSession(h, text, sizeof(text), &status, &failure)) << text;
+    const size_t writes = drive->Count(0x2A);
+    auto list = OneTrackList(dir + "/a.wav");
+    EXPECT_EQ(10u, Quillon_CdvdBurnerGrabber_DiscAtOncePQFromFile(h, text, sizeof(text), &status, &failure,
+                                                                  list.get(), 0, 0, 0, 0, 1, 5));
+    EXPECT_NE(nullptr, std::strstr(text, "DiscAtOncePQ(): the disc is not blank")) << text;
+    EXPECT_EQ(10u, Quillon_CdvdBurnerGrabber_SessionAtOnce(h, text, sizeof(text), &status, &failure, list.get(), 0,
+                                                           0, 0, 1, 5));
+    EXPECT_NE(nullptr, std::strstr(text, "SessionAtOnceEx(): NWA not valid")) << text;
+    EXPECT_EQ(10u, Quillon_CdvdBurnerGrabber_TrackAtOnceFromFile(h, text, sizeof(text), &status, &failure,
+                                                                 (dir + "/a.wav").c_str(), 0, 0, 0, 1, 5));
+    EXPECT_NE(nullptr, std::strstr(text, "TrackAtOnce(): NWA not valid")) << text;
+    EXPECT_EQ(writes, drive->Count(0x2A));
+    EXPECT_EQ(0u, drive->Count(0x5D));
+}
+
+// A CD holds 99 tracks: after the 99th written at once the drive has no
+// next writable address, so a 100th is refused and the disc stays readable.
+// The tool refuses 100 tracks before it opens the drive.
+TEST_F(CdWriting, TrackAtOnceStopsAtTrack99)
+{
+    MakeDrive("cd-r");
+    const std::string tool = ProgramFolder() + "/quillon-tool";
+    std::string hundred;
+    for (int i = 0; i < 100; ++i)
+        hundred += " --audio a.wav";
+    EXPECT_NE(0, RunShell("cd '" + dir + "' && '" + tool + "' cd '" + folder + "' --mode tao" + hundred +
+                          " 2>/dev/null"));
+    EXPECT_EQ(0u, drive->Count(0x2A));
+
+    QUILLON_HANDLE h = OpenOrFail();
+    const std::string wav = dir + "/a.wav";
+    for (int t = 1; t <= 99; ++t)
+        ASSERT_EQ(0u, Quillon_CdvdBurnerGrabber_TrackAtOnceFromFile(h, text, sizeof(text), &status, &failure,
+                                                                    wav.c_str(), 0, 0, 0, 1, 5))
+            << "track " << t << ": " << text;
+    const size_t writes = drive->Count(0x2A);
+    EXPECT_EQ(10u, Quillon_CdvdBurnerGrabber_TrackAtOnceFromFile(h, text, sizeof(text), &status, &failure,
+                                                                 wav.c_str(), 0, 0, 0, 1, 5));
+    EXPECT_NE(nullptr, std::strstr(text, "NWA not valid")) << text;
+    EXPECT_EQ(writes, drive->Count(0x2A));
+    ASSERT_EQ(0u, Quillon_CdvdBurnerGrabber_CloseSession(h, text, sizeof(text), &status, &failure)) << text;
+    EXPECT_EQ(99u, drive->CdTracks().size());
+    std::string error;
+    ASSERT_TRUE(drive->SaveBinCue(dir + "/full.bin", dir + "/full.cue", &error)) << error;
+    EXPECT_EQ(std::string::npos, ReadFile(dir + "/full.cue").find("TRACK 100"));
+    const std::string info =
+        ShellOutput("cd '" + dir + "' && cd-info --no-header --no-device-info --cue-file full.cue 2>&1");
+    EXPECT_NE(std::string::npos, info.find("CD-ROM Track List (1 - 99)")) << info;
 }
 
 } // namespace
@@ -335,6 +421,35 @@ TEST_F(CdDriveChecks, BadQCrcAndUnscrambledSectorsAreEncodingErrors)
     EXPECT_NE(std::string::npos, errors[1].find("not scrambled")) << errors[1];
     // Writing anywhere but on from the lead-in start is refused.
     EXPECT_EQ(5, Send(Write10(-150, 1), std::vector<uint8_t>(2368, 0), Quillon::kDirectionOut));
+}
+
+// A track written at once under four seconds is an encoding error, and
+// sim-save-bin then saves the image but exits non-zero, naming the count.
+TEST_F(CdDriveChecks, ShortTrackAtOnceFailsTheSavedImage)
+{
+    MakeDrive("cd-r");
+    for (int i = 0; i < 3; ++i)
+        Send({0}, {}, 0);
+    clock.Advance(10000);
+    std::vector<uint8_t> page(8 + 52, 0);
+    page[8] = 0x05;
+    page[9] = 0x32;
+    page[10] = 0x01; // track at once, audio in raw blocks
+    ASSERT_EQ(0, Send({0x55, 0x10, 0, 0, 0, 0, 0, 0, 60, 0}, page, Quillon::kDirectionOut));
+    ASSERT_EQ(0, Send(Write10(0, 10), std::vector<uint8_t>(10 * 2352, 0), Quillon::kDirectionOut));
+    ASSERT_EQ(0, Send({0x35, 0, 0, 0, 0, 0, 0, 0, 0, 0}, {}, 0));
+    ASSERT_EQ(0, Send({0x5B, 0, 2, 0, 0, 0, 0, 0, 0, 0}, {}, 0));
+    ASSERT_EQ(1u, drive->CdEncodingErrorCount());
+    drive.reset();
+
+    const std::string dir = testsupport::MakeTempDir("cdsave");
+    const std::string tool = ProgramFolder() + "/quillon-tool";
+    const std::string out = ShellOutput("'" + tool + "' sim-save-bin '" + folder + "' '" + dir + "/d.bin' '" + dir +
+                                        "/d.cue' 2>&1; echo exit=$?");
+    EXPECT_NE(std::string::npos, out.find("shorter than four seconds")) << out;
+    EXPECT_NE(std::string::npos, out.find("found 1 encoding errors")) << out;
+    EXPECT_NE(std::string::npos, out.find("exit=1")) << out;
+    EXPECT_EQ(10u * 2352, ReadFile(dir + "/d.bin").size());
 }
 
 TEST_F(CdDriveChecks, CueSheetWithAShortTrackIsRefused)
