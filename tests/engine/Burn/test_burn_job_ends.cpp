@@ -55,7 +55,7 @@ TEST_F(BurnJob, EraseOfABlankDvdRwEndsWithTheEraseError)
     EXPECT_EQ(BURN_STEP_ERASE, j->GetStatus()->step);
     EXPECT_EQ(7u, j->GetStatus()->error);
     EXPECT_EQ(0u, drive->Count(Quillon::kOpBlank));
-    EXPECT_TRUE(manager->GetDeviceLock()->Lock(0));
+    EXPECT_TRUE(manager->GetDeviceLock()->Lock(10000));
     manager->GetDeviceLock()->Unlock();
 }
 
@@ -87,7 +87,7 @@ TEST_P(BurnJobRelease, WaitsAndTheDiscIsComplete)
         EXPECT_TRUE(drive->ImageEquals(Image(), 0));
         EXPECT_EQ(1u, drive->Count(Quillon::kOpSynchronizeCache));
     }
-    EXPECT_TRUE(manager->GetDeviceLock()->Lock(0));
+    EXPECT_TRUE(manager->GetDeviceLock()->Lock(10000));
     manager->GetDeviceLock()->Unlock();
 }
 

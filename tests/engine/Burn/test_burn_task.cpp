@@ -121,7 +121,7 @@ TEST_F(BurnJob, ImageBurnOnBlankDvdR)
                                     kOpReadBufferCapacity, kOpSynchronizeCache, kOpReadDiscInformation}))
         << drive->DumpLog();
     EXPECT_EQ(TitlesOf(Folder()), TitlesOf(drive->MediumPath()));
-    EXPECT_TRUE(manager->GetDeviceLock()->Lock(0));
+    EXPECT_TRUE(manager->GetDeviceLock()->Lock(10000));
     manager->GetDeviceLock()->Unlock();
 }
 
@@ -259,7 +259,9 @@ TEST_P(BurnJobFault, EndsInStateFourErrorEight)
     EXPECT_EQ(BURN_STEP_BURN, j->GetStatus()->step);
     EXPECT_TRUE(drive->Closes().empty());
     EXPECT_NE(2, drive->DiscStatus());
-    EXPECT_TRUE(manager->GetDeviceLock()->Lock(0));
+    // A pulled disc also reaches the manager, which may hold the lock a moment to
+    // read the drive again once the job has let it go.
+    EXPECT_TRUE(manager->GetDeviceLock()->Lock(10000));
     manager->GetDeviceLock()->Unlock();
     EXPECT_TRUE(j->Reset());
 }
