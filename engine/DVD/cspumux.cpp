@@ -3,6 +3,7 @@
 #include "base_exception.h"
 #include "brio.h"
 #include "csubprocessrunner.h"
+#include "crash_dump.h"
 #include "cutils.h"
 
 #include <chrono>
@@ -153,6 +154,7 @@ bool CSpumux::Cancel()
 
 int32_t CSpumux::WorkLoop(uint32_t)
 {
+    ThreadCrashStack crashStack;
     return Run() ? 1 : 0;
 }
 

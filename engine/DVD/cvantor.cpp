@@ -1,6 +1,7 @@
 #include "cvantor.h"
 
 #include "base_exception.h"
+#include "crash_dump.h"
 #include "cutils.h"
 #include "idevice.h"
 #include "kalvo_log.h"
@@ -366,6 +367,7 @@ void CVantor::UpdateStatus(uint8_t stage, const ModuleStatus& module)
 
 int32_t CVantor::WorkLoop(uint32_t)
 {
+    ThreadCrashStack crashStack;
     try {
         for (;;) {
             if (currentStage_ >= stageCount_) {
