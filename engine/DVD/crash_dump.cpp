@@ -5,6 +5,7 @@
 #include <atomic>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <execinfo.h>
@@ -26,6 +27,19 @@ long g_utcOffset = 0;
 std::atomic<bool> g_installed{false};
 std::atomic<bool> g_inHandler{false};
 char g_altStack[64 * 1024];
+
+// Makes `memory` the calling thread's signal stack when it has none.
+bool UseSignalStack(void* memory, size_t size)
+{
+    stack_t current;
+    if (sigaltstack(nullptr, &current) != 0 || !(current.ss_flags & SS_DISABLE))
+        return false;
+    stack_t stack;
+    memset(&stack, 0, sizeof stack);
+    stack.ss_sp = memory;
+    stack.ss_size = size;
+    return sigaltstack(&stack, nullptr) == 0;
+}
 
 void WriteText(int fd, const char* text)
 {
@@ -191,6 +205,27 @@ std::string CrashDumpName(const std::string& logFolder, int year, int month, int
                                     day, hour, minute);
 }
 
+ThreadCrashStack::ThreadCrashStack()
+{
+    const size_t size = sizeof g_altStack;
+    void* memory = malloc(size);
+    if (memory && UseSignalStack(memory, size))
+        memory_ = memory;
+    else
+        free(memory);
+}
+
+ThreadCrashStack::~ThreadCrashStack()
+{
+    if (!memory_)
+        return;
+    stack_t off;
+    memset(&off, 0, sizeof off);
+    off.ss_flags = SS_DISABLE;
+    sigaltstack(&off, nullptr);
+    free(memory_);
+}
+
 void InstallCrashHandler(const std::string& logFolder)
 {
     if (g_installed.exchange(true))
@@ -208,14 +243,7 @@ void InstallCrashHandler(const std::string& logFolder)
 
     // A stack of our own for the handler, unless the thread already has one
     // (a runtime that installed it also frees it).
-    stack_t current;
-    if (sigaltstack(nullptr, &current) == 0 && (current.ss_flags & SS_DISABLE)) {
-        stack_t stack;
-        memset(&stack, 0, sizeof stack);
-        stack.ss_sp = g_altStack;
-        stack.ss_size = sizeof g_altStack;
-        sigaltstack(&stack, nullptr);
-    }
+    UseSignalStack(g_altStack, sizeof g_altStack);
 
     struct sigaction action;
     memset(&action, 0, sizeof action);

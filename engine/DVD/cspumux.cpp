@@ -3,10 +3,12 @@
 #include "base_exception.h"
 #include "brio.h"
 #include "csubprocessrunner.h"
+#include "crash_dump.h"
 #include "cutils.h"
 
 #include <chrono>
 #include <cstring>
+#include <sys/stat.h>
 #include <thread>
 
 using KalvoBased::MutexLocker;
@@ -45,6 +47,17 @@ struct ConverterHolder {
         }
     }
 };
+
+// spumux writes "<result>.part" and renames it when it is done; a file
+// not there yet counts as nothing written, without reporting an error.
+int64_t WrittenSoFar(const std::string& result)
+{
+    struct stat info {};
+    std::string partial = result + ".part";
+    if (stat(partial.c_str(), &info) == 0 || stat(result.c_str(), &info) == 0)
+        return static_cast<int64_t>(info.st_size);
+    return 0;
+}
 
 } // namespace
 
@@ -141,6 +154,7 @@ bool CSpumux::Cancel()
 
 int32_t CSpumux::WorkLoop(uint32_t)
 {
+    ThreadCrashStack crashStack;
     return Run() ? 1 : 0;
 }
 
@@ -233,7 +247,7 @@ void CSpumux::MultiplexMenu(const SpumuxTask& task, size_t k, double weight)
             AppendChildLog(child.Output(), task.number, nullptr);
             break;
         }
-        double ratio = static_cast<double>(GetFileSize(task.result.c_str())) / (convertedSize + 4096);
+        double ratio = static_cast<double>(WrittenSoFar(task.result)) / (convertedSize + 4096);
         if (ratio >= 1.0)
             ratio = 0.9;
         status_.progress = base + weight * 4.0 / 5.0 + weight * ratio / 5.0;

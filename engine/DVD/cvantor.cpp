@@ -1,6 +1,7 @@
 #include "cvantor.h"
 
 #include "base_exception.h"
+#include "crash_dump.h"
 #include "cutils.h"
 #include "idevice.h"
 #include "kalvo_log.h"
@@ -366,6 +367,7 @@ void CVantor::UpdateStatus(uint8_t stage, const ModuleStatus& module)
 
 int32_t CVantor::WorkLoop(uint32_t)
 {
+    ThreadCrashStack crashStack;
     try {
         for (;;) {
             if (currentStage_ >= stageCount_) {
@@ -412,8 +414,22 @@ void CVantor::FailStage(uint16_t error, const std::string& message)
     Fail(KALVO_ERR_FAILED, message);
 }
 
+void CVantor::FailStageSetup(uint16_t error, const std::string& message)
+{
+    // The stage module left its own reason (a missing file, a refused
+    // task) pending on this thread; the user needs it, not just our line.
+    const char* pending = GetKalvoException()->GetMessage();
+    std::string reason = pending ? pending : "";
+    if (reason.empty())
+        FailStage(error, message);
+    KALVO_LOG(KALVO_LOG_WARNING, "%s: %s", message.c_str(), reason.c_str());
+    FailStage(error, message + " (" + reason + ")");
+}
+
 void CVantor::StartStage(uint8_t stage)
 {
+    // Whatever is pending from the stage before is not this set-up's reason.
+    GetKalvoException()->Clear();
     switch (stage) {
     case STAGE_VIDEO:
         return StartVideoStage();
@@ -447,11 +463,11 @@ void CVantor::StartVideoStage()
     if (tasks.empty())
         FailStage(CREATOR_VIDEO_SETUP, "Err: Vantor VideoConverter moudle get task describe failed");
     if (!videoConverter_->AddTask(tasks, profile_))
-        FailStage(CREATOR_VIDEO_SETUP, "Err: Vantor VideoConverter moudle AddTask failed");
+        FailStageSetup(CREATOR_VIDEO_SETUP, "Err: Vantor VideoConverter moudle AddTask failed");
     for (const VideoConvertTask& task : tasks)
         results_[task.source] = task.destination;
     if (!videoConverter_->Start())
-        FailStage(CREATOR_VIDEO_SETUP, "Err: Vantor VideoConverter moudle Start failed");
+        FailStageSetup(CREATOR_VIDEO_SETUP, "Err: Vantor VideoConverter moudle Start failed");
 }
 
 void CVantor::StartMenuStage()
@@ -473,9 +489,9 @@ void CVantor::StartMenuStage()
     if (tasks.empty())
         FailStage(CREATOR_MENU_SETUP, "Err: Vantor Spumux moudle get task describe failed");
     if (!spumux_->AddTask(results_, tasks, profile_))
-        FailStage(CREATOR_MENU_SETUP, "Err: Vantor Spumux moudle AddTask failed");
+        FailStageSetup(CREATOR_MENU_SETUP, "Err: Vantor Spumux moudle AddTask failed");
     if (!spumux_->Start())
-        FailStage(CREATOR_MENU_SETUP, "Err: Vantor Spumux moudle Start failed");
+        FailStageSetup(CREATOR_MENU_SETUP, "Err: Vantor Spumux moudle Start failed");
 }
 
 void CVantor::StartAuthorStage()
@@ -484,9 +500,9 @@ void CVantor::StartAuthorStage()
     status_.progress = 0.0;
     status_.burnStep = 0;
     if (!author_->AddTask(view_, results_, profile_, workFolder_.c_str(), keepFolder_))
-        FailStage(CREATOR_AUTHOR_SETUP, "Err: Vantor Author moudle AddTask failed");
+        FailStageSetup(CREATOR_AUTHOR_SETUP, "Err: Vantor Author moudle AddTask failed");
     if (!author_->Start())
-        FailStage(CREATOR_AUTHOR_SETUP, "Err: Vantor Author moudle Start failed");
+        FailStageSetup(CREATOR_AUTHOR_SETUP, "Err: Vantor Author moudle Start failed");
 }
 
 void CVantor::StartBurnStage()
@@ -523,9 +539,9 @@ void CVantor::StartBurnStage()
         }
     }
     if (!burner_ || !burner_->SetTask(&task))
-        FailStage(CREATOR_BURN_SETUP, "Err: Vantor Burn moudle AddTask failed");
+        FailStageSetup(CREATOR_BURN_SETUP, "Err: Vantor Burn moudle AddTask failed");
     if (!burner_->Start())
-        FailStage(CREATOR_BURN_SETUP, "Err: Vantor Burn moudle Start failed");
+        FailStageSetup(CREATOR_BURN_SETUP, "Err: Vantor Burn moudle Start failed");
 }
 
 std::vector<VideoConvertTask> CVantor::BuildVideoTasks()

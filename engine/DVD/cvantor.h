@@ -71,6 +71,7 @@ private:
     void StartAuthorStage();
     void StartBurnStage();
     [[noreturn]] void FailStage(uint16_t error, const std::string& message);
+    [[noreturn]] void FailStageSetup(uint16_t error, const std::string& message);
     std::vector<VideoConvertTask> BuildVideoTasks();
     std::vector<SpumuxMenuTask> BuildMenuTasks();
     void AppendMenuTasks(const DiscMenuPGC* pgcs, uint8_t count, bool checkOptimize, const DiscTitle* title,

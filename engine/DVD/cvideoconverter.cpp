@@ -2,6 +2,7 @@
 
 #include "base_exception.h"
 #include "brio.h"
+#include "crash_dump.h"
 #include "cutils.h"
 
 #include <algorithm>
@@ -127,6 +128,7 @@ void CVideoConverter::Reset()
 
 int32_t CVideoConverter::WorkLoop(uint32_t)
 {
+    ThreadCrashStack crashStack;
     return Run() ? 1 : 0;
 }
 

@@ -14,16 +14,45 @@
 #include <fcntl.h>
 #include <regex>
 #include <signal.h>
-#include <spawn.h>
 #include <string>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace {
 
 const char* const kRealSpumux = "/usr/bin/spumux";
+
+// A stop request (the menu stage cancelling) ends spumux at once; the
+// adapter then removes what it wrote before it exits.
+volatile sig_atomic_t g_stopSignal = 0;
+volatile sig_atomic_t g_child = 0;
+
+void OnStop(int signal)
+{
+    g_stopSignal = signal;
+    if (g_child > 0)
+        kill(static_cast<pid_t>(g_child), SIGKILL);
+}
+
+void CatchStopSignals()
+{
+    struct sigaction action {};
+    action.sa_handler = OnStop;
+    action.sa_flags = SA_RESTART;
+    sigemptyset(&action.sa_mask);
+    for (int signal : {SIGTERM, SIGINT, SIGHUP})
+        sigaction(signal, &action, nullptr);
+}
+
+// Puts `fd` on `target` for the program about to be run; only calls that
+// are safe between fork and exec.
+bool MoveTo(int fd, int target)
+{
+    if (fd == target)
+        return fcntl(fd, F_SETFD, 0) == 0;
+    return dup2(fd, target) == target;
+}
 
 void RemoveTree(const std::string& folder)
 {
@@ -73,25 +102,33 @@ int RunSpumux(const AdapterArguments& args, const std::string& description, cons
         return 1;
     }
     setenv("VIDEO_FORMAT", args.ntsc ? "NTSC" : "PAL", 1);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, in, 0);
-    posix_spawn_file_actions_adddup2(&actions, out, 1);
-    posix_spawn_file_actions_adddup2(&actions, errPipe[1], 2);
     std::string program = kRealSpumux;
     std::string mode = "-m";
     std::string dvd = "dvd";
     std::string xml = description;
     char* argv[] = {&program[0], &mode[0], &dvd[0], &xml[0], nullptr};
-    pid_t pid = 0;
-    int spawned = posix_spawn(&pid, kRealSpumux, &actions, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
+    pid_t adapter = getpid();
+    pid_t pid = fork();
+    if (pid == 0) {
+        // spumux must not outlive the adapter, even when the adapter is
+        // killed outright; the parent may already be gone before prctl.
+        if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != adapter)
+            _exit(127);
+        if (!MoveTo(in, 0) || !MoveTo(out, 1) || !MoveTo(errPipe[1], 2))
+            _exit(127);
+        execv(kRealSpumux, argv);
+        _exit(127);
+    }
+    int spawnError = errno;
+    g_child = pid;
+    if (g_stopSignal != 0 && pid > 0)
+        kill(pid, SIGKILL);
     close(in);
     close(out);
     close(errPipe[1]);
-    if (spawned != 0) {
+    if (pid < 0) {
         close(errPipe[0]);
-        fprintf(stderr, "ERR: spumux adapter: cannot start %s: %s\n", kRealSpumux, strerror(spawned));
+        fprintf(stderr, "ERR: spumux adapter: cannot start %s: %s\n", kRealSpumux, strerror(spawnError));
         return 1;
     }
     std::string text;
@@ -110,6 +147,9 @@ int RunSpumux(const AdapterArguments& args, const std::string& description, cons
     int status = 0;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
+    g_child = 0;
+    if (g_stopSignal != 0)
+        return 1;
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
         fprintf(stderr, "ERR: spumux adapter: spumux ended with status %d\n", status);
         return 1;
@@ -126,14 +166,17 @@ int RunSpumux(const AdapterArguments& args, const std::string& description, cons
 int main(int argc, char** argv)
 {
     signal(SIGPIPE, SIG_IGN);
+    CatchStopSignals();
     AdapterArguments args;
     std::string error;
     if (!ParseAdapterArguments(argc, argv, &args, &error)) {
         fprintf(stderr, "ERR: spumux adapter: %s\n", error.c_str());
         return 2;
     }
-    const char* tmp = getenv("TMPDIR");
-    std::string work = std::string(tmp && *tmp ? tmp : "/tmp") + "/spumux-XXXXXX";
+    // The work folder lies beside the output, in the caller's temporary
+    // folder, so whoever removes that folder also removes what a killed
+    // adapter could not.
+    std::string work = args.output + ".work-XXXXXX";
     if (!mkdtemp(&work[0])) {
         fprintf(stderr, "ERR: spumux adapter: cannot make a work folder: %s\n", strerror(errno));
         return 1;
@@ -143,7 +186,7 @@ int main(int argc, char** argv)
     std::string partial = args.output + ".part";
     if (!PrepareDescription(args.description, work, &description, &error)) {
         fprintf(stderr, "ERR: spumux adapter: %s\n", error.c_str());
-    } else {
+    } else if (g_stopSignal == 0) {
         result = RunSpumux(args, description, partial);
         if (result == 0 && rename(partial.c_str(), args.output.c_str()) != 0) {
             fprintf(stderr, "ERR: spumux adapter: cannot write %s: %s\n", args.output.c_str(), strerror(errno));
@@ -153,5 +196,9 @@ int main(int argc, char** argv)
     if (result != 0)
         unlink(partial.c_str());
     RemoveTree(work);
+    if (g_stopSignal != 0) {
+        fprintf(stderr, "ERR: spumux adapter: stopped by signal %d\n", static_cast<int>(g_stopSignal));
+        return 128 + g_stopSignal;
+    }
     return result;
 }

@@ -8,7 +8,23 @@
 #include <ctime>
 #include <dlfcn.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
+
+namespace {
+
+volatile int g_depthLimit = -1; // never reached: the recursion overflows the stack
+
+int Deep(int depth)
+{
+    volatile char frame[1024];
+    frame[0] = static_cast<char>(depth);
+    if (depth == g_depthLimit)
+        return 0;
+    return Deep(depth + 1) + frame[0];
+}
+
+} // namespace
 
 TEST(CrashDump, NameCarriesFolderAndLocalMinute)
 {
@@ -50,4 +66,26 @@ TEST(CrashDump, FatalSignalInAProcessWithTheEngineLeavesADump)
     EXPECT_EQ(text.rfind("signal 11 (SEGV)\n", 0), 0u) << text.substr(0, 200);
     EXPECT_NE(text.find("backtrace:\n"), std::string::npos);
     EXPECT_NE(text.find("libMastrel.so"), std::string::npos);
+}
+
+TEST(CrashDump, StackOverflowOnAWorkerThreadLeavesADump)
+{
+    std::string logFolder = testsupport::MakeTempDir("overflow") + "/";
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        AVBased::InstallCrashHandler(logFolder);
+        std::thread worker([] {
+            AVBased::ThreadCrashStack crashStack;
+            Deep(0);
+        });
+        worker.join();
+        _exit(4);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
+    EXPECT_EQ(WTERMSIG(status), SIGSEGV);
+    std::string dumps = testsupport::ShellOutput("cat '" + logFolder + "'Vantor-*.dmp 2>/dev/null");
+    EXPECT_EQ(dumps.rfind("signal 11 (SEGV)\n", 0), 0u) << dumps.substr(0, 200);
 }

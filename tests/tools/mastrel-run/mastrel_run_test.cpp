@@ -110,3 +110,19 @@ TEST(MastrelRun, InterruptDuringConversionCancelsAndLeavesNoVideo)
     EXPECT_EQ(ShellOutput("find " + Q(out) + " -name '*.mpg' -o -name '*.vob' -o -name '*.VOB'"), "");
     EXPECT_EQ(DiscFolder(out), "") << "nothing is left in the output folder";
 }
+
+TEST(MastrelRun, MissingTimelineFailsAndNamesTheFile)
+{
+    std::string out = MakeTempDir("missing timeline");
+    ASSERT_EQ(RunShell("bash " + Q(Script()) + " " + Q(out) + " --prepare-only --bin " + Q(ProgramFolder()) +
+                       " >/dev/null 2>&1"),
+              0);
+    std::string missing = out + "/media/title2.seix";
+    ASSERT_EQ(unlink(missing.c_str()), 0);
+    std::string printed =
+        ShellOutput(Q(ProgramFolder() + "/mastrel-run") + " " + Q(out + "/project.xml") + " 2>&1; echo exit=$?");
+    EXPECT_NE(printed.find("exit=1"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("failed in stage 1"), std::string::npos) << printed;
+    EXPECT_NE(printed.find(missing), std::string::npos) << printed;
+    EXPECT_EQ(DiscFolder(out), "") << "nothing is left in the output folder";
+}

@@ -82,7 +82,7 @@ std::string WriteProject(const std::string& folder, uint32_t menuMode, uint32_t 
 }
 
 std::string WriteProject(const std::string& folder, uint32_t menuMode, uint32_t createMode, const char* profile,
-                         const samples::SampleSources& sources)
+                         const samples::SampleSources& sources, const std::string& drive)
 {
     AVBased::CDiscProject project;
     AVBased::ISetDiscProject* root = project.GetProjectSetter();
@@ -90,7 +90,7 @@ std::string WriteProject(const std::string& folder, uint32_t menuMode, uint32_t 
     samples::FillSample(root, menuMode, output, sources);
     std::string profilePath = testsupport::ProgramFolder() + "/Profile/" + profile;
     root->GetBaseInfoSetter()->SetBaseInfo(menuMode, createMode, 0, 0, 2, 2, 4, output.c_str(),
-                                           profilePath.c_str(), "JOB", "");
+                                           profilePath.c_str(), "JOB", drive.c_str());
     std::string file = folder + "/project.xml";
     if (!project.Save(file.c_str()))
         abort();

@@ -22,8 +22,8 @@ const JobMedia& Media();
 // profile ("PAL.xml" or "NTSC.xml" of the program folder) and returns its path.
 std::string WriteProject(const std::string& folder, uint32_t menuMode, uint32_t createMode, const char* profile);
 
-// The same over `sources` instead of the shared media.
+// The same over `sources` instead of the shared media, burning to `drive`.
 std::string WriteProject(const std::string& folder, uint32_t menuMode, uint32_t createMode, const char* profile,
-                         const samples::SampleSources& sources);
+                         const samples::SampleSources& sources, const std::string& drive = "");
 
 } // namespace creatortest

@@ -110,6 +110,9 @@ TEST(CreatorJob, NtscProfileGivesNtscPictures)
     ASSERT_TRUE(creator->Start());
     ASSERT_TRUE(WaitForEnd(creator));
     EXPECT_EQ(creator->GetStatus()->state, CREATOR_FINISHED) << creator->GetStatus()->error;
+    // A cancel after the end marks the job cancelled but takes nothing away.
+    EXPECT_TRUE(creator->Cancel());
+    EXPECT_EQ(creator->GetStatus()->state, CREATOR_CANCELLED);
     creator->Release();
     std::string disc = OnlySubfolder(folder + "/out");
     std::string streams = ShellOutput("ffprobe -v error -select_streams v -show_entries stream=width,height,r_frame_rate "
@@ -188,11 +191,10 @@ TEST(CreatorJob, CancelInMenuAndAuthoringStages)
         ASSERT_TRUE(creator->Start());
         while (creator->GetStatus()->stage < stage && creator->GetStatus()->state == CREATOR_RUNNING)
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        ASSERT_EQ(creator->GetStatus()->state, CREATOR_RUNNING);
         ASSERT_TRUE(creator->Cancel());
         uint8_t state = creator->GetStatus()->state;
         creator->Release();
-        if (state == CREATOR_FINISHED)
-            continue; // the stage ended before the cancel reached it
         EXPECT_EQ(state, CREATOR_CANCELLED);
         EXPECT_EQ(OnlySubfolder(folder + "/out"), "");
         EXPECT_EQ(ShellOutput("find " + Quote(folder) + " -name '*.mpg' -o -name '*.vob' -o -name '*.VOB'"), "");
