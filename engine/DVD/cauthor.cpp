@@ -1,6 +1,7 @@
 #include "cauthor.h"
 
 #include "base_exception.h"
+#include "crash_dump.h"
 #include "cutils.h"
 #include "file_replace.h"
 #include "kalvo_log.h"
@@ -86,6 +87,7 @@ CAuthor::~CAuthor()
 
 int32_t CAuthor::WorkLoop(uint32_t /*kind*/)
 {
+    ThreadCrashStack crashStack;
     return Run() ? 0 : 1;
 }
 
