@@ -71,17 +71,25 @@ void CSubProcessRunner::ReaderThread()
 {
     if (!capture_ || readEnd_ == INVALID_FILE_HANDLE)
         return;
+    constexpr size_t kTailBytes = 8192;
     char buffer[1024];
     int64_t total = 0;
+    bool capturing = true;
+    lostTail_.clear();
     for (;;) {
         ssize_t got = read(readEnd_, buffer, sizeof buffer);
         if (got < 0 && errno == EINTR)
             continue;
         if (got <= 0)
             break;
-        if (capture_->Write(buffer, static_cast<uint32_t>(got)) != got)
-            break;
         total += got;
+        if (capturing && capture_->Write(buffer, static_cast<uint32_t>(got)) == got)
+            continue;
+        // Keep draining: a child whose pipe fills would block for ever.
+        capturing = false;
+        lostTail_.append(buffer, static_cast<size_t>(got));
+        if (lostTail_.size() > kTailBytes)
+            lostTail_.erase(0, lostTail_.size() - kTailBytes);
     }
     if (total == 0)
         capture_->Write("NULL\n", 5);
@@ -151,6 +159,12 @@ void CSubProcessRunner::AppendOutput()
         }
         capture_->Release();
         capture_ = nullptr;
+    }
+    if (!lostTail_.empty()) {
+        static const char kGap[] = "\n[output lost: the capture file could not be written]\n";
+        output_->Write(kGap, sizeof kGap - 1);
+        output_->Write(lostTail_.data(), static_cast<uint32_t>(lostTail_.size()));
+        lostTail_.clear();
     }
 }
 

@@ -55,6 +55,9 @@ private:
     double progress_ = 0.0;
     CTempFileSet tempFiles_;
     KalvoBased::CHandleStream* capture_ = nullptr;
+    // The end of what the child wrote after the capture file failed (a full
+    // disk): kept in memory and joined to the output.
+    std::string lostTail_;
     std::thread reader_;
     KalvoBased::FileHandle readEnd_ = KalvoBased::INVALID_FILE_HANDLE;
 };

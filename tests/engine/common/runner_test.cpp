@@ -161,6 +161,33 @@ TEST_F(Runner, EndingTheChildEndsWhatItStarted)
     }
 }
 
+TEST_F(Runner, AFullCaptureFileNeitherBlocksTheChildNorLosesItsLastWords)
+{
+    // A full disk, played by a file-size limit: the capture file stops
+    // growing, yet the child must be able to write everything it wants to.
+    const std::string marker = tempFolder_ + "/../written";
+    struct rlimit saved;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    struct rlimit lowered = saved;
+    lowered.rlim_cur = 16384;
+    auto oldHandler = signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &lowered), 0);
+    CSubProcessRunner runner(("sh -c \"yes abcdefghijklmnopqrstuvwxyz | head -c 300000 >&2; echo LAST >&2; : > '" +
+                              marker + "'\"").c_str());
+    auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (access(marker.c_str(), F_OK) != 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(5ms);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    signal(SIGXFSZ, oldHandler);
+    ASSERT_EQ(access(marker.c_str(), F_OK), 0) << "the child blocked on its standard error";
+    PollToEnd(runner);
+    EXPECT_EQ(runner.State(), SUBPROCESS_SUCCEEDED);
+    const std::string output = ReadAll(runner.Output());
+    EXPECT_NE(output.find("[output lost"), std::string::npos);
+    EXPECT_EQ(output.substr(output.size() - 5), "LAST\n");
+    unlink(marker.c_str());
+}
+
 TEST_F(Runner, MissingProgramFailsAndLeavesNoTemporaryFile)
 {
     for (const char* command : {"/nonexistent/dvdauthor -x a.xml", "no-such-program-here", ""}) {
