@@ -31,7 +31,7 @@ if [ ! -f big.iso ]; then
     -target ntsc-dvd -b:v 8000k -maxrate 9000k clip.mpg
   : > big.list
   for _ in $(seq 34); do echo "file 'clip.mpg'" >> big.list; done
-  ffmpeg -nostdin -loglevel error -f concat -safe 0 -i big.list -c copy -f dvd big.mpg
+  ffmpeg -nostdin -loglevel fatal -f concat -safe 0 -i big.list -c copy -f dvd big.mpg
   cat > big.xml <<XML
 <dvdauthor dest="big"><vmgm/><titleset><titles><pgc><vob file="big.mpg"/></pgc></titles></titleset></dvdauthor>
 XML
