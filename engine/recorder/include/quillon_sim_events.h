@@ -13,8 +13,10 @@ extern "C" {
  * drive is the drive's folder (its name). */
 typedef void (*QuillonDriveEventSink)(void* context, uint32_t event, const char* drive);
 
-/* Routes the events of every listed simulated drive to sink; null stops
- * them. Returns the number of drives routed. With QUILLON_SIM_CLOCK=virtual
+/* Routes the events of every listed simulated drive to sink; a drive routed
+ * before and no longer listed stops. Null stops every drive routed before,
+ * listed or not. Returns the number of drives routed (with null, stopped).
+ * Not to be called from inside a sink. With QUILLON_SIM_CLOCK=virtual
  * in the environment, the first routing also puts the library on virtual
  * time (its sleeps return at once), as the simulated drives' own work is
  * timed: whole jobs on simulated drives then run in seconds. */

@@ -6,6 +6,9 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <mutex>
+#include <set>
 
 namespace {
 
@@ -18,25 +21,38 @@ void UseVirtualClockWhenAsked()
         Quillon::SetClock(&clock);
 }
 
+// Every drive that holds a sink now. Un-routing works from this set, not
+// from the list in the environment: a drive taken off the list after it was
+// routed would otherwise keep calling a sink whose owner is gone.
+std::mutex routedMutex;
+std::set<std::shared_ptr<QuillonSim::CSimDrive>> routed;
+
 } // namespace
 
 extern "C" uint32_t Quillon_SetSimulatedDriveEvents(QuillonDriveEventSink sink, void* context)
 {
-    uint32_t routed = 0;
-    if (sink)
+    std::lock_guard<std::mutex> lock(routedMutex);
+    std::set<std::shared_ptr<QuillonSim::CSimDrive>> listed;
+    if (sink) {
         UseVirtualClockWhenAsked();
-    for (const std::string& folder : QuillonSim::ListedSimDrives()) {
-        std::string error;
-        auto drive = QuillonSim::OpenSimDrive(folder, &error);
-        if (!drive)
-            continue;
-        if (sink)
+        for (const std::string& folder : QuillonSim::ListedSimDrives()) {
+            std::string error;
+            auto drive = QuillonSim::OpenSimDrive(folder, &error);
+            if (!drive)
+                continue;
             drive->SetEventSink([sink, context, folder](int event) {
                 sink(context, static_cast<uint32_t>(event), folder.c_str());
             });
-        else
-            drive->SetEventSink(nullptr);
-        ++routed;
+            listed.insert(drive);
+        }
     }
-    return routed;
+    // Drives no longer listed (all of them when stopping) drop the sink.
+    uint32_t unrouted = 0;
+    for (const auto& drive : routed)
+        if (!listed.count(drive)) {
+            drive->SetEventSink(nullptr);
+            ++unrouted;
+        }
+    routed.swap(listed);
+    return sink ? static_cast<uint32_t>(routed.size()) : unrouted;
 }

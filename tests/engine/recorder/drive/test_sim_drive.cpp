@@ -4,6 +4,7 @@
 
 #include "common/quillon_boundary.h"
 #include "mmc/mmc_bytes.h"
+#include "quillon_sim_events.h"
 #include "transport/cquillon_scsitransportspti.h"
 
 #include <sys/stat.h>
@@ -312,6 +313,47 @@ TEST_F(SimDriveFlow, ReplacingTheSinkWaitsForDeliveriesInFlight)
     ASSERT_TRUE(drive->Insert("dvd-r", &error)) << error;
     drive->Eject();
     EXPECT_EQ(1, heard);
+}
+
+// A listener that gives its sink no way to reach it: a call after it is gone
+// shows in the count without touching freed memory.
+struct Listener {
+    static std::atomic<int> calls;
+    static void Sink(void*, uint32_t, const char*) { ++calls; }
+};
+std::atomic<int> Listener::calls{0};
+
+TEST_F(SimDriveFlow, DrivesTakenOffTheListStopReportingToo)
+{
+    auto eject = [this] {
+        std::string error;
+        drive->Eject();
+        ASSERT_TRUE(drive->Insert("dvd-r", &error)) << error;
+    };
+    struct Case {
+        const char* what;
+        bool stopWithNull; // else by routing again with the drive no longer listed
+    };
+    for (const Case& c : {Case{"stopped", true}, Case{"routed again", false}}) {
+        SCOPED_TRACE(c.what);
+        MakeDrive("dvd-r");
+        auto listener = std::make_unique<Listener>();
+        Listener::calls = 0;
+        EXPECT_EQ(1u, Quillon_SetSimulatedDriveEvents(&Listener::Sink, listener.get()));
+        eject();
+        EXPECT_EQ(2, Listener::calls.load()); // medium removed, then inserted
+
+        unsetenv("QUILLON_SIM_DRIVES");
+        Listener::calls = 0;
+        if (c.stopWithNull)
+            EXPECT_EQ(1u, Quillon_SetSimulatedDriveEvents(nullptr, nullptr));
+        else
+            EXPECT_EQ(0u, Quillon_SetSimulatedDriveEvents(&Listener::Sink, listener.get()));
+        listener.reset();
+        eject();
+        EXPECT_EQ(0, Listener::calls.load());
+        Quillon_SetSimulatedDriveEvents(nullptr, nullptr);
+    }
 }
 
 } // namespace
