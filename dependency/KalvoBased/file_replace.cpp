@@ -35,12 +35,26 @@ mode_t ProcessUmask()
 
 } // namespace
 
-void WriteFileReplacing(const std::string& path, const std::string& text, const char* source)
+int CreateUniqueFile(std::string* pattern)
 {
     const mode_t mask = ProcessUmask();
-    std::string temp = path + ".XXXXXX";
     // Close-on-exec: a child started meanwhile must not keep the file open.
-    int fd = mkostemp(&temp[0], O_CLOEXEC);
+    const int fd = mkostemp(&(*pattern)[0], O_CLOEXEC);
+    // mkostemp makes the file private; give it the usual permissions.
+    if (fd >= 0 && fchmod(fd, 0666 & ~mask) != 0) {
+        const int error = errno;
+        close(fd);
+        unlink(pattern->c_str());
+        errno = error;
+        return -1;
+    }
+    return fd;
+}
+
+void WriteFileReplacing(const std::string& path, const std::string& text, const char* source)
+{
+    std::string temp = path + ".XXXXXX";
+    int fd = CreateUniqueFile(&temp);
     if (fd < 0)
         KALVO_THROW(KALVO_ERR_WRITE, "Err: Cannot write " + path + ": " + strerror(errno), source);
     const char* data = text.data();
@@ -59,8 +73,6 @@ void WriteFileReplacing(const std::string& path, const std::string& text, const 
     }
     if (!error && fsync(fd) != 0)
         error = errno;
-    // mkostemp makes the file private; give it the usual permissions.
-    fchmod(fd, 0666 & ~mask);
     if (close(fd) != 0 && !error)
         error = errno;
     if (!error && rename(temp.c_str(), path.c_str()) != 0)

@@ -1,5 +1,6 @@
 #include "image_output.h"
 
+#include "file_replace.h"
 #include "quillon_types.h"
 
 #include <cerrno>
@@ -174,7 +175,7 @@ uint32_t ImageOutput::Write(const std::string& path, uint64_t size, const Reader
     for (int signalNumber : kCleanedSignals)
         sigaddset(&cleaned, signalNumber);
     pthread_sigmask(SIG_BLOCK, &cleaned, &before);
-    const int fd = mkstemp(&temp[0]);
+    const int fd = KalvoBased::CreateUniqueFile(&temp);
     if (fd < 0) {
         const int error = errno;
         pthread_sigmask(SIG_SETMASK, &before, nullptr);
@@ -183,10 +184,6 @@ uint32_t ImageOutput::Write(const std::string& path, uint64_t size, const Reader
     }
     PartFileGuard guard(temp);
     pthread_sigmask(SIG_SETMASK, &before, nullptr);
-    // mkstemp makes the file private; give it the mode a plain create would.
-    const mode_t mask = umask(0);
-    umask(mask);
-    fchmod(fd, 0666 & ~mask);
 
     Pipeline pipeline(kBuffers);
     uint32_t readResult = QUILLON_OK;

@@ -4,11 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 using namespace KalvoBased;
@@ -52,6 +56,23 @@ TEST(FileReplace, WritesWithTheUsualPermissions)
     struct stat info {};
     ASSERT_EQ(stat(path.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0666 & ~mask);
+}
+
+TEST(FileReplace, UniqueFileHasTheUsualModeAndStaysOutOfChildren)
+{
+    std::string pattern = MakeTempDir("unique") + "/image.part-XXXXXX";
+    const std::string before = pattern;
+    const int fd = CreateUniqueFile(&pattern);
+    ASSERT_GE(fd, 0) << strerror(errno);
+    EXPECT_NE(pattern, before);
+    EXPECT_NE(fcntl(fd, F_GETFD) & FD_CLOEXEC, 0);
+    mode_t mask = umask(0);
+    umask(mask);
+    struct stat info {};
+    ASSERT_EQ(fstat(fd, &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0666 & ~mask);
+    close(fd);
+    EXPECT_EQ(Entries(pattern.substr(0, pattern.rfind('/'))).size(), 1u);
 }
 
 TEST(FileReplace, AFailedWriteKeepsTheGoodFile)

@@ -74,7 +74,9 @@ TEST_F(QuillonToolImage, VideoTsBecomesAnImageThatOutsideToolsRead)
 {
     const std::string& w = *work;
     const std::string iso = w + "/out.iso";
-    ASSERT_EQ(0, RunShell(Tool() + " image '" + w + "/dvd' '" + iso + "' --label 'My Disc'"));
+    ASSERT_EQ(0, RunShell("umask 027 && " + Tool() + " image '" + w + "/dvd' '" + iso + "' --label 'My Disc'"));
+    // The mode a plain create gives: 0666 less the tool's umask.
+    EXPECT_EQ("640\n", ShellOutput("stat -c %a '" + iso + "'"));
 
     const std::string info = ShellOutput("isoinfo -d -i '" + iso + "'");
     EXPECT_NE(std::string::npos, info.find("Volume id: MY_DISC")) << info;
