@@ -25,7 +25,7 @@ const char* const kSource = "DVD\\CVideoConverter";
 
 } // namespace
 
-CVideoConverter::CVideoConverter(IAVManager* manager) : manager_(manager)
+CVideoConverter::CVideoConverter(IAVManager* manager) : manager_(manager), createConverter_(&CreateAVConverter)
 {
     if (!manager_)
         Fail(KALVO_ERR_BAD_POINTER, "Bad pointer");
@@ -65,7 +65,7 @@ bool CVideoConverter::AddTask(std::vector<VideoConvertTask>& tasks, IProfile* pr
             Fail(KALVO_ERR_BAD_POINTER, "Bad pointer");
         if (tasks.empty())
             Fail(KALVO_ERR_FAILED, "War: Video-Converter tasked queue null");
-        converter_ = CreateAVConverter(manager_);
+        converter_ = createConverter_(manager_);
         if (!converter_)
             Fail(KALVO_ERR_BAD_POINTER, "Bad pointer");
         converter_->SetRunMode(1);
