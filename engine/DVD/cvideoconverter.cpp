@@ -160,12 +160,8 @@ void CVideoConverter::CheckTasks()
 bool CVideoConverter::Run()
 {
     try {
-        if (!converter_->Start()) {
-            MutexLocker lock(lock_);
-            status_.state = MODULE_FAILED;
-            status_.error = VIDEO_CONVERTER_FAILED;
-            Fail(KALVO_ERR_FAILED, "Err: Start Converter process failed");
-        }
+        if (!converter_->Start())
+            FailLocked("Err: Start Converter process failed");
         CheckTasks();
         while (converter_->IsBusy() != 0) {
             if (status_.state == MODULE_CANCELLING) {
