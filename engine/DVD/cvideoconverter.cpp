@@ -110,6 +110,9 @@ bool CVideoConverter::Cancel()
 {
     try {
         RequestCancelAndWait(std::chrono::milliseconds(100));
+        // A job cancelled before it started still holds its converter; once
+        // its names are gone it must not start and write videos nobody owns.
+        ReleaseConverter();
         // A cancelled job keeps none of its videos, not even those the
         // converter finished just before the cancel arrived.
         tempFiles_.RemoveAll();

@@ -276,7 +276,7 @@ TEST(VideoConverterStage, StartNeedsAPreparedJob)
     EXPECT_EQ(creates, 0);
 }
 
-TEST(VideoConverterStage, CancelBeforeStartReturnsAtOnceAndResetReleases)
+TEST(VideoConverterStage, CancelBeforeStartReleasesTheConverter)
 {
     ConverterStandIn converter;
     converter.script.assign(2, {kTaskWaiting, 0, false});
@@ -289,6 +289,9 @@ TEST(VideoConverterStage, CancelBeforeStartReturnsAtOnceAndResetReleases)
         EXPECT_TRUE(h.stage.Cancel());
         EXPECT_EQ(h.stage.Status().state, MODULE_CANCELLING);
         EXPECT_FALSE(AnyExists(converter.outputs));
+        EXPECT_EQ(converter.releases, 1);
+        // The cancelled job cannot be started afterwards.
+        EXPECT_FALSE(h.stage.Start());
         EXPECT_EQ(converter.polls, 0);
         h.stage.Reset();
         EXPECT_EQ(h.stage.Status().state, MODULE_NOT_STARTED);
