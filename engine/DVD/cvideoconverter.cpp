@@ -25,7 +25,7 @@ const char* const kSource = "DVD\\CVideoConverter";
 
 } // namespace
 
-CVideoConverter::CVideoConverter(IAVManager* manager) : manager_(manager)
+CVideoConverter::CVideoConverter(IAVManager* manager) : manager_(manager), createConverter_(&CreateAVConverter)
 {
     if (!manager_)
         Fail(KALVO_ERR_BAD_POINTER, "Bad pointer");
@@ -65,7 +65,7 @@ bool CVideoConverter::AddTask(std::vector<VideoConvertTask>& tasks, IProfile* pr
             Fail(KALVO_ERR_BAD_POINTER, "Bad pointer");
         if (tasks.empty())
             Fail(KALVO_ERR_FAILED, "War: Video-Converter tasked queue null");
-        converter_ = CreateAVConverter(manager_);
+        converter_ = createConverter_(manager_);
         if (!converter_)
             Fail(KALVO_ERR_BAD_POINTER, "Bad pointer");
         converter_->SetRunMode(1);
@@ -110,6 +110,9 @@ bool CVideoConverter::Cancel()
 {
     try {
         RequestCancelAndWait(std::chrono::milliseconds(100));
+        // A job cancelled before it started still holds its converter; once
+        // its names are gone it must not start and write videos nobody owns.
+        ReleaseConverter();
         // A cancelled job keeps none of its videos, not even those the
         // converter finished just before the cancel arrived.
         tempFiles_.RemoveAll();
@@ -160,12 +163,8 @@ void CVideoConverter::CheckTasks()
 bool CVideoConverter::Run()
 {
     try {
-        if (!converter_->Start()) {
-            MutexLocker lock(lock_);
-            status_.state = MODULE_FAILED;
-            status_.error = VIDEO_CONVERTER_FAILED;
-            Fail(KALVO_ERR_FAILED, "Err: Start Converter process failed");
-        }
+        if (!converter_->Start())
+            FailLocked("Err: Start Converter process failed");
         CheckTasks();
         while (converter_->IsBusy() != 0) {
             if (status_.state == MODULE_CANCELLING) {

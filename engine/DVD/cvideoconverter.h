@@ -44,6 +44,11 @@ public:
     void SetProcessCount(uint32_t count) { processCount_ = count; }
     void SetCoreCount(uint32_t count) { coreCount_ = count; }
 
+    // Where AddTask gets its converter; a unit test of this stage hands in
+    // a stand-in, everyone else keeps the converter library's own.
+    using ConverterFactory = IAVConverter* (*)(IAVManager*);
+    void SetConverterFactory(ConverterFactory factory) { createConverter_ = factory; }
+
 protected:
     int32_t WorkLoop(uint32_t kind) override;
 
@@ -54,6 +59,7 @@ private:
 
     IAVManager* manager_;
     std::set<int32_t> taskIndexes_;
+    ConverterFactory createConverter_;
     IAVConverter* converter_ = nullptr;
     uint32_t processCount_ = 1;
     uint32_t coreCount_ = 1;
