@@ -35,7 +35,7 @@ void DeinterlaceInPlace(AVFrame* frame)
     if (!in || av_frame_ref(in.get(), frame) < 0)
         KALVO_THROW(KALVO_ERR_NO_MEMORY, "Err: Out of memory", kSource);
     in->pts = 0;
-    if (!graph.Push(in.get()) || !graph.Push(nullptr))
+    if (graph.Push(in.get()) < 0 || graph.Push(nullptr) < 0)
         KALVO_THROW(KALVO_ERR_FAILED, "Err: Cannot deinterlace this frame", kSource);
     std::unique_ptr<AVFrame, FrameFree> out(graph.Pull());
     if (!out || !graph.Fits(out.get()))

@@ -65,18 +65,21 @@ bool FilterGraph::Fits(const AVFrame* frame) const
     return frame->width == width_ && frame->height == height_ && frame->format == format_;
 }
 
-bool FilterGraph::Push(const AVFrame* frame)
+int FilterGraph::Push(const AVFrame* frame)
 {
     // KEEP_REF leaves the caller's picture alone (copying it when it is not
     // reference-counted).
-    return av_buffersrc_add_frame_flags(source_, const_cast<AVFrame*>(frame), frame ? AV_BUFFERSRC_FLAG_KEEP_REF : 0) >= 0;
+    return av_buffersrc_add_frame_flags(source_, const_cast<AVFrame*>(frame), frame ? AV_BUFFERSRC_FLAG_KEEP_REF : 0);
 }
 
-AVFrame* FilterGraph::Pull()
+AVFrame* FilterGraph::Pull(int* error)
 {
     AVFrame* frame = av_frame_alloc();
-    if (frame && av_buffersink_get_frame(sink_, frame) < 0)
+    int result = frame ? av_buffersink_get_frame(sink_, frame) : AVERROR(ENOMEM);
+    if (result < 0)
         av_frame_free(&frame);
+    if (error)
+        *error = result;
     return frame;
 }
 

@@ -28,9 +28,11 @@ public:
     // Whether a picture has the size and format the graph was built for.
     bool Fits(const AVFrame* frame) const;
     // Feeds a picture (the caller keeps its own); null ends the input.
-    bool Push(const AVFrame* frame);
-    // The next filtered picture, or null when none is ready.
-    AVFrame* Pull();
+    // FFmpeg's error number, negative on failure.
+    int Push(const AVFrame* frame);
+    // The next filtered picture, or null (and the reason in `error`) when
+    // none is ready.
+    AVFrame* Pull(int* error = nullptr);
     AVRational OutputTimeBase() const;
 
 private:

@@ -121,16 +121,16 @@ bool VideoReader::Decode(Timed* out)
             }
             if (!graph_ || !graph_->Fits(frame))
                 BuildFilter(frame);
-            bool pushed = graph_->Push(frame);
+            error = graph_->Push(frame);
             av_frame_free(&frame);
-            if (!pushed)
+            if (error < 0)
                 KALVO_THROW(KALVO_ERR_FAILED, "Err: Cannot convert a picture of " + path_, kSource);
             continue;
         }
         av_frame_free(&frame);
         if (error == AVERROR_EOF) {
             if (graph_ && !filterFlushed_) {
-                if (!graph_->Push(nullptr))
+                if (graph_->Push(nullptr) < 0)
                     return false;
                 filterFlushed_ = true;
                 continue;
