@@ -1,5 +1,6 @@
 // The converters, the deinterlacer and the fillers behind Lumo's factories.
 #include "base_exception.h"
+#include "deinterlace.h"
 #include "frame_objects.h"
 #include "lumo.h"
 

@@ -88,27 +88,4 @@ Picture PictureOf(IAVFrame* frame)
     return WrapFrame(wrapped);
 }
 
-void DeinterlaceInPlace(AVFrame* frame)
-{
-    const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(frame->format));
-    if (!desc)
-        return;
-    for (int plane = 0; plane < AV_NUM_DATA_POINTERS && frame->data[plane]; ++plane) {
-        int rows = frame->height;
-        if (plane > 0 && plane < 3 && !(desc->flags & AV_PIX_FMT_FLAG_RGB))
-            rows = AV_CEIL_RSHIFT(frame->height, desc->log2_chroma_h);
-        int bytes = av_image_get_linesize(static_cast<AVPixelFormat>(frame->format), frame->width, plane);
-        if (bytes <= 0)
-            continue;
-        int lineSize = frame->linesize[plane];
-        for (int y = 1; y + 1 < rows; y += 2) {
-            uint8_t* line = frame->data[plane] + y * lineSize;
-            const uint8_t* above = line - lineSize;
-            const uint8_t* below = line + lineSize;
-            for (int x = 0; x < bytes; ++x)
-                line[x] = static_cast<uint8_t>((above[x] + below[x] + 1) / 2);
-        }
-    }
-}
-
 } // namespace MediaCore

@@ -60,8 +60,4 @@ private:
     int32_t format_ = 3;
 };
 
-// Deinterlaces a writable picture in place: odd lines become the mean of
-// their neighbours, in every plane.
-void DeinterlaceInPlace(AVFrame* frame);
-
 } // namespace MediaCore

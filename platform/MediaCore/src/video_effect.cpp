@@ -2,13 +2,9 @@
 
 #include "av_util.h"
 #include "base_exception.h"
+#include "filter_graph.h"
 #include "number_text.h"
 
-extern "C" {
-#include <libavfilter/avfilter.h>
-#include <libavfilter/buffersink.h>
-#include <libavfilter/buffersrc.h>
-}
 
 namespace MediaCore {
 
@@ -81,62 +77,22 @@ std::unique_ptr<VideoEffect> VideoEffect::Create(const std::string& name, const 
 
 VideoEffect::VideoEffect(std::string chain) : chain_(std::move(chain)) {}
 
-VideoEffect::~VideoEffect()
-{
-    avfilter_graph_free(&graph_);
-}
-
-void VideoEffect::Build(int width, int height)
-{
-    ClassicNumbers numbers;
-    avfilter_graph_free(&graph_);
-    graph_ = avfilter_graph_alloc();
-    if (!graph_)
-        KALVO_THROW(KALVO_ERR_NO_MEMORY, "Err: Out of memory", kSource);
-    graph_->nb_threads = 1;
-    char args[160];
-    snprintf(args, sizeof args, "video_size=%dx%d:pix_fmt=%d:time_base=1/1000:pixel_aspect=1/1", width, height,
-             AV_PIX_FMT_BGRA);
-    int error = avfilter_graph_create_filter(&source_, avfilter_get_by_name("buffer"), "in", args, nullptr, graph_);
-    if (error >= 0)
-        error = avfilter_graph_create_filter(&sink_, avfilter_get_by_name("buffersink"), "out", nullptr, nullptr, graph_);
-    AVFilterInOut* outputs = avfilter_inout_alloc();
-    AVFilterInOut* inputs = avfilter_inout_alloc();
-    std::string chain = chain_ + ",format=bgra";
-    if (error >= 0 && outputs && inputs) {
-        outputs->name = av_strdup("in");
-        outputs->filter_ctx = source_;
-        inputs->name = av_strdup("out");
-        inputs->filter_ctx = sink_;
-        error = avfilter_graph_parse_ptr(graph_, chain.c_str(), &inputs, &outputs, nullptr);
-        if (error >= 0)
-            error = avfilter_graph_config(graph_, nullptr);
-    }
-    avfilter_inout_free(&outputs);
-    avfilter_inout_free(&inputs);
-    if (error < 0)
-        KALVO_THROW(KALVO_ERR_FAILED, "Err: Cannot build effect " + chain_ + ": " + AvErrorText(error), kSource);
-    width_ = width;
-    height_ = height;
-}
+VideoEffect::~VideoEffect() = default;
 
 Picture VideoEffect::Apply(const Picture& picture)
 {
-    if (!graph_ || picture->width != width_ || picture->height != height_)
-        Build(picture->width, picture->height);
+    if (!graph_ || !graph_->Fits(picture.get()))
+        graph_ = std::make_unique<FilterGraph>(picture.get(), AVRational{1, 1000}, chain_ + ",format=bgra", false,
+                                               "Err: Cannot build effect " + chain_, kSource);
     AVFrame* in = av_frame_clone(picture.get());
     if (!in)
         KALVO_THROW(KALVO_ERR_NO_MEMORY, "Err: Out of memory", kSource);
     in->pts = pts_++;
-    int error = av_buffersrc_add_frame(source_, in);
+    int error = graph_->Push(in);
     av_frame_free(&in);
-    AVFrame* out = av_frame_alloc();
-    if (error >= 0)
-        error = av_buffersink_get_frame(sink_, out);
-    if (error < 0) {
-        av_frame_free(&out);
+    AVFrame* out = error >= 0 ? graph_->Pull(&error) : nullptr;
+    if (!out)
         KALVO_THROW(KALVO_ERR_FAILED, "Err: Effect " + chain_ + " failed: " + AvErrorText(error), kSource);
-    }
     return WrapFrame(out);
 }
 

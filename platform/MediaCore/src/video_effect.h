@@ -10,10 +10,9 @@
 #include <utility>
 #include <vector>
 
-struct AVFilterGraph;
-struct AVFilterContext;
-
 namespace MediaCore {
+
+class FilterGraph;
 
 using EffectParams = std::vector<std::pair<std::string, std::string>>;
 
@@ -35,14 +34,8 @@ public:
     bool SwapsSides() const { return chain_.rfind("transpose", 0) == 0; }
 
 private:
-    void Build(int width, int height);
-
     std::string chain_;
-    AVFilterGraph* graph_ = nullptr;
-    AVFilterContext* source_ = nullptr;
-    AVFilterContext* sink_ = nullptr;
-    int width_ = 0;
-    int height_ = 0;
+    std::unique_ptr<FilterGraph> graph_;
     int64_t pts_ = 0;
 };
 

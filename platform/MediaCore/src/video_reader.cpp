@@ -1,15 +1,9 @@
 #include "video_reader.h"
 
 #include "base_exception.h"
-#include "number_text.h"
+#include "deinterlace.h"
 
 #include <algorithm>
-
-extern "C" {
-#include <libavfilter/buffersink.h>
-#include <libavfilter/buffersrc.h>
-#include <libavutil/opt.h>
-}
 
 namespace MediaCore {
 
@@ -62,47 +56,13 @@ VideoReader::VideoReader(const std::string& path, int streamIndex, bool deinterl
     }
 }
 
-VideoReader::~VideoReader()
-{
-    avfilter_graph_free(&graph_);
-}
+VideoReader::~VideoReader() = default;
 
 void VideoReader::BuildFilter(const AVFrame* frame)
 {
-    ClassicNumbers numbers;
-    avfilter_graph_free(&graph_);
-    graph_ = avfilter_graph_alloc();
-    if (!graph_)
-        KALVO_THROW(KALVO_ERR_NO_MEMORY, "Err: Out of memory", kSource);
-    graph_->nb_threads = 1;
-    AVRational sar = frame->sample_aspect_ratio.num > 0 ? frame->sample_aspect_ratio : AVRational{1, 1};
-    char args[256];
-    snprintf(args, sizeof args, "video_size=%dx%d:pix_fmt=%d:time_base=%d/%d:pixel_aspect=%d/%d", frame->width,
-             frame->height, frame->format, stream_->time_base.num, stream_->time_base.den, sar.num, sar.den);
-    int error = avfilter_graph_create_filter(&bufferSource_, avfilter_get_by_name("buffer"), "in", args, nullptr, graph_);
-    if (error >= 0)
-        error = avfilter_graph_create_filter(&bufferSink_, avfilter_get_by_name("buffersink"), "out", nullptr, nullptr,
-                                             graph_);
-    std::string chain = FilterChain();
-    AVFilterInOut* outputs = avfilter_inout_alloc();
-    AVFilterInOut* inputs = avfilter_inout_alloc();
-    if (error >= 0 && outputs && inputs) {
-        outputs->name = av_strdup("in");
-        outputs->filter_ctx = bufferSource_;
-        inputs->name = av_strdup("out");
-        inputs->filter_ctx = bufferSink_;
-        error = avfilter_graph_parse_ptr(graph_, chain.c_str(), &inputs, &outputs, nullptr);
-        if (error >= 0)
-            error = avfilter_graph_config(graph_, nullptr);
-    }
-    avfilter_inout_free(&outputs);
-    avfilter_inout_free(&inputs);
-    if (error < 0)
-        KALVO_THROW(KALVO_ERR_FAILED, "Err: Cannot convert the pictures of " + path_ + ": " + AvErrorText(error),
-                    kSource);
-    graphWidth_ = frame->width;
-    graphHeight_ = frame->height;
-    graphFormat_ = frame->format;
+    graph_.reset();
+    graph_ = std::make_unique<FilterGraph>(frame, stream_->time_base, FilterChain(), false,
+                                           "Err: Cannot convert the pictures of " + path_, kSource);
     filterFlushed_ = false;
 }
 
@@ -110,7 +70,7 @@ std::string VideoReader::FilterChain() const
 {
     std::string chain;
     if (deinterlace_)
-        chain += "yadif=mode=send_frame:parity=auto:deint=all,";
+        chain += std::string(kDeinterlaceFilter) + ",";
     if (rotation_ == 90)
         chain += "transpose=clock,";
     else if (rotation_ == 270)
@@ -126,13 +86,10 @@ bool VideoReader::PullFiltered(Timed* out)
 {
     if (!graph_)
         return false;
-    AVFrame* frame = av_frame_alloc();
-    int error = av_buffersink_get_frame(bufferSink_, frame);
-    if (error < 0) {
-        av_frame_free(&frame);
+    AVFrame* frame = graph_->Pull();
+    if (!frame)
         return false;
-    }
-    AVRational tb = av_buffersink_get_time_base(bufferSink_);
+    AVRational tb = graph_->OutputTimeBase();
     int64_t us = frame->pts != AV_NOPTS_VALUE ? ToMicroseconds(frame->pts, tb) - ToMicroseconds(startPts_, stream_->time_base)
                                               : lastUs_ + 1;
     lastUs_ = us;
@@ -162,9 +119,9 @@ bool VideoReader::Decode(Timed* out)
                 out->us = us;
                 return true;
             }
-            if (!graph_ || frame->width != graphWidth_ || frame->height != graphHeight_ || frame->format != graphFormat_)
+            if (!graph_ || !graph_->Fits(frame))
                 BuildFilter(frame);
-            error = av_buffersrc_add_frame_flags(bufferSource_, frame, AV_BUFFERSRC_FLAG_KEEP_REF);
+            error = graph_->Push(frame);
             av_frame_free(&frame);
             if (error < 0)
                 KALVO_THROW(KALVO_ERR_FAILED, "Err: Cannot convert a picture of " + path_, kSource);
@@ -173,7 +130,7 @@ bool VideoReader::Decode(Timed* out)
         av_frame_free(&frame);
         if (error == AVERROR_EOF) {
             if (graph_ && !filterFlushed_) {
-                if (av_buffersrc_add_frame(bufferSource_, nullptr) < 0)
+                if (graph_->Push(nullptr) < 0)
                     return false;
                 filterFlushed_ = true;
                 continue;
@@ -211,9 +168,7 @@ void VideoReader::Seek(int64_t us)
     if (av_seek_frame(format_.get(), stream_->index, target, AVSEEK_FLAG_BACKWARD) < 0)
         av_seek_frame(format_.get(), stream_->index, startPts_, AVSEEK_FLAG_BACKWARD | AVSEEK_FLAG_ANY);
     avcodec_flush_buffers(decoder_.get());
-    avfilter_graph_free(&graph_);
-    bufferSource_ = bufferSink_ = nullptr;
-    graphFormat_ = -1;
+    graph_.reset();
     demuxEnded_ = decoderFlushed_ = filterFlushed_ = ended_ = false;
     haveCurrent_ = haveNext_ = false;
     current_ = Timed();

@@ -5,12 +5,10 @@
 #pragma once
 
 #include "av_util.h"
+#include "filter_graph.h"
 #include "picture.h"
 
-extern "C" {
-#include <libavfilter/avfilter.h>
-}
-
+#include <memory>
 #include <string>
 
 namespace MediaCore {
@@ -58,10 +56,7 @@ private:
     int64_t durationUs_ = 0;
     int64_t startPts_ = 0;
 
-    AVFilterGraph* graph_ = nullptr;
-    AVFilterContext* bufferSource_ = nullptr;
-    AVFilterContext* bufferSink_ = nullptr;
-    int graphWidth_ = 0, graphHeight_ = 0, graphFormat_ = -1;
+    std::unique_ptr<FilterGraph> graph_;
 
     PacketPtr packet_;
     bool demuxEnded_ = false;
