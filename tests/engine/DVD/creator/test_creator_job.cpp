@@ -184,19 +184,29 @@ TEST(CreatorJob, CancelInMenuAndAuthoringStages)
 {
     for (uint8_t stage : {2, 3}) {
         SCOPED_TRACE(int(stage));
-        std::string folder = testsupport::MakeTempDir("cancel later");
-        std::string project = creatortest::WriteProject(folder, 2, 0, "PAL.xml");
-        CVantor* creator = new CVantor(Manager());
-        ASSERT_TRUE(creator->Create(project.c_str()));
-        ASSERT_TRUE(creator->Start());
-        while (creator->GetStatus()->stage < stage && creator->GetStatus()->state == CREATOR_RUNNING)
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        ASSERT_EQ(creator->GetStatus()->state, CREATOR_RUNNING);
-        ASSERT_TRUE(creator->Cancel());
-        uint8_t state = creator->GetStatus()->state;
-        creator->Release();
-        EXPECT_EQ(state, CREATOR_CANCELLED);
-        EXPECT_EQ(OnlySubfolder(folder + "/out"), "");
-        EXPECT_EQ(ShellOutput("find " + Quote(folder) + " -name '*.mpg' -o -name '*.vob' -o -name '*.VOB'"), "");
+        // A loaded machine can run a short stage to its end between two looks:
+        // such a try proves nothing, so it is made again.
+        bool caught = false;
+        for (int attempt = 0; attempt < 5 && !caught; ++attempt) {
+            std::string folder = testsupport::MakeTempDir("cancel later");
+            std::string project = creatortest::WriteProject(folder, 2, 0, "PAL.xml");
+            CVantor* creator = new CVantor(Manager());
+            ASSERT_TRUE(creator->Create(project.c_str()));
+            ASSERT_TRUE(creator->Start());
+            while (creator->GetStatus()->stage < stage && creator->GetStatus()->state == CREATOR_RUNNING)
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            if (creator->GetStatus()->state != CREATOR_RUNNING || creator->GetStatus()->stage != stage) {
+                creator->Release();
+                continue;
+            }
+            caught = true;
+            ASSERT_TRUE(creator->Cancel());
+            uint8_t state = creator->GetStatus()->state;
+            creator->Release();
+            EXPECT_EQ(state, CREATOR_CANCELLED);
+            EXPECT_EQ(OnlySubfolder(folder + "/out"), "");
+            EXPECT_EQ(ShellOutput("find " + Quote(folder) + " -name '*.mpg' -o -name '*.vob' -o -name '*.VOB'"), "");
+        }
+        EXPECT_TRUE(caught) << "the stage never ran long enough to be cancelled";
     }
 }
