@@ -117,6 +117,26 @@ bool RefusesDiscAtOnce(const QuillonTryResult& r)
     return r.IsCheck(0x5, 0x64);
 }
 
+// Writes, unless the drive refuses disc at once (false); every other failure
+// travels on unchanged.
+bool WrittenUnlessDiscAtOnceRefused(CQuillon_ScsiDeviceCdvdRomReader& device, uint32_t lba, uint32_t blocks,
+                                    const uint8_t* data, uint32_t bytes)
+{
+    try {
+        device.Write10(lba, static_cast<uint16_t>(blocks), data, bytes);
+        return true;
+    } catch (CQuillon_Exception* e) {
+        if (e && e->FailureInfo() && e->FailureInfo()->scsiStatus == 0x02) {
+            const SenseCodes s = ParseSense(e->FailureInfo()->sense, sizeof(e->FailureInfo()->sense));
+            if (s.key == 0x5 && s.asc == 0x64) {
+                delete e;
+                return false;
+            }
+        }
+        throw;
+    }
+}
+
 void SetIncrementalParameters(CQuillon_CdvdBurnerGrabber& b, bool testWrite, bool multisession)
 {
     b.SetWriteParameters(0, 8, 5, testWrite, multisession, 0, nullptr, true);
@@ -268,7 +288,8 @@ void TrackAtOnce(CQuillon_CdvdBurnerGrabber& b, IQuillon_WriteSource& source, co
     if (incremental)
         b.SetAppendMode(true);
 
-    cache.Start(&source, k.blockSize, cd ? transfer / k.blockSize * k.blockSize : transfer, kPrefix);
+    const uint32_t chunkBytes = cd ? transfer / k.blockSize * k.blockSize : transfer;
+    cache.Start(&source, k.blockSize, chunkBytes, kPrefix);
     try {
         uint32_t playMs = static_cast<uint32_t>(b.CacheBytes() / 176);
         b.Progress(6, &playMs);
@@ -283,35 +304,60 @@ void TrackAtOnce(CQuillon_CdvdBurnerGrabber& b, IQuillon_WriteSource& source, co
         Pacer progress(o.progressSeconds), buffer(o.bufferSeconds);
         const bool wholePacketAtEnd = IsDvdRw(cls) && append;
         std::vector<uint8_t> packet;
-        while (CQuillon_CacheObject* object = cache.Next([&] { b.Progress(25); })) {
-            // The buffer goes back to the cache however the write ends.
-            struct Held {
-                CQuillon_WriteCache& cache;
-                CQuillon_CacheObject* object;
-                ~Held() { cache.Return(object); }
-            } held{cache, object};
-            if (object->blocks) {
-                if (wholePacketAtEnd && object->lastBlock && object->bytes < 32768) {
-                    packet.assign(32768, 0);
-                    std::memcpy(packet.data(), object->buffer, object->bytes);
-                    Write(device, lba, 16, packet.data(), 32768);
-                } else {
-                    Write(device, lba, object->blocks, object->buffer, object->bytes);
+        // Some drives take write type 2 and the reservation on a minimally
+        // blanked DVD-RW and refuse only the first WRITE.
+        bool firstWriteMayBeRefused = cls == QUILLON_MEDIUM_DVD_RW_SEQ && !append && !incremental;
+        bool again = false;
+        do {
+            again = false;
+            while (CQuillon_CacheObject* object = cache.Next([&] { b.Progress(25); })) {
+                // The buffer goes back to the cache however the write ends.
+                struct Held {
+                    CQuillon_WriteCache& cache;
+                    CQuillon_CacheObject* object;
+                    ~Held() { cache.Return(object); }
+                } held{cache, object};
+                if (object->blocks) {
+                    if (firstWriteMayBeRefused) {
+                        firstWriteMayBeRefused = false;
+                        again = !WrittenUnlessDiscAtOnceRefused(device, lba, object->blocks, object->buffer,
+                                                                object->bytes);
+                        if (again)
+                            break;
+                    } else if (wholePacketAtEnd && object->lastBlock && object->bytes < 32768) {
+                        packet.assign(32768, 0);
+                        std::memcpy(packet.data(), object->buffer, object->bytes);
+                        Write(device, lba, 16, packet.data(), 32768);
+                    } else {
+                        Write(device, lba, object->blocks, object->buffer, object->bytes);
+                    }
+                    lba += object->blocks;
+                    written += object->bytes;
                 }
-                lba += object->blocks;
-                written += object->bytes;
+                if (++writes % 8 == 0 && cls != QUILLON_MEDIUM_DVD_RAM) {
+                    uint8_t a[12] = {};
+                    device.ReadBufferCapacity(a, sizeof(a));
+                    bufferLength = GetBe32(a + 4);
+                    bufferFree = GetBe32(a + 8);
+                }
+                if (progress.Due())
+                    b.Progress(12, &total, &written);
+                if (buffer.Due())
+                    b.Progress(13, &bufferLength, &bufferFree);
             }
-            if (++writes % 8 == 0 && cls != QUILLON_MEDIUM_DVD_RAM) {
-                uint8_t a[12] = {};
-                device.ReadBufferCapacity(a, sizeof(a));
-                bufferLength = GetBe32(a + 4);
-                bufferFree = GetBe32(a + 8);
+            if (again) {
+                // Nothing is on the disc yet: write the track incrementally
+                // from the first block of the source, where the drive says.
+                cache.Stop();
+                toIncremental();
+                b.SetAppendMode(true);
+                if (trackNumber)
+                    lba = NextWritableOf(device, trackNumber, lba);
+                source.Rewind();
+                cache.Start(&source, k.blockSize, chunkBytes, kPrefix);
+                cache.WaitFull();
             }
-            if (progress.Due())
-                b.Progress(12, &total, &written);
-            if (buffer.Due())
-                b.Progress(13, &bufferLength, &bufferFree);
-        }
+        } while (again);
         if (!cache.Finished())
             QUILLON_THROW(QUILLON_ERR_INVALID_STATE, 0, "%sthe write cache stopped before the end of the source",
                           kPrefix);

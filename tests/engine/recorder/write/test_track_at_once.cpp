@@ -133,6 +133,56 @@ TEST_F(TrackWrite, MinimallyBlankedDvdRwIsWrittenIncrementally)
     EXPECT_NE(0, drive->DiscStatus());
 }
 
+struct RefusalCase {
+    const char* name;
+    bool realism;   // the drive refuses write type 2 and RESERVE TRACK itself
+    int32_t opcode; // else the one command refused with 5/64/00, once
+};
+
+class DiscAtOnceRefused : public TrackWrite, public ::testing::WithParamInterface<RefusalCase> {};
+
+// A used DVD-RW erased minimally, then written by another burner object (as a
+// burn job does): wherever the drive refuses disc at once, before anything is
+// written, the track is written incrementally from its first block.
+TEST_P(DiscAtOnceRefused, FallsBackToIncrementalWriting)
+{
+    MakeDrive("dvd-rw-used");
+    QuillonSim::SimSwitches s = drive->Switches();
+    s.minimalBlankRefusesDao = GetParam().realism;
+    drive->SetSwitches(s);
+    const std::string image = MakeImage(200);
+    ASSERT_EQ(0u, Erase(OpenOrFail(), 1)) << text;
+    if (!GetParam().realism) {
+        SimFault f;
+        f.key = 5;
+        f.asc = 0x64;
+        f.opcode = GetParam().opcode;
+        drive->InjectFault(f);
+    }
+    QUILLON_HANDLE h = OpenOrFail();
+    drive->ClearLog();
+    ASSERT_EQ(0u, Burn(h, image)) << text << drive->DumpLog();
+    ASSERT_EQ(0u, Close(h)) << text << drive->DumpLog();
+    EXPECT_TRUE(drive->ImageEquals(image, 0));
+    EXPECT_EQ(0u, drive->Count(kOpWrite10, 5, 0x21, 0x02));
+    EXPECT_EQ(0u, drive->Count(kOpWrite10, 5, 0x2C, 0));
+    const std::vector<QuillonSim::SimLogEntry> log = drive->Log();
+    const QuillonSim::SimLogEntry* firstWritten = nullptr;
+    for (const QuillonSim::SimLogEntry& e : log)
+        if (e.cdb[0] == kOpWrite10 && e.status == 0 && !firstWritten)
+            firstWritten = &e;
+    ASSERT_NE(nullptr, firstWritten);
+    EXPECT_EQ(0, firstWritten->page05.writeType);
+    EXPECT_EQ(0u, firstWritten->lba);
+    EXPECT_NE(0, drive->DiscStatus());
+}
+
+INSTANTIATE_TEST_SUITE_P(Refusals, DiscAtOnceRefused,
+                         ::testing::Values(RefusalCase{"AtModeSelect", true, -1},
+                                           RefusalCase{"AtReserveTrack", false, kOpReserveTrack},
+                                           RefusalCase{"AtFirstWrite", false, kOpWrite10}),
+                         [](const ::testing::TestParamInfo<RefusalCase>& i) { return i.param.name; });
+
 // A DVD-R that holds a closed track takes the next one incrementally, and
 // closing leaves it appendable.
 TEST_F(TrackWrite, AppendableDvdRGetsAnIncrementalTrack)
