@@ -82,6 +82,13 @@ bool Holds(const uint32_t* list, int32_t count, uint32_t value)
     return false;
 }
 
+// The library's blanking type for the task's erase mode: 0 full for mode 1,
+// else 1 minimal.
+uint32_t BlankingTypeOf(uint32_t eraseMode)
+{
+    return eraseMode == 1 ? 0 : 1;
+}
+
 } // namespace
 
 CDiscBurnner::CDiscBurnner(IDevice* device, std::shared_ptr<CDeviceLock> driveLock)
@@ -322,7 +329,7 @@ bool CDiscBurnner::MakeEraseParam(WinEraseParam* param)
     device_->GetEraseModes(&count);
     if (count < 2)
         return false;
-    param->method = eraseMode_ == 1 ? 0 : 1;
+    param->method = BlankingTypeOf(eraseMode_);
     const uint32_t* speeds = device_->GetWriteSpeeds(&count);
     if (!speeds || count < 1)
         return false;
@@ -349,6 +356,9 @@ bool CDiscBurnner::MakeBurnParam(WinBurnParam* param)
         writeSpeed_ = speeds[0];
     param->rateKbps = RateOfSpeedCode(writeSpeed_);
     param->speedWord = 0;
+    // The burn step starts only after the job's own erase step succeeded.
+    const bool erases = std::find(plan_, plan_ + stepCount_, BURN_STEP_ERASE) != plan_ + stepCount_;
+    param->blankedMinimally = erases && BlankingTypeOf(eraseMode_) == 1 ? 1 : 0;
     return true;
 }
 

@@ -476,6 +476,13 @@ bool CWinBurnner::Burn()
                              return Quillon_CdvdBurnerGrabber_SendOPC(burner_, t, n, s, f);
                          }) != 0)
             Report("Sen OPC failed");
+        // The erase step used another burner object: tell this one.
+        if (burn_.blankedMinimally) {
+            if (Library([&](char* t, uint32_t n, uint32_t* s, ScsiFailureInfo* f) {
+                    return Quillon_CdvdBurnerGrabber_SetBlankedMinimally(burner_, t, n, s, f, 1);
+                }) != 0)
+                KALVO_THROW(KALVO_ERR_FAILED, "Err:Burn failed, Set blanking state failed", kSource);
+        }
         RunWriter();
         return true;
     }

@@ -33,6 +33,7 @@ struct WinBurnParam {
     uint32_t speedWord;
     uint32_t writeMode;
     uint8_t testWrite;
+    uint8_t blankedMinimally; // the job's erase step just blanked the disc minimally
 };
 
 class CWinBurnner final : public IWorkerOwner {

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <utility>
 
 class CQuillon_WriteCache;
 class CQuillon_CdText;
@@ -77,6 +78,11 @@ public:
     void QuickFormat(bool full);
     void SetAppendMode(bool append) { appendMode_ = append; }
     void SetLastWriteMode(uint32_t mode) { lastWriteMode_ = mode; }
+    // The disc was just blanked minimally (by any burner object): drives
+    // refuse disc at once there, so the next track on a DVD-RW is written
+    // incrementally. Taking the mark clears it.
+    void SetBlankedMinimally(bool blanked) { blankedMinimally_ = blanked; }
+    bool TakeBlankedMinimally() { return std::exchange(blankedMinimally_, false); }
 
     // The track that the last probe of track 255 resolved to.
     uint32_t CurrentTrack() const { return currentTrack_; }
@@ -115,6 +121,7 @@ private:
     uint32_t currentTrack_ = 0;
     uint32_t lastWriteMode_ = 1;
     bool appendMode_ = false;
+    bool blankedMinimally_ = false;
     std::unique_ptr<CQuillon_WriteCache> writeCache_;
 
     void Notify(uint32_t reason);

@@ -30,6 +30,12 @@ typedef struct QuillonTrackList {
 } QuillonTrackList;
 #pragma pack(pop)
 
+/* Tells the burner that the disc in its drive was just blanked minimally,
+ * by this or another burner object (1), or not (0). Drives refuse disc at
+ * once on such a DVD-RW, so its next track is written incrementally. */
+uint32_t QUILLON_CALL Quillon_CdvdBurnerGrabber_SetBlankedMinimally(QUILLON_HANDLE handle, char* text,
+                                                                   uint32_t textSize, uint32_t* systemError,
+                                                                   ScsiFailureInfo* failure, uint8_t blanked);
 /* Writes a built file tree's image (an ISO 9660 or DVD-Video tree) as one
  * data track. Options: XA flag, test write, append, progress interval and
  * buffer-report interval in seconds (0 switches a report off). */

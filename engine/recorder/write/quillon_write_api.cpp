@@ -21,6 +21,14 @@ using QuillonWrite::TrackOptions;
 
 extern "C" {
 
+uint32_t QUILLON_CALL Quillon_CdvdBurnerGrabber_SetBlankedMinimally(QUILLON_HANDLE handle, char* text,
+                                                                   uint32_t textSize, uint32_t* systemError,
+                                                                   ScsiFailureInfo* failure, uint8_t blanked)
+{
+    return OnBurner(handle, text, textSize, systemError, failure,
+                    [&](CQuillon_CdvdBurnerGrabber& b) { b.SetBlankedMinimally(blanked != 0); });
+}
+
 uint32_t QUILLON_CALL Quillon_CdvdBurnerGrabber_TrackAtOnce(QUILLON_HANDLE handle, char* text, uint32_t textSize,
                                                            uint32_t* systemError, ScsiFailureInfo* failure,
                                                            QUILLON_HANDLE tree, uint8_t xa, uint32_t testWrite,

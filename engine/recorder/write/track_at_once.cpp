@@ -220,14 +220,17 @@ void TrackAtOnce(CQuillon_CdvdBurnerGrabber& b, IQuillon_WriteSource& source, co
     const uint32_t trackNumber = b.CurrentTrack();
 
     b.RestoreDefaultWriteParameters();
-    bool incremental = false;
+    // A DVD-RW known to be blanked minimally is not asked for disc at once.
+    bool incremental = b.TakeBlankedMinimally() && cls == QUILLON_MEDIUM_DVD_RW_SEQ && !append;
     if (IsDashFamily(cls) && !append) {
-        const QuillonTryResult r =
-            Quillon_Try([&] { b.SetWriteParameters(2, 8, 5, o.testWrite, false, 0, nullptr, true); });
-        if (RefusesDiscAtOnce(r) && cls == QUILLON_MEDIUM_DVD_RW_SEQ)
-            incremental = true;
-        else if (!r.Ok())
-            b.SetWriteParameters(2, 8, 5, o.testWrite, false, 0, nullptr, true); // the failure travels as it is
+        if (!incremental) {
+            const QuillonTryResult r =
+                Quillon_Try([&] { b.SetWriteParameters(2, 8, 5, o.testWrite, false, 0, nullptr, true); });
+            if (RefusesDiscAtOnce(r) && cls == QUILLON_MEDIUM_DVD_RW_SEQ)
+                incremental = true;
+            else if (!r.Ok())
+                b.SetWriteParameters(2, 8, 5, o.testWrite, false, 0, nullptr, true); // the failure travels as it is
+        }
     } else if (IsDashFamily(cls) && IsDvdRw(cls)) {
         b.Progress(32);
         b.SetWriteParameters(1, 8, 4, false, true, 0, nullptr, false);

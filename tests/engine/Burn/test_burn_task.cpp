@@ -205,6 +205,33 @@ TEST_F(BurnJob, UsedDvdRwIsErasedThenWritten)
     EXPECT_EQ(TitlesOf(Folder()), TitlesOf(drive->MediumPath()));
 }
 
+// The job's own minimal erase makes its burn step write the DVD-RW
+// incrementally from the start, even on a drive that would take disc at once.
+TEST_F(BurnJob, MinimalEraseLeadsToIncrementalWriting)
+{
+    IBurnner* j = JobOn("dvd-rw-used");
+    QuillonSim::SimSwitches s = drive->Switches();
+    s.minimalBlankRefusesDao = false;
+    drive->SetSwitches(s);
+    BurnTaskParam task = Task(BURN_IMAGE, "", Image());
+    ASSERT_TRUE(j->SetTask(&task)) << Message();
+    drive->ClearLog();
+    ASSERT_EQ(5, RunToEnd()) << drive->DumpLog();
+    EXPECT_TRUE(drive->Subsequence({kOpBlank, kOpWrite10, kOpSynchronizeCache}));
+    EXPECT_EQ(0u, drive->Count(kOpReserveTrack));
+    uint32_t writes = 0;
+    for (const QuillonSim::SimLogEntry& e : drive->Log()) {
+        EXPECT_FALSE(e.key == 5 && e.asc == 0x64) << drive->DumpLog();
+        if (e.cdb[0] == kOpWrite10) {
+            ++writes;
+            EXPECT_EQ(0, e.page05.writeType);
+        }
+    }
+    EXPECT_LT(0u, writes);
+    EXPECT_TRUE(drive->ImageEquals(Image(), 0));
+    EXPECT_EQ(TitlesOf(Folder()), TitlesOf(drive->MediumPath()));
+}
+
 TEST_F(BurnJob, UsedDvdPlusRwIsFormattedAndWrittenFromTheStart)
 {
     IBurnner* j = JobOn("dvd+rw-used");

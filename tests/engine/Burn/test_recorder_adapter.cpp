@@ -52,7 +52,7 @@ TEST_F(RecorderAdapter, BurnNeedsFiveMebibytesToSpare)
     // One byte more than the blank disc's free size less 5 MiB (sparse).
     ASSERT_EQ(0, testsupport::RunShell("truncate -s " + std::to_string(4707319808LL - 5242880 + 1) + " '" + image + "'"));
     CWinBurnner recorder;
-    const WinBurnParam param{1, 22160, 0, 0, 0};
+    const WinBurnParam param{1, 22160, 0, 0, 0, 0};
     ASSERT_TRUE(recorder.AddBurnTask("X", &param, folder.c_str(), nullptr, image.c_str(), 0))
         << GetKalvoException()->GetMessage();
     EXPECT_EQ(static_cast<uint32_t>(CWinBurnner::kFailed), WaitForEnd(recorder));
@@ -65,7 +65,7 @@ TEST_F(RecorderAdapter, WritersThatDvdDoesNotTakeFailTheBurn)
     for (uint32_t mode : {1u, 2u, 3u, 7u}) {
         SCOPED_TRACE(mode);
         CWinBurnner recorder;
-        const WinBurnParam param{0, 22160, 0, mode, 0};
+        const WinBurnParam param{0, 22160, 0, mode, 0, 0};
         ASSERT_TRUE(recorder.AddBurnTask("X", &param, folder.c_str(), nullptr, Image().c_str(), 0));
         EXPECT_EQ(static_cast<uint32_t>(CWinBurnner::kFailed), WaitForEnd(recorder));
     }
@@ -73,7 +73,7 @@ TEST_F(RecorderAdapter, WritersThatDvdDoesNotTakeFailTheBurn)
     // A used disc is refused before anything starts.
     MakeDrive("dvd-rw-used");
     CWinBurnner recorder;
-    const WinBurnParam param{0, 22160, 0, 0, 0};
+    const WinBurnParam param{0, 22160, 0, 0, 0, 0};
     EXPECT_FALSE(recorder.AddBurnTask("X", &param, folder.c_str(), nullptr, Image().c_str(), 0));
     EXPECT_NE(std::string::npos,
               std::string(GetKalvoException()->GetMessage()).find("Err: Burn task filed, disc is not blank"));
