@@ -122,10 +122,16 @@ private:
         bool hostTimeout = false;
         uint32_t filled = 0; // bytes of the buffer the answer filled
     };
+    // A write held in the volatile cache. On media whose unwritten blocks
+    // are holes it is already stored in the image (stored: only its runs are
+    // kept, and a drop punches them out again); elsewhere it holds the data.
     struct CachedWrite {
         uint32_t lba;
         uint32_t trackNumber;
+        uint32_t blocks;
+        bool stored;
         std::vector<uint8_t> data;
+        std::vector<SimMedium::Run> runs;
     };
     struct ImmedWork {
         uint64_t endMs = 0;
@@ -137,6 +143,8 @@ private:
         uint8_t* buffer;
         uint32_t length;
         int32_t direction;
+        // WRITE: the zero and data runs of the buffer, when it has whole blocks
+        const std::vector<SimMedium::Run>* runs;
     };
 
     Quillon::ScsiReply ExecuteLocked(const uint8_t* cdb, uint8_t cdbLength, void* buffer, uint32_t length,
@@ -188,8 +196,13 @@ private:
     uint8_t ControlAdr(uint8_t point) const;
     uint32_t CurrentWriteSpeed() const;
     void FlushCache(size_t keepBytes);
-    void DropCache();
-    size_t CachedBytes() const;
+    // What never reached the disc is not recorded: stored writes are punched
+    // out again, and with rollBack the tracks fall back to their flushed state.
+    void DiscardCache(bool rollBack);
+    void DropCache() { DiscardCache(true); }
+    size_t CachedBytes() const { return cachedBytes_; }
+    // Writes go to the image at once, as only a drop can undo them.
+    bool StoresWrites() const;
     bool WriteTypeRefused(const SimWriteParameters& p, uint8_t* asc) const;
     void CompleteFullReservations();
 
@@ -214,6 +227,8 @@ private:
     bool opcDone_ = false;
     bool firstWriteSeen_ = false;
     std::deque<CachedWrite> cache_;
+    size_t cachedBytes_ = 0;
+    std::vector<SimMedium::Run> writeRuns_; // of the WRITE being executed
     std::vector<std::vector<uint8_t>> spareBuffers_; // of flushed writes, for the next ones
     std::vector<uint8_t> cueSheet_; // the last accepted cue sheet
     SimCdRecorder cdRecorder_;

@@ -143,6 +143,9 @@ TEST_F(SimDriveFlow, PowerLossKeepsOnlyTheFlushedState)
     EXPECT_EQ(1u, drive->DiscStatus()); // an incomplete disc
     const std::vector<uint8_t> t = TrackInfo(1);
     EXPECT_EQ(16u, Quillon::GetBe32(&t[12])); // next writable address after the flushed blocks
+    // The dropped writes left nothing on the disc; the flushed ones stay.
+    EXPECT_TRUE(drive->ZeroRange(16, 48));
+    EXPECT_FALSE(drive->ZeroRange(0, 16));
 }
 
 TEST_F(SimDriveFlow, BlankAndFormatChangeTheMedium)
