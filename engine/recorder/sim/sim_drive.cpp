@@ -5,6 +5,7 @@
 #include "quillon_clock.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <cstring>
 
@@ -151,7 +152,13 @@ ScsiReply CSimDrive::ExecuteLocked(const uint8_t* cdb, uint8_t cdbLength, void* 
             self->pendingEvents_.clear();
         }
     } after{this, events};
-    SyncWithFolderLocked();
+    // A burn sends tens of thousands of WRITEs: between them another
+    // process's change is looked for every few milliseconds, not at each one.
+    const auto wallNow = std::chrono::steady_clock::now();
+    if (cdb[0] != kOpWrite10 || wallNow - lastSync_ >= std::chrono::milliseconds(5)) {
+        lastSync_ = wallNow;
+        SyncWithFolderLocked();
+    }
     const uint64_t now = GetClock().NowMs();
     if (work_.endMs && now >= work_.endMs)
         work_ = ImmedWork{};

@@ -11,6 +11,7 @@
 #include "sim/sim_types.h"
 #include "transport/scsi_backend.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -234,6 +235,7 @@ private:
     SimCdRecorder cdRecorder_;
     bool saveWanted_ = false;       // the disc changed: write the folder's state after the command
     SimFolderStamp stamp_;            // of the state file as last read or written here
+    std::chrono::steady_clock::time_point lastSync_; // of the last look at the state file
     std::string syncedText_;        // the state as last read or written here
     uint64_t discSerial_ = 0;       // changes whenever a disc is inserted or ejected
     std::vector<SimFault> faults_;
