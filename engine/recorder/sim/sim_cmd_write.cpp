@@ -7,6 +7,7 @@
 #include "mmc/mmc_opcodes.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace QuillonSim {
 
@@ -23,6 +24,27 @@ bool CSimDrive::StoresWrites() const
     // Sequential DVD media are recorded only past their recorded end, where
     // the image holds holes; a minimal blank leaves the old data there.
     return medium_.IsSequential() && !medium_.IsCd() && !medium_.minimallyBlanked;
+}
+
+bool CSimDrive::StoreWrite(const Request& r, uint32_t lba, uint32_t blocks)
+{
+    // A buffer that starts with data is stored before it is scanned: the scan
+    // then reads it from this core's cache. Zero blocks in it are punched
+    // out again afterwards, so the image stays sparse.
+    uint64_t head = 0;
+    if (blocks)
+        std::memcpy(&head, r.buffer, sizeof(head));
+    if (head && !writeScan_.done) {
+        if (!medium_.StoreRuns(lba, {SimMedium::Run{blocks, false}}, r.buffer))
+            return false;
+        for (const SimMedium::Run& run : ScanWrite(r).runs) {
+            if (run.zero && !medium_.PunchBlocks(lba, run.blocks))
+                return false;
+            lba += run.blocks;
+        }
+        return true;
+    }
+    return medium_.StoreRuns(lba, ScanWrite(r).runs, r.buffer);
 }
 
 void CSimDrive::FlushCache(size_t keepBytes)
@@ -118,9 +140,9 @@ CSimDrive::Outcome CSimDrive::Write10(const Request& r)
     }
     CachedWrite w{lba, trackNumber, blocks, false, {}, {}};
     // Straight from the host's buffer: no copy to make, and none to read back at the flush.
-    w.stored = StoresWrites() && r.runs && medium_.StoreRuns(lba, *r.runs, r.buffer);
+    w.stored = StoresWrites() && StoreWrite(r, lba, blocks);
     if (w.stored) {
-        w.runs = *r.runs;
+        w.runs = writeScan_.runs;
     } else {
         if (!spareBuffers_.empty()) {
             w.data = std::move(spareBuffers_.back());

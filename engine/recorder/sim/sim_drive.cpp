@@ -163,7 +163,8 @@ ScsiReply CSimDrive::ExecuteLocked(const uint8_t* cdb, uint8_t cdbLength, void* 
     if (work_.endMs && now >= work_.endMs)
         work_ = ImmedWork{};
 
-    Request r{cdb, cdbLength, static_cast<uint8_t*>(buffer), length, direction, nullptr};
+    Request r{cdb, cdbLength, static_cast<uint8_t*>(buffer), length, direction};
+    writeScan_.done = false;
     SimLogEntry e;
     e.sequence = ++sequence_;
     e.timeMs = now;
@@ -172,19 +173,18 @@ ScsiReply CSimDrive::ExecuteLocked(const uint8_t* cdb, uint8_t cdbLength, void* 
     e.direction = direction;
     e.length = length;
     e.page05 = page05_;
+
+    Outcome o = Dispatch(r, &e.fault);
     if (cdb[0] == kOpWrite10) {
         e.lba = GetBe32(cdb + 2);
         e.blocks = GetBe16(cdb + 7);
-        const uint8_t* data = static_cast<const uint8_t*>(buffer);
         e.zeroData = true;
-        if (data) {
-            e.hash = HashWrite(data, length, &e.zeroData, &writeRuns_);
-            if (length % kBlockSize == 0)
-                r.runs = &writeRuns_;
+        if (buffer) {
+            const WriteScan& scan = ScanWrite(r);
+            e.hash = scan.hash;
+            e.zeroData = scan.zero;
         }
     }
-
-    Outcome o = Dispatch(r, &e.fault);
 
     ScsiReply reply;
     reply.osError = o.osError;
@@ -227,6 +227,15 @@ ScsiReply CSimDrive::ExecuteLocked(const uint8_t* cdb, uint8_t cdbLength, void* 
     }
     log_.push_back(e);
     return reply;
+}
+
+const CSimDrive::WriteScan& CSimDrive::ScanWrite(const Request& r)
+{
+    if (!writeScan_.done) {
+        writeScan_.hash = HashWrite(r.buffer, r.length, &writeScan_.zero, &writeScan_.runs);
+        writeScan_.done = true;
+    }
+    return writeScan_;
 }
 
 CSimDrive::Outcome CSimDrive::Dispatch(const Request& r, std::string* faultLabel)

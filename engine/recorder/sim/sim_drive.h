@@ -144,8 +144,14 @@ private:
         uint8_t* buffer;
         uint32_t length;
         int32_t direction;
-        // WRITE: the zero and data runs of the buffer, when it has whole blocks
-        const std::vector<SimMedium::Run>* runs;
+    };
+    // The log's hash of a WRITE's data, and which of its whole blocks are
+    // zero: worked out once per command, when first asked for.
+    struct WriteScan {
+        bool done = false;
+        bool zero = true;
+        uint64_t hash = 0;
+        std::vector<SimMedium::Run> runs;
     };
 
     Quillon::ScsiReply ExecuteLocked(const uint8_t* cdb, uint8_t cdbLength, void* buffer, uint32_t length,
@@ -204,6 +210,8 @@ private:
     size_t CachedBytes() const { return cachedBytes_; }
     // Writes go to the image at once, as only a drop can undo them.
     bool StoresWrites() const;
+    bool StoreWrite(const Request& r, uint32_t lba, uint32_t blocks);
+    const WriteScan& ScanWrite(const Request& r);
     bool WriteTypeRefused(const SimWriteParameters& p, uint8_t* asc) const;
     void CompleteFullReservations();
 
@@ -229,7 +237,7 @@ private:
     bool firstWriteSeen_ = false;
     std::deque<CachedWrite> cache_;
     size_t cachedBytes_ = 0;
-    std::vector<SimMedium::Run> writeRuns_; // of the WRITE being executed
+    WriteScan writeScan_; // of the WRITE being executed
     std::vector<std::vector<uint8_t>> spareBuffers_; // of flushed writes, for the next ones
     std::vector<uint8_t> cueSheet_; // the last accepted cue sheet
     SimCdRecorder cdRecorder_;

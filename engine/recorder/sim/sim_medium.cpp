@@ -399,11 +399,11 @@ void SimMedium::NoteRuns(uint32_t lba, const std::vector<Run>& runs)
     }
 }
 
-void SimMedium::PunchBlocks(uint32_t lba, uint32_t blocks)
+bool SimMedium::PunchBlocks(uint32_t lba, uint32_t blocks)
 {
-    if (fd_ >= 0 && blocks)
-        ::fallocate(fd_, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, static_cast<off_t>(lba) * kBlockSize,
-                    static_cast<off_t>(blocks) * kBlockSize);
+    return fd_ >= 0 && (!blocks || ::fallocate(fd_, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE,
+                                               static_cast<off_t>(lba) * kBlockSize,
+                                               static_cast<off_t>(blocks) * kBlockSize) == 0);
 }
 
 void SimMedium::NoteExtent(uint32_t lba, uint32_t blocks, bool zero)

@@ -87,7 +87,7 @@ public:
     bool StoreRuns(uint32_t lba, const std::vector<Run>& runs, const uint8_t* data);
     void NoteRuns(uint32_t lba, const std::vector<Run>& runs);
     // Makes blocks holes again (stored blocks that were never recorded).
-    void PunchBlocks(uint32_t lba, uint32_t blocks);
+    bool PunchBlocks(uint32_t lba, uint32_t blocks);
     // Makes the whole image holes again (full blank, wiping format).
     void PunchAll();
     const std::vector<Extent>& Extents() const { return extents_; }
