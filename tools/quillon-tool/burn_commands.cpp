@@ -138,7 +138,8 @@ int RunJob(AVBased::CDiscBurnMgr& manager, const Target& target, AVBased::BurnTa
                          status.error);
             return 1;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        // Often enough that the end of a fast burn is not held back by the poll.
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
 }
 

@@ -181,7 +181,9 @@ CSimDrive::Outcome CSimDrive::Read10(const Request& r)
         return Check(3, 0x11, 0x00); // unrecovered read error
     // What the drive still holds in its cache is what a read returns.
     for (const CachedWrite& w : cache_) {
-        const uint32_t wBlocks = static_cast<uint32_t>(w.data.size() / kBlockSize);
+        if (w.stored)
+            continue; // already in the image
+        const uint32_t wBlocks = w.blocks;
         const uint32_t from = std::max(lba, w.lba);
         const uint32_t to = std::min(lba + blocks, w.lba + wBlocks);
         if (from < to)

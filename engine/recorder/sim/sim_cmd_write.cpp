@@ -7,6 +7,7 @@
 #include "mmc/mmc_opcodes.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace QuillonSim {
 
@@ -18,42 +19,65 @@ constexpr size_t kSpareBuffers = 8;
 
 } // namespace
 
-size_t CSimDrive::CachedBytes() const
+bool CSimDrive::StoresWrites() const
 {
-    size_t n = 0;
-    for (const CachedWrite& w : cache_)
-        n += w.data.size();
-    return n;
+    // Sequential DVD media are recorded only past their recorded end, where
+    // the image holds holes; a minimal blank leaves the old data there.
+    return medium_.IsSequential() && !medium_.IsCd() && !medium_.minimallyBlanked;
+}
+
+bool CSimDrive::StoreWrite(const Request& r, uint32_t lba, uint32_t blocks)
+{
+    // A buffer that starts with data is stored before it is scanned: the scan
+    // then reads it from this core's cache. Zero blocks in it are punched
+    // out again afterwards, so the image stays sparse.
+    uint64_t head = 0;
+    if (blocks)
+        std::memcpy(&head, r.buffer, sizeof(head));
+    if (head && !writeScan_.done) {
+        if (!medium_.StoreRuns(lba, {SimMedium::Run{blocks, false}}, r.buffer))
+            return false;
+        for (const SimMedium::Run& run : ScanWrite(r).runs) {
+            if (run.zero && !medium_.PunchBlocks(lba, run.blocks))
+                return false;
+            lba += run.blocks;
+        }
+        return true;
+    }
+    return medium_.StoreRuns(lba, ScanWrite(r).runs, r.buffer);
 }
 
 void CSimDrive::FlushCache(size_t keepBytes)
 {
-    size_t cached = CachedBytes();
-    while (!cache_.empty() && cached > keepBytes) {
+    while (!cache_.empty() && cachedBytes_ > keepBytes) {
         CachedWrite& w = cache_.front();
-        medium_.WriteBlocks(w.lba, static_cast<uint32_t>(w.data.size() / kBlockSize), w.data.data());
-        cached -= w.data.size();
-        // A burn sends a million writes of one size: their buffers go round.
-        if (spareBuffers_.size() < kSpareBuffers)
-            spareBuffers_.push_back(std::move(w.data));
+        if (w.stored) {
+            medium_.NoteRuns(w.lba, w.runs);
+        } else {
+            medium_.WriteBlocks(w.lba, w.blocks, w.data.data());
+            // A burn sends a million writes of one size: their buffers go round.
+            if (spareBuffers_.size() < kSpareBuffers)
+                spareBuffers_.push_back(std::move(w.data));
+        }
+        cachedBytes_ -= static_cast<size_t>(w.blocks) * kBlockSize;
         cache_.pop_front();
     }
 }
 
-void CSimDrive::DropCache()
+void CSimDrive::DiscardCache(bool rollBack)
 {
-    // What never reached the disc is not recorded: the tracks fall back to
-    // their flushed state.
     for (auto it = cache_.rbegin(); it != cache_.rend(); ++it) {
-        SimTrack* t = it->trackNumber ? medium_.TrackByNumber(it->trackNumber) : nullptr;
+        if (it->stored)
+            medium_.PunchBlocks(it->lba, it->blocks);
+        SimTrack* t = rollBack && it->trackNumber ? medium_.TrackByNumber(it->trackNumber) : nullptr;
         if (!t)
             continue;
-        const uint32_t blocks = static_cast<uint32_t>(it->data.size() / kBlockSize);
-        t->written -= std::min(blocks, t->written);
+        t->written -= std::min(it->blocks, t->written);
         if (t->written == 0 && t->state == SimTrack::kIncomplete)
             t->state = SimTrack::kInvisible;
     }
     cache_.clear();
+    cachedBytes_ = 0;
 }
 
 void CSimDrive::CompleteFullReservations()
@@ -114,13 +138,20 @@ CSimDrive::Outcome CSimDrive::Write10(const Request& r)
             return Outcome{};
         medium_.formatted = true; // DVD+RW drives format in the background on a first write
     }
-    std::vector<uint8_t> data;
-    if (!spareBuffers_.empty()) {
-        data = std::move(spareBuffers_.back());
-        spareBuffers_.pop_back();
+    CachedWrite w{lba, trackNumber, blocks, false, {}, {}};
+    // Straight from the host's buffer: no copy to make, and none to read back at the flush.
+    w.stored = StoresWrites() && StoreWrite(r, lba, blocks);
+    if (w.stored) {
+        w.runs = writeScan_.runs;
+    } else {
+        if (!spareBuffers_.empty()) {
+            w.data = std::move(spareBuffers_.back());
+            spareBuffers_.pop_back();
+        }
+        w.data.assign(r.buffer, r.buffer + r.length);
     }
-    data.assign(r.buffer, r.buffer + r.length);
-    cache_.push_back(CachedWrite{lba, trackNumber, std::move(data)});
+    cache_.push_back(std::move(w));
+    cachedBytes_ += r.length;
     FlushCache(static_cast<size_t>(switches_.bufferKb) * 1024);
     return Outcome{};
 }
@@ -239,7 +270,7 @@ CSimDrive::Outcome CSimDrive::Blank(const Request& r)
     const uint16_t p = medium_.profile;
     if (p != kProfileDvdRwSequential && p != kProfileDvdRwRestricted && p != kProfileCdRw)
         return Check(5, 0x24, 0x00);
-    cache_.clear();
+    DiscardCache(false);
     cdRecorder_.Reset();
     medium_.cd.Clear();
     if (p == kProfileDvdRwRestricted)
@@ -279,7 +310,7 @@ CSimDrive::Outcome CSimDrive::FormatUnit(const Request& r)
     } else {
         return Check(5, 0x26, 0x00);
     }
-    cache_.clear();
+    DiscardCache(false);
     if (immed)
         StartWork(durations_.format, 0x04);
     return Outcome{};

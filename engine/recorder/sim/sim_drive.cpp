@@ -5,6 +5,7 @@
 #include "quillon_clock.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <cstring>
 
@@ -46,20 +47,19 @@ uint64_t Word(const uint8_t* p)
 }
 
 // FNV-1a over 64-bit words in eight interleaved lanes (then the tail
-// bytes), noting on the way whether every byte is zero: the log hashes every
-// written byte, so one pass over the data must keep up with a drive written
-// at full speed. The lanes are named variables so that they stay in registers.
-uint64_t HashWrite(const uint8_t* p, size_t n, bool* allZero)
+// bytes), noting on the way which whole blocks are all zero: the log hashes
+// every written byte, so one pass over the data must keep up with a drive
+// written at full speed. The lanes are named variables so that they stay in
+// registers.
+uint64_t HashWrite(const uint8_t* p, size_t n, bool* allZero, std::vector<SimMedium::Run>* runs)
 {
     const uint64_t prime = 1099511628211ull, basis = 1469598103934665603ull;
     uint64_t h0 = basis, h1 = basis ^ 1, h2 = basis ^ 2, h3 = basis ^ 3;
     uint64_t h4 = basis ^ 4, h5 = basis ^ 5, h6 = basis ^ 6, h7 = basis ^ 7;
-    uint64_t any = 0;
-    size_t i = 0;
-    for (; i + 64 <= n; i += 64) {
-        const uint64_t w0 = Word(p + i), w1 = Word(p + i + 8), w2 = Word(p + i + 16), w3 = Word(p + i + 24);
-        const uint64_t w4 = Word(p + i + 32), w5 = Word(p + i + 40), w6 = Word(p + i + 48), w7 = Word(p + i + 56);
-        any |= (w0 | w1 | w2 | w3) | (w4 | w5 | w6 | w7);
+    // One 64-byte step of the lanes; returns the OR of its words.
+    auto step = [&](const uint8_t* q) {
+        const uint64_t w0 = Word(q), w1 = Word(q + 8), w2 = Word(q + 16), w3 = Word(q + 24);
+        const uint64_t w4 = Word(q + 32), w5 = Word(q + 40), w6 = Word(q + 48), w7 = Word(q + 56);
         h0 = (h0 ^ w0) * prime;
         h1 = (h1 ^ w1) * prime;
         h2 = (h2 ^ w2) * prime;
@@ -68,7 +68,24 @@ uint64_t HashWrite(const uint8_t* p, size_t n, bool* allZero)
         h5 = (h5 ^ w5) * prime;
         h6 = (h6 ^ w6) * prime;
         h7 = (h7 ^ w7) * prime;
+        return (w0 | w1 | w2 | w3) | (w4 | w5 | w6 | w7);
+    };
+    uint64_t any = 0;
+    size_t i = 0;
+    runs->clear();
+    for (; i + kBlockSize <= n; i += kBlockSize) {
+        uint64_t block = 0;
+        for (size_t j = i; j < i + kBlockSize; j += 64)
+            block |= step(p + j);
+        any |= block;
+        const bool zero = block == 0;
+        if (!runs->empty() && runs->back().zero == zero)
+            ++runs->back().blocks;
+        else
+            runs->push_back(SimMedium::Run{1, zero});
     }
+    for (; i + 64 <= n; i += 64)
+        any |= step(p + i);
     uint64_t h = h0;
     for (uint64_t lane : {h1, h2, h3, h4, h5, h6, h7})
         h = (h ^ lane) * prime;
@@ -135,12 +152,19 @@ ScsiReply CSimDrive::ExecuteLocked(const uint8_t* cdb, uint8_t cdbLength, void* 
             self->pendingEvents_.clear();
         }
     } after{this, events};
-    SyncWithFolderLocked();
+    // A burn sends tens of thousands of WRITEs: between them another
+    // process's change is looked for every few milliseconds, not at each one.
+    const auto wallNow = std::chrono::steady_clock::now();
+    if (cdb[0] != kOpWrite10 || wallNow - lastSync_ >= std::chrono::milliseconds(5)) {
+        lastSync_ = wallNow;
+        SyncWithFolderLocked();
+    }
     const uint64_t now = GetClock().NowMs();
     if (work_.endMs && now >= work_.endMs)
         work_ = ImmedWork{};
 
     Request r{cdb, cdbLength, static_cast<uint8_t*>(buffer), length, direction};
+    writeScan_.done = false;
     SimLogEntry e;
     e.sequence = ++sequence_;
     e.timeMs = now;
@@ -149,16 +173,18 @@ ScsiReply CSimDrive::ExecuteLocked(const uint8_t* cdb, uint8_t cdbLength, void* 
     e.direction = direction;
     e.length = length;
     e.page05 = page05_;
+
+    Outcome o = Dispatch(r, &e.fault);
     if (cdb[0] == kOpWrite10) {
         e.lba = GetBe32(cdb + 2);
         e.blocks = GetBe16(cdb + 7);
-        const uint8_t* data = static_cast<const uint8_t*>(buffer);
         e.zeroData = true;
-        if (data)
-            e.hash = HashWrite(data, length, &e.zeroData);
+        if (buffer) {
+            const WriteScan& scan = ScanWrite(r);
+            e.hash = scan.hash;
+            e.zeroData = scan.zero;
+        }
     }
-
-    Outcome o = Dispatch(r, &e.fault);
 
     ScsiReply reply;
     reply.osError = o.osError;
@@ -201,6 +227,15 @@ ScsiReply CSimDrive::ExecuteLocked(const uint8_t* cdb, uint8_t cdbLength, void* 
     }
     log_.push_back(e);
     return reply;
+}
+
+const CSimDrive::WriteScan& CSimDrive::ScanWrite(const Request& r)
+{
+    if (!writeScan_.done) {
+        writeScan_.hash = HashWrite(r.buffer, r.length, &writeScan_.zero, &writeScan_.runs);
+        writeScan_.done = true;
+    }
+    return writeScan_;
 }
 
 CSimDrive::Outcome CSimDrive::Dispatch(const Request& r, std::string* faultLabel)
@@ -321,8 +356,8 @@ bool CSimDrive::FaultFires(const Request& r, Outcome* out, std::string* label)
             o.hostTimeout = true;
             break;
         case SimFault::kMediumRemoved:
+            DiscardCache(false);
             medium_.Unload();
-            cache_.clear();
             trayOpen_ = false;
             pendingEvents_.push_back(3);
             o = Check(2, 0x3A, 0x00);
@@ -388,7 +423,7 @@ bool CSimDrive::Insert(const std::string& kind, std::string* error)
     {
         std::lock_guard<std::mutex> lock(mutex_);
         SyncWithFolderLocked();
-        cache_.clear();
+        DiscardCache(false);
         cdRecorder_.Reset();
         ok = medium_.Make(kind, folder_.empty() ? std::string() : folder_ + "/medium.img", error);
         if (ok && medium_.Present())

@@ -11,6 +11,7 @@
 #include "sim/sim_types.h"
 #include "transport/scsi_backend.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -122,10 +123,16 @@ private:
         bool hostTimeout = false;
         uint32_t filled = 0; // bytes of the buffer the answer filled
     };
+    // A write held in the volatile cache. On media whose unwritten blocks
+    // are holes it is already stored in the image (stored: only its runs are
+    // kept, and a drop punches them out again); elsewhere it holds the data.
     struct CachedWrite {
         uint32_t lba;
         uint32_t trackNumber;
+        uint32_t blocks;
+        bool stored;
         std::vector<uint8_t> data;
+        std::vector<SimMedium::Run> runs;
     };
     struct ImmedWork {
         uint64_t endMs = 0;
@@ -137,6 +144,14 @@ private:
         uint8_t* buffer;
         uint32_t length;
         int32_t direction;
+    };
+    // The log's hash of a WRITE's data, and which of its whole blocks are
+    // zero: worked out once per command, when first asked for.
+    struct WriteScan {
+        bool done = false;
+        bool zero = true;
+        uint64_t hash = 0;
+        std::vector<SimMedium::Run> runs;
     };
 
     Quillon::ScsiReply ExecuteLocked(const uint8_t* cdb, uint8_t cdbLength, void* buffer, uint32_t length,
@@ -188,8 +203,15 @@ private:
     uint8_t ControlAdr(uint8_t point) const;
     uint32_t CurrentWriteSpeed() const;
     void FlushCache(size_t keepBytes);
-    void DropCache();
-    size_t CachedBytes() const;
+    // What never reached the disc is not recorded: stored writes are punched
+    // out again, and with rollBack the tracks fall back to their flushed state.
+    void DiscardCache(bool rollBack);
+    void DropCache() { DiscardCache(true); }
+    size_t CachedBytes() const { return cachedBytes_; }
+    // Writes go to the image at once, as only a drop can undo them.
+    bool StoresWrites() const;
+    bool StoreWrite(const Request& r, uint32_t lba, uint32_t blocks);
+    const WriteScan& ScanWrite(const Request& r);
     bool WriteTypeRefused(const SimWriteParameters& p, uint8_t* asc) const;
     void CompleteFullReservations();
 
@@ -214,11 +236,14 @@ private:
     bool opcDone_ = false;
     bool firstWriteSeen_ = false;
     std::deque<CachedWrite> cache_;
+    size_t cachedBytes_ = 0;
+    WriteScan writeScan_; // of the WRITE being executed
     std::vector<std::vector<uint8_t>> spareBuffers_; // of flushed writes, for the next ones
     std::vector<uint8_t> cueSheet_; // the last accepted cue sheet
     SimCdRecorder cdRecorder_;
     bool saveWanted_ = false;       // the disc changed: write the folder's state after the command
     SimFolderStamp stamp_;            // of the state file as last read or written here
+    std::chrono::steady_clock::time_point lastSync_; // of the last look at the state file
     std::string syncedText_;        // the state as last read or written here
     uint64_t discSerial_ = 0;       // changes whenever a disc is inserted or ejected
     std::vector<SimFault> faults_;

@@ -330,8 +330,10 @@ void CSimDrive::SyncWithFolderLocked()
     ApplyStateTextLocked(text, &error); // a missing image reads as no blocks
     if (discSerial_ == serial && medium_.kind == kind)
         return;
-    // Another process swapped the disc: what this process held of the old one goes.
+    // Another process swapped the disc: what this process held of the old one
+    // goes (the image is already the new disc's: nothing to punch).
     cache_.clear();
+    cachedBytes_ = 0;
     cdRecorder_.Reset();
     if (medium_.Present()) {
         const uint8_t attention = pendingAttentionAsc_;

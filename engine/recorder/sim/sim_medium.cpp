@@ -355,32 +355,55 @@ bool SimMedium::ReadBlocks(uint32_t lba, uint32_t blocks, uint8_t* out) const
 
 bool SimMedium::WriteBlocks(uint32_t lba, uint32_t blocks, const uint8_t* data)
 {
+    std::vector<Run> runs;
+    for (uint32_t i = 0; i < blocks; ++i) {
+        const bool zero = AllZero(data + static_cast<size_t>(i) * kBlockSize, kBlockSize);
+        if (!runs.empty() && runs.back().zero == zero)
+            ++runs.back().blocks;
+        else
+            runs.push_back(Run{1, zero});
+    }
+    if (!StoreRuns(lba, runs, data))
+        return false;
+    NoteRuns(lba, runs);
+    return true;
+}
+
+bool SimMedium::StoreRuns(uint32_t lba, const std::vector<Run>& runs, const uint8_t* data)
+{
     if (fd_ < 0)
         return false;
-    uint32_t i = 0;
-    while (i < blocks) {
-        const bool zero = AllZero(data + static_cast<size_t>(i) * kBlockSize, kBlockSize);
-        uint32_t j = i + 1;
-        while (j < blocks && AllZero(data + static_cast<size_t>(j) * kBlockSize, kBlockSize) == zero)
-            ++j;
-        const off_t offset = static_cast<off_t>(lba + i) * kBlockSize;
-        const size_t bytes = static_cast<size_t>(j - i) * kBlockSize;
-        if (zero) {
+    for (const Run& run : runs) {
+        const off_t offset = static_cast<off_t>(lba) * kBlockSize;
+        const size_t bytes = static_cast<size_t>(run.blocks) * kBlockSize;
+        if (run.zero) {
             // A hole reads as zeros and costs nothing; punching a hole is a no-op.
             if (::fallocate(fd_, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, offset,
                             static_cast<off_t>(bytes)) != 0)
                 return false;
-            zeroBlocks_ += j - i;
-        } else {
-            if (::pwrite(fd_, data + static_cast<size_t>(i) * kBlockSize, bytes, offset) !=
-                static_cast<ssize_t>(bytes))
-                return false;
-            dataBlocks_ += j - i;
+        } else if (::pwrite(fd_, data, bytes, offset) != static_cast<ssize_t>(bytes)) {
+            return false;
         }
-        NoteExtent(lba + i, j - i, zero);
-        i = j;
+        lba += run.blocks;
+        data += bytes;
     }
     return true;
+}
+
+void SimMedium::NoteRuns(uint32_t lba, const std::vector<Run>& runs)
+{
+    for (const Run& run : runs) {
+        (run.zero ? zeroBlocks_ : dataBlocks_) += run.blocks;
+        NoteExtent(lba, run.blocks, run.zero);
+        lba += run.blocks;
+    }
+}
+
+bool SimMedium::PunchBlocks(uint32_t lba, uint32_t blocks)
+{
+    return fd_ >= 0 && (!blocks || ::fallocate(fd_, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE,
+                                               static_cast<off_t>(lba) * kBlockSize,
+                                               static_cast<off_t>(blocks) * kBlockSize) == 0);
 }
 
 void SimMedium::NoteExtent(uint32_t lba, uint32_t blocks, bool zero)

@@ -23,6 +23,11 @@ public:
         uint32_t blocks;
         bool zero;
     };
+    // Consecutive blocks of one write that are all zero or all data.
+    struct Run {
+        uint32_t blocks;
+        bool zero;
+    };
 
     SimMedium() = default;
     ~SimMedium();
@@ -76,6 +81,13 @@ public:
     bool ReadBlocks(uint32_t lba, uint32_t blocks, uint8_t* out) const;
     // Writes whole blocks; zero blocks become holes.
     bool WriteBlocks(uint32_t lba, uint32_t blocks, const uint8_t* data);
+    // WriteBlocks in two steps, for a drive that puts a write on the disc
+    // before it counts as recorded: StoreRuns writes the runs' blocks (zero
+    // runs become holes), NoteRuns adds them to the extents and counters.
+    bool StoreRuns(uint32_t lba, const std::vector<Run>& runs, const uint8_t* data);
+    void NoteRuns(uint32_t lba, const std::vector<Run>& runs);
+    // Makes blocks holes again (stored blocks that were never recorded).
+    bool PunchBlocks(uint32_t lba, uint32_t blocks);
     // Makes the whole image holes again (full blank, wiping format).
     void PunchAll();
     const std::vector<Extent>& Extents() const { return extents_; }

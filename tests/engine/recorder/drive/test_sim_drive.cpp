@@ -7,8 +7,11 @@
 #include "quillon_sim_events.h"
 #include "transport/cquillon_scsitransportspti.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -104,6 +107,30 @@ TEST_F(SimDriveFlow, DiscAtOnceOnDvdRCompletesTheDisc)
     EXPECT_LT(st.st_blocks * 512, 1024 * 1024);
 }
 
+// A write stored straight in the image still leaves its zero blocks as
+// holes, whether the data comes first or last.
+TEST_F(SimDriveFlow, ZeroBlocksInsideWritesStayHoles)
+{
+    MakeDrive("dvd-r");
+    SelectWriteType(2);
+    ASSERT_EQ(0u, Reserve(64));
+    std::vector<uint8_t> dataFirst(16 * 2048, 0), zeroFirst(16 * 2048, 0);
+    std::fill(dataFirst.begin(), dataFirst.begin() + 8 * 2048, 0x5A);
+    std::fill(zeroFirst.begin() + 8 * 2048, zeroFirst.end(), 0xA5);
+    ASSERT_EQ(0u, Cmd(Cdb10(0x2A, 0, 16), &dataFirst, 1));
+    ASSERT_EQ(0u, Cmd(Cdb10(0x2A, 16, 16), &zeroFirst, 1));
+    ASSERT_EQ(0u, Cmd(Cdb10(0x35)));
+    const int fd = ::open(drive->MediumPath().c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(8 * 2048, ::lseek(fd, 0, SEEK_HOLE));
+    EXPECT_EQ(24 * 2048, ::lseek(fd, 8 * 2048, SEEK_DATA));
+    ::close(fd);
+    std::vector<uint8_t> back(32 * 2048);
+    ASSERT_EQ(0u, Cmd(Cdb10(0x28, 0, 32), &back));
+    EXPECT_TRUE(std::equal(dataFirst.begin(), dataFirst.end(), back.begin()));
+    EXPECT_TRUE(std::equal(zeroFirst.begin(), zeroFirst.end(), back.begin() + 16 * 2048));
+}
+
 TEST_F(SimDriveFlow, DvdPlusRClosesTrackThenFinalises)
 {
     MakeDrive("dvd+r");
@@ -143,6 +170,9 @@ TEST_F(SimDriveFlow, PowerLossKeepsOnlyTheFlushedState)
     EXPECT_EQ(1u, drive->DiscStatus()); // an incomplete disc
     const std::vector<uint8_t> t = TrackInfo(1);
     EXPECT_EQ(16u, Quillon::GetBe32(&t[12])); // next writable address after the flushed blocks
+    // The dropped writes left nothing on the disc; the flushed ones stay.
+    EXPECT_TRUE(drive->ZeroRange(16, 48));
+    EXPECT_FALSE(drive->ZeroRange(0, 16));
 }
 
 TEST_F(SimDriveFlow, BlankAndFormatChangeTheMedium)
