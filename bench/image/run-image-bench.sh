@@ -32,7 +32,7 @@ make_disc() { # name copies
       -target ntsc-dvd -b:v 8000k -maxrate 9000k clip.mpg
   : > "$name.list"
   for _ in $(seq "$copies"); do echo "file 'clip.mpg'" >> "$name.list"; done
-  ffmpeg -nostdin -loglevel error -f concat -safe 0 -i "$name.list" -c copy -f dvd "$name.mpg"
+  ffmpeg -nostdin -loglevel fatal -f concat -safe 0 -i "$name.list" -c copy -f dvd "$name.mpg"
   cat > "$name.xml" <<XML
 <dvdauthor dest="$name"><vmgm/><titleset><titles><pgc><vob file="$name.mpg"/></pgc></titles></titleset></dvdauthor>
 XML
