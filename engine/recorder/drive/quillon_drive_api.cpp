@@ -6,6 +6,7 @@
 #include "drive/cquillon_cdvdburnergrabber.h"
 #include "sim/sim_drive.h"
 #include "transport/sgio_backend.h"
+#include "write/quillon_api_guard.h"
 
 #include <cstdio>
 #include <cstring>
@@ -14,37 +15,7 @@
 
 namespace {
 
-CQuillon_CdvdBurnerGrabber* Burner(QUILLON_HANDLE handle)
-{
-    return CQuillon_Object::FromHandle<CQuillon_CdvdBurnerGrabber>(handle);
-}
-
-QuillonFailureArgs Args(char* text, uint32_t textSize, uint32_t* systemError, ScsiFailureInfo* failure)
-{
-    QuillonFailureArgs args;
-    args.text = text;
-    args.textSize = textSize;
-    args.systemError = systemError;
-    args.failure = failure;
-    return args;
-}
-
-// Runs a method of the burner behind the handle under its lock.
-template <class Body>
-uint32_t OnBurner(QUILLON_HANDLE handle, char* text, uint32_t textSize, uint32_t* systemError,
-                  ScsiFailureInfo* failure, Body&& body)
-{
-    const QuillonFailureArgs args = Args(text, textSize, systemError, failure);
-    if (failure)
-        std::memset(failure, 0, sizeof(*failure));
-    CQuillon_CdvdBurnerGrabber* burner = Burner(handle);
-    if (!burner)
-        return QUILLON_ERR_INVALID_ARGUMENT;
-    return Quillon_Guard(args, [&] {
-        std::lock_guard<std::recursive_mutex> guard(burner->Lock());
-        body(*burner);
-    });
-}
+using QuillonWrite::OnBurner;
 
 bool NodeExists(const std::string& path)
 {
@@ -70,7 +41,7 @@ uint32_t QUILLON_CALL Quillon_CdvdBurnerGrabber_Create(QUILLON_HANDLE* handle, c
         return QUILLON_ERR_INVALID_ARGUMENT;
     *handle = nullptr;
     CQuillon_CdvdBurnerGrabber* burner = nullptr;
-    const uint32_t result = Quillon_Guard(Args(text, textSize, systemError, failure), [&] {
+    const uint32_t result = Quillon_Guard(QuillonFailureArgs{text, textSize, systemError, failure}, [&] {
         burner = new (std::nothrow) CQuillon_CdvdBurnerGrabber(callback, context, deviceName, cacheMiB);
     });
     if (result == QUILLON_OK && burner)
