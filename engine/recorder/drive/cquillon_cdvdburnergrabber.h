@@ -124,7 +124,6 @@ private:
     bool blankedMinimally_ = false;
     std::unique_ptr<CQuillon_WriteCache> writeCache_;
 
-    void Notify(uint32_t reason);
     void Format(uint8_t formatCode, uint32_t blocks, uint8_t typeByte, uint32_t parameter);
     void Close(bool immed, uint8_t function, uint8_t track, bool discInformationWait);
     std::shared_ptr<CQuillon_CdText> cdText_;

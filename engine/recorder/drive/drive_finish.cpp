@@ -22,12 +22,6 @@ constexpr uint32_t kQuirkFlushMs = 15000;
 
 } // namespace
 
-void CQuillon_CdvdBurnerGrabber::Notify(uint32_t reason)
-{
-    if (callback_)
-        callback_(reason, context_, nullptr, nullptr);
-}
-
 void CQuillon_CdvdBurnerGrabber::FlushCache()
 {
     std::lock_guard<std::recursive_mutex> guard(lock_);
@@ -121,17 +115,17 @@ void CQuillon_CdvdBurnerGrabber::Blank(uint32_t blankingType)
     case QUILLON_MEDIUM_DVD_RAM: {
         device_->ReadFormatCapacities(caps.data(), kAnswerSize);
         const uint8_t* current = caps.data() + 4;
-        Notify(23);
+        Progress(23);
         Format(1, GetBe32(current), static_cast<uint8_t>(current[4] & 0x03), 0x000800);
         WaitForUnit(kEraseTries, kWaitMs, false, true);
-        Notify(24);
+        Progress(24);
         return;
     }
     case QUILLON_MEDIUM_DVD_PLUS_RW: {
-        Notify(21);
+        Progress(21);
         Format(1, 0xFFFFFFFF, 0x26 << 2, 0);
         WaitForUnit(kEraseTries, kWaitMs, true, true);
-        Notify(22);
+        Progress(22);
         // A quick reformat keeps the old data on the disc: zeros over the
         // volume descriptors (blocks 0-31) make it read as blank.
         std::vector<uint8_t> zeros(16 * 2048, 0);
@@ -154,10 +148,10 @@ void CQuillon_CdvdBurnerGrabber::Blank(uint32_t blankingType)
                 bestParameter = GetBe24(d + 5);
             }
         }
-        Notify(44);
+        Progress(44);
         Format(1, bestBlocks, bestType, bestParameter);
         WaitForUnit(kEraseTries, kWaitMs, true, true);
-        Notify(45);
+        Progress(45);
         std::vector<uint8_t> zeros(32 * 2048, 0);
         device_->Write10(0, 32, zeros.data(), static_cast<uint32_t>(zeros.size()));
         FlushCache();
@@ -174,8 +168,8 @@ void CQuillon_CdvdBurnerGrabber::QuickFormat(bool full)
 {
     std::lock_guard<std::recursive_mutex> guard(lock_);
     const uint32_t capacity = FormatCapacity(nullptr);
-    Notify(30);
+    Progress(30);
     Format(1, capacity, static_cast<uint8_t>((full ? 0x15 : 0x13) << 2), 16);
     WaitForUnit(kEraseTries, kWaitMs, true, true);
-    Notify(31);
+    Progress(31);
 }
