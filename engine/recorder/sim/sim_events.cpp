@@ -37,7 +37,7 @@ extern "C" uint32_t Quillon_SetSimulatedDriveEvents(QuillonDriveEventSink sink, 
         UseVirtualClockWhenAsked();
         for (const std::string& folder : QuillonSim::ListedSimDrives()) {
             std::string error;
-            auto drive = QuillonSim::OpenSimDrive(folder, &error);
+            auto drive = QuillonSim::OpenSimDriveFolder(folder, &error);
             if (!drive)
                 continue;
             drive->SetEventSink([sink, context, folder](int event) {

@@ -13,7 +13,7 @@ std::unique_ptr<IScsiBackend> OpenScsiBackend(const std::string& name, int32_t* 
     const std::string folder = QuillonSim::ListedSimDrive(name);
     if (!folder.empty()) {
         std::string error;
-        auto drive = QuillonSim::OpenSimDrive(folder, &error);
+        auto drive = QuillonSim::OpenSimDriveFolder(folder, &error);
         // A drive that was unplugged is gone, as its device node would be.
         if (!drive || drive->Unplugged()) {
             if (osError)
