@@ -68,7 +68,6 @@ private:
     uint32_t bufferSize_ = 0;
     uint8_t readAbilities_ = 0;
     uint8_t writeAbilities_ = 0;
-    uint8_t moreAbilities_[4] = {1, 1, 1, 1};
     bool discInfoProbed_ = false;
     bool discInfoSupported_ = true;
 };
