@@ -206,7 +206,7 @@ CSimDrive::Outcome CSimDrive::CloseTrackSession(const Request& r)
         return Outcome{};
     }
     auto& tracks = medium_.tracks;
-    auto closeOpen = [this, &tracks]() {
+    auto closeOpen = [&tracks]() {
         for (SimTrack& t : tracks)
             if (t.state == SimTrack::kIncomplete) {
                 t.state = SimTrack::kComplete;
@@ -217,7 +217,6 @@ CSimDrive::Outcome CSimDrive::CloseTrackSession(const Request& r)
         tracks.erase(std::remove_if(tracks.begin(), tracks.end(),
                                     [](const SimTrack& t) { return t.state == SimTrack::kInvisible; }),
                      tracks.end());
-        (void)this;
     };
     auto reopen = [this, &tracks](uint32_t session) {
         const uint32_t end = medium_.RecordedEnd();
