@@ -173,16 +173,18 @@ uint32_t CAVConverter::RunConversion(Task* task)
             std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began).count());
     };
     std::string source = task->source;
-    int64_t totalMs = OpenTimeline(source, 1)->LengthUs() / 1000;
+    std::unique_ptr<MediaCore::TimelineRenderer> renderer = OpenTimeline(source, task->settings.threads);
+    int64_t totalMs = renderer->LengthUs() / 1000;
     Publish(&task->info.totalMs, totalMs);
     // The task's threads go to parallel segments of two encoder threads each.
     int segments = std::max(1, task->settings.threads / 2);
     RendererFactory open = [source](int threads) { return OpenTimeline(source, threads); };
-    EncodeDvdStream(open, task->settings, segments, task->destination, task->cancel, [&](int64_t doneMs) {
+    auto progress = [&](int64_t doneMs) {
         Publish(&task->info.doneMs, doneMs);
         PublishProgress(&task->info, totalMs > 0 ? std::min(100.0, doneMs * 100.0 / totalMs) : 0.0);
         Publish(&task->info.elapsedMs, elapsed());
-    });
+    };
+    EncodeDvdStream(std::move(renderer), open, task->settings, segments, task->destination, task->cancel, progress);
     PublishProgress(&task->info, 100.0);
     Publish(&task->info.elapsedMs, elapsed());
     return kTaskFinished;

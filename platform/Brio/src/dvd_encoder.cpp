@@ -373,11 +373,10 @@ void EncodeInSegments(const RendererFactory& open, Muxer& muxer, const EncodeSet
 
 } // namespace
 
-void EncodeDvdStream(const RendererFactory& open, const EncodeSettings& settings, int segments,
-                     const std::string& destination, const std::atomic<bool>& cancel,
-                     const std::function<void(int64_t doneMs)>& progress)
+void EncodeDvdStream(std::unique_ptr<MediaCore::TimelineRenderer> renderer, const RendererFactory& open,
+                     const EncodeSettings& settings, int segments, const std::string& destination,
+                     const std::atomic<bool>& cancel, const std::function<void(int64_t doneMs)>& progress)
 {
-    std::unique_ptr<MediaCore::TimelineRenderer> renderer = open(settings.threads);
     int64_t lengthUs = renderer->LengthUs();
     if (lengthUs <= 0)
         KALVO_THROW(KALVO_ERR_FAILED, "War: The timeline is empty: nothing to convert", kSource);
