@@ -124,6 +124,13 @@ bool CAVConverter::Start()
     return false;
 }
 
+void CAVConverter::EndUnstarted(Task* task)
+{
+    task->started = task->done = true;
+    DropPlaceholder(task->destination);
+    Publish(&task->info.state, uint32_t(kTaskAborted));
+}
+
 void CAVConverter::Dispatch()
 {
     std::unique_lock<std::mutex> lock(mutex_);
@@ -139,23 +146,18 @@ void CAVConverter::Dispatch()
         if (stopping_ && next) {
             // Tasks that never ran end as aborted.
             for (auto& task : tasks_)
-                if (!task->started) {
-                    task->started = task->done = true;
-                    DropPlaceholder(task->destination);
-                    Publish(&task->info.state, uint32_t(kTaskAborted));
-                }
+                if (!task->started)
+                    EndUnstarted(task.get());
             continue;
         }
         if (!next && running == 0)
             break;
         if (next && running < maxProcesses_) {
-            next->started = true;
             if (next->cancel.load()) {
-                next->done = true;
-                DropPlaceholder(next->destination);
-                Publish(&next->info.state, uint32_t(kTaskAborted));
+                EndUnstarted(next);
                 continue;
             }
+            next->started = true;
             Publish(&next->info.state, uint32_t(kTaskRunning));
             next->worker = std::thread(&CAVConverter::RunTask, this, next);
             continue;
@@ -260,9 +262,7 @@ bool CAVConverter::CancelTask(int32_t index)
     Task* task = tasks_[index].get();
     task->cancel.store(true);
     if (!task->started) {
-        task->started = task->done = true;
-        DropPlaceholder(task->destination);
-        Publish(&task->info.state, uint32_t(kTaskAborted));
+        EndUnstarted(task);
         changed_.notify_all();
     }
     return true;
