@@ -124,6 +124,13 @@ bool CAVConverter::Start()
     return false;
 }
 
+void CAVConverter::EndUnstarted(Task* task)
+{
+    task->started = task->done = true;
+    DropPlaceholder(task->destination);
+    Publish(&task->info.state, uint32_t(kTaskAborted));
+}
+
 void CAVConverter::Dispatch()
 {
     std::unique_lock<std::mutex> lock(mutex_);
@@ -139,23 +146,18 @@ void CAVConverter::Dispatch()
         if (stopping_ && next) {
             // Tasks that never ran end as aborted.
             for (auto& task : tasks_)
-                if (!task->started) {
-                    task->started = task->done = true;
-                    DropPlaceholder(task->destination);
-                    Publish(&task->info.state, uint32_t(kTaskAborted));
-                }
+                if (!task->started)
+                    EndUnstarted(task.get());
             continue;
         }
         if (!next && running == 0)
             break;
         if (next && running < maxProcesses_) {
-            next->started = true;
             if (next->cancel.load()) {
-                next->done = true;
-                DropPlaceholder(next->destination);
-                Publish(&next->info.state, uint32_t(kTaskAborted));
+                EndUnstarted(next);
                 continue;
             }
+            next->started = true;
             Publish(&next->info.state, uint32_t(kTaskRunning));
             next->worker = std::thread(&CAVConverter::RunTask, this, next);
             continue;
@@ -173,16 +175,18 @@ uint32_t CAVConverter::RunConversion(Task* task)
             std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began).count());
     };
     std::string source = task->source;
-    int64_t totalMs = OpenTimeline(source, 1)->LengthUs() / 1000;
+    std::unique_ptr<MediaCore::TimelineRenderer> renderer = OpenTimeline(source, task->settings.threads);
+    int64_t totalMs = renderer->LengthUs() / 1000;
     Publish(&task->info.totalMs, totalMs);
     // The task's threads go to parallel segments of two encoder threads each.
     int segments = std::max(1, task->settings.threads / 2);
     RendererFactory open = [source](int threads) { return OpenTimeline(source, threads); };
-    EncodeDvdStream(open, task->settings, segments, task->destination, task->cancel, [&](int64_t doneMs) {
+    auto progress = [&](int64_t doneMs) {
         Publish(&task->info.doneMs, doneMs);
         PublishProgress(&task->info, totalMs > 0 ? std::min(100.0, doneMs * 100.0 / totalMs) : 0.0);
         Publish(&task->info.elapsedMs, elapsed());
-    });
+    };
+    EncodeDvdStream(std::move(renderer), open, task->settings, segments, task->destination, task->cancel, progress);
     PublishProgress(&task->info, 100.0);
     Publish(&task->info.elapsedMs, elapsed());
     return kTaskFinished;
@@ -258,9 +262,7 @@ bool CAVConverter::CancelTask(int32_t index)
     Task* task = tasks_[index].get();
     task->cancel.store(true);
     if (!task->started) {
-        task->started = task->done = true;
-        DropPlaceholder(task->destination);
-        Publish(&task->info.state, uint32_t(kTaskAborted));
+        EndUnstarted(task);
         changed_.notify_all();
     }
     return true;

@@ -50,6 +50,8 @@ private:
         bool started = false;
         bool done = false;
     };
+    // A task that never ran ends as aborted; called with the lock held.
+    static void EndUnstarted(Task* task);
     void Dispatch();
     void RunTask(Task* task);
     uint32_t RunConversion(Task* task);

@@ -40,11 +40,6 @@ void Check(int error, const std::string& what)
         KALVO_THROW(KALVO_ERR_FAILED, "Err: " + what + ": " + MediaCore::AvErrorText(error), kSource);
 }
 
-struct FrameFree {
-    void operator()(AVFrame* f) const { av_frame_free(&f); }
-};
-using FramePtr = std::unique_ptr<AVFrame, FrameFree>;
-
 int64_t FrameUs(int64_t index, AVRational rate)
 {
     return av_rescale(index, int64_t(rate.den) * AV_TIME_BASE, rate.num);
@@ -159,7 +154,7 @@ private:
                 return;
             std::fill(samples_.begin(), samples_.end(), int16_t(0));
             sound_.AudioAt(audioPos_, count, samples_.data());
-            FramePtr frame(av_frame_alloc());
+            MediaCore::FramePtr frame(av_frame_alloc());
             frame->format = audio_->sample_fmt;
             frame->nb_samples = static_cast<int>(frameSize);
             frame->sample_rate = MediaCore::kSampleRate;
@@ -373,11 +368,10 @@ void EncodeInSegments(const RendererFactory& open, Muxer& muxer, const EncodeSet
 
 } // namespace
 
-void EncodeDvdStream(const RendererFactory& open, const EncodeSettings& settings, int segments,
-                     const std::string& destination, const std::atomic<bool>& cancel,
-                     const std::function<void(int64_t doneMs)>& progress)
+void EncodeDvdStream(std::unique_ptr<MediaCore::TimelineRenderer> renderer, const RendererFactory& open,
+                     const EncodeSettings& settings, int segments, const std::string& destination,
+                     const std::atomic<bool>& cancel, const std::function<void(int64_t doneMs)>& progress)
 {
-    std::unique_ptr<MediaCore::TimelineRenderer> renderer = open(settings.threads);
     int64_t lengthUs = renderer->LengthUs();
     if (lengthUs <= 0)
         KALVO_THROW(KALVO_ERR_FAILED, "War: The timeline is empty: nothing to convert", kSource);

@@ -26,11 +26,12 @@ struct EncodeCancelled {};
 using RendererFactory = std::function<std::unique_ptr<MediaCore::TimelineRenderer>(int threads)>;
 
 // Writes `destination` only once the stream is complete (a file beside it is
-// renamed over it); on failure or cancel nothing is left behind. `open`
-// makes one renderer over the timeline (one per parallel segment);
-// `progress` gets the media time done so far, in ms.
-void EncodeDvdStream(const RendererFactory& open, const EncodeSettings& settings, int segments,
-                     const std::string& destination, const std::atomic<bool>& cancel,
-                     const std::function<void(int64_t doneMs)>& progress);
+// renamed over it); on failure or cancel nothing is left behind. `renderer`
+// is the timeline opened with `settings.threads`, which gives the sound and,
+// in one pass, the pictures; `open` makes one more renderer per parallel
+// segment; `progress` gets the media time done so far, in ms.
+void EncodeDvdStream(std::unique_ptr<MediaCore::TimelineRenderer> renderer, const RendererFactory& open,
+                     const EncodeSettings& settings, int segments, const std::string& destination,
+                     const std::atomic<bool>& cancel, const std::function<void(int64_t doneMs)>& progress);
 
 } // namespace Brio

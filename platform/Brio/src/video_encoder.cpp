@@ -15,10 +15,6 @@ namespace {
 const char* const kSource = "Brio\\VideoEncoder";
 const int kVbvBufferBits = 1835008;
 
-struct FrameFree {
-    void operator()(AVFrame* f) const { av_frame_free(&f); }
-};
-
 void Check(int error, const char* what)
 {
     if (error < 0)
@@ -63,7 +59,7 @@ VideoEncoder::~VideoEncoder()
 
 void VideoEncoder::Encode(const MediaCore::Picture& picture, int64_t index, const std::function<void(AVPacket*)>& sink)
 {
-    std::unique_ptr<AVFrame, FrameFree> frame(av_frame_alloc());
+    MediaCore::FramePtr frame(av_frame_alloc());
     if (picture->format == AV_PIX_FMT_YUV420P && picture->width == settings_.width &&
         picture->height == settings_.height) {
         // Already what the encoder takes: no conversion.

@@ -42,6 +42,23 @@ KMMediaStreamInfo& MovieRecord::AddStream()
     return streams_.back();
 }
 
+void MovieRecord::AddVideo(const char* codec, int width, int height, uint32_t rateNum, uint32_t rateDen,
+                           double seconds)
+{
+    KMMediaStreamInfo& v = AddStream();
+    v.codecName = Dup(codec);
+    v.type = 1;
+    v.language = Dup("");
+    v.title = Dup("");
+    v.width = width;
+    v.height = height;
+    v.frameRateNum = rateNum;
+    v.frameRateDen = rateDen;
+    v.pixelAspect = (1u << 16) | 1u;
+    v.duration = seconds;
+    v.disposition = 1;
+}
+
 void MovieRecord::Finish()
 {
     info_.streamCount = static_cast<int32_t>(streams_.size());
@@ -102,18 +119,7 @@ MovieRecord* MovieRecord::FromPicture(const std::string& name, int width, int he
     auto* record = new MovieRecord();
     record->info_.name = Dup(name);
     record->info_.text = Dup("picture");
-    KMMediaStreamInfo& s = record->AddStream();
-    s.codecName = Dup("image");
-    s.type = 1;
-    s.language = Dup("");
-    s.title = Dup("");
-    s.width = width;
-    s.height = height;
-    s.frameRateNum = 25;
-    s.frameRateDen = 1;
-    s.pixelAspect = (1u << 16) | 1u;
-    s.duration = 10.0;
-    s.disposition = 1;
+    record->AddVideo("image", width, height, 25, 1, 10.0);
     record->Finish();
     return record;
 }
@@ -124,20 +130,10 @@ MovieRecord* MovieRecord::FromTimeline(const std::string& name, const MediaCore:
     record->info_.name = Dup(name);
     record->info_.text = Dup("seix edit timeline");
     double seconds = renderer.LengthUs() / 1e6;
-    if (renderer.HasVideo()) {
-        KMMediaStreamInfo& v = record->AddStream();
-        v.codecName = Dup("rawvideo");
-        v.type = 1;
-        v.language = Dup("");
-        v.title = Dup("");
-        v.width = renderer.Width();
-        v.height = renderer.Height();
-        v.frameRateNum = static_cast<uint32_t>(renderer.FrameRate().num);
-        v.frameRateDen = static_cast<uint32_t>(renderer.FrameRate().den);
-        v.pixelAspect = (1u << 16) | 1u;
-        v.duration = seconds;
-        v.disposition = 1;
-    }
+    if (renderer.HasVideo())
+        record->AddVideo("rawvideo", renderer.Width(), renderer.Height(),
+                         static_cast<uint32_t>(renderer.FrameRate().num),
+                         static_cast<uint32_t>(renderer.FrameRate().den), seconds);
     KMMediaStreamInfo& a = record->AddStream();
     a.codecName = Dup("pcm_s16le");
     a.type = 2;

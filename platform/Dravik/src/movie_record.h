@@ -32,6 +32,9 @@ public:
 
 private:
     KMMediaStreamInfo& AddStream();
+    // The default video stream of a made-up movie: square pixels, no
+    // language or title.
+    void AddVideo(const char* codec, int width, int height, uint32_t rateNum, uint32_t rateDen, double seconds);
     void Finish();
 
     KMMovieInfo info_{};

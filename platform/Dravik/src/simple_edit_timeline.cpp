@@ -152,14 +152,7 @@ bool CSimpleEditTimeLine::AddClip(int32_t track, const KMClipDescriptor* d)
 
 void CSimpleEditTimeLine::Reset()
 {
-    MediaCore::SeixTimeline& t = state_->timeline;
-    t.type = 0;
-    t.hasOutputSize = false;
-    std::fill(t.outputSize, t.outputSize + 3, 0);
-    t.hasFrameRate = false;
-    t.frameRate = 0.0;
-    t.audioFile.reset();
-    t.segments.clear();
+    state_->timeline = {};
     state_->nextHandle = 0;
 }
 

@@ -32,6 +32,11 @@ struct PacketFree {
 };
 using PacketPtr = std::unique_ptr<AVPacket, PacketFree>;
 
+struct FrameFree {
+    void operator()(AVFrame* f) const { av_frame_free(&f); }
+};
+using FramePtr = std::unique_ptr<AVFrame, FrameFree>;
+
 // Opens a media file for reading with its stream information; throws
 // 10021017 naming the file when it is missing or unreadable.
 FormatPtr OpenMediaFile(const std::string& path, const char* source);
