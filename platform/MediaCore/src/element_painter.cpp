@@ -25,14 +25,6 @@ bool IsTransitionName(const std::string& name)
     return name.rfind("EffectNameMk", 0) == 0;
 }
 
-std::string Param(const EffectParams& params, const char* name)
-{
-    for (const auto& [key, value] : params)
-        if (key == name)
-            return value;
-    return "";
-}
-
 double Fraction(const CKMMediaSelection& s, const char* key, double fallback)
 {
     return std::clamp(ParseNumber(s.Value(key)).value_or(fallback), 0.0, 1.0);
@@ -69,9 +61,9 @@ ElementPainter::ElementPainter(const SeixSegment& segment, const NestingChain& c
             if (IsTransitionName(element.effectName)) {
                 transition_ = std::make_unique<Transition>();
                 transition_->name = element.effectName;
-                transition_->startUs = atoll(Param(element.params, "EffectPropStartTime").c_str()) * 1000;
-                transition_->path1 = Param(element.params, "EffectPropVFPath1");
-                transition_->path2 = Param(element.params, "EffectPropVFPath2");
+                transition_->startUs = atoll(EffectParam(element.params, "EffectPropStartTime").c_str()) * 1000;
+                transition_->path1 = EffectParam(element.params, "EffectPropVFPath1");
+                transition_->path2 = EffectParam(element.params, "EffectPropVFPath2");
             } else if (auto effect = VideoEffect::Create(element.effectName, element.params)) {
                 effects_.push_back(std::move(effect));
             } else {
