@@ -8,8 +8,6 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
-#include <algorithm>
-
 namespace {
 
 const char* const kSource = "Lumo\\Image";

@@ -25,17 +25,21 @@ bool IsTransitionName(const std::string& name)
     return name.rfind("EffectNameMk", 0) == 0;
 }
 
-std::string Param(const EffectParams& params, const char* name)
-{
-    for (const auto& [key, value] : params)
-        if (key == name)
-            return value;
-    return "";
-}
-
 double Fraction(const CKMMediaSelection& s, const char* key, double fallback)
 {
     return std::clamp(ParseNumber(s.Value(key)).value_or(fallback), 0.0, 1.0);
+}
+
+// A copy of the canvas with the first picture of a transition's source
+// fitted onto it (the plain copy when there is no such picture).
+Picture WithTransitionPicture(const Picture& canvas, ClipSource* source)
+{
+    Picture out = CopyPicture(canvas);
+    if (source && source->HasVideo()) {
+        QImage target = ImageView(out);
+        DrawFitted(target, ImageView(source->PictureAt(0)));
+    }
+    return out;
 }
 
 } // namespace
@@ -69,9 +73,9 @@ ElementPainter::ElementPainter(const SeixSegment& segment, const NestingChain& c
             if (IsTransitionName(element.effectName)) {
                 transition_ = std::make_unique<Transition>();
                 transition_->name = element.effectName;
-                transition_->startUs = atoll(Param(element.params, "EffectPropStartTime").c_str()) * 1000;
-                transition_->path1 = Param(element.params, "EffectPropVFPath1");
-                transition_->path2 = Param(element.params, "EffectPropVFPath2");
+                transition_->startUs = atoll(EffectParam(element.params, "EffectPropStartTime").c_str()) * 1000;
+                transition_->path1 = EffectParam(element.params, "EffectPropVFPath1");
+                transition_->path2 = EffectParam(element.params, "EffectPropVFPath2");
             } else if (auto effect = VideoEffect::Create(element.effectName, element.params)) {
                 effects_.push_back(std::move(effect));
             } else {
@@ -241,31 +245,22 @@ Picture MixTransition(const std::string& name, const Picture& from, const Pictur
     return out;
 }
 
-Picture ElementPainter::PaintTransition(Transition& t, const Picture& canvas)
+void ElementPainter::OpenTransition(Transition& t)
 {
-    if (!t.opened) {
-        t.opened = true;
-        ClipOptions options;
-        options.wantAudio = false;
-        for (auto [path, slot] : {std::make_pair(&t.path1, &t.first), std::make_pair(&t.path2, &t.second)}) {
-            if (path->empty())
-                continue;
-            try {
-                *slot = OpenClipSource(*path, std::nullopt, options, chain_);
-            } catch (const CBaseException& e) {
-                KALVO_LOG(KALVO_LOG_WARNING, "transition picture %s: %s", path->c_str(), e.message().c_str());
-            }
+    if (t.opened)
+        return;
+    t.opened = true;
+    ClipOptions options;
+    options.wantAudio = false;
+    for (auto [path, slot] : {std::make_pair(&t.path1, &t.first), std::make_pair(&t.path2, &t.second)}) {
+        if (path->empty())
+            continue;
+        try {
+            *slot = OpenClipSource(*path, std::nullopt, options, chain_);
+        } catch (const CBaseException& e) {
+            KALVO_LOG(KALVO_LOG_WARNING, "transition picture %s: %s", path->c_str(), e.message().c_str());
         }
     }
-    auto compose = [&](ClipSource* source) {
-        Picture out = CopyPicture(canvas);
-        if (source && source->HasVideo()) {
-            QImage target = ImageView(out);
-            DrawFitted(target, ImageView(source->PictureAt(0)));
-        }
-        return out;
-    };
-    return compose(t.first.get());
 }
 
 void ElementPainter::PaintedSize(int* width, int* height) const
@@ -282,11 +277,10 @@ Picture ElementPainter::Paint(const Picture& canvas, int64_t offsetUs, int64_t l
         picture = effect->Apply(picture);
     if (transition_) {
         Transition& t = *transition_;
-        Picture first = PaintTransition(t, picture);
+        OpenTransition(t);
+        Picture first = WithTransitionPicture(picture, t.first.get());
         if (offsetUs >= t.startUs && t.second && t.second->HasVideo() && lengthUs > t.startUs) {
-            Picture second = CopyPicture(picture);
-            QImage target = ImageView(second);
-            DrawFitted(target, ImageView(t.second->PictureAt(0)));
+            Picture second = WithTransitionPicture(picture, t.second.get());
             double progress = double(offsetUs - t.startUs) / double(lengthUs - t.startUs);
             first = MixTransition(t.name, first, second, progress);
         }

@@ -35,7 +35,8 @@ private:
     struct Transition;
     struct Overlay;
     void PrepareOverlay(Overlay& overlay);
-    Picture PaintTransition(Transition& transition, const Picture& canvas);
+    // Opens the transition's pictures on first use.
+    void OpenTransition(Transition& transition);
     void DrawOverlay(Overlay& overlay, QImage& target, int64_t offsetUs);
 
     NestingChain chain_;

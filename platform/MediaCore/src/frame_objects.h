@@ -6,7 +6,6 @@
 #include "picture.h"
 
 #include <atomic>
-#include <vector>
 
 namespace MediaCore {
 
@@ -25,9 +24,6 @@ public:
     uint32_t GetTimestamp() override { return timestamp_; }
     uint8_t* GetPlane(int32_t plane, int32_t* rowBytes, int32_t* stride, int32_t* rows) override;
     const AVFrame* GetAVFrame() override { return picture_.get(); }
-
-    const Picture& picture() const { return picture_; }
-    void SetPicture(Picture picture) { picture_ = std::move(picture); }
 
 private:
     ~CAVFrame() = default;

@@ -11,7 +11,6 @@ extern "C" {
 }
 
 #include <algorithm>
-#include <cstring>
 
 namespace MediaCore {
 
@@ -86,20 +85,6 @@ Picture PadPicture(const Picture& picture, int left, int top, int right, int bot
     Picture out = NewPicture(source->width + left + right, source->height + top + bottom);
     av_image_copy_plane(out->data[0] + top * out->linesize[0] + left * 4, out->linesize[0], source->data[0],
                         source->linesize[0], source->width * 4, source->height);
-    return out;
-}
-
-Picture ScalePicture(const Picture& picture, int width, int height)
-{
-    if (picture->width == width && picture->height == height)
-        return picture;
-    Picture out = NewPicture(width, height);
-    SwsContext* sws = sws_getContext(picture->width, picture->height, AV_PIX_FMT_BGRA, width, height,
-                                     AV_PIX_FMT_BGRA, SWS_BICUBIC, nullptr, nullptr, nullptr);
-    if (!sws)
-        KALVO_THROW(KALVO_ERR_FAILED, "Err: Cannot scale a picture", kSource);
-    sws_scale(sws, picture->data, picture->linesize, 0, picture->height, out->data, out->linesize);
-    sws_freeContext(sws);
     return out;
 }
 

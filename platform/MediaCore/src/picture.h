@@ -27,8 +27,6 @@ Picture CopyPicture(const Picture& picture);
 Picture CropPicture(const Picture& picture, int left, int top, int right, int bottom);
 // Adds black borders; negative margins cut the picture instead.
 Picture PadPicture(const Picture& picture, int left, int top, int right, int bottom);
-// Scales to exactly width x height (bicubic).
-Picture ScalePicture(const Picture& picture, int width, int height);
 // A scaler that keeps its FFmpeg context between pictures of one size.
 class Scaler {
 public:

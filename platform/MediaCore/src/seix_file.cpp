@@ -10,7 +10,6 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
-#include <cstdio>
 #include <cstring>
 #include <locale>
 #include <sstream>
@@ -167,7 +166,8 @@ void ReadSegment(const Reader& r, const TiXmlElement* e, SeixSegment* s)
     }
 }
 
-std::string Join(const int32_t* values, int count)
+template <typename T>
+std::string Join(const T* values, int count)
 {
     std::string text;
     for (int i = 0; i < count; ++i)
@@ -297,11 +297,8 @@ std::string FormatSeix(const SeixTimeline& t)
         clip->SetAttribute("trailing", Join(c.trailing, 2));
         segment->LinkEndChild(clip);
         if (s.hasMediaFormat) {
-            std::string words;
-            for (int i = 0; i < 10; ++i)
-                words += (i ? " " : "") + std::to_string(s.mediaFormat[i]);
             auto* format = new TiXmlElement("mediaFormat");
-            format->SetAttribute("words", words);
+            format->SetAttribute("words", Join(s.mediaFormat, 10));
             segment->LinkEndChild(format);
         }
         for (const SeixElement& element : s.elements) {

@@ -11,17 +11,9 @@ namespace MediaCore {
 namespace {
 const char* const kSource = "MediaCore\\Effect";
 
-std::string Param(const EffectParams& params, const char* name, const char* fallback)
-{
-    for (const auto& [key, value] : params)
-        if (key == name)
-            return value;
-    return fallback;
-}
-
 double Number(const EffectParams& params, const char* name)
 {
-    return ParseNumber(Param(params, name, "0")).value_or(0.0);
+    return ParseNumber(EffectParam(params, name, "0")).value_or(0.0);
 }
 
 std::string Fixed(double value)
@@ -29,6 +21,14 @@ std::string Fixed(double value)
     return FixedText(value, 4);
 }
 } // namespace
+
+std::string EffectParam(const EffectParams& params, const char* name, const char* fallback)
+{
+    for (const auto& [key, value] : params)
+        if (key == name)
+            return value;
+    return fallback;
+}
 
 std::string VideoEffect::ChainFor(const std::string& name, const EffectParams& params)
 {
@@ -63,7 +63,7 @@ std::string VideoEffect::ChainFor(const std::string& name, const EffectParams& p
         return chain.empty() ? "null" : chain;
     }
     if (name == "EffectNameRotate90X")
-        return Param(params, "Rotate90XDerection", "2") == "1" ? "transpose=cclock" : "transpose=clock";
+        return EffectParam(params, "Rotate90XDerection", "2") == "1" ? "transpose=cclock" : "transpose=clock";
     return "";
 }
 

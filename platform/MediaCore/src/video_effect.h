@@ -16,6 +16,9 @@ class FilterGraph;
 
 using EffectParams = std::vector<std::pair<std::string, std::string>>;
 
+// The value of the first parameter called `name`, or `fallback`.
+std::string EffectParam(const EffectParams& params, const char* name, const char* fallback = "");
+
 class VideoEffect {
 public:
     // Null for a name that is no picture effect (transitions are drawn elsewhere).

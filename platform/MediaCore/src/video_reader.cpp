@@ -175,13 +175,8 @@ void VideoReader::Seek(int64_t us)
     next_ = Timed();
 }
 
-Picture VideoReader::PictureAt(int64_t us)
+void VideoReader::Advance(int64_t us)
 {
-    bool behind = haveCurrent_ && us + kSlackUs < current_.us;
-    bool farAhead = haveNext_ && us > next_.us + kForwardLimitUs;
-    if (behind || farAhead || (!haveCurrent_ && !haveNext_ && !ended_ && us > kForwardLimitUs) ||
-        (ended_ && us + kSlackUs < current_.us))
-        Seek(us);
     if (!haveNext_ && !ended_) {
         haveNext_ = Decode(&next_);
         ended_ = !haveNext_;
@@ -192,6 +187,16 @@ Picture VideoReader::PictureAt(int64_t us)
         haveNext_ = Decode(&next_);
         ended_ = !haveNext_;
     }
+}
+
+Picture VideoReader::PictureAt(int64_t us)
+{
+    bool behind = haveCurrent_ && us + kSlackUs < current_.us;
+    bool farAhead = haveNext_ && us > next_.us + kForwardLimitUs;
+    if (behind || farAhead || (!haveCurrent_ && !haveNext_ && !ended_ && us > kForwardLimitUs) ||
+        (ended_ && us + kSlackUs < current_.us))
+        Seek(us);
+    Advance(us);
     if (haveCurrent_)
         return current_.picture;
     if (haveNext_)
@@ -199,14 +204,7 @@ Picture VideoReader::PictureAt(int64_t us)
     // A seek that landed past the last picture: start again from the top.
     if (us > 0) {
         Seek(0);
-        haveNext_ = Decode(&next_);
-        ended_ = !haveNext_;
-        while (haveNext_ && next_.us <= us + kSlackUs) {
-            current_ = next_;
-            haveCurrent_ = true;
-            haveNext_ = Decode(&next_);
-            ended_ = !haveNext_;
-        }
+        Advance(us);
         if (haveCurrent_)
             return current_.picture;
     }

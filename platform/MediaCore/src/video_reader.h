@@ -38,6 +38,9 @@ private:
         int64_t us = 0;
     };
     void Seek(int64_t us);
+    // Decodes forward until the next picture lies after `us`; the one
+    // before it becomes current.
+    void Advance(int64_t us);
     void BuildFilter(const AVFrame* frame);
     bool Decode(Timed* out);
     bool PullFiltered(Timed* out);
