@@ -1,5 +1,6 @@
 #include "deinterlace.h"
 
+#include "av_util.h"
 #include "base_exception.h"
 #include "filter_graph.h"
 
@@ -7,7 +8,6 @@ extern "C" {
 #include <libavutil/imgutils.h>
 }
 
-#include <memory>
 
 namespace MediaCore {
 
@@ -17,10 +17,6 @@ namespace {
 const char* const kSource = "MediaCore\\Deinterlace";
 // yadif refuses pictures with fewer columns or lines.
 const int kSmallest = 3;
-
-struct FrameFree {
-    void operator()(AVFrame* f) const { av_frame_free(&f); }
-};
 } // namespace
 
 void DeinterlaceInPlace(AVFrame* frame)
@@ -31,13 +27,13 @@ void DeinterlaceInPlace(AVFrame* frame)
                       kSource);
     // yadif holds a picture back until the next one arrives; ending the input
     // at once makes it repeat the picture as its own next (and previous).
-    std::unique_ptr<AVFrame, FrameFree> in(av_frame_alloc());
+    FramePtr in(av_frame_alloc());
     if (!in || av_frame_ref(in.get(), frame) < 0)
         KALVO_THROW(KALVO_ERR_NO_MEMORY, "Err: Out of memory", kSource);
     in->pts = 0;
     if (graph.Push(in.get()) < 0 || graph.Push(nullptr) < 0)
         KALVO_THROW(KALVO_ERR_FAILED, "Err: Cannot deinterlace this frame", kSource);
-    std::unique_ptr<AVFrame, FrameFree> out(graph.Pull());
+    FramePtr out(graph.Pull());
     if (!out || !graph.Fits(out.get()))
         KALVO_THROW(KALVO_ERR_FAILED, "Err: Cannot deinterlace this frame", kSource);
     av_image_copy(frame->data, frame->linesize, const_cast<const uint8_t**>(out->data), out->linesize,
