@@ -1,6 +1,5 @@
 #include "base_exception.h"
 
-#include <cstdarg>
 #include <cstdio>
 #include <vector>
 
@@ -84,10 +83,8 @@ void CBaseException::CopyFrom(IKalvoException* other)
 
 namespace KalvoBased {
 
-std::string StringFormat(const char* format, ...)
+std::string StringFormatV(const char* format, va_list args)
 {
-    va_list args;
-    va_start(args, format);
     va_list copy;
     va_copy(copy, args);
     int length = vsnprintf(nullptr, 0, format, copy);
@@ -98,6 +95,14 @@ std::string StringFormat(const char* format, ...)
         vsnprintf(buffer.data(), buffer.size(), format, args);
         result.assign(buffer.data(), static_cast<size_t>(length));
     }
+    return result;
+}
+
+std::string StringFormat(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    std::string result = StringFormatV(format, args);
     va_end(args);
     return result;
 }

@@ -5,6 +5,7 @@
 #include "kalvo_exception.h"
 #include "ostra.h"
 
+#include <cstdarg>
 #include <exception>
 #include <string>
 
@@ -40,6 +41,7 @@ namespace KalvoBased {
 
 // printf-style formatting into a string of any length.
 std::string StringFormat(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string StringFormatV(const char* format, va_list args) __attribute__((format(printf, 1, 0)));
 
 // Hands the exception in flight to the calling thread's pending error, in the
 // three branches every boundary uses; call it only inside a catch block.

@@ -14,6 +14,16 @@ const char* KeyForType(int32_t type)
     }
 }
 
+// The stream type a key names; 0 for any other key.
+int32_t TypeForKey(const std::string& key)
+{
+    for (int32_t type = 1; type <= 3; ++type) {
+        if (key == KeyForType(type))
+            return type;
+    }
+    return 0;
+}
+
 int32_t ReadDecimal(const std::string& text)
 {
     return static_cast<int32_t>(strtol(text.c_str(), nullptr, 10));
@@ -111,7 +121,7 @@ void CKMMediaSelection::Parse(const std::string& text)
             movieId = ReadDecimal(value);
             continue;
         }
-        int32_t type = key == "vstreamid" ? 1 : key == "astreamid" ? 2 : key == "subtitleid" ? 3 : 0;
+        int32_t type = TypeForKey(key);
         if (type == 0) {
             extras_[key] = value;
             continue;

@@ -57,7 +57,8 @@ bool CBasedProcess::Run()
     posix_spawn_file_actions_t actions;
     if (posix_spawn_file_actions_init(&actions) != 0)
         return false;
-    const FileHandle given[3] = {stdIn_, stdOut_, stdErr_};
+    // The child's standard input is always /dev/null.
+    const FileHandle given[3] = {INVALID_FILE_HANDLE, stdOut_, stdErr_};
     for (int fd = 0; fd < 3; ++fd) {
         if (given[fd] >= 0)
             posix_spawn_file_actions_adddup2(&actions, given[fd], fd);

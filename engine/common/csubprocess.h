@@ -35,7 +35,6 @@ private:
     bool reaped_ = false;
     int status_ = 0;
     std::string commandLine_;
-    KalvoBased::FileHandle stdIn_ = KalvoBased::INVALID_FILE_HANDLE;
     KalvoBased::FileHandle stdOut_;
     KalvoBased::FileHandle stdErr_;
 };

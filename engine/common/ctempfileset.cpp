@@ -3,8 +3,6 @@
 #include "base_exception.h"
 #include "cutils.h"
 
-#include <unistd.h>
-
 using namespace KalvoBased;
 
 namespace AVBased {
@@ -73,17 +71,6 @@ void CTempFileSet::RemoveAll()
         RemovePath(entry.first.c_str());
     }
     files_.clear();
-}
-
-CTempFileName::CTempFileName(const std::string& folder, const std::string& extension)
-    : name_(MakeUniqueTempName(folder, extension))
-{
-}
-
-CTempFileName::~CTempFileName()
-{
-    if (owns_ && !name_.empty())
-        unlink(name_.c_str());
 }
 
 } // namespace AVBased

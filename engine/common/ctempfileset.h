@@ -26,17 +26,4 @@ private:
     std::map<std::string, KalvoBased::FileHandle> files_;
 };
 
-// A temporary name that deletes its file when it owns it.
-class CTempFileName {
-public:
-    CTempFileName(const std::string& folder, const std::string& extension); // throws
-    ~CTempFileName();
-    const std::string& Name() const { return name_; }
-    void SetOwns(bool owns) { owns_ = owns; }
-
-private:
-    std::string name_;
-    bool owns_ = false;
-};
-
 } // namespace AVBased

@@ -224,15 +224,6 @@ std::string ExcludeTrailingSeparator(const std::string& path)
     return path;
 }
 
-bool ListPushBack(std::deque<QueueItem*>& queue, uint32_t value)
-{
-    auto* item = new (std::nothrow) QueueItem{{0, 0, 0, value, 0, 0}};
-    if (!item)
-        return false;
-    queue.push_back(item);
-    return true;
-}
-
 void RemovePath(const char* path)
 {
     try {

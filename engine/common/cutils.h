@@ -5,7 +5,6 @@
 #include "kalvo_base_streams.h"
 
 #include <cstdint>
-#include <deque>
 #include <string>
 
 namespace AVBased {
@@ -28,11 +27,6 @@ std::string MakeTimeStampName();          // reports; empty on failure
 bool GetCurrentDateTime(int* year, int* month, int* day, int* hour, int* minute, int* second,
                         int* reserved); // reports
 std::string ExcludeTrailingSeparator(const std::string& path); // throws
-
-struct QueueItem {
-    uint32_t words[6];
-};
-bool ListPushBack(std::deque<QueueItem*>& queue, uint32_t value);
 
 void RemovePath(const char* path); // reports
 

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <regex>
 #include <signal.h>
@@ -56,17 +57,13 @@ bool MoveTo(int fd, int target)
 
 void RemoveTree(const std::string& folder)
 {
-    // The work folder holds only files this program wrote.
-    std::string description = folder + "/description.xml";
-    unlink(description.c_str());
-    for (int spu = 1; spu < 10000; ++spu) {
-        bool any = false;
-        for (const char* layer : {"image", "highlight", "select"}) {
-            std::string path = folder + "/spu" + std::to_string(spu) + "-" + layer + ".png";
-            any |= unlink(path.c_str()) == 0;
+    // The work folder holds only files this program wrote, none of them folders.
+    if (DIR* dir = opendir(folder.c_str())) {
+        while (const struct dirent* entry = readdir(dir)) {
+            if (strcmp(entry->d_name, ".") != 0 && strcmp(entry->d_name, "..") != 0)
+                unlink((folder + "/" + entry->d_name).c_str());
         }
-        if (!any)
-            break;
+        closedir(dir);
     }
     rmdir(folder.c_str());
 }
@@ -76,7 +73,6 @@ bool OutputReportsFailure(const std::string& text)
 {
     if (text.find("ERR:") != std::string::npos)
         return true;
-    std::smatch match;
     std::regex skipped(R"((\d+) subtitles skipped)");
     for (auto it = std::sregex_iterator(text.begin(), text.end(), skipped); it != std::sregex_iterator(); ++it) {
         if (std::stol((*it)[1].str()) > 0)

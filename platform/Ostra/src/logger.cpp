@@ -84,11 +84,7 @@ public:
     const char* GetLogPath() override
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        if (path_.empty()) {
-            path_ = DefaultLogPath();
-            MakeFolders(FolderOf(path_));
-        }
-        return path_.c_str();
+        return PathLocked().c_str();
     }
 
     int32_t Reserved2() override { return 0; }
@@ -115,11 +111,7 @@ public:
 
         std::lock_guard<std::mutex> lock(mutex_);
         if (!file_) {
-            if (path_.empty()) {
-                path_ = DefaultLogPath();
-                MakeFolders(FolderOf(path_));
-            }
-            file_ = fopen(path_.c_str(), "ae");
+            file_ = fopen(PathLocked().c_str(), "ae");
             if (!file_)
                 return;
         }
@@ -130,6 +122,17 @@ public:
     }
 
 private:
+    // The log path, the default one (with its folder made) until Open names
+    // another; called with mutex_ held.
+    const std::string& PathLocked()
+    {
+        if (path_.empty()) {
+            path_ = DefaultLogPath();
+            MakeFolders(FolderOf(path_));
+        }
+        return path_;
+    }
+
     std::mutex mutex_;
     FILE* file_ = nullptr;
     std::string path_;
