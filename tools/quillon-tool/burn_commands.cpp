@@ -10,6 +10,7 @@
 // drive folder; a simulated drive runs on virtual time. Exit status 0 only
 // when the job finished.
 #include "command_registry.h"
+#include "sim_device.h"
 
 #include "burn.h"
 #include "cdiscburnmgr.h"
@@ -44,14 +45,8 @@ struct Target {
 // folder is listed as QUILLON_SIM_DRIVES would list it.
 Target Resolve(std::string device)
 {
-    while (device.size() > 1 && device.back() == '/')
-        device.pop_back();
     Target t;
-    struct stat st;
-    if (::stat((device + "/drive.conf").c_str(), &st) == 0) {
-        const char* list = std::getenv("QUILLON_SIM_DRIVES");
-        const std::string joined = list && *list ? std::string(list) + ":" + device : device;
-        ::setenv("QUILLON_SIM_DRIVES", joined.c_str(), 1);
+    if (ListSimulatedDevice(&device)) {
         t.path = device;
         t.simulated = true;
         return t;

@@ -10,6 +10,7 @@
 //   when there are any).
 // Exit status 0 only on success. See docs/cd-writing.md.
 #include "command_registry.h"
+#include "sim_device.h"
 
 #include "common/quillon_boundary.h"
 #include "image/cquillon_iso9660filetree.h"
@@ -24,7 +25,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -61,20 +61,6 @@ bool Parse(int argc, char** args, CdArgs* a)
         return false;
     }
     return !a->device.empty() && knownMode && (!a->data.empty() || !a->audio.empty());
-}
-
-// A simulated drive folder is listed for the library and runs on virtual time.
-bool ListSimulated(std::string* device)
-{
-    while (device->size() > 1 && device->back() == '/')
-        device->pop_back();
-    struct stat st;
-    if (::stat((*device + "/drive.conf").c_str(), &st) != 0)
-        return false;
-    const char* list = std::getenv("QUILLON_SIM_DRIVES");
-    const std::string joined = list && *list ? std::string(list) + ":" + *device : *device;
-    ::setenv("QUILLON_SIM_DRIVES", joined.c_str(), 1);
-    return true;
 }
 
 class Burner {
@@ -153,7 +139,8 @@ int RunCd(int argc, char** args)
     CdArgs a;
     if (!Parse(argc, args, &a))
         return kExitUsage;
-    const bool simulated = ListSimulated(&a.device);
+    // A simulated drive folder is listed for the library and runs on virtual time.
+    const bool simulated = ListSimulatedDevice(&a.device);
     Quillon::VirtualClock virtualClock;
     Quillon::ScopedClock clock(simulated ? &virtualClock : nullptr);
 
@@ -249,12 +236,10 @@ int RunSimSaveBin(int argc, char** args)
 {
     if (argc != 3)
         return kExitUsage;
-    std::string error;
-    auto drive = QuillonSim::OpenSimDriveFolder(args[0], &error);
-    if (!drive) {
-        std::fprintf(stderr, "quillon-tool: %s\n", error.c_str());
+    auto drive = OpenSimDriveOrReport(args[0]);
+    if (!drive)
         return 1;
-    }
+    std::string error;
     if (!drive->SaveBinCue(args[1], args[2], &error)) {
         std::fprintf(stderr, "quillon-tool: %s\n", error.c_str());
         return 1;

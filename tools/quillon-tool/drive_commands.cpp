@@ -6,6 +6,7 @@
 //   what IDevice reports for a drive: "sr0", "/dev/sr0", or a simulated
 //   drive folder.
 #include "command_registry.h"
+#include "sim_device.h"
 
 #include "cdevices.h"
 #include "cwindevicesinfo.h"
@@ -13,10 +14,8 @@
 #include "sim/sim_drive.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
-#include <sys/stat.h>
 
 namespace {
 
@@ -59,9 +58,11 @@ int RunSimInsert(int argc, char** args)
 {
     if (argc != 2)
         return kExitUsage;
+    auto drive = OpenSimDriveOrReport(args[0]);
+    if (!drive)
+        return 1;
     std::string error;
-    auto drive = QuillonSim::OpenSimDriveFolder(args[0], &error);
-    if (!drive || !drive->Insert(args[1], &error)) {
+    if (!drive->Insert(args[1], &error)) {
         std::fprintf(stderr, "quillon-tool: %s\n", error.c_str());
         return 1;
     }
@@ -72,26 +73,11 @@ int RunSimEject(int argc, char** args)
 {
     if (argc != 1)
         return kExitUsage;
-    std::string error;
-    auto drive = QuillonSim::OpenSimDriveFolder(args[0], &error);
-    if (!drive) {
-        std::fprintf(stderr, "quillon-tool: %s\n", error.c_str());
+    auto drive = OpenSimDriveOrReport(args[0]);
+    if (!drive)
         return 1;
-    }
     drive->Eject();
     return 0;
-}
-
-// A folder named on the command line is offered as a simulated drive, as
-// if QUILLON_SIM_DRIVES listed it.
-void ListSimulatedFolder(const std::string& device)
-{
-    struct stat st;
-    if (::stat((device + "/drive.conf").c_str(), &st) != 0)
-        return;
-    const char* list = std::getenv("QUILLON_SIM_DRIVES");
-    const std::string joined = list && *list ? std::string(list) + ":" + device : device;
-    ::setenv("QUILLON_SIM_DRIVES", joined.c_str(), 1);
 }
 
 void PrintCodes(const char* title, const uint32_t* codes, int32_t count, const char* const* names, uint32_t limit)
@@ -108,10 +94,9 @@ int RunInfo(int argc, char** args)
 {
     if (argc != 1)
         return kExitUsage;
+    // A folder named on the command line is offered as a simulated drive.
     std::string device = args[0];
-    while (device.size() > 1 && device.back() == '/')
-        device.pop_back();
-    ListSimulatedFolder(device);
+    ListSimulatedDevice(&device);
     // "sr0" is a drive name; a path names the drive itself.
     const uint8_t byName = device.find('/') == std::string::npos ? 1 : 0;
     AVBased::CWinDevicesInfo info;

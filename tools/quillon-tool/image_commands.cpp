@@ -3,10 +3,10 @@
 //   interface as the engine uses it.
 #include "command_registry.h"
 #include "image_output.h"
+#include "path_args.h"
 
 #include "quillon_image.h"
 
-#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -34,17 +34,7 @@ std::string VideoTsFolder(const std::string& dvdFolder)
 int RunImage(int argc, char** args)
 {
     std::string folder, out, label;
-    for (int i = 0; i < argc; ++i) {
-        if (strcmp(args[i], "--label") == 0 && i + 1 < argc)
-            label = args[++i];
-        else if (folder.empty())
-            folder = args[i];
-        else if (out.empty())
-            out = args[i];
-        else
-            return kExitUsage;
-    }
-    if (folder.empty() || out.empty())
+    if (!ParseFolderOutOption(argc, args, "--label", &folder, &out, &label))
         return kExitUsage;
 
     const time_t now = time(nullptr);

@@ -3,6 +3,7 @@
 //   with IMAGE as an El Torito boot image when given.
 #include "command_registry.h"
 #include "image_output.h"
+#include "path_args.h"
 
 #include "common/cquillon_exception.h"
 #include "common/quillon_boundary.h"
@@ -70,17 +71,7 @@ void BootKind(uint64_t size, uint8_t* media, uint16_t* count)
 int RunIso(int argc, char** args)
 {
     std::string folder, out, boot;
-    for (int i = 0; i < argc; ++i) {
-        if (strcmp(args[i], "--boot") == 0 && i + 1 < argc)
-            boot = args[++i];
-        else if (folder.empty())
-            folder = args[i];
-        else if (out.empty())
-            out = args[i];
-        else
-            return kExitUsage;
-    }
-    if (folder.empty() || out.empty())
+    if (!ParseFolderOutOption(argc, args, "--boot", &folder, &out, &boot))
         return kExitUsage;
 
     CQuillon_ISO9660FileTree tree;

@@ -1,5 +1,6 @@
 #include "image/dvdvideo_bridge_iso.h"
 
+#include "image/iso9660_record.h"
 #include "image/quillon_bytes.h"
 
 #include <algorithm>
@@ -13,41 +14,19 @@ namespace bridge {
 namespace {
 
 constexpr uint32_t kRootExtent = 259;
-constexpr uint32_t kDotRecord = 40; // 34 + 6 bytes of system use
+constexpr uint32_t kSystemUse = 6; // bytes of system use in each directory record
+constexpr uint32_t kDotRecord = IsoRecordLength(1, kSystemUse);
 
 std::string IsoName(const CQuillon_DVDVideoNode* file)
 {
     return file->name + ";1";
 }
 
-// 33 + name, a pad byte for an even name length, 6 bytes of system use.
-uint32_t RecordLength(size_t nameLength)
-{
-    return static_cast<uint32_t>(33 + nameLength + (nameLength % 2 == 0 ? 1 : 0) + 6);
-}
-
-// 9.1 directory record; returns its length.
-uint32_t PutRecord(uint8_t* p, const uint8_t* name, size_t nameLength, uint32_t extent,
-                   uint32_t length, const uint8_t date[7], uint8_t flags)
-{
-    const uint32_t size = nameLength == 1 && name[0] <= 1 ? kDotRecord : RecordLength(nameLength);
-    p[0] = static_cast<uint8_t>(size);
-    PutBoth32(p + 2, extent);
-    PutBoth32(p + 10, length);
-    memcpy(p + 18, date, 7);
-    p[25] = flags;
-    PutBoth16(p + 28, 1);
-    p[32] = static_cast<uint8_t>(nameLength);
-    memcpy(p + 33, name, nameLength);
-    return size;
-}
-
 uint32_t PutDots(uint8_t* p, uint32_t ownExtent, uint32_t ownLength, uint32_t parentExtent,
                  uint32_t parentLength, const uint8_t date[7])
 {
-    static const uint8_t dot = 0, dotdot = 1;
-    PutRecord(p, &dot, 1, ownExtent, ownLength, date, 2);
-    PutRecord(p + kDotRecord, &dotdot, 1, parentExtent, parentLength, date, 2);
+    PutIsoRecord(p, std::string(1, '\0'), ownExtent, ownLength, date, 2, kSystemUse);
+    PutIsoRecord(p + kDotRecord, std::string(1, '\1'), parentExtent, parentLength, date, 2, kSystemUse);
     return 2 * kDotRecord;
 }
 
@@ -70,7 +49,7 @@ uint32_t PlaceRecords(const std::vector<const CQuillon_DVDVideoNode*>& files, Pu
 {
     uint32_t sector = 0, used = 2 * kDotRecord;
     for (const CQuillon_DVDVideoNode* file : files) {
-        const uint32_t length = RecordLength(IsoName(file).size());
+        const uint32_t length = IsoRecordLength(IsoName(file).size(), kSystemUse);
         if (2048 - used <= length) {
             ++sector;
             used = 0;
@@ -115,9 +94,8 @@ void WritePrimaryDescriptor(uint8_t* d, const Texts& t, uint32_t totalSectors)
     PutLE32(d + 140, 258);
     PutBE32(d + 148, 257);
     static const uint8_t kRootDate[7] = {104, 1, 1, 1, 1, 1, 12};
-    static const uint8_t root = 0;
-    PutRecord(d + 156, &root, 1, kRootExtent, 2048, kRootDate, 2);
-    d[156] = 34; // the descriptor's root record carries no system use
+    // The descriptor's root record carries no system use.
+    PutIsoRecord(d + 156, std::string(1, '\0'), kRootExtent, 2048, kRootDate, 2);
 
     // Volume set identifier: label and a random number, then every byte of
     // the field that is not a d-character becomes "_".
@@ -204,10 +182,8 @@ void WriteIso(uint8_t* head, const Layout& layout, const CQuillon_DVDVideoNode* 
     uint8_t* p = sector(kRootExtent);
     const uint32_t videoTsLength = layout.videoTsSectors * 2048;
     p += PutDots(p, kRootExtent, 2048, kRootExtent, 2048, audioTs->date);
-    p += PutRecord(p, reinterpret_cast<const uint8_t*>("AUDIO_TS"), 8, layout.audioTsExtent, 2048,
-                   audioTs->date, 2);
-    PutRecord(p, reinterpret_cast<const uint8_t*>("VIDEO_TS"), 8, layout.videoTsExtent,
-              videoTsLength, videoTs->date, 2);
+    p += PutIsoRecord(p, "AUDIO_TS", layout.audioTsExtent, 2048, audioTs->date, 2, kSystemUse);
+    PutIsoRecord(p, "VIDEO_TS", layout.videoTsExtent, videoTsLength, videoTs->date, 2, kSystemUse);
 
     PutDots(sector(layout.audioTsExtent), layout.audioTsExtent, 2048, kRootExtent, 2048,
             audioTs->date);
@@ -215,10 +191,9 @@ void WriteIso(uint8_t* head, const Layout& layout, const CQuillon_DVDVideoNode* 
     uint8_t* dir = sector(layout.videoTsExtent);
     PutDots(dir, layout.videoTsExtent, videoTsLength, kRootExtent, 2048, videoTs->date);
     PlaceRecords(SortedFiles(videoTs), [&](uint32_t s, uint32_t offset, const CQuillon_DVDVideoNode* f) {
-        const std::string name = IsoName(f);
         const uint32_t extent = f->sectors ? layout.partitionStart + f->firstDataBlock : 0;
-        PutRecord(dir + s * 2048 + offset, reinterpret_cast<const uint8_t*>(name.data()),
-                  name.size(), extent, static_cast<uint32_t>(f->size), f->date, 0);
+        PutIsoRecord(dir + s * 2048 + offset, IsoName(f), extent, static_cast<uint32_t>(f->size), f->date, 0,
+                     kSystemUse);
     });
 }
 

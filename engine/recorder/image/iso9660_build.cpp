@@ -5,6 +5,7 @@
 #include "common/cquillon_exception.h"
 #include "common/quillon_sectors.h"
 #include "image/el_torito.h"
+#include "image/iso9660_record.h"
 #include "image/quillon_bytes.h"
 #include "image/quillon_image_clock.h"
 #include "source/cquillon_memoryfile.h"
@@ -17,12 +18,7 @@ namespace {
 
 using Node = CQuillon_ISO9660FileTreeNode;
 
-constexpr uint32_t kDotBytes = 34;
-
-uint32_t RecordBytes(const std::string& name)
-{
-    return static_cast<uint32_t>(33 + name.size() + (name.size() % 2 == 0 ? 1 : 0));
-}
+constexpr uint32_t kDotBytes = IsoRecordLength(1);
 
 // A record that does not fit in the rest of its sector starts the next one
 // (6.8.1.1).
@@ -31,23 +27,6 @@ uint32_t Place(uint32_t used, uint32_t length)
     if (used % 2048 + length > 2048)
         used = (used / 2048 + 1) * 2048;
     return used;
-}
-
-// 9.1 directory record; returns its length.
-uint32_t PutRecord(uint8_t* p, const std::string& name, uint32_t extent, uint32_t length,
-                   const uint8_t date[7], uint8_t flags)
-{
-    const bool dot = name.size() == 1 && static_cast<uint8_t>(name[0]) <= 1;
-    const uint32_t size = dot ? kDotBytes : RecordBytes(name);
-    p[0] = static_cast<uint8_t>(size);
-    PutBoth32(p + 2, extent);
-    PutBoth32(p + 10, length);
-    memcpy(p + 18, date, 7);
-    p[25] = flags;
-    PutBoth16(p + 28, 1);
-    p[32] = static_cast<uint8_t>(name.size());
-    memcpy(p + 33, name.data(), name.size());
-    return size;
 }
 
 // Folders breadth first, each folder's children in their (sorted) list
@@ -110,7 +89,7 @@ void CQuillon_ISO9660FileTree::BuildImage(uint32_t first, bool cdXa, const Quill
         for (size_t c = 0; c < f->children.size(); ++c) {
             if (f->Child(c)->hidden)
                 continue;
-            const uint32_t length = RecordBytes(f->Child(c)->IsoName());
+            const uint32_t length = IsoRecordLength(f->Child(c)->IsoName().size());
             used = Place(used, length) + length;
         }
         f->directoryBytes = used;
@@ -175,16 +154,16 @@ void CQuillon_ISO9660FileTree::BuildImage(uint32_t first, bool cdXa, const Quill
     for (Node* f : folders) {
         uint8_t* d = sector(f->extent);
         const Node* up = f->Parent() ? f->Parent() : f;
-        PutRecord(d, std::string(1, '\0'), f->extent, FolderLength(f), f->date, 2);
-        PutRecord(d + kDotBytes, std::string(1, '\1'), up->extent, FolderLength(up), up->date, 2);
+        PutIsoRecord(d, std::string(1, '\0'), f->extent, FolderLength(f), f->date, 2);
+        PutIsoRecord(d + kDotBytes, std::string(1, '\1'), up->extent, FolderLength(up), up->date, 2);
         uint32_t used = 2 * kDotBytes;
         for (size_t c = 0; c < f->children.size(); ++c) {
             const Node* child = f->Child(c);
             if (child->hidden)
                 continue;
-            const uint32_t length = RecordBytes(child->IsoName());
+            const uint32_t length = IsoRecordLength(child->IsoName().size());
             used = Place(used, length);
-            used += PutRecord(d + used, child->IsoName(), child->extent,
+            used += PutIsoRecord(d + used, child->IsoName(), child->extent,
                               child->IsFolder() ? FolderLength(child) : static_cast<uint32_t>(child->size),
                               child->date, child->IsFolder() ? 2 : 0);
         }
@@ -206,7 +185,7 @@ void CQuillon_ISO9660FileTree::BuildImage(uint32_t first, bool cdXa, const Quill
     PutBE32(pvd + 148, mTable);
     uint8_t now[7];
     Quillon_IsoDateFromTime(Quillon_ImageNow(), now);
-    PutRecord(pvd + 156, std::string(1, '\0'), root_->extent, FolderLength(root_.get()), now, 2);
+    PutIsoRecord(pvd + 156, std::string(1, '\0'), root_->extent, FolderLength(root_.get()), now, 2);
     PutTextField(pvd + 190, 128, texts.volume);
     PutTextField(pvd + 318, 128, texts.publisher);
     PutTextField(pvd + 446, 128, texts.publisher);
