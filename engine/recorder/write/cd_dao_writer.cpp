@@ -33,11 +33,6 @@ std::unique_ptr<T> Make(const char* prefix, const char* what, Args&&... args)
 
 } // namespace
 
-CQuillon_CdText& BurnerCdText(CQuillon_CdvdBurnerGrabber& b)
-{
-    return b.CdText();
-}
-
 void DiscAtOnce(CQuillon_CdvdBurnerGrabber& b, CdTracks& tracks, bool rawPw, bool cdText, const TrackOptions& o)
 {
     const char* prefix = rawPw ? "CQuillon_CdvdBurnerGrabber::DiscAtOnceRawPW(): "
@@ -45,7 +40,7 @@ void DiscAtOnce(CQuillon_CdvdBurnerGrabber& b, CdTracks& tracks, bool rawPw, boo
     std::lock_guard<std::recursive_mutex> guard(b.Lock());
     RefuseDiscAtOnceOnDvd(b, rawPw);
     b.SetLastWriteMode(3);
-    CQuillon_CdText* text = cdText && rawPw && !BurnerCdText(b).Empty() ? &BurnerCdText(b) : nullptr;
+    CQuillon_CdText* text = cdText && rawPw && !b.CdText().Empty() ? &b.CdText() : nullptr;
     const QuillonSubchannelForm form = rawPw ? QuillonSubchannelForm::kRawPW : QuillonSubchannelForm::kPQ;
     const uint32_t blockSize = Quillon_RawBlockSize(form);
     const int32_t leadOut = LayOutCdTracks(tracks);

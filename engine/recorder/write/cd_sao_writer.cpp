@@ -118,7 +118,7 @@ void SessionAtOnce(CQuillon_CdvdBurnerGrabber& b, CdTracks& tracks, const TrackO
     std::lock_guard<std::recursive_mutex> guard(b.Lock());
     RefuseSessionAtOnceOnDvd(b);
     b.SetLastWriteMode(2);
-    CQuillon_CdText& text = BurnerCdText(b);
+    CQuillon_CdText& text = b.CdText();
     const bool cdText = !text.Empty();
     if (cdText && !text.PrepareSubChannels())
         QUILLON_THROW(QUILLON_ERR_INVALID_ARGUMENT, 0, "%sthe CD-Text does not fit in the lead-in", kPrefix);
