@@ -110,8 +110,8 @@ CDiscBurnner::~CDiscBurnner()
 
 uint32_t CDiscBurnner::RateOfSpeedCode(uint32_t code)
 {
-    static const uint32_t kRates[10] = {1385, 2770, 3324, 4155, 5540, 6925, 8310, 11080, 16620, 22160};
-    return code >= 1 && code <= 10 ? kRates[code - 1] : 1385;
+    const auto& rates = CWinDevicesInfo::SpeedNames();
+    return code >= 1 && code <= rates.size() ? rates[code - 1].first : rates.front().first;
 }
 
 std::string CDiscBurnner::NormaliseFolder(const std::string& text)
