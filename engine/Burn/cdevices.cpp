@@ -16,9 +16,6 @@ const uint32_t kTypeFlags[CWinDevicesInfo::kCapabilityCount] = {
     0x800, 0x400, 0x1000, 0x4000, 0x2000, 0x40000, 0x10000, 0x80000, 0x8000, 0x20000,
     0x2,   0x1,   0x4,    0x10,   0x8,    0x100,   0x40,    0x200,   0x20,   0x80};
 
-// Upper bounds (exclusive) of the speed codes 1..10.
-const uint32_t kSpeedBounds[] = {1386, 2771, 3325, 4156, 5541, 6926, 8311, 11081, 16621, 22161};
-
 } // namespace
 
 CDevices::CDevices(CWinDevicesInfo* info)
@@ -44,8 +41,10 @@ uint8_t CDevices::DiscTypeOfClass(uint32_t mediumClass)
 
 uint32_t CDevices::SpeedCode(uint32_t kbps)
 {
-    for (uint32_t i = 0; i < sizeof(kSpeedBounds) / sizeof(kSpeedBounds[0]); ++i)
-        if (kbps < kSpeedBounds[i])
+    // Code n: at most the n-th rate of the speed table.
+    const auto& rates = CWinDevicesInfo::SpeedNames();
+    for (uint32_t i = 0; i < rates.size(); ++i)
+        if (kbps <= rates[i].first)
             return i + 1;
     return 0;
 }

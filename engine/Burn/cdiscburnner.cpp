@@ -11,7 +11,6 @@
 #include <dvdread/ifo_read.h>
 
 #include <algorithm>
-#include <cctype>
 #include <chrono>
 #include <cstring>
 #include <sys/stat.h>
@@ -52,13 +51,6 @@ T Peek(const T& field)
 bool Given(const char* text)
 {
     return text && *text;
-}
-
-std::string Upper(std::string text)
-{
-    for (char& c : text)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return text;
 }
 
 uint32_t FlagOfDiscType(uint8_t type)
@@ -118,8 +110,8 @@ CDiscBurnner::~CDiscBurnner()
 
 uint32_t CDiscBurnner::RateOfSpeedCode(uint32_t code)
 {
-    static const uint32_t kRates[10] = {1385, 2770, 3324, 4155, 5540, 6925, 8310, 11080, 16620, 22160};
-    return code >= 1 && code <= 10 ? kRates[code - 1] : 1385;
+    const auto& rates = CWinDevicesInfo::SpeedNames();
+    return code >= 1 && code <= rates.size() ? rates[code - 1].first : rates.front().first;
 }
 
 std::string CDiscBurnner::NormaliseFolder(const std::string& text)
@@ -129,7 +121,7 @@ std::string CDiscBurnner::NormaliseFolder(const std::string& text)
         folder.pop_back();
     const size_t slash = folder.find_last_of("/\\");
     const std::string last = slash == std::string::npos ? folder : folder.substr(slash + 1);
-    if (Upper(last) == "VIDEO_TS")
+    if (KalvoBased::upper_case(last) == "VIDEO_TS")
         return folder;
     return KalvoBased::include_trailing_backslash(folder) + "VIDEO_TS";
 }
@@ -152,9 +144,7 @@ bool CDiscBurnner::CheckFolder(const std::string& folder)
         const char* name = record->name.c_str();
         if (record->attributes & KalvoBased::FILE_ATTRIBUTE_DIRECTORY)
             Throw(StringFormat("%s folder dont include folder", name));
-        const std::string full = base + record->name;
-        const size_t dot = full.find_last_of('.');
-        const std::string extension = dot == std::string::npos ? std::string() : Upper(full.substr(dot));
+        const std::string extension = KalvoBased::upper_case(KalvoBased::extract_file_ext(base + record->name));
         if (extension != ".VOB" && extension != ".IFO" && extension != ".BUP")
             Throw(StringFormat("%s folder include invalid file", name));
         if (record->size > kLargestFile)

@@ -62,6 +62,7 @@ public:
     const ScsiFailureInfo& LastFailure() const { return last_.failure; }
 
     // Speed names of the probe: rates in kilobytes per second and their texts.
+    // The engine's speed codes 1..10 name these rates in order.
     static const std::vector<std::pair<uint32_t, const char*>>& SpeedNames();
     // The name of the table rate nearest a measured rate; null outside the table.
     static const char* SpeedName(uint32_t kbps);

@@ -11,7 +11,6 @@
 #include "cd/cquillon_rawtrackfile.h"
 #include "common/cquillon_exception.h"
 #include "write/cd_write_loop.h"
-#include "write/write_rules.h"
 
 #include <memory>
 #include <new>
@@ -34,27 +33,14 @@ std::unique_ptr<T> Make(const char* prefix, const char* what, Args&&... args)
 
 } // namespace
 
-CQuillon_CdText& BurnerCdText(CQuillon_CdvdBurnerGrabber& b)
-{
-    return b.CdText();
-}
-
 void DiscAtOnce(CQuillon_CdvdBurnerGrabber& b, CdTracks& tracks, bool rawPw, bool cdText, const TrackOptions& o)
 {
     const char* prefix = rawPw ? "CQuillon_CdvdBurnerGrabber::DiscAtOnceRawPW(): "
                                : "CQuillon_CdvdBurnerGrabber::DiscAtOncePQ(): ";
     std::lock_guard<std::recursive_mutex> guard(b.Lock());
-    b.TestUnitReady();
-    const uint32_t cls = b.MediumClass();
-    if (!IsCdFamily(cls)) {
-        if (rawPw)
-            QUILLON_THROW(QUILLON_ERR_BAD_RESPONSE, 0, "%sDisc type ( %d ) not valid for DAO", prefix,
-                          static_cast<int>(cls));
-        QUILLON_THROW(QUILLON_ERR_BAD_RESPONSE, 0, "%sDisc type (%ld) not valid for DAO", prefix,
-                      static_cast<long>(cls));
-    }
+    RefuseDiscAtOnceOnDvd(b, rawPw);
     b.SetLastWriteMode(3);
-    CQuillon_CdText* text = cdText && rawPw && !BurnerCdText(b).Empty() ? &BurnerCdText(b) : nullptr;
+    CQuillon_CdText* text = cdText && rawPw && !b.CdText().Empty() ? &b.CdText() : nullptr;
     const QuillonSubchannelForm form = rawPw ? QuillonSubchannelForm::kRawPW : QuillonSubchannelForm::kPQ;
     const uint32_t blockSize = Quillon_RawBlockSize(form);
     const int32_t leadOut = LayOutCdTracks(tracks);

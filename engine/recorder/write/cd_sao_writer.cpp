@@ -13,7 +13,6 @@
 #include "common/cquillon_exception.h"
 #include "mmc/mmc_bytes.h"
 #include "write/cd_write_loop.h"
-#include "write/write_rules.h"
 
 #include <algorithm>
 #include <cstring>
@@ -117,13 +116,9 @@ private:
 void SessionAtOnce(CQuillon_CdvdBurnerGrabber& b, CdTracks& tracks, const TrackOptions& o)
 {
     std::lock_guard<std::recursive_mutex> guard(b.Lock());
-    b.TestUnitReady();
-    const uint32_t cls = b.MediumClass();
-    if (!IsCdFamily(cls))
-        QUILLON_THROW(QUILLON_ERR_BAD_RESPONSE, 0, "%sDisc type (%ld) NWA not valid for SAO", kPrefix,
-                      static_cast<long>(cls));
+    RefuseSessionAtOnceOnDvd(b);
     b.SetLastWriteMode(2);
-    CQuillon_CdText& text = BurnerCdText(b);
+    CQuillon_CdText& text = b.CdText();
     const bool cdText = !text.Empty();
     if (cdText && !text.PrepareSubChannels())
         QUILLON_THROW(QUILLON_ERR_INVALID_ARGUMENT, 0, "%sthe CD-Text does not fit in the lead-in", kPrefix);

@@ -2,15 +2,12 @@
 
 #include "cd/quillon_cd_address.h"
 #include "common/cquillon_exception.h"
-#include "mmc/mmc_bytes.h"
 #include "source/cquillon_file.h"
 #include "image/cquillon_filetree.h"
 #include "write/cquillon_writecache.h"
+#include "write/write_reports.h"
 
 #include <algorithm>
-#include <chrono>
-
-using namespace Quillon;
 
 namespace QuillonWrite {
 
@@ -76,17 +73,6 @@ int32_t LeadInStart(CQuillon_CdvdBurnerGrabber& burner, const char* prefix)
     return Quillon_MsfToLba(msf[0], msf[1], msf[2]);
 }
 
-namespace {
-
-uint64_t NowMs()
-{
-    return static_cast<uint64_t>(
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-            .count());
-}
-
-} // namespace
-
 int32_t WriteThroughCache(CQuillon_CdvdBurnerGrabber& b, IQuillon_WriteSource& source, uint32_t blockSize,
                           uint32_t chunkBlocks, int32_t lba, const char* prefix, const TrackOptions& o,
                           CdRunProgress& progress)
@@ -102,7 +88,7 @@ int32_t WriteThroughCache(CQuillon_CdvdBurnerGrabber& b, IQuillon_WriteSource& s
         b.Progress(40);
         uint32_t writes = 0;
         uint32_t bufferLength = 0, bufferFree = 0;
-        uint64_t lastProgress = 0, lastBuffer = 0;
+        Pacer progressReports(o.progressSeconds), bufferReports(o.bufferSeconds);
         while (CQuillon_CacheObject* object = cache.Next([&] { b.Progress(25); })) {
             if (object->blocks) {
                 WriteCdBlocks(b, lba, object->blocks, object->buffer, object->bytes);
@@ -110,21 +96,12 @@ int32_t WriteThroughCache(CQuillon_CdvdBurnerGrabber& b, IQuillon_WriteSource& s
                 progress.written += object->bytes;
             }
             cache.Return(object);
-            if (++writes % 8 == 0) {
-                uint8_t a[12] = {};
-                b.Device().ReadBufferCapacity(a, sizeof(a));
-                bufferLength = GetBe32(a + 4);
-                bufferFree = GetBe32(a + 8);
-            }
-            const uint64_t now = NowMs();
-            if (o.progressSeconds && now - lastProgress >= o.progressSeconds * 1000ull) {
-                lastProgress = now;
+            if (++writes % 8 == 0)
+                ReadBufferFill(b.Device(), bufferLength, bufferFree);
+            if (progressReports.Due())
                 b.Progress(12, &progress.total, &progress.written);
-            }
-            if (o.bufferSeconds && now - lastBuffer >= o.bufferSeconds * 1000ull) {
-                lastBuffer = now;
+            if (bufferReports.Due())
                 b.Progress(13, &bufferLength, &bufferFree);
-            }
         }
         if (!cache.Finished())
             QUILLON_THROW(QUILLON_ERR_INVALID_STATE, 0, "%sthe write cache stopped before the end of the source",

@@ -10,16 +10,11 @@
 #include <cstdint>
 #include <vector>
 
-class CQuillon_CdText;
-
 namespace QuillonWrite {
 
 // The cue sheet of the laid-out tracks: lead-in, index 0 and 1 of each
 // track, lead-out.
 std::vector<uint8_t> BuildCueSheet(const CdTracks& tracks, int32_t leadOut, bool xa, bool cdText);
-
-// The burner's CD-Text (album and per-track title and performer).
-CQuillon_CdText& BurnerCdText(CQuillon_CdvdBurnerGrabber& burner);
 
 void SessionAtOnce(CQuillon_CdvdBurnerGrabber& burner, CdTracks& tracks, const TrackOptions& options);
 void DiscAtOnce(CQuillon_CdvdBurnerGrabber& burner, CdTracks& tracks, bool rawPw, bool cdText,

@@ -7,13 +7,12 @@
 #include "common/cquillon_exception.h"
 #include "drive/quillon_try.h"
 #include "mmc/mmc_bytes.h"
-#include "quillon_clock.h"
 #include "write/cd_tracks.h"
 #include "write/cquillon_writecache.h"
+#include "write/write_reports.h"
 #include "write/write_rules.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstring>
 #include <vector>
 
@@ -43,31 +42,6 @@ KindSettings SettingsOf(uint32_t kind, bool xa)
     default: return {2048, 4, uint8_t(xa ? 10 : 8), uint8_t(xa ? 0x20 : 0)};
     }
 }
-
-// Reports at most once per interval. Wall time: a rate limit, not a wait,
-// and it keeps reports coming when the drive runs on virtual time.
-class Pacer {
-public:
-    explicit Pacer(uint32_t seconds) : intervalMs_(uint64_t(seconds) * 1000) {}
-    bool Due()
-    {
-        if (!intervalMs_)
-            return false;
-        const uint64_t now = static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                                       std::chrono::steady_clock::now().time_since_epoch())
-                                                       .count());
-        if (started_ && now - last_ < intervalMs_)
-            return false;
-        started_ = true;
-        last_ = now;
-        return true;
-    }
-
-private:
-    uint64_t intervalMs_;
-    uint64_t last_ = 0;
-    bool started_ = false;
-};
 
 bool FormattedCapacity(CQuillon_ScsiDeviceCdvdRomReader& device)
 {
@@ -337,12 +311,8 @@ void TrackAtOnce(CQuillon_CdvdBurnerGrabber& b, IQuillon_WriteSource& source, co
                     lba += object->blocks;
                     written += object->bytes;
                 }
-                if (++writes % 8 == 0 && cls != QUILLON_MEDIUM_DVD_RAM) {
-                    uint8_t a[12] = {};
-                    device.ReadBufferCapacity(a, sizeof(a));
-                    bufferLength = GetBe32(a + 4);
-                    bufferFree = GetBe32(a + 8);
-                }
+                if (++writes % 8 == 0 && cls != QUILLON_MEDIUM_DVD_RAM)
+                    ReadBufferFill(device, bufferLength, bufferFree);
                 if (progress.Due())
                     b.Progress(12, &total, &written);
                 if (buffer.Due())
