@@ -258,12 +258,8 @@ void CVantor::Teardown()
     }
     worker_.reset();
     videoConverter_->Reset();
-    if (spumux_->Status().state != MODULE_CANCELLING)
-        spumux_->Cancel();
-    spumux_->Clear();
-    if (author_->Status().state != MODULE_CANCELLING)
-        author_->Cancel();
-    author_->Clear();
+    spumux_->Reset();
+    author_->Reset();
     if (burner_) {
         burner_->Release();
         burner_ = nullptr;
@@ -508,9 +504,7 @@ void CVantor::StartAuthorStage()
 void CVantor::StartBurnStage()
 {
     videoConverter_->Reset();
-    if (spumux_->Status().state != MODULE_CANCELLING)
-        spumux_->Cancel();
-    spumux_->Clear();
+    spumux_->Reset();
     status_.stage = STAGE_BURN;
     status_.progress = 0.0;
     status_.burnStep = 0;
