@@ -104,8 +104,6 @@ void CAuthorDesc::Clear()
     vmgm = MenuDomain();
     titleSets.clear();
     menuMode = 2;
-    navMode = 0;
-    optimize = 1;
     tvStandard = TV_UNKNOWN;
     audio = nullptr;
     picture = nullptr;
@@ -125,8 +123,6 @@ void CAuthorDesc::Build(const DiscProjectData* project, const ConversionResults&
     if (!project || !project->titles || project->titleCount == 0 || !profile)
         BadPointer();
     menuMode = project->menumode;
-    navMode = project->navMode;
-    optimize = project->optimize;
     if (project->titleCount > kMaxTitles)
         Fail(StringFormat("War: DVD allow max title 99, titleCount=%d", project->titleCount));
     audio = profile->GetAudioSettings();

@@ -35,7 +35,6 @@ struct VideoDesc {
 struct PgcDesc {
     std::string entry;
     std::string post;
-    std::string cell;
     std::string pre;
     std::string video;
     std::string chapters;
@@ -70,8 +69,6 @@ public:
     MenuDomain vmgm;
     std::vector<TitleSet> titleSets;
     uint32_t menuMode = 2;
-    uint32_t navMode = 0;
-    uint32_t optimize = 1;
     uint8_t tvStandard = TV_UNKNOWN;
     IAudioSettings* audio = nullptr;
     IPictureSettings* picture = nullptr;

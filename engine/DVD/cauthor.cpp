@@ -80,9 +80,7 @@ CAuthor::CAuthor()
 
 CAuthor::~CAuthor()
 {
-    if (status_.state != MODULE_CANCELLING)
-        Cancel();
-    Clear();
+    Reset();
 }
 
 int32_t CAuthor::WorkLoop(uint32_t /*kind*/)

@@ -39,8 +39,8 @@ public:
     bool AddTask(const DiscProjectData* project, const ConversionResults& results, IProfile* profile,
                  const char* outputFolder, uint8_t keepFolder);
     bool Start();
-    bool Cancel();
-    void Clear();
+    bool Cancel() override;
+    void Clear() override;
     bool Run();
 
     const CAuthorDesc& Description() const { return desc_; }

@@ -106,7 +106,6 @@ void CMenuManager::Clear()
 {
     menuMode_ = -1;
     navMode_ = -1;
-    optimize_ = -1;
     firstPlayCommand_.clear();
     vmgmPgcs_.clear();
     titleSets_.clear();
@@ -146,7 +145,6 @@ void CMenuManager::MakeFirstPlay(const DiscProjectData& project)
 {
     menuMode_ = static_cast<int32_t>(project.menumode);
     navMode_ = static_cast<int32_t>(project.navMode);
-    optimize_ = static_cast<int32_t>(project.optimize);
     firstPlayCommand_ = MakeCommand(kResetG1, 0);
     if (project.FPCNavMode == 0)
         firstPlayCommand_ += MakeCommand(kJumpVmgmMenu, 1) + ";";
@@ -340,22 +338,7 @@ void CMenuManager::BuildVmgmTable(const DiscProjectData& project)
     if (!groups.count(kTitleMenuJumps) || !groups.count(kTitlePlayJumps))
         Fail("War: Title set null");
     CopyTexts(groups, &vmgmPgcs_);
-    for (const auto& [id, pgcs] : groups.at(kMenuPages)) {
-        if (pgcs.empty() || id < 1 || id > project.vmgmMenuPgcCount)
-            continue;
-        const DiscMenuPGC& page = project.vmgmMenuPgcs[id - 1];
-        PgcCommands& still = vmgmPgcs_[pgcs.rbegin()->first - 1];
-        for (int b = 0; b < page.buttonCount; ++b) {
-            std::string command;
-            try {
-                command = ButtonCommand(false, page.buttons[b]);
-            } catch (const CBaseException& e) {
-                KALVO_LOG(KALVO_LOG_WARNING, "%s", e.message().c_str());
-                Fail("Err: Call function failed");
-            }
-            still.buttons.push_back({std::to_string(b + 1), command});
-        }
-    }
+    AddButtons(false, groups.at(kMenuPages), project.vmgmMenuPgcCount, project.vmgmMenuPgcs, &vmgmPgcs_);
 }
 
 void CMenuManager::BuildTitleSetTables(const DiscProjectData& project, bool withButtons)
@@ -379,23 +362,29 @@ void CMenuManager::BuildTitleSetTables(const DiscProjectData& project, bool with
             Fail("War: Title menu pgc null");
         CopyTexts(menus->second, &tables.menuPgcs);
         auto pages = menus->second.find(kMenuPages);
-        if (!withButtons || pages == menus->second.end())
+        if (withButtons && pages != menus->second.end())
+            AddButtons(true, pages->second, title.menuPgcCount, title.menuPgcs, &tables.menuPgcs);
+    }
+}
+
+// Every menu page's buttons go to its still PGC, the page's last one.
+void CMenuManager::AddButtons(bool inTitleSet, const IdMap& pages, uint8_t pageCount, const DiscMenuPGC* pageRecords,
+                              std::vector<PgcCommands>* table) const
+{
+    for (const auto& [id, pgcs] : pages) {
+        if (pgcs.empty() || id < 1 || id > pageCount)
             continue;
-        for (const auto& [id, pgcs] : pages->second) {
-            if (pgcs.empty() || id < 1 || id > title.menuPgcCount)
-                continue;
-            const DiscMenuPGC& page = title.menuPgcs[id - 1];
-            PgcCommands& still = tables.menuPgcs[pgcs.rbegin()->first - 1];
-            for (int b = 0; b < page.buttonCount; ++b) {
-                std::string command;
-                try {
-                    command = ButtonCommand(true, page.buttons[b]);
-                } catch (const CBaseException& e) {
-                    KALVO_LOG(KALVO_LOG_WARNING, "%s", e.message().c_str());
-                    Fail("Err: Call function failed");
-                }
-                still.buttons.push_back({std::to_string(b + 1), command});
+        const DiscMenuPGC& page = pageRecords[id - 1];
+        PgcCommands& still = (*table)[pgcs.rbegin()->first - 1];
+        for (int b = 0; b < page.buttonCount; ++b) {
+            std::string command;
+            try {
+                command = ButtonCommand(inTitleSet, page.buttons[b]);
+            } catch (const CBaseException& e) {
+                KALVO_LOG(KALVO_LOG_WARNING, "%s", e.message().c_str());
+                Fail("Err: Call function failed");
             }
+            still.buttons.push_back({std::to_string(b + 1), command});
         }
     }
 }
@@ -408,18 +397,24 @@ void CMenuManager::Register(uint8_t domain, int group, int id, uint16_t pgc, con
     texts.post = post;
 }
 
-int CMenuManager::LowestPgc(uint8_t domain, int group, int id) const
+const CMenuManager::PgcNumbers* CMenuManager::FindPgcs(uint8_t domain, int group, int id) const
 {
     auto groups = pgcMap_.find(domain);
     if (groups == pgcMap_.end())
-        return -1;
+        return nullptr;
     auto ids = groups->second.find(group);
     if (ids == groups->second.end())
-        return -1;
+        return nullptr;
     auto pgcs = ids->second.find(id);
     if (pgcs == ids->second.end() || pgcs->second.empty())
-        return -1;
-    return pgcs->second.begin()->first;
+        return nullptr;
+    return &pgcs->second;
+}
+
+int CMenuManager::LowestPgc(uint8_t domain, int group, int id) const
+{
+    const PgcNumbers* pgcs = FindPgcs(domain, group, id);
+    return pgcs ? pgcs->begin()->first : -1;
 }
 
 int CMenuManager::FirstVmgmPgc(int group, int id) const
@@ -434,16 +429,10 @@ int CMenuManager::FirstTitlesetMenuPgc(uint8_t domain, int id) const
 
 const CMenuManager::PgcNumbers& CMenuManager::FindPgcMap(int group, uint8_t domain, int id) const
 {
-    auto groups = pgcMap_.find(domain);
-    if (groups != pgcMap_.end()) {
-        auto ids = groups->second.find(group);
-        if (ids != groups->second.end()) {
-            auto pgcs = ids->second.find(id);
-            if (pgcs != ids->second.end() && !pgcs->second.empty())
-                return pgcs->second;
-        }
-    }
-    Fail("Err: Call function failed");
+    const PgcNumbers* pgcs = FindPgcs(domain, group, id);
+    if (!pgcs)
+        Fail("Err: Call function failed");
+    return *pgcs;
 }
 
 int CMenuManager::HighestPgc(const GroupMap& groups)

@@ -57,8 +57,6 @@ public:
     static bool BuildsTitleMenuPages(const DiscProjectData& project, const DiscTitle& title);
 
     int32_t MenuMode() const { return menuMode_; }
-    int32_t NavMode() const { return navMode_; }
-    int32_t Optimize() const { return optimize_; }
     const std::string& FirstPlayCommand() const { return firstPlayCommand_; }
     // VMGM menu PGCs by PGC number - 1.
     const std::vector<PgcCommands>& VmgmPgcs() const { return vmgmPgcs_; }
@@ -103,9 +101,13 @@ private:
     bool MakeTitlePosts(const DiscProjectData& project);
     void BuildVmgmTable(const DiscProjectData& project);
     void BuildTitleSetTables(const DiscProjectData& project, bool withButtons);
+    void AddButtons(bool inTitleSet, const IdMap& pages, uint8_t pageCount, const DiscMenuPGC* pageRecords,
+                    std::vector<PgcCommands>* table) const;
 
     void Register(uint8_t domain, int group, int id, uint16_t pgc, const std::string& pre,
                   const std::string& post);
+    // The PGCs registered under (domain, group, id); null when there are none.
+    const PgcNumbers* FindPgcs(uint8_t domain, int group, int id) const;
     int LowestPgc(uint8_t domain, int group, int id) const;
     int FirstVmgmPgc(int group, int id) const;
     int FirstTitlesetMenuPgc(uint8_t domain, int id) const;
@@ -115,7 +117,6 @@ private:
 
     int32_t menuMode_ = -1;
     int32_t navMode_ = -1;
-    int32_t optimize_ = -1;
     std::string firstPlayCommand_;
     std::vector<PgcCommands> vmgmPgcs_;
     std::vector<TitleSetTables> titleSets_;

@@ -70,9 +70,7 @@ CSpumux::CSpumux(IAVManager* manager) : manager_(manager)
 
 CSpumux::~CSpumux()
 {
-    if (status_.state != MODULE_CANCELLING)
-        Cancel();
-    Clear();
+    Reset();
 }
 
 void CSpumux::Clear()

@@ -51,8 +51,8 @@ public:
 
     bool AddTask(ConversionResults& results, const std::vector<SpumuxMenuTask>& menus, IProfile* profile);
     bool Start();
-    bool Cancel();
-    void Clear();
+    bool Cancel() override;
+    void Clear() override;
     bool Run();
 
     const std::vector<SpumuxTask>& Tasks() const { return tasks_; }

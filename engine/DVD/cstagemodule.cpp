@@ -17,6 +17,13 @@ CStageModule::~CStageModule()
     KalvoBased::mutex_destroy(lock_);
 }
 
+void CStageModule::Reset()
+{
+    if (status_.state != MODULE_CANCELLING)
+        Cancel();
+    Clear();
+}
+
 void CStageModule::StartWorker(uint32_t kind)
 {
     worker_.reset();

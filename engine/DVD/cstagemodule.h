@@ -15,6 +15,11 @@ class CStageModule : public IWorkerOwner {
 public:
     const ModuleStatus& Status() const { return status_; }
 
+    // Stops the worker (unless a cancel has already ended it) and forgets the job.
+    virtual bool Cancel() = 0;
+    virtual void Clear() = 0;
+    void Reset();
+
 protected:
     CStageModule();  // throws "Bad pointer" when no lock can be made
     ~CStageModule(); // the derived module has ended its worker by then

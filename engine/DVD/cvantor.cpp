@@ -147,18 +147,15 @@ bool CVantor::Create(const char* projectFile)
             Fail(KALVO_ERR_BAD_POINTER, "Bad pointer");
         if (!profile_->LoadFromFile(view_->profilePath ? view_->profilePath : ""))
             Fail(KALVO_ERR_FAILED, "Err: Call function failed");
-        IVideoSettings* video = profile_->GetVideoSettings();
-        if (!video)
+        // A job refuses any format that names neither standard as a bad pointer.
+        uint8_t standard = TV_UNKNOWN;
+        try {
+            standard = ReadTvStandard(profile_);
+        } catch (const CBaseException&) {
+        }
+        if (standard == TV_UNKNOWN)
             Fail(KALVO_ERR_BAD_POINTER, "Bad pointer");
-        const char* format = video->GetFormat();
-        if (!format || strlen(format) < 4)
-            Fail(KALVO_ERR_BAD_POINTER, "Bad pointer");
-        if (strstr(format, "NTSC"))
-            tvStandard_ = 1;
-        else if (strstr(format, "PAL"))
-            tvStandard_ = 2;
-        else
-            Fail(KALVO_ERR_BAD_POINTER, "Bad pointer");
+        tvStandard_ = standard;
 
         uint32_t mode = view_->createMode;
         static const uint32_t kBurnTypes[7] = {0, BURN_MAKE_IMAGE, BURN_MAKE_IMAGE, BURN_FOLDER,
@@ -258,12 +255,8 @@ void CVantor::Teardown()
     }
     worker_.reset();
     videoConverter_->Reset();
-    if (spumux_->Status().state != MODULE_CANCELLING)
-        spumux_->Cancel();
-    spumux_->Clear();
-    if (author_->Status().state != MODULE_CANCELLING)
-        author_->Cancel();
-    author_->Clear();
+    spumux_->Reset();
+    author_->Reset();
     if (burner_) {
         burner_->Release();
         burner_ = nullptr;
@@ -508,9 +501,7 @@ void CVantor::StartAuthorStage()
 void CVantor::StartBurnStage()
 {
     videoConverter_->Reset();
-    if (spumux_->Status().state != MODULE_CANCELLING)
-        spumux_->Cancel();
-    spumux_->Clear();
+    spumux_->Reset();
     status_.stage = STAGE_BURN;
     status_.progress = 0.0;
     status_.burnStep = 0;
@@ -564,15 +555,11 @@ std::vector<VideoConvertTask> CVantor::BuildVideoTasks()
     return tasks;
 }
 
-void CVantor::AppendMenuTasks(const DiscMenuPGC* pgcs, uint8_t count, bool checkOptimize, const DiscTitle* title,
-                              std::vector<SpumuxMenuTask>* tasks)
+void CVantor::AppendMenuTasks(const DiscMenuPGC* pgcs, uint8_t count, std::vector<SpumuxMenuTask>* tasks)
 {
     for (uint8_t i = 0; i < count; ++i) {
         const DiscMenuPGC& pgc = pgcs[i];
         if (Empty(pgc.seixPath))
-            continue;
-        if (checkOptimize && view_->optimize == 0 &&
-            (title->titlePgcCount == 0 || title->titlePgcs[0].cellCount <= 1))
             continue;
         SpumuxMenuTask menu;
         menu.source = pgc.seixPath;
@@ -604,11 +591,12 @@ std::vector<SpumuxMenuTask> CVantor::BuildMenuTasks()
     if (view_->menumode == 2) {
         for (uint8_t t = 0; t < view_->titleCount; ++t) {
             const DiscTitle& title = view_->titles[t];
-            AppendMenuTasks(title.menuPgcs, title.menuPgcCount, true, &title, &tasks);
+            if (CMenuManager::BuildsTitleMenuPages(*view_, title))
+                AppendMenuTasks(title.menuPgcs, title.menuPgcCount, &tasks);
         }
     }
     if (view_->menumode == 1 || view_->menumode == 2)
-        AppendMenuTasks(view_->vmgmMenuPgcs, view_->vmgmMenuPgcCount, false, nullptr, &tasks);
+        AppendMenuTasks(view_->vmgmMenuPgcs, view_->vmgmMenuPgcCount, &tasks);
     return tasks;
 }
 

@@ -74,8 +74,7 @@ private:
     [[noreturn]] void FailStageSetup(uint16_t error, const std::string& message);
     std::vector<VideoConvertTask> BuildVideoTasks();
     std::vector<SpumuxMenuTask> BuildMenuTasks();
-    void AppendMenuTasks(const DiscMenuPGC* pgcs, uint8_t count, bool checkOptimize, const DiscTitle* title,
-                         std::vector<SpumuxMenuTask>* tasks);
+    void AppendMenuTasks(const DiscMenuPGC* pgcs, uint8_t count, std::vector<SpumuxMenuTask>* tasks);
 
     std::unique_ptr<CDiscBurnMgr> burnMgr_;
     IAVManager* manager_;

@@ -33,9 +33,7 @@ CVideoConverter::CVideoConverter(IAVManager* manager) : manager_(manager), creat
 
 CVideoConverter::~CVideoConverter()
 {
-    if (status_.state != MODULE_CANCELLING)
-        Cancel();
-    Clear();
+    Reset();
 }
 
 void CVideoConverter::ReleaseConverter()
@@ -120,13 +118,6 @@ bool CVideoConverter::Cancel()
     }
     KALVO_CATCH_ALL(kSource)
     return false;
-}
-
-void CVideoConverter::Reset()
-{
-    if (status_.state != MODULE_CANCELLING)
-        Cancel();
-    Clear();
 }
 
 int32_t CVideoConverter::WorkLoop(uint32_t)

@@ -35,9 +35,8 @@ public:
 
     bool AddTask(std::vector<VideoConvertTask>& tasks, IProfile* profile);
     bool Start();
-    bool Cancel();
-    void Reset();
-    void Clear();
+    bool Cancel() override;
+    void Clear() override;
     bool Run();
 
     // Counts handed to the converter at Start.

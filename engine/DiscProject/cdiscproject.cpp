@@ -33,8 +33,6 @@ bool CDiscProject::Save(const char* path)
             KALVO_THROW(KALVO_ERR_WRITE, "Can't save to file", kSource);
         CheckModelFits(model_, kSource);
         view_ = std::make_unique<CProjectDataView>(model_);
-        if (!view_)
-            KALVO_THROW(KALVO_ERR_FAILED, "The current pointer is illegality", kSource);
         std::string text = FormatProjectXml(*view_->Data());
         // Written beside and renamed, so a failure keeps the previous file.
         try {
