@@ -50,6 +50,19 @@ void ReportCurrentException(int32_t line, const char* sourceFile);
 // Throws the calling thread's pending error as a CBaseException.
 [[noreturn]] void ThrowPendingError();
 
+// Keeps the calling thread's pending error across clean-up that clears it
+// (file and folder tests clear the service).
+class PendingErrorKeeper {
+public:
+    PendingErrorKeeper() : saved_(static_cast<IKalvoException*>(GetKalvoException())) {}
+    ~PendingErrorKeeper() { GetKalvoException()->SetException(&saved_); }
+    PendingErrorKeeper(const PendingErrorKeeper&) = delete;
+    PendingErrorKeeper& operator=(const PendingErrorKeeper&) = delete;
+
+private:
+    CBaseException saved_;
+};
+
 } // namespace KalvoBased
 
 #define KALVO_THROW(code, message, source) throw CBaseException((code), (message), __LINE__, (source))

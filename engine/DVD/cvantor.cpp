@@ -44,15 +44,6 @@ bool Holds(const uint32_t* values, int32_t count, uint32_t value)
     return false;
 }
 
-// Keeps the calling thread's pending error across clean-up that clears it.
-class PendingErrorKeeper {
-public:
-    PendingErrorKeeper() : saved_(static_cast<IKalvoException*>(GetKalvoException())) {}
-    ~PendingErrorKeeper() { GetKalvoException()->SetException(&saved_); }
-
-private:
-    CBaseException saved_;
-};
 
 } // namespace
 
@@ -179,7 +170,7 @@ bool CVantor::Create(const char* projectFile)
         return true;
     }
     KALVO_CATCH_ALL(kSource)
-    PendingErrorKeeper keep;
+    KalvoBased::PendingErrorKeeper keep;
     Teardown();
     return false;
 }
@@ -228,7 +219,7 @@ bool CVantor::Stop()
 {
     if (status_.state != CREATOR_CANCELLED)
         Cancel();
-    PendingErrorKeeper keep;
+    KalvoBased::PendingErrorKeeper keep;
     Teardown();
     return true;
 }

@@ -81,9 +81,10 @@ bool CVideoConverter::AddTask(std::vector<VideoConvertTask>& tasks, IProfile* pr
     }
     KALVO_CATCH_ALL(kSource)
     // Nothing of a half-prepared job stays behind; the reason stays pending.
-    CBaseException pending(static_cast<IKalvoException*>(GetKalvoException()));
-    Clear();
-    GetKalvoException()->SetException(&pending);
+    {
+        KalvoBased::PendingErrorKeeper keep;
+        Clear();
+    }
     return false;
 }
 

@@ -32,15 +32,16 @@ private:
 std::vector<std::string> ListFolders(const std::string& folder, const char* pattern)
 {
     // The end of a listing leaves an error behind; keep what was reported before.
-    CBaseException before(static_cast<IKalvoException*>(GetKalvoException()));
     std::vector<std::string> folders;
-    KalvoBased::find_record* record = KalvoBased::find_first(folder.c_str(), pattern);
-    do {
-        if (record->attributes & KalvoBased::FILE_ATTRIBUTE_DIRECTORY)
-            folders.push_back(KalvoBased::find_get_file_name(record));
-    } while (KalvoBased::find_next(record));
-    KalvoBased::find_close(record);
-    GetKalvoException()->SetException(&before);
+    {
+        KalvoBased::PendingErrorKeeper keep;
+        KalvoBased::find_record* record = KalvoBased::find_first(folder.c_str(), pattern);
+        do {
+            if (record->attributes & KalvoBased::FILE_ATTRIBUTE_DIRECTORY)
+                folders.push_back(KalvoBased::find_get_file_name(record));
+        } while (KalvoBased::find_next(record));
+        KalvoBased::find_close(record);
+    }
     std::sort(folders.begin(), folders.end());
     return folders;
 }
