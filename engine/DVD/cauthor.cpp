@@ -2,6 +2,7 @@
 
 #include "base_exception.h"
 #include "crash_dump.h"
+#include "command_line.h"
 #include "cutils.h"
 #include "file_replace.h"
 #include "kalvo_log.h"
@@ -38,19 +39,6 @@ bool PathExists(const std::string& path)
 {
     struct stat st;
     return lstat(path.c_str(), &st) == 0;
-}
-
-// The runner splits the command text at blanks outside double quotes; a
-// quote inside a path is escaped so it stays part of the path.
-std::string Quoted(const std::string& text)
-{
-    std::string out = "\"";
-    for (char c : text) {
-        if (c == '"')
-            out += '\\';
-        out += c;
-    }
-    return out + "\"";
 }
 
 bool IsEmptyFolder(const std::string& path)
@@ -155,7 +143,7 @@ bool CAuthor::AddTask(const DiscProjectData* project, const ConversionResults& r
             KALVO_LOG(KALVO_LOG_ERROR, "Err: Write xml=%s failed", xmlPath_.c_str());
             Fail(StringFormat("War: Save data to %s xml file error", xmlPath_.c_str()));
         }
-        arguments_ = " " + Quoted("-x" + xmlPath_);
+        arguments_ = " " + QuoteArgument("-x" + xmlPath_);
         tasks_.emplace_back();
         if (!keepFolder)
             tempFiles_.Add(outputFolder_.c_str());
@@ -225,9 +213,10 @@ bool CAuthor::Run()
     }
     // A DVD folder that dvdauthor began is incomplete: remove it all. The
     // removal clears the pending error, so the reason is kept around it.
-    CBaseException reason(GetKalvoException());
-    RemovePartialOutput();
-    GetKalvoException()->SetException(&reason);
+    {
+        KalvoBased::PendingErrorKeeper keep;
+        RemovePartialOutput();
+    }
     return false;
 }
 
@@ -287,7 +276,7 @@ void CAuthor::StartChild(AuthorTask* task)
     }
     try {
         outputStarted_ = true;
-        task->child = std::make_unique<CSubProcessRunner>((Quoted(program) + arguments_).c_str());
+        task->child = std::make_unique<CSubProcessRunner>((QuoteArgument(program) + arguments_).c_str());
         task->state = SUBPROCESS_RUNNING;
     } catch (const CBaseException& e) {
         KALVO_LOG(KALVO_LOG_ERROR, "%s", e.message().c_str());

@@ -2,6 +2,7 @@
 
 #include "base_exception.h"
 #include "brio.h"
+#include "command_line.h"
 #include "csubprocessrunner.h"
 #include "crash_dump.h"
 #include "cutils.h"
@@ -28,11 +29,6 @@ const char* const kSource = "DVD\\CSpumux";
 void Sleep100()
 {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-}
-
-std::string Quoted(const std::string& text)
-{
-    return "\"" + text + "\"";
 }
 
 // Releases the run's converter on every way out of Run.
@@ -108,8 +104,8 @@ bool CSpumux::AddTask(ConversionResults& results, const std::vector<SpumuxMenuTa
                     Fail(KALVO_ERR_FAILED, "Err: Create temp file failed");
                 if (!SaveSpuDescription(description_, xml))
                     Fail(KALVO_ERR_FAILED, "Err: Call function failed");
-                task.arguments = " " + Quoted("-i" + task.converted) + " " + Quoted("-o" + task.result) +
-                                 (menu.tvStandard == 1 ? " -x1" : " -x2") + " " + Quoted(xml);
+                task.arguments = " " + QuoteArgument("-i" + task.converted) + " " + QuoteArgument("-o" + task.result) +
+                                 (menu.tvStandard == 1 ? " -x1" : " -x2") + " " + QuoteArgument(xml);
             } else {
                 task.converted = task.result;
             }
@@ -228,7 +224,7 @@ void CSpumux::MultiplexMenu(const SpumuxTask& task, size_t k, double weight)
         FailLocked(SPUMUX_TOOL_MISSING, StringFormat("Err: Spumux %d error, spumux.exe file not exist", 0));
     if (status_.state == MODULE_CANCELLING)
         Cancelled();
-    std::string command = Quoted(program) + task.arguments;
+    std::string command = QuoteArgument(program) + task.arguments;
     CSubProcessRunner child(command.c_str());
     for (;;) {
         bool running = child.PollSubProcess();

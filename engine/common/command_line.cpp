@@ -2,6 +2,17 @@
 
 namespace AVBased {
 
+std::string QuoteArgument(const std::string& text)
+{
+    std::string out = "\"";
+    for (char c : text) {
+        if (c == '"')
+            out += '\\';
+        out += c;
+    }
+    return out + "\"";
+}
+
 std::vector<std::string> SplitCommandLine(const std::string& commandLine)
 {
     std::vector<std::string> args;

@@ -8,4 +8,8 @@
 
 namespace AVBased {
 std::vector<std::string> SplitCommandLine(const std::string& commandLine);
+
+// One argument in double quotes, its own quotes escaped, so that
+// SplitCommandLine gives it back whole.
+std::string QuoteArgument(const std::string& text);
 }

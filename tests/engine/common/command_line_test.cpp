@@ -15,3 +15,9 @@ TEST(CommandLine, SplitsTheStagesQuotedForms)
     EXPECT_EQ(SplitCommandLine("say \\\"hi\\\""), (Args{"say", "\"hi\""}));
     EXPECT_TRUE(SplitCommandLine("   ").empty());
 }
+
+TEST(CommandLine, QuotedArgumentsComeBackWhole)
+{
+    for (const std::string text : {"/tmp/plain", "/tmp/a b/c", "/tmp/say \"hi\"/x", "-o/tmp/it's; $(id)"})
+        EXPECT_EQ(SplitCommandLine("prog " + AVBased::QuoteArgument(text)), (Args{"prog", text})) << text;
+}
