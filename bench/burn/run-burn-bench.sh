@@ -15,6 +15,8 @@
 #
 # usage: bench/burn/run-burn-bench.sh [BUILD_DIR] [WORK_DIR] [OUT_DIR]
 set -euo pipefail
+# shellcheck source-path=SCRIPTDIR source=../common.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../common.sh"
 build=$(realpath "${1:-build}")
 work=${2:-$(mktemp -d "${TMPDIR:-/tmp}/burn-bench-XXXXXX")}
 out=${3:-$work}
@@ -23,20 +25,9 @@ tool="$build/bin/quillon-tool"
 mkdir -p "$work"
 cd "$work"
 
-# A VIDEO_TS past 1 GiB: one noisy clip (near the DVD rate) joined with
-# itself by stream copy, authored by dvdauthor, then made an image.
+# A VIDEO_TS past 1 GiB (34 joined clips), made an image.
 if [ ! -f big.iso ]; then
-  ffmpeg -nostdin -loglevel error -f lavfi -i testsrc=size=720x480:rate=30000/1001:duration=30 \
-    -f lavfi -i sine=frequency=440:duration=30 -vf noise=alls=60:allf=t+u \
-    -target ntsc-dvd -b:v 8000k -maxrate 9000k clip.mpg
-  : > big.list
-  for _ in $(seq 34); do echo "file 'clip.mpg'" >> big.list; done
-  ffmpeg -nostdin -loglevel fatal -f concat -safe 0 -i big.list -c copy -f dvd big.mpg
-  cat > big.xml <<XML
-<dvdauthor dest="big"><vmgm/><titleset><titles><pgc><vob file="big.mpg"/></pgc></titles></titleset></dvdauthor>
-XML
-  VIDEO_FORMAT=NTSC dvdauthor -x big.xml > /dev/null 2>&1
-  rm -f big.mpg
+  make_disc big 34
   "$tool" image big big.iso --label BENCH > /dev/null
 fi
 bytes=$(stat -c %s big.iso)
@@ -50,8 +41,6 @@ seconds() { # command... ; prints the wall time
   end=$(date +%s.%N)
   awk -v a="$start" -v b="$end" 'BEGIN { printf "%.3f", b - a }'
 }
-rate() { awk -v b="$bytes" -v s="$1" 'BEGIN { printf "%.1f", b / s / 1048576 }'; }
-min() { awk -v a="$1" -v b="$2" 'BEGIN { print (a < b) ? a : b }'; }
 
 mkdir -p "$out"
 q_s=999999 d_s=999999
@@ -67,6 +56,6 @@ for _ in 1 2 3; do
 done
 
 printf 'image: %d bytes (%d data blocks)\n' "$bytes" $((bytes / 2048))
-printf 'quillon-tool burn (simulated DVD-R): %6.2f s %8s MiB/s\n' "$q_s" "$(rate "$q_s")"
-printf 'dd bs=32k                          : %6.2f s %8s MiB/s\n' "$d_s" "$(rate "$d_s")"
-printf 'ratio vs dd: %s (goal >= 0.8)\n' "$(awk -v a="$d_s" -v b="$q_s" 'BEGIN { printf "%.2f", a / b }')"
+printf 'quillon-tool burn (simulated DVD-R): %6.2f s %8s MiB/s\n' "$q_s" "$(rate "$bytes" "$q_s")"
+printf 'dd bs=32k                          : %6.2f s %8s MiB/s\n' "$d_s" "$(rate "$bytes" "$d_s")"
+printf 'ratio vs dd: %s (goal >= 0.8)\n' "$(ratio "$d_s" "$q_s")"

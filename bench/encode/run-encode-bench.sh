@@ -16,6 +16,8 @@
 # usage: bench/encode/run-encode-bench.sh [BUILD_DIR] [WORK_DIR] [SECONDS]
 # (an empty WORK_DIR makes a new temporary folder)
 set -euo pipefail
+# shellcheck source-path=SCRIPTDIR source=../common.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../common.sh"
 export LC_ALL=C   # '.' decimal points in the times and ratios
 build=$(realpath "${1:-build}")
 work=${2:-$(mktemp -d "${TMPDIR:-/tmp}/encode-bench-XXXXXX")}
@@ -80,7 +82,6 @@ accepted ff.mpg
 accepted seix1.mpg
 accepted s4.mpg
 
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 printf 'clip: %s s, cores: %s\n' "$seconds" "$(nproc)"
 printf 'one title:   ffmpeg %6.2f s   seix %6.2f s   ratio %s (goal <= 1.00)\n' \
   "$t_ff1" "$t_seix1" "$(ratio "$t_seix1" "$t_ff1")"

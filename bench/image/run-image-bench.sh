@@ -14,6 +14,8 @@
 #
 # usage: bench/image/run-image-bench.sh [BUILD_DIR] [WORK_DIR] [OUT_DIR]
 set -euo pipefail
+# shellcheck source-path=SCRIPTDIR source=../common.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../common.sh"
 build=$(realpath "${1:-build}")
 work=${2:-$(mktemp -d "${TMPDIR:-/tmp}/image-bench-XXXXXX")}
 out=${3:-$work}
@@ -22,23 +24,7 @@ tool="$build/bin/quillon-tool"
 mkdir -p "$work"
 cd "$work"
 
-# A VIDEO_TS: one encoded clip (noise keeps its rate near the DVD maximum), joined with itself by stream copy until the
-# title passes 1 GiB, authored by dvdauthor (which splits the VOBs at 1 GiB).
-make_disc() { # name copies
-  local name=$1 copies=$2
-  [ -f "$name/VIDEO_TS/VIDEO_TS.IFO" ] && return
-  [ -f clip.mpg ] || ffmpeg -nostdin -loglevel error -f lavfi -i testsrc=size=720x480:rate=30000/1001:duration=30 \
-      -f lavfi -i sine=frequency=440:duration=30 -vf noise=alls=60:allf=t+u \
-      -target ntsc-dvd -b:v 8000k -maxrate 9000k clip.mpg
-  : > "$name.list"
-  for _ in $(seq "$copies"); do echo "file 'clip.mpg'" >> "$name.list"; done
-  ffmpeg -nostdin -loglevel fatal -f concat -safe 0 -i "$name.list" -c copy -f dvd "$name.mpg"
-  cat > "$name.xml" <<XML
-<dvdauthor dest="$name"><vmgm/><titleset><titles><pgc><vob file="$name.mpg"/></pgc></titles></titleset></dvdauthor>
-XML
-  VIDEO_FORMAT=NTSC dvdauthor -x "$name.xml" > /dev/null 2>&1
-  rm -f "$name.mpg"
-}
+# A VIDEO_TS past 1 GiB (34 joined clips) and a small one.
 make_disc big 34
 make_disc small 1
 
@@ -55,9 +41,6 @@ best() { # command... ; prints "seconds rss_kib"
   echo "$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.3f", b - a }') $(tail -1 "$log")"
   rm -f "$log"
 }
-rate() { awk -v b="$bytes" -v s="$1" 'BEGIN { printf "%.1f", b / s / 1048576 }'; }
-min() { awk -v a="$1" -v b="$2" 'BEGIN { print (a < b) ? a : b }'; }
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 
 mkdir -p "$out"
 q_s=999999 g_s=999999 c_s=999999 q_rss=0
@@ -74,9 +57,9 @@ read -r s s_rss < <(best "$tool" image small "$out/out-small.iso" --label BENCH)
 rm -f "$out/out-small.iso"
 
 printf 'VIDEO_TS: %d bytes\n' "$bytes"
-printf 'quillon-tool image : %6.2f s %8s MiB/s  peak RSS %d KiB\n' "$q_s" "$(rate "$q_s")" "$q_rss"
-printf 'genisoimage        : %6.2f s %8s MiB/s\n' "$g_s" "$(rate "$g_s")"
-printf 'cp                 : %6.2f s %8s MiB/s\n' "$c_s" "$(rate "$c_s")"
+printf 'quillon-tool image : %6.2f s %8s MiB/s  peak RSS %d KiB\n' "$q_s" "$(rate "$bytes" "$q_s")" "$q_rss"
+printf 'genisoimage        : %6.2f s %8s MiB/s\n' "$g_s" "$(rate "$bytes" "$g_s")"
+printf 'cp                 : %6.2f s %8s MiB/s\n' "$c_s" "$(rate "$bytes" "$c_s")"
 printf 'ratio vs genisoimage: %s (goal >= 1.2)\n' "$(ratio "$g_s" "$q_s")"
 printf 'ratio vs cp         : %s (goal >= 0.8)\n' "$(ratio "$c_s" "$q_s")"
 printf 'peak RSS: %d KiB for %d bytes, %d KiB for the small disc (goal < 65536 KiB, independent of size)\n' \

@@ -46,17 +46,17 @@ clip motion mandelbrot 3
 
 # Menu pictures at the disc size: a background, and the button layers
 # (nothing in the normal state, one colour highlighted, another selected).
-boxes="-draw 'rectangle 40,360 190,400' -draw 'rectangle 240,360 390,400' -draw 'rectangle 440,360 590,400'"
-chapter_boxes="-draw 'rectangle 40,360 190,400' -draw 'rectangle 200,360 350,400' -draw 'rectangle 360,360 510,400' -draw 'rectangle 520,360 670,400'"
+boxes=(-draw 'rectangle 40,360 190,400' -draw 'rectangle 240,360 390,400' -draw 'rectangle 440,360 590,400')
+chapter_boxes=(-draw 'rectangle 40,360 190,400' -draw 'rectangle 200,360 350,400' -draw 'rectangle 360,360 510,400'
+               -draw 'rectangle 520,360 670,400')
 (cd "$m" &&
-  convert -size "720x$height" gradient:'#1d3557-#0b132b' -fill '#f1faee' -draw "rectangle 40,360 190,400" \
-    -draw "rectangle 240,360 390,400" -draw "rectangle 440,360 590,400" background.png &&
+  convert -size "720x$height" gradient:'#1d3557-#0b132b' -fill '#f1faee' "${boxes[@]}" background.png &&
   convert -size "720x$height" gradient:'#1d3557-#0b132b' chapters-bg.png &&
   convert -size "720x$height" xc:none normal.png &&
-  eval convert -size "720x$height" xc:none -fill "'#e63946'" "$boxes" highlight.png &&
-  eval convert -size "720x$height" xc:none -fill "'#a8dadc'" "$boxes" select.png &&
-  eval convert -size "720x$height" xc:none -fill "'#e63946'" "$chapter_boxes" chapter-highlight.png &&
-  eval convert -size "720x$height" xc:none -fill "'#a8dadc'" "$chapter_boxes" chapter-select.png)
+  convert -size "720x$height" xc:none -fill '#e63946' "${boxes[@]}" highlight.png &&
+  convert -size "720x$height" xc:none -fill '#a8dadc' "${boxes[@]}" select.png &&
+  convert -size "720x$height" xc:none -fill '#e63946' "${chapter_boxes[@]}" chapter-highlight.png &&
+  convert -size "720x$height" xc:none -fill '#a8dadc' "${chapter_boxes[@]}" chapter-select.png)
 
 for name in title1 title2 motion; do "$bin/seix" make "$m/$name.seix" $seixflag "$m/$name.mp4" >/dev/null; done
 "$bin/seix" make "$m/main.seix" $seixflag "$m/background.png" >/dev/null

@@ -4,6 +4,7 @@
 #include "cdiscproject.h"
 #include "ostra.h"
 #include "project_samples.h"
+#include "released.h"
 #include "tessar.h"
 #include "test_environment.h"
 
@@ -13,10 +14,7 @@ using namespace AVBased;
 
 namespace {
 
-struct ProfileDeleter {
-    void operator()(IProfile* p) const { p->Release(); }
-};
-using ProfilePtr = std::unique_ptr<IProfile, ProfileDeleter>;
+using ProfilePtr = testsupport::Released<IProfile>;
 
 ProfilePtr Profile(const char* format = "NTSC", const char* aspect = "4:3", int rate = 48000)
 {

@@ -6,6 +6,7 @@
 #include "dvd_probe.h"
 #include "ostra.h"
 #include "project_samples.h"
+#include "released.h"
 #include "tessar.h"
 #include "test_environment.h"
 
@@ -25,10 +26,7 @@ using testsupport::WriteFile;
 
 namespace {
 
-struct ProfileDeleter {
-    void operator()(IProfile* p) const { p->Release(); }
-};
-using ProfilePtr = std::unique_ptr<IProfile, ProfileDeleter>;
+using ProfilePtr = testsupport::Released<IProfile>;
 
 ProfilePtr NtscProfile()
 {

@@ -1,6 +1,7 @@
 #include "brio.h"
 #include "media_fixtures.h"
 #include "ostra.h"
+#include "released.h"
 #include "seix_file.h"
 #include "tessar.h"
 #include "test_environment.h"
@@ -17,12 +18,8 @@ using namespace testsupport;
 
 namespace {
 
-struct Releaser {
-    void operator()(IProfile* p) const { p->Release(); }
-    void operator()(IAVConverter* c) const { c->Release(); }
-};
-using ProfilePtr = std::unique_ptr<IProfile, Releaser>;
-using ConverterPtr = std::unique_ptr<IAVConverter, Releaser>;
+using ProfilePtr = Released<IProfile>;
+using ConverterPtr = Released<IAVConverter>;
 
 std::string Folder()
 {

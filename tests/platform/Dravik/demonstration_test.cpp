@@ -2,7 +2,7 @@
 // view, reopened, read, and converted to DVD-Video streams that the real
 // dvdauthor accepts.
 #include "brio.h"
-#include "dravik.h"
+#include "dravik_support.h"
 #include "media_fixtures.h"
 #include "ostra.h"
 #include "tessar.h"
@@ -16,20 +16,11 @@
 #include <cstring>
 #include <thread>
 
+using namespace dravikfixtures;
 using namespace mediafixtures;
 using namespace testsupport;
 
 namespace {
-
-struct Releaser {
-    void operator()(IAVManager* m) const { m->Release(); }
-    void operator()(IAVSource* s) const { s->Release(); }
-    void operator()(IAVPlaySource* p) const { p->Release(); }
-    void operator()(IAVConverter* c) const { c->Release(); }
-    void operator()(IProfile* p) const { p->Release(); }
-};
-template <typename T>
-using Ptr = std::unique_ptr<T, Releaser>;
 
 void Convert(IAVManager* manager, const std::string& seix, const std::string& out, const char* profileName)
 {
@@ -86,7 +77,7 @@ TEST(Demonstration, TitleAndSlideshowBecomeDvdVideo)
                                MakePicture(dir + "/p2.png", 300, 400, 0xFF00CC00),
                                MakePicture(dir + "/p3.png", 640, 360, 0xFF0000CC)};
     std::string watermark = MakePicture(dir + "/mark.png", 40, 30, 0xFFFFFF00);
-    Ptr<IAVManager> manager(CreateAVManager((ProgramFolder() + "/").c_str(), 0));
+    Ptr<IAVManager> manager = Manager();
 
     // A trimmed, cropped, watermarked title.
     Ptr<IAVSource> titleImporter(manager->CreateImporter("SimpleEditImporter"));
@@ -174,7 +165,7 @@ TEST(Demonstration, GrabAndDiscShowTheSamePicture)
     spec.height = 288;
     std::string clip = MakeClip(dir + "/clip.mp4", spec);
     std::string mark = MakePicture(dir + "/mark.png", 60, 40, 0xFFFF0000);
-    Ptr<IAVManager> manager(CreateAVManager((ProgramFolder() + "/").c_str(), 0));
+    Ptr<IAVManager> manager = Manager();
     Ptr<IAVSource> importer(manager->CreateImporter("SimpleEditImporter"));
     auto* tl = static_cast<ISimpleEditTimeLine*>(importer->QueryInterface("ISimpleEditTimeLine"));
     KMClipDescriptor d{};

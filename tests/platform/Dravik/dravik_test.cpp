@@ -1,4 +1,4 @@
-#include "dravik.h"
+#include "dravik_support.h"
 #include "lumo.h"
 #include "media_fixtures.h"
 #include "ostra.h"
@@ -9,30 +9,16 @@
 #include <cstring>
 #include <vector>
 
+using namespace dravikfixtures;
 using namespace mediafixtures;
 using namespace testsupport;
 
 namespace {
 
-struct Releaser {
-    void operator()(IAVManager* m) const { m->Release(); }
-    void operator()(IAVSource* s) const { s->Release(); }
-    void operator()(IAVPlaySource* p) const { p->Release(); }
-    void operator()(IImageConverter* c) const { c->Release(); }
-    void operator()(IImageDeinterlace* d) const { d->Release(); }
-};
-template <typename T>
-using Ptr = std::unique_ptr<T, Releaser>;
-
 std::string Folder()
 {
     static std::string folder = MakeTempDir("dravik");
     return folder;
-}
-
-Ptr<IAVManager> Manager()
-{
-    return Ptr<IAVManager>(CreateAVManager((ProgramFolder() + "/").c_str(), 0));
 }
 
 IAVFrame* ReadVideo(IAVPlaySource* play)

@@ -1,4 +1,4 @@
-#include "dravik.h"
+#include "dravik_support.h"
 #include "lumo.h"
 #include "media_fixtures.h"
 #include "ostra.h"
@@ -11,26 +11,11 @@
 #include <cstring>
 #include <vector>
 
+using namespace dravikfixtures;
 using namespace mediafixtures;
 using namespace testsupport;
 
 namespace {
-
-struct Releaser {
-    void operator()(IAVManager* m) const { m->Release(); }
-    void operator()(IAVFilter* f) const { f->Release(); }
-    void operator()(IAVSource* s) const { s->Release(); }
-    void operator()(IAVPlaySource* p) const { p->Release(); }
-    void operator()(IRawVideoFrameFiller* f) const { f->Release(); }
-    void operator()(IRawAudioFrameFiller* f) const { f->Release(); }
-};
-template <typename T>
-using Ptr = std::unique_ptr<T, Releaser>;
-
-Ptr<IAVManager> Manager()
-{
-    return Ptr<IAVManager>(CreateAVManager((ProgramFolder() + "/").c_str(), 0));
-}
 
 // A picture red on its left half and blue on its right, wrapped as a frame.
 struct WrappedImage {

@@ -3,6 +3,7 @@
 #include "lumo.h"
 #include "ostra.h"
 #include "picture.h"
+#include "released.h"
 #include "test_environment.h"
 #include "video_reader.h"
 
@@ -19,13 +20,8 @@ extern "C" {
 
 namespace {
 
-struct Releaser {
-    void operator()(IImageDeinterlace* d) const { d->Release(); }
-    void operator()(IRawVideoFrameFiller* f) const { f->Release(); }
-    void operator()(IAVFrame* f) const { f->Release(); }
-};
 template <typename T>
-using Ptr = std::unique_ptr<T, Releaser>;
+using Ptr = testsupport::Released<T>;
 
 // The top half weaves two pictures line by line, as the two fields of a
 // moving scene; the bottom half is still, with a hard edge on an odd line

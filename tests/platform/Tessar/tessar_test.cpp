@@ -1,4 +1,5 @@
 #include "ostra.h"
+#include "released.h"
 #include "tessar.h"
 #include "test_environment.h"
 
@@ -11,10 +12,7 @@ using namespace testsupport;
 
 namespace {
 
-struct ProfileDeleter {
-    void operator()(IProfile* p) const { p->Release(); }
-};
-using ProfilePtr = std::unique_ptr<IProfile, ProfileDeleter>;
+using ProfilePtr = Released<IProfile>;
 
 ProfilePtr NewProfile()
 {

@@ -1,6 +1,7 @@
 // quillon-tool burn and erase on simulated drives: ISO images and DVD-Video
 // folders made by ffmpeg and dvdauthor are written to each kind of DVD, and
 // the disc image is checked with cmp and lsdvd.
+#include "dvd_folder.h"
 #include "dvd_titles.h"
 #include "test_environment.h"
 
@@ -28,18 +29,7 @@ protected:
     {
         work = new std::string(MakeTempDir("burn"));
         const std::string& w = *work;
-        for (int i = 1; i <= 2; ++i)
-            ASSERT_EQ(0, RunShell("cd '" + w + "' && ffmpeg -nostdin -loglevel error -f lavfi -i "
-                                  "testsrc=size=720x480:rate=30000/1001:duration=" + std::to_string(i + 1) +
-                                  " -f lavfi -i sine=frequency=440:duration=" + std::to_string(i + 1) +
-                                  " -target ntsc-dvd -ac 2 -b:v 1500k t" + std::to_string(i) + ".mpg"));
-        testsupport::WriteFile(
-            w + "/dvd.xml",
-            "<dvdauthor dest=\"dvd\"><vmgm/>"
-            "<titleset><titles><pgc><vob file=\"t1.mpg\" chapters=\"0,00:00:01\"/></pgc></titles></titleset>"
-            "<titleset><titles><pgc><vob file=\"t2.mpg\" chapters=\"0,00:00:01,00:00:02\"/></pgc></titles></titleset>"
-            "</dvdauthor>");
-        ASSERT_EQ(0, RunShell("cd '" + w + "' && VIDEO_FORMAT=NTSC dvdauthor -x dvd.xml >/dev/null 2>&1"));
+        ASSERT_EQ("", testsupport::AuthorNtscDvd(w, {{2, "0,00:00:01"}, {3, "0,00:00:01,00:00:02"}}));
         ASSERT_EQ(0, RunShell(Tool() + " image '" + w + "/dvd' '" + w + "/dvd.iso' --label DEMO >/dev/null"));
     }
     static void TearDownTestSuite()

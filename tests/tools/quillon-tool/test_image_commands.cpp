@@ -1,3 +1,5 @@
+#include "dvd_folder.h"
+#include "dvd_titles.h"
 #include "test_environment.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +14,8 @@
 #include <thread>
 #include <unistd.h>
 
+using testsupport::AuthorNtscDvd;
+using testsupport::DvdTitlesOf;
 using testsupport::MakeTempDir;
 using testsupport::PathExists;
 using testsupport::ProgramFolder;
@@ -27,39 +31,13 @@ std::string Tool()
     return "'" + ProgramFolder() + "/quillon-tool'";
 }
 
-// Title, length and chapter lines of lsdvd, without the disc's name.
-std::string TitlesOf(const std::string& source)
-{
-    std::istringstream in(ShellOutput("lsdvd -c '" + source + "' 2>/dev/null"));
-    std::string line, out;
-    while (std::getline(in, line))
-        if (line.find("Title:") != std::string::npos && line.find("Disc Title") == std::string::npos)
-            out += line + "\n";
-        else if (line.find("Chapter:") != std::string::npos)
-            out += line + "\n";
-    return out;
-}
-
 // Two short titles (two and three chapters) authored by dvdauthor.
 class QuillonToolImage : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
         work = new std::string(MakeTempDir("demo"));
-        const std::string& w = *work;
-        for (int i = 1; i <= 2; ++i) {
-            const std::string seconds = std::to_string(i + 1);
-            ASSERT_EQ(0, RunShell("cd '" + w + "' && ffmpeg -nostdin -loglevel error -f lavfi -i "
-                                  "testsrc=size=720x480:rate=30000/1001:duration=" + seconds +
-                                  " -f lavfi -i sine=frequency=440:duration=" + seconds +
-                                  " -target ntsc-dvd -ac 2 -b:v 1500k t" + std::to_string(i) + ".mpg"));
-        }
-        WriteFile(w + "/dvd.xml",
-                  "<dvdauthor dest=\"dvd\"><vmgm/>"
-                  "<titleset><titles><pgc><vob file=\"t1.mpg\" chapters=\"0,00:00:01\"/></pgc></titles></titleset>"
-                  "<titleset><titles><pgc><vob file=\"t2.mpg\" chapters=\"0,00:00:01,00:00:02\"/></pgc></titles></titleset>"
-                  "</dvdauthor>");
-        ASSERT_EQ(0, RunShell("cd '" + w + "' && VIDEO_FORMAT=NTSC dvdauthor -x dvd.xml >/dev/null 2>&1"));
+        ASSERT_EQ("", AuthorNtscDvd(*work, {{2, "0,00:00:01"}, {3, "0,00:00:01,00:00:02"}}));
     }
     static void TearDownTestSuite()
     {
@@ -89,9 +67,9 @@ TEST_F(QuillonToolImage, VideoTsBecomesAnImageThatOutsideToolsRead)
     EXPECT_NE(std::string::npos, udf.find("numfiles=8")) << udf;
     EXPECT_NE(std::string::npos, udf.find("udfrev=1.02")) << udf;
 
-    const std::string folderTitles = TitlesOf(w + "/dvd");
+    const std::string folderTitles = DvdTitlesOf(w + "/dvd");
     EXPECT_NE(std::string::npos, folderTitles.find("Title: 02")) << folderTitles;
-    EXPECT_EQ(folderTitles, TitlesOf(iso));
+    EXPECT_EQ(folderTitles, DvdTitlesOf(iso));
 
     // Every file read back through libdvdread equals the folder's.
     ASSERT_EQ(0, RunShell("cd '" + w + "' && dvdbackup -M -i out.iso -o back -n DISC >/dev/null 2>&1"));
@@ -137,9 +115,9 @@ TEST(QuillonToolImageMany, ManyTitleSetsReadBackThroughOutsideTools)
         }
     EXPECT_GT(directoryBytes, 2048u);
 
-    const std::string folderTitles = TitlesOf(w + "/dvd");
+    const std::string folderTitles = DvdTitlesOf(w + "/dvd");
     EXPECT_NE(std::string::npos, folderTitles.find("Title: 14")) << folderTitles;
-    EXPECT_EQ(folderTitles, TitlesOf(iso));
+    EXPECT_EQ(folderTitles, DvdTitlesOf(iso));
 
     ASSERT_EQ(0, RunShell("cd '" + w + "' && dvdbackup -M -i many.iso -o back -n DISC >/dev/null 2>&1"));
     std::istringstream names(ShellOutput("ls '" + w + "/dvd/VIDEO_TS'"));
