@@ -202,8 +202,7 @@ bool CAuthor::Run()
                 Sleep100();
             }
         }
-        status_.state = MODULE_FINISHED;
-        status_.progress = 100.0;
+        FinishUnlessCancelled();
         return true;
     }
     KALVO_CATCH_ALL(kSource)

@@ -268,8 +268,7 @@ bool CSpumux::Run()
             status_.progress = task.number * weight;
         }
         intermediate_.RemoveAll();
-        status_.progress = 100.0;
-        status_.state = MODULE_FINISHED;
+        FinishUnlessCancelled();
         return true;
     }
     KALVO_CATCH_ALL(kSource)

@@ -35,13 +35,25 @@ void CStageModule::StartWorker(uint32_t kind)
 void CStageModule::RequestCancelAndWait(std::chrono::milliseconds step)
 {
     {
+        // A stage that has already ended keeps its end state, so the
+        // creator can tell a finished stage from a cancelled one.
         KalvoBased::MutexLocker lock(lock_);
-        status_.state = MODULE_CANCELLING;
+        if (status_.state != MODULE_FINISHED && status_.state != MODULE_FAILED)
+            status_.state = MODULE_CANCELLING;
     }
     if (worker_) {
         while (!worker_->WaitFinished(step)) {
         }
     }
+}
+
+void CStageModule::FinishUnlessCancelled()
+{
+    KalvoBased::MutexLocker lock(lock_);
+    if (status_.state == MODULE_CANCELLING)
+        KALVO_THROW(KALVO_ERR_FAILED, "War: Cancel!", "DVD\\CStageModule");
+    status_.progress = 100.0;
+    status_.state = MODULE_FINISHED;
 }
 
 } // namespace AVBased

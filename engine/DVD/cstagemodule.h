@@ -27,9 +27,13 @@ protected:
     // Replaces the worker by a new one of `kind`, marks the stage running
     // before the thread starts, and starts it.
     void StartWorker(uint32_t kind);
-    // Marks the stage cancelled and waits, `step` at a time, until the
+    // Marks a running stage cancelled and waits, `step` at a time, until the
     // worker has ended; the worker's loop sees the state and stops.
     void RequestCancelAndWait(std::chrono::milliseconds step);
+    // The worker's last word on success: the stage is finished unless a
+    // cancel came first, in which case it throws and the worker's failure
+    // path undoes the stage's output.
+    void FinishUnlessCancelled();
 
     KalvoBased::mutex_handle lock_ = nullptr;
     std::unique_ptr<CWorkerThread> worker_;

@@ -361,14 +361,29 @@ int32_t CVantor::WorkLoop(uint32_t)
             }
             uint8_t stage = stages_[currentStage_];
             if (status_.state == CREATOR_CANCELLED) {
-                {
-                    MutexLocker lock(lock_);
-                    if (CancelStage(stage))
-                        Fail(KALVO_ERR_FAILED, "War: Vantor Cancel!");
-                    status_.state = CREATOR_RUNNING;
+                uint32_t current = ReadStage(stage).state;
+                if (current != MODULE_FINISHED && current != MODULE_NOT_STARTED) {
+                    bool cancelled;
+                    {
+                        MutexLocker lock(lock_);
+                        cancelled = CancelStage(stage);
+                        if (!cancelled)
+                            status_.state = CREATOR_RUNNING; // a running burn goes on to its end
+                    }
+                    if (!cancelled) {
+                        Sleep100();
+                        continue;
+                    }
+                    current = ReadStage(stage).state;
                 }
-                Sleep100();
-                continue;
+                if (current == MODULE_FINISHED) {
+                    // The stage ended before the cancel reached it: its work
+                    // stands, and the cancel falls to the next stage, or the
+                    // job is done.
+                    ++currentStage_;
+                    continue;
+                }
+                Fail(KALVO_ERR_FAILED, "War: Vantor Cancel!");
             }
             ModuleStatus module = ReadStage(stage);
             if (module.state == MODULE_NOT_STARTED) {

@@ -173,8 +173,7 @@ bool CVideoConverter::Run()
                 FailLocked(StringFormat("Err: Video Converter %d tasked error", index));
         }
         ReleaseConverter();
-        status_.progress = 100.0;
-        status_.state = MODULE_FINISHED;
+        FinishUnlessCancelled();
         return true;
     }
     KALVO_CATCH_ALL(kSource)

@@ -383,7 +383,7 @@ TEST(AuthorRun, ExistingDiscIsNeitherExtendedNorRemoved)
     EXPECT_FALSE(PathExists(job.Dest() + "/VIDEO_TS"));
 }
 
-TEST(AuthorRun, KeepFlagDecidesWhetherClearRemovesTheDisc)
+TEST(AuthorRun, LateCancelKeepsTheDiscAndKeepFlagDecidesWhetherClearRemovesIt)
 {
     ProfilePtr profile = NtscProfile();
     for (uint8_t keep : {0, 1}) {
@@ -394,6 +394,11 @@ TEST(AuthorRun, KeepFlagDecidesWhetherClearRemovesTheDisc)
         std::string xml = author.XmlPath();
         ASSERT_TRUE(author.Start());
         ASSERT_EQ(WaitForEnd(author), MODULE_FINISHED) << ReadFile(author.LogPath());
+        EXPECT_TRUE(PathExists(job.Dest() + "/VIDEO_TS/VIDEO_TS.IFO"));
+        // A cancel that comes after the end changes nothing: the creator
+        // must still see a finished stage, and the disc stays whole.
+        EXPECT_TRUE(author.Cancel());
+        EXPECT_EQ(author.Status().state, MODULE_FINISHED);
         EXPECT_TRUE(PathExists(job.Dest() + "/VIDEO_TS/VIDEO_TS.IFO"));
         author.Clear();
         EXPECT_EQ(PathExists(job.Dest()), keep != 0);

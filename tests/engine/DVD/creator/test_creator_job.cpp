@@ -199,10 +199,17 @@ TEST(CreatorJob, CancelInMenuAndAuthoringStages)
                 creator->Release();
                 continue;
             }
-            caught = true;
             ASSERT_TRUE(creator->Cancel());
             uint8_t state = creator->GetStatus()->state;
             creator->Release();
+            if (state == CREATOR_FINISHED) {
+                // The last stage ended before the cancel reached it: the job
+                // says so and keeps its whole disc.
+                EXPECT_EQ(stage, STAGE_AUTHOR);
+                EXPECT_NE(OnlySubfolder(folder + "/out"), "");
+                continue;
+            }
+            caught = true;
             EXPECT_EQ(state, CREATOR_CANCELLED);
             EXPECT_EQ(OnlySubfolder(folder + "/out"), "");
             EXPECT_EQ(ShellOutput("find " + Quote(folder) + " -name '*.mpg' -o -name '*.vob' -o -name '*.VOB'"), "");
