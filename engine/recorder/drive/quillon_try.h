@@ -7,6 +7,7 @@
 #include "transport/scsi_sense.h"
 
 #include <cstdint>
+#include <utility>
 
 struct QuillonTryResult {
     uint32_t number = 0; // 0: it succeeded
@@ -42,11 +43,11 @@ QuillonTryResult Quillon_Try(Body&& body)
     return result;
 }
 
-// Runs a command on a page or feature that a drive may lack: the answer
-// "invalid field in CDB" (5/24/00) returns false; every other failure
-// travels on unchanged.
+// Runs a command that a drive may refuse with CHECK CONDITION and the sense
+// key and ASC given: that answer returns false; every other failure travels
+// on unchanged.
 template <class Body>
-bool Quillon_UnlessAbsent(Body&& body)
+bool Quillon_UnlessCheck(uint8_t key, uint8_t asc, Body&& body)
 {
     try {
         body();
@@ -54,11 +55,19 @@ bool Quillon_UnlessAbsent(Body&& body)
     } catch (CQuillon_Exception* e) {
         if (e && e->FailureInfo() && e->FailureInfo()->scsiStatus == 0x02) {
             const Quillon::SenseCodes s = Quillon::ParseSense(e->FailureInfo()->sense, sizeof(e->FailureInfo()->sense));
-            if (s.key == 0x5 && s.asc == 0x24) {
+            if (s.key == key && s.asc == asc) {
                 delete e;
                 return false;
             }
         }
         throw;
     }
+}
+
+// Runs a command on a page or feature that a drive may lack: the answer
+// "invalid field in CDB" (5/24/00) returns false.
+template <class Body>
+bool Quillon_UnlessAbsent(Body&& body)
+{
+    return Quillon_UnlessCheck(0x5, 0x24, std::forward<Body>(body));
 }

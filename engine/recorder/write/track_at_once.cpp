@@ -86,9 +86,12 @@ void AdjustLayerBoundary(CQuillon_ScsiDeviceCdvdRomReader& device)
 }
 
 // The medium refused disc at once (as drives do on a minimally blanked DVD-RW).
+constexpr uint8_t kRefusedKey = 0x5;
+constexpr uint8_t kRefusedAsc = 0x64;
+
 bool RefusesDiscAtOnce(const QuillonTryResult& r)
 {
-    return r.IsCheck(0x5, 0x64);
+    return r.IsCheck(kRefusedKey, kRefusedAsc);
 }
 
 // Writes, unless the drive refuses disc at once (false); every other failure
@@ -96,19 +99,8 @@ bool RefusesDiscAtOnce(const QuillonTryResult& r)
 bool WrittenUnlessDiscAtOnceRefused(CQuillon_ScsiDeviceCdvdRomReader& device, uint32_t lba, uint32_t blocks,
                                     const uint8_t* data, uint32_t bytes)
 {
-    try {
-        device.Write10(lba, static_cast<uint16_t>(blocks), data, bytes);
-        return true;
-    } catch (CQuillon_Exception* e) {
-        if (e && e->FailureInfo() && e->FailureInfo()->scsiStatus == 0x02) {
-            const SenseCodes s = ParseSense(e->FailureInfo()->sense, sizeof(e->FailureInfo()->sense));
-            if (s.key == 0x5 && s.asc == 0x64) {
-                delete e;
-                return false;
-            }
-        }
-        throw;
-    }
+    return Quillon_UnlessCheck(kRefusedKey, kRefusedAsc,
+                               [&] { device.Write10(lba, static_cast<uint16_t>(blocks), data, bytes); });
 }
 
 void SetIncrementalParameters(CQuillon_CdvdBurnerGrabber& b, bool testWrite, bool multisession)
