@@ -38,7 +38,6 @@ void DiscAtOnce(CQuillon_CdvdBurnerGrabber& b, CdTracks& tracks, bool rawPw, boo
     const char* prefix = rawPw ? "CQuillon_CdvdBurnerGrabber::DiscAtOnceRawPW(): "
                                : "CQuillon_CdvdBurnerGrabber::DiscAtOncePQ(): ";
     std::lock_guard<std::recursive_mutex> guard(b.Lock());
-    RefuseDiscAtOnceOnDvd(b, rawPw);
     b.SetLastWriteMode(3);
     CQuillon_CdText* text = cdText && rawPw && !b.CdText().Empty() ? &b.CdText() : nullptr;
     const QuillonSubchannelForm form = rawPw ? QuillonSubchannelForm::kRawPW : QuillonSubchannelForm::kPQ;

@@ -116,7 +116,6 @@ private:
 void SessionAtOnce(CQuillon_CdvdBurnerGrabber& b, CdTracks& tracks, const TrackOptions& o)
 {
     std::lock_guard<std::recursive_mutex> guard(b.Lock());
-    RefuseSessionAtOnceOnDvd(b);
     b.SetLastWriteMode(2);
     CQuillon_CdText& text = b.CdText();
     const bool cdText = !text.Empty();

@@ -16,6 +16,8 @@ namespace QuillonWrite {
 // track, lead-out.
 std::vector<uint8_t> BuildCueSheet(const CdTracks& tracks, int32_t leadOut, bool xa, bool cdText);
 
+// The caller refuses DVD media first (RefuseSessionAtOnceOnDvd,
+// RefuseDiscAtOnceOnDvd), under the burner's lock it holds for the run.
 void SessionAtOnce(CQuillon_CdvdBurnerGrabber& burner, CdTracks& tracks, const TrackOptions& options);
 void DiscAtOnce(CQuillon_CdvdBurnerGrabber& burner, CdTracks& tracks, bool rawPw, bool cdText,
                 const TrackOptions& options);
