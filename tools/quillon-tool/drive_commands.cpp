@@ -16,12 +16,12 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
 const char* const kDiscTypeNames[] = {"other (CD or unknown)", "none", "DVD-ROM", "DVD-RAM", "DVD-R",
                                       "DVD-RW", "DVD-R DL", "DVD+R", "DVD+RW", "DVD+R DL"};
-const char* const kSpeedNames[] = {"?", "1.0x", "2.0x", "2.4x", "3.0x", "4.0x", "5.0x", "6.0x", "8.0x", "12.0x", "16.0x"};
 
 std::string KnownMedia()
 {
@@ -122,7 +122,11 @@ int RunInfo(int argc, char** args)
         std::printf("volume: %s\n", info.VolumeLabel().c_str());
     int32_t n = 0;
     const uint32_t* codes = d->GetWriteSpeeds(&n);
-    PrintCodes("write speeds", codes, n, kSpeedNames, 11);
+    // Speed code n names the n-th rate of the engine's speed table.
+    std::vector<const char*> speedNames{"?"};
+    for (const auto& rate : AVBased::CWinDevicesInfo::SpeedNames())
+        speedNames.push_back(rate.second);
+    PrintCodes("write speeds", codes, n, speedNames.data(), static_cast<uint32_t>(speedNames.size()));
     static const char* const recordNames[] = {"?", "disc-at-once", "track-at-once", "session-at-once"};
     codes = d->GetRecordModes(&n);
     PrintCodes("record modes", codes, n, recordNames, 4);
