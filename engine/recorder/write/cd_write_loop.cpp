@@ -81,14 +81,8 @@ int32_t WriteThroughCache(CQuillon_CdvdBurnerGrabber& b, IQuillon_WriteSource& s
     source.Rewind();
     cache.Start(&source, blockSize, chunkBlocks * blockSize, prefix);
     try {
-        uint32_t playMs = static_cast<uint32_t>(b.CacheBytes() / 176);
-        b.Progress(6, &playMs);
-        cache.WaitFull();
-        b.Progress(7);
-        b.Progress(40);
-        uint32_t writes = 0;
-        uint32_t bufferLength = 0, bufferFree = 0;
-        Pacer progressReports(o.progressSeconds), bufferReports(o.bufferSeconds);
+        WaitForFullCache(b, cache);
+        WriteReports reports(o.progressSeconds, o.bufferSeconds);
         while (CQuillon_CacheObject* object = cache.Next([&] { b.Progress(25); })) {
             if (object->blocks) {
                 WriteCdBlocks(b, lba, object->blocks, object->buffer, object->bytes);
@@ -96,12 +90,7 @@ int32_t WriteThroughCache(CQuillon_CdvdBurnerGrabber& b, IQuillon_WriteSource& s
                 progress.written += object->bytes;
             }
             cache.Return(object);
-            if (++writes % 8 == 0)
-                ReadBufferFill(b.Device(), bufferLength, bufferFree);
-            if (progressReports.Due())
-                b.Progress(12, &progress.total, &progress.written);
-            if (bufferReports.Due())
-                b.Progress(13, &bufferLength, &bufferFree);
+            reports.AfterWrite(b, true, &progress.total, &progress.written);
         }
         if (!cache.Finished())
             QUILLON_THROW(QUILLON_ERR_INVALID_STATE, 0, "%sthe write cache stopped before the end of the source",

@@ -260,17 +260,11 @@ void TrackAtOnce(CQuillon_CdvdBurnerGrabber& b, IQuillon_WriteSource& source, co
     const uint32_t chunkBytes = cd ? transfer / k.blockSize * k.blockSize : transfer;
     cache.Start(&source, k.blockSize, chunkBytes, kPrefix);
     try {
-        uint32_t playMs = static_cast<uint32_t>(b.CacheBytes() / 176);
-        b.Progress(6, &playMs);
-        cache.WaitFull();
-        b.Progress(7);
-        b.Progress(40);
+        WaitForFullCache(b, cache);
 
         uint64_t total = blocks * k.blockSize;
         uint64_t written = 0;
-        uint32_t writes = 0;
-        uint32_t bufferLength = 0, bufferFree = 0;
-        Pacer progress(o.progressSeconds), buffer(o.bufferSeconds);
+        WriteReports reports(o.progressSeconds, o.bufferSeconds);
         const bool wholePacketAtEnd = IsDvdRw(cls) && append;
         std::vector<uint8_t> packet;
         // Some drives take write type 2 and the reservation on a minimally
@@ -303,12 +297,7 @@ void TrackAtOnce(CQuillon_CdvdBurnerGrabber& b, IQuillon_WriteSource& source, co
                     lba += object->blocks;
                     written += object->bytes;
                 }
-                if (++writes % 8 == 0 && cls != QUILLON_MEDIUM_DVD_RAM)
-                    ReadBufferFill(device, bufferLength, bufferFree);
-                if (progress.Due())
-                    b.Progress(12, &total, &written);
-                if (buffer.Due())
-                    b.Progress(13, &bufferLength, &bufferFree);
+                reports.AfterWrite(b, cls != QUILLON_MEDIUM_DVD_RAM, &total, &written);
             }
             if (again) {
                 // Nothing is on the disc yet: write the track incrementally
