@@ -42,11 +42,8 @@ std::unique_ptr<MediaCore::TimelineRenderer> OpenTimeline(const std::string& sou
 {
     if (MediaCore::IsSeixName(source))
         return MediaCore::TimelineRenderer::OpenFile(source, MediaCore::NestingChain(), threads);
-    MediaCore::SeixTimeline timeline;
-    MediaCore::SeixSegment segment;
-    segment.clip.source = source;
-    timeline.segments.push_back(segment);
-    return std::make_unique<MediaCore::TimelineRenderer>(timeline, MediaCore::NestingChain(), threads);
+    return std::make_unique<MediaCore::TimelineRenderer>(MediaCore::OneClipTimeline(source), MediaCore::NestingChain(),
+                                                         threads);
 }
 
 } // namespace

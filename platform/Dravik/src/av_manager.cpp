@@ -75,13 +75,12 @@ IAVAudioFilter* CAVManager::CreateAudioFilter(const char* name)
     return NewAudioFilter(name);
 }
 
-bool CAVManager::SetParameter(const char* name, const char* value)
+// The stand-in has no settings: a named parameter is acknowledged.
+bool CAVManager::SetParameter(const char* name, const char*)
 {
     try {
         if (!name)
             KALVO_THROW(KALVO_ERR_BAD_POINTER, "Bad pointer", kSource);
-        std::lock_guard<std::mutex> lock(mutex_);
-        parameters_[name] = value ? value : "";
         return true;
     }
     KALVO_CATCH_ALL(kSource)

@@ -4,7 +4,6 @@
 
 #include "dravik.h"
 
-#include <map>
 #include <mutex>
 #include <string>
 
@@ -40,7 +39,6 @@ public:
 private:
     std::string folder_;
     std::mutex mutex_;
-    std::map<std::string, std::string> parameters_;
     void* engine_ = nullptr;
 };
 

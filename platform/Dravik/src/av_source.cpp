@@ -13,17 +13,6 @@ namespace Dravik {
 
 namespace {
 const char* const kSource = "Dravik\\Source";
-
-// A timeline of one clip over a source, with chosen streams.
-MediaCore::SeixTimeline OneClip(const std::string& source, const std::optional<std::string>& importer)
-{
-    MediaCore::SeixTimeline t;
-    MediaCore::SeixSegment s;
-    s.clip.source = source;
-    s.clip.importer = importer;
-    t.segments.push_back(s);
-    return t;
-}
 } // namespace
 
 const char* CAVSource::ImporterName(Kind kind)
@@ -90,7 +79,7 @@ bool CAVSource::Open(const char* name)
         }
         case kTimeline: {
             MediaCore::SeixTimeline timeline = MediaCore::IsSeixName(path) ? MediaCore::LoadSeixFile(path)
-                                                                           : OneClip(name, std::nullopt);
+                                                                           : MediaCore::OneClipTimeline(name);
             // Opening renders nothing yet but checks every clip and measures it.
             MediaCore::TimelineRenderer renderer(timeline, {});
             movie.reset(MovieRecord::FromTimeline(path, renderer));
@@ -148,15 +137,15 @@ IAVPlaySource* CAVSource::CreatePlaySource(int32_t movieId, int32_t videoStreamI
             selection.movieId = 0;
             selection.SetAudioStreamId(audio ? audioStreamId : -1);
             selection.SetVideoStreamId(video ? videoStreamId : -1);
-            MediaCore::SeixTimeline t = OneClip(selection.ToString(), std::string("FFImporter"));
+            MediaCore::SeixTimeline t = MediaCore::OneClipTimeline(selection.ToString(), "FFImporter");
             if (!video)
                 t.type = 2;
             renderer = std::make_unique<MediaCore::TimelineRenderer>(t, MediaCore::NestingChain());
             break;
         }
         case kPicture:
-            renderer = std::make_unique<MediaCore::TimelineRenderer>(OneClip(path_, std::string("ImageImporter")),
-                                                                     MediaCore::NestingChain());
+            renderer = std::make_unique<MediaCore::TimelineRenderer>(
+                MediaCore::OneClipTimeline(path_, "ImageImporter"), MediaCore::NestingChain());
             break;
         case kTimeline:
             renderer = std::make_unique<MediaCore::TimelineRenderer>(state_->timeline, MediaCore::NestingChain());

@@ -61,11 +61,7 @@ public:
         try {
             if (!frame)
                 KALVO_THROW(KALVO_ERR_BAD_POINTER, "Bad pointer", kSource);
-            if (const AVFrame* own = frame->GetAVFrame()) {
-                // Frames handed out by the media libraries own writable pixels.
-                MediaCore::DeinterlaceInPlace(const_cast<AVFrame*>(own));
-                return true;
-            }
+            // PictureOf shares the frame's own pixels, so they change in place.
             MediaCore::Picture view = MediaCore::PictureOf(frame);
             MediaCore::DeinterlaceInPlace(view.get());
             return true;

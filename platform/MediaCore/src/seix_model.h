@@ -85,6 +85,17 @@ struct SeixTimeline {
     std::vector<SeixSegment> segments;
 };
 
+// A timeline of one whole clip over `source`, read by `importer` (none:
+// chosen by content).
+inline SeixTimeline OneClipTimeline(const std::string& source, std::optional<std::string> importer = std::nullopt)
+{
+    SeixTimeline t;
+    t.segments.emplace_back();
+    t.segments.back().clip.source = source;
+    t.segments.back().clip.importer = std::move(importer);
+    return t;
+}
+
 // The current version of the file format.
 constexpr int32_t kSeixVersion = 1;
 

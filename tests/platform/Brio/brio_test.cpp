@@ -38,12 +38,8 @@ ProfilePtr LoadProfile(const char* name)
 std::string ClipTimeline(const std::string& name, const ClipSpec& spec)
 {
     std::string clip = MakeClip(Folder() + "/" + name + ".mkv", spec);
-    MediaCore::SeixTimeline t;
-    MediaCore::SeixSegment s;
-    s.clip.source = clip;
-    t.segments.push_back(s);
     std::string path = Folder() + "/" + name + ".seix";
-    MediaCore::SaveSeixFile(t, path);
+    MediaCore::SaveSeixFile(MediaCore::OneClipTimeline(clip), path);
     return path;
 }
 
@@ -208,11 +204,7 @@ TEST(Brio, TasksRunInParallelRestartAndRefuseBadInput)
     EXPECT_EQ(c->GetTaskInfo(0), nullptr);
     std::string corrupt = Folder() + "/corrupt.mkv";
     WriteFile(corrupt, std::string(5000, 'x'));
-    MediaCore::SeixTimeline broken;
-    MediaCore::SeixSegment s;
-    s.clip.source = corrupt;
-    broken.segments.push_back(s);
-    MediaCore::SaveSeixFile(broken, Folder() + "/broken.seix");
+    MediaCore::SaveSeixFile(MediaCore::OneClipTimeline(corrupt), Folder() + "/broken.seix");
     std::string failed = Folder() + "/failed.mpg";
     WriteFile(failed, "an older good file");
     EXPECT_EQ(c->AddTask((Folder() + "/broken.seix").c_str(), failed.c_str(), profile.get(), 0, 0), 0);
@@ -230,11 +222,8 @@ TEST(Brio, TasksRunInParallelRestartAndRefuseBadInput)
 TEST(Brio, CancelLeavesNoFile)
 {
     std::string picture = MakePicture(Folder() + "/still.png", 720, 576, 0xFF336699);
-    MediaCore::SeixTimeline t;
-    MediaCore::SeixSegment s;
-    s.clip.source = picture;
-    s.clip.endMs = 600000;
-    t.segments.push_back(s);
+    MediaCore::SeixTimeline t = MediaCore::OneClipTimeline(picture);
+    t.segments[0].clip.endMs = 600000;
     std::string seix = Folder() + "/long.seix";
     MediaCore::SaveSeixFile(t, seix);
     ProfilePtr profile = LoadProfile("PAL.xml");
@@ -303,12 +292,8 @@ TEST(Brio, AwkwardSourcesConvertOrFailWithoutOutput)
     odd.channels = 6;
     odd.extra = "-vf \"setpts='if(lt(N,10),N*2,N+10)/TB/25'\" -fps_mode vfr";
     std::string clip = MakeClip(Folder() + "/Ödd \"clip\" 名.mkv", odd);
-    MediaCore::SeixTimeline t;
-    MediaCore::SeixSegment s;
-    s.clip.source = clip;
-    t.segments.push_back(s);
     std::string seix = Folder() + "/odd title.seix";
-    MediaCore::SaveSeixFile(t, seix);
+    MediaCore::SaveSeixFile(MediaCore::OneClipTimeline(clip), seix);
     ProfilePtr profile = LoadProfile("PAL.xml");
     std::string out = Convert(seix, profile.get(), Folder() + "/Ödd \"out\".mpg");
     ExpectAccepted(Author(out, "pal", "4:3"));
@@ -317,11 +302,8 @@ TEST(Brio, AwkwardSourcesConvertOrFailWithoutOutput)
     ConverterPtr c(CreateAVConverter(nullptr));
     MediaCore::SeixTimeline empty;
     MediaCore::SaveSeixFile(empty, Folder() + "/empty.seix");
-    MediaCore::SeixSegment none;
-    none.clip.source = clip;
-    none.clip.startMs = none.clip.endMs = 500;
-    MediaCore::SeixTimeline zero;
-    zero.segments.push_back(none);
+    MediaCore::SeixTimeline zero = MediaCore::OneClipTimeline(clip);
+    zero.segments[0].clip.startMs = zero.segments[0].clip.endMs = 500;
     MediaCore::SaveSeixFile(zero, Folder() + "/zero.seix");
     ASSERT_EQ(c->AddTask((Folder() + "/empty.seix").c_str(), (Folder() + "/empty.mpg").c_str(), profile.get(), 0, 0), 0);
     ASSERT_EQ(c->AddTask((Folder() + "/zero.seix").c_str(), (Folder() + "/zero.mpg").c_str(), profile.get(), 0, 0), 1);

@@ -81,15 +81,9 @@ TEST(Demonstration, TitleAndSlideshowBecomeDvdVideo)
 
     // A trimmed, cropped, watermarked title.
     Ptr<IAVSource> titleImporter(manager->CreateImporter("SimpleEditImporter"));
-    auto* title = static_cast<ISimpleEditTimeLine*>(titleImporter->QueryInterface("ISimpleEditTimeLine"));
+    ISimpleEditTimeLine* title = EditView(titleImporter.get());
     std::string sdSource = sd + "?movieid=0&astreamid=1&vstreamid=0";
-    KMClipDescriptor clip{};
-    clip.source = sdSource.c_str();
-    clip.importer = "FFImporter";
-    clip.startMs = 500;
-    clip.endMs = 2500;
-    clip.cropLeft = clip.cropRight = 40;
-    clip.cropTop = clip.cropBottom = 32;
+    KMClipDescriptor clip = TrimmedClip(sdSource, 500, 2500, 40, 32);
     ASSERT_TRUE(title->AddClip(-1, &clip));
     KMOverlayRecord mark{};
     mark.marker = -1;
@@ -115,7 +109,7 @@ TEST(Demonstration, TitleAndSlideshowBecomeDvdVideo)
 
     // A three-picture slideshow with music.
     Ptr<IAVSource> showImporter(manager->CreateImporter("SimpleEditImporter"));
-    auto* show = static_cast<ISimpleEditTimeLine*>(showImporter->QueryInterface("ISimpleEditTimeLine"));
+    ISimpleEditTimeLine* show = EditView(showImporter.get());
     for (int i = 0; i < 3; ++i)
         ASSERT_TRUE(show->AddImageClip(i, pictures[i].c_str(), "ImageImporter", 0, 2000, 0, 0));
     ASSERT_TRUE(show->AddAudioFile(hdClip.c_str(), "FFImporter", 1));
@@ -167,14 +161,8 @@ TEST(Demonstration, GrabAndDiscShowTheSamePicture)
     std::string mark = MakePicture(dir + "/mark.png", 60, 40, 0xFFFF0000);
     Ptr<IAVManager> manager = Manager();
     Ptr<IAVSource> importer(manager->CreateImporter("SimpleEditImporter"));
-    auto* tl = static_cast<ISimpleEditTimeLine*>(importer->QueryInterface("ISimpleEditTimeLine"));
-    KMClipDescriptor d{};
-    d.source = clip.c_str();
-    d.importer = "FFImporter";
-    d.startMs = 400;
-    d.endMs = 1600;
-    d.cropLeft = d.cropRight = 20;
-    d.cropTop = d.cropBottom = 16;
+    ISimpleEditTimeLine* tl = EditView(importer.get());
+    KMClipDescriptor d = TrimmedClip(clip, 400, 1600, 20, 16);
     ASSERT_TRUE(tl->AddClip(-1, &d));
     const char* names[] = {"mirror", "vertical", nullptr};
     const char* values[] = {"1", "0", nullptr};

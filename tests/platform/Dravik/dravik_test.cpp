@@ -159,16 +159,10 @@ TEST(Dravik, TimelineViewBuildsSavesAndReopensTheSameTimeline)
     std::string picture = MakePicture(Folder() + "/pic2.png", 64, 48, 0xFFFF0000);
     auto manager = Manager();
     Ptr<IAVSource> importer(manager->CreateImporter("SimpleEditImporter"));
-    auto* tl = static_cast<ISimpleEditTimeLine*>(importer->QueryInterface("ISimpleEditTimeLine"));
+    ISimpleEditTimeLine* tl = EditView(importer.get());
     ASSERT_TRUE(tl);
     std::string source = clip + "?movieid=0&astreamid=1&vstreamid=0";
-    KMClipDescriptor d{};
-    d.source = source.c_str();
-    d.importer = "FFImporter";
-    d.startMs = 500;
-    d.endMs = 1500;
-    d.cropLeft = d.cropRight = 10;
-    d.cropTop = d.cropBottom = 20;
+    KMClipDescriptor d = TrimmedClip(source, 500, 1500, 10, 20);
     ASSERT_TRUE(tl->AddClip(-1, &d));
     EXPECT_FALSE(tl->AddClip(5, &d));
     ASSERT_TRUE(tl->AddImageClip(-1, picture.c_str(), "ImageImporter", 0, 1000, 0, 0));
@@ -215,7 +209,7 @@ TEST(Dravik, TimelineViewBuildsSavesAndReopensTheSameTimeline)
     EXPECT_DOUBLE_EQ(movie->streams[0].duration, 2.0);
     EXPECT_EQ(movie->streams[0].width, 300);
     EXPECT_EQ(movie->streams[0].frameRateNum, 30000u);
-    auto* again = static_cast<ISimpleEditTimeLine*>(reopened->QueryInterface("ISimpleEditTimeLine"));
+    ISimpleEditTimeLine* again = EditView(reopened.get());
     std::string copy = Folder() + "/edit2.seix";
     ASSERT_TRUE(again->Save(copy.c_str()));
     EXPECT_EQ(ReadFile(copy), ReadFile(path));

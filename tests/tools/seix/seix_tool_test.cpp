@@ -51,11 +51,7 @@ TEST(SeixTool, FailuresExitNonZeroAndLeaveNoOutput)
     EXPECT_NE(RunShell(Seix() + "make '" + dir + "/x.seix' '" + corrupt + "' 2>/dev/null"), 0);
     EXPECT_FALSE(PathExists(dir + "/x.seix"));
 
-    MediaCore::SeixTimeline t;
-    MediaCore::SeixSegment s;
-    s.clip.source = corrupt;
-    t.segments.push_back(s);
-    MediaCore::SaveSeixFile(t, dir + "/bad.seix");
+    MediaCore::SaveSeixFile(MediaCore::OneClipTimeline(corrupt), dir + "/bad.seix");
     std::string out = ShellOutput(Seix() + "convert '" + dir + "/bad.seix' '" + dir + "/bad.mpg' --profile '" +
                                   ProgramFolder() + "/Profile/PAL.xml' 2>&1; echo EXIT=$?");
     EXPECT_EQ(out.find("EXIT=0"), std::string::npos) << out;
@@ -72,12 +68,9 @@ TEST(SeixTool, StopSignalsEndConvertWithoutPartialFiles)
 {
     std::string dir = MakeTempDir("stop");
     // Half an hour of a still: far longer than the test waits.
-    MediaCore::SeixTimeline t;
-    MediaCore::SeixSegment s;
-    s.clip.source = MakePicture(dir + "/p.png", 64, 48, 0xFF00FF00);
-    s.clip.importer = std::string("ImageImporter");
-    s.clip.endMs = 30 * 60 * 1000;
-    t.segments.push_back(s);
+    MediaCore::SeixTimeline t =
+        MediaCore::OneClipTimeline(MakePicture(dir + "/p.png", 64, 48, 0xFF00FF00), "ImageImporter");
+    t.segments[0].clip.endMs = 30 * 60 * 1000;
     MediaCore::SaveSeixFile(t, dir + "/long.seix");
     for (auto [name, status] : {std::pair{"INT", 130}, std::pair{"TERM", 143}}) {
         SCOPED_TRACE(name);
