@@ -92,17 +92,9 @@ CDeviceMonitoring::~CDeviceMonitoring()
         std::lock_guard<std::mutex> guard(lock_);
         stopping_ = true;
     }
-    const uint64_t one = 1;
-    if (wakeFd_ >= 0 && ::write(wakeFd_, &one, sizeof(one)) < 0)
-        KALVO_LOG(KALVO_LOG_WARNING, "War: monitor wake-up failed");
+    Wake();
     Join();
     Quillon_SetSimulatedDriveEvents(nullptr, nullptr);
-    {
-        std::lock_guard<std::mutex> guard(lock_);
-        handler_ = nullptr;
-        context_ = nullptr;
-        started_ = false;
-    }
     if (udevMonitor_)
         udev_monitor_unref(static_cast<struct udev_monitor*>(udevMonitor_));
     if (udev_)
@@ -125,6 +117,11 @@ void CDeviceMonitoring::Start(Handler handler, void* context)
         context_ = context;
         started_ = true;
     }
+    Wake();
+}
+
+void CDeviceMonitoring::Wake()
+{
     const uint64_t one = 1;
     if (wakeFd_ >= 0 && ::write(wakeFd_, &one, sizeof(one)) < 0)
         KALVO_LOG(KALVO_LOG_WARNING, "War: monitor wake-up failed");

@@ -34,6 +34,7 @@ protected:
     int32_t run() override;
 
 private:
+    void Wake(); // the thread looks at its state again
     void Deliver(uint32_t event, const std::string& drive);
     void ReadUdev();
     void ReadInotify();

@@ -12,7 +12,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstring>
 #include <sys/stat.h>
 
 using KalvoBased::StringFormat;
@@ -202,12 +201,11 @@ bool CDiscBurnner::SetTask(const BurnTaskParam* task)
         eraseMode_ = task->eraseMode;
         recordMode_ = task->recordMode;
         writeSpeed_ = task->writeSpeed;
-        haveFolder_ = type_ == BURN_MAKE_IMAGE || type_ == BURN_FOLDER || type_ == BURN_FOLDER_BY_IMAGE;
-        haveImage_ = type_ == BURN_MAKE_IMAGE || type_ == BURN_IMAGE || type_ == BURN_FOLDER_BY_IMAGE;
-        haveLabel_ = haveFolder_;
-        folder_ = haveFolder_ ? NormaliseFolder(task->folder) : std::string();
-        image_ = haveImage_ ? std::string(task->image) : std::string();
-        label_ = haveLabel_ ? std::string(task->label) : std::string();
+        const bool withFolder = type_ == BURN_MAKE_IMAGE || type_ == BURN_FOLDER || type_ == BURN_FOLDER_BY_IMAGE;
+        const bool withImage = type_ == BURN_MAKE_IMAGE || type_ == BURN_IMAGE || type_ == BURN_FOLDER_BY_IMAGE;
+        folder_ = withFolder ? NormaliseFolder(task->folder) : std::string();
+        image_ = withImage ? std::string(task->image) : std::string();
+        label_ = withFolder ? std::string(task->label) : std::string();
         if (!CheckTask())
             Throw("War: Burnner task param invalid");
         if (!PlanSteps())
@@ -284,8 +282,12 @@ bool CDiscBurnner::CheckErase()
 bool CDiscBurnner::PlanSteps()
 {
     const bool blank = device_ && device_->IsDiscBlank();
-    stepCount_ = 0;
-    auto add = [this](uint8_t kind) { plan_[stepCount_++] = kind; };
+    steps_.clear();
+    auto add = [this](uint8_t kind) {
+        Step step;
+        step.kind = kind;
+        steps_.push_back(step);
+    };
     switch (type_) {
     case BURN_MAKE_IMAGE: add(BURN_STEP_IMAGE); break;
     case BURN_IMAGE: case BURN_FOLDER:
@@ -302,13 +304,13 @@ bool CDiscBurnner::PlanSteps()
     case BURN_ERASE: add(BURN_STEP_ERASE); break;
     default: return false;
     }
-    for (uint8_t i = 0; i < stepCount_; ++i) {
-        std::unique_ptr<Step> step(new Step);
-        step->kind = plan_[i];
-        steps_.push_back(std::move(step));
-    }
     currentStep_ = 1;
     return true;
+}
+
+CDiscBurnner::Step* CDiscBurnner::CurrentStep()
+{
+    return currentStep_ >= 1 && currentStep_ <= steps_.size() ? &steps_[currentStep_ - 1] : nullptr;
 }
 
 bool CDiscBurnner::MakeEraseParam(WinEraseParam* param)
@@ -347,7 +349,8 @@ bool CDiscBurnner::MakeBurnParam(WinBurnParam* param)
     param->rateKbps = RateOfSpeedCode(writeSpeed_);
     param->speedWord = 0;
     // The burn step starts only after the job's own erase step succeeded.
-    const bool erases = std::find(plan_, plan_ + stepCount_, BURN_STEP_ERASE) != plan_ + stepCount_;
+    const bool erases =
+        std::any_of(steps_.begin(), steps_.end(), [](const Step& s) { return s.kind == BURN_STEP_ERASE; });
     param->blankedMinimally = erases && BlankingTypeOf(eraseMode_) == 1 ? 1 : 0;
     return true;
 }
@@ -387,7 +390,7 @@ void CDiscBurnner::SetStatus(uint8_t state, uint8_t step, double progress, uint3
 
 double CDiscBurnner::JobProgress(double stepProgress) const
 {
-    const double n = stepCount_ ? stepCount_ : 1;
+    const double n = steps_.empty() ? 1 : static_cast<double>(steps_.size());
     return (currentStep_ - 1) * 100.0 / n + (stepProgress / 100.0) * 100.0 / n;
 }
 
@@ -467,11 +470,7 @@ int32_t CDiscBurnner::WorkLoop(uint32_t)
 {
     try {
         for (;;) {
-            Step* item = nullptr;
-            if (currentStep_ >= 1 && currentStep_ <= stepCount_)
-                for (auto& s : steps_)
-                    if (s->kind == plan_[currentStep_ - 1])
-                        item = s.get();
+            Step* item = CurrentStep();
             if (!item) {
                 if (recorder_->GetState() != CWinBurnner::kRunning)
                     recorder_->Reset();
@@ -513,7 +512,8 @@ bool CDiscBurnner::Start()
             Throw("War: Burnner task queue empty");
         worker_.reset();
         worker_.reset(new CWorkerThread(this, WORKER_DISC_BURN));
-        SetStatus(1, plan_[currentStep_ ? currentStep_ - 1 : 0], 0.0, 0);
+        const Step* first = CurrentStep();
+        SetStatus(1, static_cast<uint8_t>(first ? first->kind : 0), 0.0, 0);
         worker_->Start();
         return true;
     }
@@ -550,14 +550,11 @@ bool CDiscBurnner::Reset()
     folder_.clear();
     image_.clear();
     label_.clear();
-    haveFolder_ = haveImage_ = haveLabel_ = false;
     type_ = eraseMode_ = recordMode_ = writeSpeed_ = 0;
     {
         std::lock_guard<std::mutex> guard(lock_);
         status_ = BurnnerStatus{};
     }
-    std::memset(plan_, 0, sizeof(plan_));
-    stepCount_ = 0;
     currentStep_ = 0;
     return true;
 }

@@ -11,10 +11,10 @@
 #include "idevice.h"
 
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace AVBased {
 
@@ -58,6 +58,8 @@ private:
     bool CheckDriveAndDisc(int64_t size);
     bool CheckErase();
     bool PlanSteps();
+    // The step `currentStep_` names; null before a plan and after its last step.
+    Step* CurrentStep();
     bool MakeEraseParam(WinEraseParam* param);
     bool MakeBurnParam(WinBurnParam* param);
     void StartStep(Step& step);
@@ -72,14 +74,11 @@ private:
     IDevice* device_ = nullptr;
     uint32_t type_ = 0;
     std::string folder_, image_, label_;
-    bool haveFolder_ = false, haveImage_ = false, haveLabel_ = false;
     uint32_t eraseMode_ = 0, recordMode_ = 0, writeSpeed_ = 0;
     BurnnerStatus status_{};
     std::unique_ptr<CWorkerThread> worker_;
-    uint8_t plan_[3] = {};
-    uint8_t stepCount_ = 0;
-    uint8_t currentStep_ = 0;
-    std::deque<std::unique_ptr<Step>> steps_;
+    std::vector<Step> steps_; // in the order they run
+    uint8_t currentStep_ = 0; // 1-based; 0 before a plan
     std::shared_ptr<CDeviceLock> driveLock_;
     bool driveHeld_ = false; // the worker alone takes and frees it
 };

@@ -16,6 +16,8 @@ std::string ProgramFolder();
 int RunShell(const std::string& command);
 // Runs a command and returns its standard output.
 std::string ShellOutput(const std::string& command);
+// One shell word in single quotes, whatever it holds.
+std::string ShellQuote(const std::string& text);
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& content);
 bool PathExists(const std::string& path);

@@ -22,6 +22,7 @@ using testsupport::PathExists;
 using testsupport::ReadFile;
 using testsupport::RunShell;
 using testsupport::ShellOutput;
+using testsupport::ShellQuote;
 using testsupport::WriteFile;
 
 namespace {
@@ -39,11 +40,6 @@ std::string Pending()
 {
     const char* message = GetKalvoException()->GetMessage();
     return message ? message : "";
-}
-
-std::string Quote(const std::string& path)
-{
-    return "'" + path + "'";
 }
 
 // Short NTSC clips and menus, made once for all tests of this program.
@@ -78,14 +74,14 @@ public:
         std::string xml = folder + "/" + name + ".xml";
         std::string vob = folder + "/" + name + ".vob";
         EXPECT_EQ(RunShell("ffmpeg -v error -y -f lavfi -i 'color=c=black@0.0:s=720x480,format=rgba" + boxes +
-                           "' -frames:v 1 " + Quote(png)),
+                           "' -frames:v 1 " + ShellQuote(png)),
                   0);
         WriteFile(xml, "<subpictures><stream><spu start=\"00:00:00.00\" force=\"yes\" image=\"" + png +
                            "\" highlight=\"" + png + "\" select=\"" + png + "\">" + buttons +
                            "</spu></stream></subpictures>");
         std::string errors = folder + "/" + name + ".err";
-        EXPECT_EQ(RunShell("VIDEO_FORMAT=NTSC spumux -m dvd " + Quote(xml) + " < " + Quote(background) + " > " +
-                           Quote(vob) + " 2> " + Quote(errors)),
+        EXPECT_EQ(RunShell("VIDEO_FORMAT=NTSC spumux -m dvd " + ShellQuote(xml) + " < " + ShellQuote(background) + " > " +
+                           ShellQuote(vob) + " 2> " + ShellQuote(errors)),
                   0);
         EXPECT_NE(ReadFile(errors).find(" 0 subtitles skipped"), std::string::npos) << ReadFile(errors);
         return vob;
@@ -103,7 +99,7 @@ private:
     static void MakeClip(const std::string& source, int seconds, const std::string& path, const std::string& encode)
     {
         EXPECT_EQ(RunShell("ffmpeg -v error -y -f lavfi -i " + source + " -f lavfi -i sine=frequency=440:sample_rate=48000 -t " +
-                           std::to_string(seconds) + encode + Quote(path)),
+                           std::to_string(seconds) + encode + ShellQuote(path)),
                   0);
     }
 };
@@ -116,7 +112,7 @@ public:
         samples::FillSample(writer_->GetProjectSetter(), menuMode, folder_);
         std::string path = folder_ + "/project.xml";
         EXPECT_TRUE(writer_->Save(path.c_str())) << Pending();
-        EXPECT_EQ(RunShell("xmllint --noout " + Quote(path)), 0);
+        EXPECT_EQ(RunShell("xmllint --noout " + ShellQuote(path)), 0);
         EXPECT_TRUE(reader_->Load(path.c_str())) << Pending();
         std::string why;
         EXPECT_TRUE(samples::SameView(*writer_->GetProjectData(), *reader_->GetProjectData(), &why)) << why;
@@ -178,7 +174,7 @@ std::string FakeToolFolder(const std::string& rest)
                       "mkdir -p \"$dest/VIDEO_TS\"\n"
                       "echo partial > \"$dest/VIDEO_TS/VTS_01_1.VOB\"\n" +
                           rest + "\n");
-    RunShell("chmod +x " + Quote(script));
+    RunShell("chmod +x " + ShellQuote(script));
     return folder + "/";
 }
 
@@ -222,12 +218,12 @@ TEST(AuthorRun, SampleProjectsBecomeDiscs)
         SampleJob job(c.menuMode);
         CAuthor author;
         ASSERT_TRUE(author.AddTask(job.Data(), job.Results(), profile.get(), job.Dest().c_str(), 1)) << Pending();
-        EXPECT_EQ(RunShell("xmllint --noout " + Quote(author.XmlPath())), 0);
+        EXPECT_EQ(RunShell("xmllint --noout " + ShellQuote(author.XmlPath())), 0);
         ASSERT_TRUE(author.Start()) << Pending();
         ASSERT_EQ(WaitForEnd(author), MODULE_FINISHED) << ReadFile(author.LogPath());
         EXPECT_EQ(author.Status().progress, 100.0);
 
-        std::string listing = ShellOutput("lsdvd " + Quote(job.Dest()) + " 2>/dev/null");
+        std::string listing = ShellOutput("lsdvd " + ShellQuote(job.Dest()) + " 2>/dev/null");
         const std::regex titleLine("Title: \\d+,");
         EXPECT_EQ(std::distance(std::sregex_iterator(listing.begin(), listing.end(), titleLine), std::sregex_iterator()),
                   2)
@@ -373,7 +369,7 @@ TEST(AuthorRun, ExistingDiscIsNeitherExtendedNorRemoved)
 {
     ProfilePtr profile = NtscProfile();
     SampleJob job(0);
-    RunShell("mkdir -p " + Quote(job.Dest()));
+    RunShell("mkdir -p " + ShellQuote(job.Dest()));
     WriteFile(job.Dest() + "/keep.txt", "mine");
     CAuthor author;
     ASSERT_TRUE(author.AddTask(job.Data(), job.Results(), profile.get(), job.Dest().c_str(), 1)) << Pending();

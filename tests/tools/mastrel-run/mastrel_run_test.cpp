@@ -14,11 +14,6 @@ using namespace testsupport;
 
 namespace {
 
-std::string Q(const std::string& text)
-{
-    return "'" + text + "'";
-}
-
 std::string Script()
 {
     return std::string(DVDSTUDIO_SOURCE_DIR) + "/tools/demo/dvd-job.sh";
@@ -26,7 +21,7 @@ std::string Script()
 
 std::string DiscFolder(const std::string& out)
 {
-    std::string found = ShellOutput("ls -d " + Q(out) + "/disc/*/ 2>/dev/null");
+    std::string found = ShellOutput("ls -d " + ShellQuote(out) + "/disc/*/ 2>/dev/null");
     while (!found.empty() && (found.back() == '\n' || found.back() == '/'))
         found.pop_back();
     return found;
@@ -47,8 +42,8 @@ TEST(MastrelRun, ProjectsBecomeDiscsInEveryStandard)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.options);
         std::string out = MakeTempDir("dvd job");
-        std::string printed = ShellOutput("bash " + Q(Script()) + " " + Q(out) + " " + c.options + " --bin " +
-                                          Q(ProgramFolder()) + " 2>&1; echo exit=$?");
+        std::string printed = ShellOutput("bash " + ShellQuote(Script()) + " " + ShellQuote(out) + " " + c.options + " --bin " +
+                                          ShellQuote(ProgramFolder()) + " 2>&1; echo exit=$?");
         ASSERT_NE(printed.find("finished\n"), std::string::npos) << printed;
         EXPECT_NE(printed.find("exit=0"), std::string::npos) << printed;
         EXPECT_NE(printed.find("Title: 01, Length: 00:00:06"), std::string::npos) << printed;
@@ -57,12 +52,12 @@ TEST(MastrelRun, ProjectsBecomeDiscsInEveryStandard)
 
         std::string disc = DiscFolder(out);
         std::string menu = ShellOutput("ffprobe -v error -show_entries stream=codec_name,width,height -of csv=p=0 " +
-                                       Q(disc + "/VIDEO_TS/VIDEO_TS.VOB"));
+                                       ShellQuote(disc + "/VIDEO_TS/VIDEO_TS.VOB"));
         EXPECT_NE(menu.find("dvd_subtitle"), std::string::npos) << menu;
         EXPECT_NE(menu.find(std::string("mpeg2video,") + c.size), std::string::npos) << menu;
         if (c.chapterMenu) {
             std::string chapters = ShellOutput("ffprobe -v error -show_entries stream=codec_name -of csv=p=0 " +
-                                               Q(disc + "/VIDEO_TS/VTS_01_0.VOB"));
+                                               ShellQuote(disc + "/VIDEO_TS/VTS_01_0.VOB"));
             EXPECT_NE(chapters.find("dvd_subtitle"), std::string::npos) << chapters;
         }
     }
@@ -74,8 +69,8 @@ TEST(MastrelRun, ProjectsBecomeDiscsInEveryStandard)
 TEST(MastrelRun, InterruptDuringConversionCancelsAndLeavesNoVideo)
 {
     std::string out = MakeTempDir("cancelled job");
-    ASSERT_EQ(RunShell("bash " + Q(Script()) + " " + Q(out) + " --title-seconds 40 --prepare-only --bin " +
-                       Q(ProgramFolder()) + " >/dev/null 2>&1"),
+    ASSERT_EQ(RunShell("bash " + ShellQuote(Script()) + " " + ShellQuote(out) + " --title-seconds 40 --prepare-only --bin " +
+                       ShellQuote(ProgramFolder()) + " >/dev/null 2>&1"),
               0);
     int pipeFds[2];
     ASSERT_EQ(pipe(pipeFds), 0);
@@ -107,20 +102,20 @@ TEST(MastrelRun, InterruptDuringConversionCancelsAndLeavesNoVideo)
     ASSERT_TRUE(interrupted) << printed;
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << printed;
     EXPECT_NE(printed.find("cancelled\n"), std::string::npos) << printed;
-    EXPECT_EQ(ShellOutput("find " + Q(out) + " -name '*.mpg' -o -name '*.vob' -o -name '*.VOB'"), "");
+    EXPECT_EQ(ShellOutput("find " + ShellQuote(out) + " -name '*.mpg' -o -name '*.vob' -o -name '*.VOB'"), "");
     EXPECT_EQ(DiscFolder(out), "") << "nothing is left in the output folder";
 }
 
 TEST(MastrelRun, MissingTimelineFailsAndNamesTheFile)
 {
     std::string out = MakeTempDir("missing timeline");
-    ASSERT_EQ(RunShell("bash " + Q(Script()) + " " + Q(out) + " --prepare-only --bin " + Q(ProgramFolder()) +
+    ASSERT_EQ(RunShell("bash " + ShellQuote(Script()) + " " + ShellQuote(out) + " --prepare-only --bin " + ShellQuote(ProgramFolder()) +
                        " >/dev/null 2>&1"),
               0);
     std::string missing = out + "/media/title2.seix";
     ASSERT_EQ(unlink(missing.c_str()), 0);
     std::string printed =
-        ShellOutput(Q(ProgramFolder() + "/mastrel-run") + " " + Q(out + "/project.xml") + " 2>&1; echo exit=$?");
+        ShellOutput(ShellQuote(ProgramFolder() + "/mastrel-run") + " " + ShellQuote(out + "/project.xml") + " 2>&1; echo exit=$?");
     EXPECT_NE(printed.find("exit=1"), std::string::npos) << printed;
     EXPECT_NE(printed.find("failed in stage 1"), std::string::npos) << printed;
     EXPECT_NE(printed.find(missing), std::string::npos) << printed;

@@ -6,23 +6,19 @@
 #include <cstdlib>
 
 using testsupport::RunShell;
+using testsupport::ShellQuote;
 using testsupport::WriteFile;
 
 namespace creatortest {
 
 namespace {
 
-std::string Q(const std::string& text)
-{
-    return "'" + text + "'";
-}
-
 void Clip(const std::string& path, const char* pattern, int seconds)
 {
     std::string command = "ffmpeg -nostdin -y -loglevel error -f lavfi -i " + std::string(pattern) +
                           "=size=320x240:rate=25 -f lavfi -i sine=frequency=500:sample_rate=44100 -t " +
                           std::to_string(seconds) + " -pix_fmt yuv420p -c:v libx264 -preset ultrafast -c:a aac " +
-                          Q(path);
+                          ShellQuote(path);
     if (RunShell(command) != 0)
         abort();
 }
@@ -48,7 +44,7 @@ JobMedia Make()
     std::string draw = "-fill '#e0c040' -draw 'rectangle 40,360 190,400' -draw 'rectangle 200,360 350,400' "
                        "-draw 'rectangle 360,360 510,400' -draw 'rectangle 440,360 590,400' "
                        "-draw 'rectangle 520,360 670,400'";
-    if (RunShell("cd " + Q(f) + " && convert -size 720x576 gradient:'#203050-#102030' background.png && "
+    if (RunShell("cd " + ShellQuote(f) + " && convert -size 720x576 gradient:'#203050-#102030' background.png && "
                  "convert -size 720x576 xc:none normal.png && "
                  "convert -size 720x576 xc:none " + draw + " highlight.png && "
                  "convert -size 720x576 xc:none " + draw + " -fill '#40c0e0' -opaque '#e0c040' select.png") != 0)

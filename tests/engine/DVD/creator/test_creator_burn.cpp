@@ -18,15 +18,11 @@
 
 using namespace AVBased;
 using testsupport::ShellOutput;
+using testsupport::ShellQuote;
 
 namespace {
 
 int manager = 0;
-
-std::string Q(const std::string& text)
-{
-    return "'" + text + "'";
-}
 
 // Holds whoever waits at it until it is opened.
 class Gate {
@@ -101,8 +97,8 @@ protected:
         folder_ = testsupport::MakeTempDir("burn job");
         if (*medium) {
             drive_ = folder_ + "/drive";
-            ASSERT_EQ(testsupport::RunShell(Q(testsupport::ProgramFolder() + "/quillon-tool") + " sim-create " +
-                                            Q(drive_) + " --media " + medium + " >/dev/null"),
+            ASSERT_EQ(testsupport::RunShell(ShellQuote(testsupport::ProgramFolder() + "/quillon-tool") + " sim-create " +
+                                            ShellQuote(drive_) + " --media " + medium + " >/dev/null"),
                       0);
             setenv("QUILLON_SIM_DRIVES", drive_.c_str(), 1);
         }
@@ -186,5 +182,5 @@ TEST_F(CreatorBurn, CancelWhileMakingTheImageLeavesNoImage)
     EXPECT_TRUE(creator_->Cancel()) << GetKalvoException()->GetMessage();
     opener.join();
     EXPECT_EQ(creator_->GetStatus()->state, CREATOR_CANCELLED);
-    EXPECT_EQ(ShellOutput("find " + Q(folder_) + " -name '*.iso*'"), "");
+    EXPECT_EQ(ShellOutput("find " + ShellQuote(folder_) + " -name '*.iso*'"), "");
 }

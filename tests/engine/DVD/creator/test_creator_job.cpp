@@ -14,6 +14,7 @@
 
 using namespace AVBased;
 using testsupport::ShellOutput;
+using testsupport::ShellQuote;
 
 namespace {
 
@@ -53,11 +54,6 @@ std::string OnlySubfolder(const std::string& folder)
     return found;
 }
 
-std::string Quote(const std::string& text)
-{
-    return "'" + text + "'";
-}
-
 } // namespace
 
 TEST(CreatorJob, MenuModesOneAndTwoBecomeDiscsThatPlay)
@@ -75,14 +71,14 @@ TEST(CreatorJob, MenuModesOneAndTwoBecomeDiscsThatPlay)
         creator->Release();
 
         std::string disc = OnlySubfolder(folder + "/out");
-        std::string listing = ShellOutput("lsdvd " + Quote(disc) + " 2>/dev/null");
+        std::string listing = ShellOutput("lsdvd " + ShellQuote(disc) + " 2>/dev/null");
         EXPECT_NE(listing.find("Title: 01, Length: 00:00:03"), std::string::npos) << listing;
         EXPECT_NE(listing.find("Chapters: 03"), std::string::npos) << listing;
         EXPECT_NE(listing.find("Title: 02, Length: 00:00:02"), std::string::npos) << listing;
 
         std::string menuVob = disc + "/VIDEO_TS/VIDEO_TS.VOB";
         std::string streams = ShellOutput("ffprobe -v error -show_entries stream=codec_name,width,height -of csv=p=0 " +
-                                          Quote(menuVob));
+                                          ShellQuote(menuVob));
         EXPECT_NE(streams.find("dvd_subtitle"), std::string::npos) << streams;
         EXPECT_NE(streams.find("mpeg2video,720,576"), std::string::npos) << streams;
         std::vector<dvdprobe::MenuPgc> vmgm = dvdprobe::MenuPgcs(disc, 0);
@@ -116,7 +112,7 @@ TEST(CreatorJob, NtscProfileGivesNtscPictures)
     creator->Release();
     std::string disc = OnlySubfolder(folder + "/out");
     std::string streams = ShellOutput("ffprobe -v error -select_streams v -show_entries stream=width,height,r_frame_rate "
-                                      "-of csv=p=0 " + Quote(disc + "/VIDEO_TS/VTS_01_1.VOB"));
+                                      "-of csv=p=0 " + ShellQuote(disc + "/VIDEO_TS/VTS_01_1.VOB"));
     EXPECT_EQ(streams.rfind("720,480,30000/1001", 0), 0u) << streams;
 }
 
@@ -132,7 +128,7 @@ TEST(CreatorJob, CancelDuringConversionLeavesNoVideo)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     ASSERT_TRUE(creator->Cancel());
     EXPECT_EQ(creator->GetStatus()->state, CREATOR_CANCELLED);
-    std::string mpgs = ShellOutput("find " + Quote(folder) + " -name '*.mpg'");
+    std::string mpgs = ShellOutput("find " + ShellQuote(folder) + " -name '*.mpg'");
     EXPECT_EQ(mpgs, "");
     creator->Release();
     EXPECT_FALSE(testsupport::PathExists(temp));
@@ -176,7 +172,7 @@ TEST(CreatorJob, BrokenMediaFailsTheirStageAndLeavesNothing)
         EXPECT_NE(std::string(GetKalvoException()->GetMessage()), "") << "the reason reaches the caller";
         creator->Release();
         EXPECT_EQ(OnlySubfolder(folder + "/out"), "");
-        EXPECT_EQ(ShellOutput("find " + Quote(folder) + " -name '*.mpg' -o -name '*.vob'"), "");
+        EXPECT_EQ(ShellOutput("find " + ShellQuote(folder) + " -name '*.mpg' -o -name '*.vob'"), "");
     }
 }
 
@@ -212,7 +208,7 @@ TEST(CreatorJob, CancelInMenuAndAuthoringStages)
             caught = true;
             EXPECT_EQ(state, CREATOR_CANCELLED);
             EXPECT_EQ(OnlySubfolder(folder + "/out"), "");
-            EXPECT_EQ(ShellOutput("find " + Quote(folder) + " -name '*.mpg' -o -name '*.vob' -o -name '*.VOB'"), "");
+            EXPECT_EQ(ShellOutput("find " + ShellQuote(folder) + " -name '*.mpg' -o -name '*.vob' -o -name '*.VOB'"), "");
         }
         EXPECT_TRUE(caught) << "the stage never ran long enough to be cancelled";
     }
