@@ -12,14 +12,9 @@ using namespace testsupport;
 
 namespace {
 
-std::string Q(const std::string& text)
-{
-    return "'" + text + "'";
-}
-
 std::string Listing(const std::string& folder, const std::string& pattern)
 {
-    std::string found = ShellOutput("cd " + Q(folder) + " && ls -d " + pattern + " 2>/dev/null");
+    std::string found = ShellOutput("cd " + ShellQuote(folder) + " && ls -d " + pattern + " 2>/dev/null");
     while (!found.empty() && found.back() == '\n')
         found.pop_back();
     return found;
@@ -29,8 +24,8 @@ TEST(BurnModes, EveryCreateModeMakesWhatItNames)
 {
     const std::string work = MakeTempDir("modes");
     const std::string bin = ProgramFolder();
-    ASSERT_EQ(0, RunShell("bash " + Q(std::string(DVDSTUDIO_SOURCE_DIR) + "/tools/demo/dvd-job.sh") + " " +
-                          Q(work + "/job") + " --prepare-only --bin " + Q(bin) + " >/dev/null 2>&1"));
+    ASSERT_EQ(0, RunShell("bash " + ShellQuote(std::string(DVDSTUDIO_SOURCE_DIR) + "/tools/demo/dvd-job.sh") + " " +
+                          ShellQuote(work + "/job") + " --prepare-only --bin " + ShellQuote(bin) + " >/dev/null 2>&1"));
     struct Case {
         int mode;
         const char* medium; // "" for no drive
@@ -47,15 +42,17 @@ TEST(BurnModes, EveryCreateModeMakesWhatItNames)
         const std::string out = work + "/out" + mode;
         const std::string drive = *c.medium ? work + "/drive" + mode : "";
         if (!drive.empty()) {
-            ASSERT_EQ(0, RunShell(Q(bin + "/quillon-tool") + " sim-create " + Q(drive) + " --media " + c.medium));
+            ASSERT_EQ(0, RunShell(ShellQuote(bin + "/quillon-tool") + " sim-create " + ShellQuote(drive) + " --media " +
+                                  c.medium));
         }
         const std::string project = work + "/job/p" + mode + ".xml";
-        ASSERT_EQ(0, RunShell("mkdir -p " + Q(out) + " && sed -e 's/createMode=\"0\"/createMode=\"" + mode +
+        ASSERT_EQ(0, RunShell("mkdir -p " + ShellQuote(out) + " && sed -e 's/createMode=\"0\"/createMode=\"" + mode +
                               "\"/' -e 's#cdRomName=\"\"#cdRomName=\"" + drive +
                               "\"#' -e 's#outPutPath=\"[^\"]*\"#outPutPath=\"" + out + "\"#' " +
-                              Q(work + "/job/project.xml") + " > " + Q(project)));
-        const std::string printed = ShellOutput("QUILLON_SIM_DRIVES=" + Q(drive) + " QUILLON_SIM_CLOCK=virtual " +
-                                                Q(bin + "/mastrel-run") + " " + Q(project) + " 2>&1; echo exit=$?");
+                              ShellQuote(work + "/job/project.xml") + " > " + ShellQuote(project)));
+        const std::string printed =
+            ShellOutput("QUILLON_SIM_DRIVES=" + ShellQuote(drive) + " QUILLON_SIM_CLOCK=virtual " +
+                        ShellQuote(bin + "/mastrel-run") + " " + ShellQuote(project) + " 2>&1; echo exit=$?");
         ASSERT_NE(std::string::npos, printed.find("finished\nexit=0")) << printed;
 
         const std::string image = Listing(out, "*.iso");
@@ -77,7 +74,7 @@ TEST(BurnModes, EveryCreateModeMakesWhatItNames)
         EXPECT_EQ(reference, titles);
         if (!drive.empty()) {
             EXPECT_NE(std::string::npos,
-                      ShellOutput(Q(bin + "/quillon-tool") + " info " + Q(drive)).find("blank: no"));
+                      ShellOutput(ShellQuote(bin + "/quillon-tool") + " info " + ShellQuote(drive)).find("blank: no"));
         }
     }
 }

@@ -15,18 +15,13 @@ using namespace testsupport;
 
 namespace {
 
-std::string Q(const std::string& text)
-{
-    return "'" + text + "'";
-}
-
 // A prepared project (media, timelines and project file) of the demo job.
 std::string PrepareProject(const std::string& options)
 {
     std::string out = MakeTempDir("dvd job");
     std::string script = std::string(DVDSTUDIO_SOURCE_DIR) + "/tools/demo/dvd-job.sh";
-    if (RunShell("bash " + Q(script) + " " + Q(out) + " --prepare-only " + options + " --bin " + Q(ProgramFolder()) +
-                 " >/dev/null 2>&1") != 0)
+    if (RunShell("bash " + ShellQuote(script) + " " + ShellQuote(out) + " --prepare-only " + options + " --bin " +
+                 ShellQuote(ProgramFolder()) + " >/dev/null 2>&1") != 0)
         return std::string();
     return out;
 }
@@ -84,7 +79,7 @@ TEST_F(DvdJob, ProjectFileBecomesADisc)
     EXPECT_EQ(info->state, uint32_t(kTaskFinished)) << "error " << info->error;
     EXPECT_EQ(info->progress, 100.0);
     EXPECT_EQ(info->stage, 3);
-    std::string listing = ShellOutput("lsdvd " + Q(out) + "/disc/*/ 2>/dev/null");
+    std::string listing = ShellOutput("lsdvd " + ShellQuote(out) + "/disc/*/ 2>/dev/null");
     EXPECT_NE(listing.find("Title: 02"), std::string::npos) << listing;
 }
 
@@ -92,7 +87,7 @@ TEST_F(DvdJob, FailureCarriesTheDialogsErrorCode)
 {
     std::string out = PrepareProject("--menu-mode 0");
     ASSERT_FALSE(out.empty());
-    ASSERT_EQ(RunShell("rm " + Q(out + "/media/title2.seix")), 0);
+    ASSERT_EQ(RunShell("rm " + ShellQuote(out + "/media/title2.seix")), 0);
     ASSERT_EQ(converter_->AddTask((out + "/project.xml").c_str(), "", profile_, 0, 0), 0);
     ASSERT_TRUE(converter_->Start());
     const ConverterTaskInfo* info = WaitForEnd();
@@ -111,7 +106,7 @@ TEST_F(DvdJob, CancelEndsInStateThreeAndLeavesNoDisc)
     const ConverterTaskInfo* info = WaitForEnd(true);
     ASSERT_NE(info, nullptr);
     EXPECT_EQ(info->state, uint32_t(kTaskAborted));
-    EXPECT_EQ(ShellOutput("ls " + Q(out) + "/disc 2>/dev/null"), "");
+    EXPECT_EQ(ShellOutput("ls " + ShellQuote(out) + "/disc 2>/dev/null"), "");
 }
 
 TEST_F(DvdJob, OnlyProjectFilesAreJobs)
