@@ -11,9 +11,9 @@
 //   top       the remote's title / top-menu key (the VMGM title menu)
 //   end       let the title on screen play to its end
 //
-// After each step one line: "<step>: menu vmgm pgc P buttons B",
-// "<step>: menu vts T pgc P buttons B", "<step>: title T chapter C", or
-// "<step>: stop". A step that cannot be done prints "<step>: error <why>"
+// After each step one line on standard output: "<step>: menu vmgm buttons B",
+// "<step>: menu vts T buttons B", "<step>: title T chapter C", or
+// "<step>: stop". libdvdnav's own messages go to standard error. A step that cannot be done prints "<step>: error <why>"
 // and the walk ends with exit status 1.
 #include <dvdnav/dvdnav.h>
 
@@ -22,6 +22,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -50,22 +51,15 @@ struct Walker {
     {
         if (stopped)
             return "stop";
-        int32_t t = 0, pgcn = 0, pgn = 0;
-        // Right after first play the machine may not say yet; a few more
-        // blocks of the same menu settle it.
-        for (int tries = 0; tries < 64; ++tries) {
-            if (dvdnav_current_title_program(nav, &t, &pgcn, &pgn) == DVDNAV_STATUS_OK || Next() < 0)
-                break;
-        }
         char text[128];
         if (InMenu()) {
             if (dvdnav_is_domain_vmgm(nav))
-                snprintf(text, sizeof text, "menu vmgm pgc %d buttons %d", pgcn, Buttons());
+                snprintf(text, sizeof text, "menu vmgm buttons %d", Buttons());
             else
-                snprintf(text, sizeof text, "menu vts %d pgc %d buttons %d", vts, pgcn, Buttons());
+                snprintf(text, sizeof text, "menu vts %d buttons %d", vts, Buttons());
             return text;
         }
-        int32_t part = 0;
+        int32_t t = 0, part = 0;
         dvdnav_current_title_info(nav, &t, &part);
         snprintf(text, sizeof text, "title %d chapter %d", t, part);
         return text;
@@ -197,6 +191,10 @@ int main(int argc, char** argv)
         fprintf(stderr, "usage: %s <DVD folder> play|press:N|menu|top|end...\n", argv[0]);
         return 2;
     }
+    // libdvdnav writes some of its messages to standard output.
+    FILE* out = fdopen(dup(STDOUT_FILENO), "w");
+    if (!out || dup2(STDERR_FILENO, STDOUT_FILENO) < 0)
+        return 2;
     Walker walker;
     if (dvdnav_open(&walker.nav, argv[1]) != DVDNAV_STATUS_OK) {
         fprintf(stderr, "cannot open %s\n", argv[1]);
@@ -221,13 +219,14 @@ int main(int argc, char** argv)
         else
             walker.error = "unknown step";
         if (done) {
-            printf("%s: %s\n", step.c_str(), walker.Where().c_str());
+            fprintf(out, "%s: %s\n", step.c_str(), walker.Where().c_str());
         } else {
-            printf("%s: error %s\n", step.c_str(), walker.error.c_str());
+            fprintf(out, "%s: error %s\n", step.c_str(), walker.error.c_str());
             status = 1;
         }
-        fflush(stdout);
+        fflush(out);
     }
     dvdnav_close(walker.nav);
+    fclose(out);
     return status;
 }
