@@ -155,16 +155,23 @@ TEST(Creator, RefusedJobsLeaveNothingAndKeepTheirReason)
          "War: Vantor menu navigation cannot be made\nmain menu page 2, button 1: War: TitleSet=5 not exist"},
         {"output folder name holding a backslash", B(1, 0, 0, "", "", job.folder + "/a\\b"), nullptr,
          "War: Vantor output folder=" + job.folder + "/a\\b: a folder name holding '\\' cannot be used for a DVD job"},
-        {"read-only output folder", B(1, 0, 0, "", "", readOnly + "/out"), nullptr,
+        {"existing read-only output folder", B(1, 0, 0, "", "", readOnly), nullptr,
+         root ? "" : "War: Vantor output folder=" + readOnly + " cannot be written: Permission denied"},
+        {"output folder in a read-only folder", B(1, 0, 0, "", "", readOnly + "/out"), nullptr,
          root ? "" : "War: Vantor output folder=" + readOnly + "/out cannot be made: " + readOnly +
                          "/out: Permission denied"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        if (c.message.empty())
-            continue;
         WriteProject(job, c.base, 0, c.edit);
         CVantor* creator = new CVantor(FakeManager());
+        if (c.message.empty()) {
+            // Permissions do not hold root back: the job works.
+            EXPECT_TRUE(creator->Create(job.file.c_str())) << GetKalvoException()->GetMessage();
+            creator->Release();
+            EXPECT_LE(CountEntries(CJobFolder::Root()), 0);
+            continue;
+        }
         EXPECT_FALSE(creator->Create(job.file.c_str()));
         std::string message = GetKalvoException()->GetMessage();
         size_t cut = c.message.find('\n');
