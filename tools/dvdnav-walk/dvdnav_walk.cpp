@@ -101,30 +101,37 @@ struct Walker {
         return event;
     }
 
-    // Plays on until a menu with buttons is on screen or a title plays.
-    bool Settle()
+    // Reads blocks until `arrived` says so after an event, or the disc stops.
+    template <typename Arrived>
+    bool ReadUntil(Arrived arrived, const char* never)
     {
         for (long n = 0; n < kBlockLimit; ++n) {
             int32_t event = Next();
             if (event < 0)
                 return false;
-            if (stopped)
+            if (stopped || arrived(event))
                 return true;
-            if (event != DVDNAV_NAV_PACKET)
-                continue;
-            if (InMenu()) {
-                if (Buttons() > 0)
-                    return true;
-                continue;
-            }
-            if (dvdnav_is_domain_vts(nav)) {
+        }
+        error = never;
+        return false;
+    }
+
+    // Plays on until a menu with buttons is on screen or a title plays.
+    bool Settle()
+    {
+        return ReadUntil(
+            [this](int32_t event) {
+                if (event != DVDNAV_NAV_PACKET)
+                    return false;
+                if (InMenu())
+                    return Buttons() > 0;
+                if (!dvdnav_is_domain_vts(nav))
+                    return false;
                 int32_t part = 0;
                 dvdnav_current_title_info(nav, &title, &part);
                 return true;
-            }
-        }
-        error = "no stop within the block limit";
-        return false;
+            },
+            "no stop within the block limit");
     }
 
     // Plays the title on screen to its end: until the domain, the title or
@@ -137,22 +144,18 @@ struct Walker {
         }
         int32_t playing = title;
         int32_t lastCell = cell;
-        for (long n = 0; n < kBlockLimit; ++n) {
-            int32_t event = Next();
-            if (event < 0)
-                return false;
-            if (stopped)
-                return true;
-            if (event != DVDNAV_CELL_CHANGE && event != DVDNAV_NAV_PACKET)
-                continue;
-            int32_t now = 0, part = 0;
-            dvdnav_current_title_info(nav, &now, &part);
-            if (!dvdnav_is_domain_vts(nav) || now != playing || cell < lastCell)
-                return Settle();
-            lastCell = cell;
-        }
-        error = "the title never ends";
-        return false;
+        bool read = ReadUntil(
+            [&](int32_t event) {
+                if (event != DVDNAV_CELL_CHANGE && event != DVDNAV_NAV_PACKET)
+                    return false;
+                int32_t now = 0, part = 0;
+                dvdnav_current_title_info(nav, &now, &part);
+                bool ended = !dvdnav_is_domain_vts(nav) || now != playing || cell < lastCell;
+                lastCell = cell;
+                return ended;
+            },
+            "the title never ends");
+        return read && (stopped || Settle());
     }
 
     bool Press(int32_t button)

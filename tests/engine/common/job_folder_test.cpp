@@ -5,31 +5,16 @@
 
 #include <gtest/gtest.h>
 
-#include <dirent.h>
+#include <csignal>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 using namespace AVBased;
+using testsupport::CountEntries;
 using testsupport::PathExists;
 using testsupport::ReadFile;
 using testsupport::WriteFile;
-
-namespace {
-
-int CountEntries(const std::string& folder)
-{
-    int count = 0;
-    DIR* dir = opendir(folder.c_str());
-    if (!dir)
-        return -1;
-    while (dirent* entry = readdir(dir))
-        count += entry->d_name[0] != '.';
-    closedir(dir);
-    return count;
-}
-
-} // namespace
 
 TEST(JobFolder, LockedWhileItsOwnerLivesAndRemovedByALaterJobAfter)
 {

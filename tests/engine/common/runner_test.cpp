@@ -16,6 +16,7 @@
 #include <vector>
 
 using namespace AVBased;
+using testsupport::CountEntries;
 using namespace KalvoBased;
 using namespace std::chrono_literals;
 using testsupport::ReadFile;
@@ -43,15 +44,6 @@ void PollToEnd(CSubProcessRunner& runner)
         std::this_thread::sleep_for(5ms);
 }
 
-int CountEntries(const std::string& folder)
-{
-    int count = 0;
-    DIR* dir = opendir(folder.c_str());
-    while (struct dirent* entry = readdir(dir))
-        count += entry->d_name[0] != '.';
-    closedir(dir);
-    return count;
-}
 
 // A process that has ended: gone, or a zombie nobody has reaped yet.
 double SecondsSince(std::chrono::steady_clock::time_point start)

@@ -17,6 +17,7 @@
 #include <thread>
 
 using namespace AVBased;
+using testsupport::CountEntries;
 
 namespace {
 
@@ -27,17 +28,6 @@ IAVManager* FakeManager()
     return reinterpret_cast<IAVManager*>(&manager);
 }
 
-int CountEntries(const std::string& folder)
-{
-    int count = 0;
-    DIR* dir = opendir(folder.c_str());
-    if (!dir)
-        return -1;
-    while (dirent* entry = readdir(dir))
-        count += entry->d_name[0] != '.';
-    closedir(dir);
-    return count;
-}
 
 struct Job {
     std::string folder = testsupport::MakeTempDir("creator");
