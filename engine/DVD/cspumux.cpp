@@ -181,8 +181,9 @@ void CSpumux::ConvertMenu(IAVConverter* converter, const SpumuxTask& task, size_
     double base = (task.number - 1) * weight;
     if (status_.state == MODULE_CANCELLING)
         Cancelled();
+    const std::string cause = "\nthe converter could not convert " + task.source;
     if (converter->AddTask(task.source.c_str(), task.converted.c_str(), profile_, 0, 0) < 0)
-        FailLocked(SPUMUX_FAILED, StringFormat("Err: Spumux add menu converter %d task failed", number));
+        FailLocked(SPUMUX_FAILED, StringFormat("Err: Spumux add menu converter %d task failed", number) + cause);
     if (status_.state == MODULE_CANCELLING)
         Cancelled();
     if (!converter->Start())
@@ -197,7 +198,7 @@ void CSpumux::ConvertMenu(IAVConverter* converter, const SpumuxTask& task, size_
         // The converter restarts its indexes after ClearTasks: this menu is task 0.
         const ConverterTaskInfo* info = converter->GetTaskInfo(0);
         if (!info || info->state == kTaskFailed || info->state == kTaskAborted)
-            FailLocked(SPUMUX_FAILED, StringFormat("Err: Spumux menu converter %d task failed", number));
+            FailLocked(SPUMUX_FAILED, StringFormat("Err: Spumux menu converter %d task failed", number) + cause);
         if (info->state == kTaskFinished)
             break;
         status_.progress = base + weight * (info->progress / 100.0) * 4.0 / 5.0;

@@ -162,30 +162,38 @@ TEST(CreatorJob, CancelDuringConversionLeavesNoVideo)
 TEST(CreatorJob, BrokenMediaFailsTheirStageAndLeavesNothing)
 {
     const creatortest::JobMedia& media = creatortest::Media();
+    enum Broken { kTitleVideo, kMenuTimeline, kMenuPicture };
     struct {
         const char* name;
-        bool brokenVideo;
+        Broken broken;
         uint8_t stage;
         uint16_t error;
         const char* reason; // the creator's line, then the stage's own
     } cases[] = {
-        {"corrupt title video", true, 1, 3,
+        {"corrupt title video", kTitleVideo, 1, 3,
          "Err: Vantor video-converter moudle task error\nErr: Video Converter 1 tasked error\n"
          "the converter could not convert "},
-        {"menu picture spumux cannot read", false, 2, 4,
+        {"corrupt menu video", kMenuTimeline, 2, 4,
+         "Err: Vantor video-converter moudle error\nErr: Spumux menu converter 1 task failed\n"
+         "the converter could not convert "},
+        {"menu picture spumux cannot read", kMenuPicture, 2, 4,
          "Err: Vantor video-converter moudle error\nErr: Spumux menu spumux 1 task failed\nspumux: "},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::string folder = testsupport::MakeTempDir("broken");
         samples::SampleSources sources = media.sources;
-        std::string garbage = folder + (c.brokenVideo ? "/broken.mp4" : "/broken.png");
+        std::string garbage = folder + (c.broken == kMenuPicture ? "/broken.png" : "/broken.mp4");
         testsupport::WriteFile(garbage, std::string(4096, 'x'));
-        if (c.brokenVideo) {
+        std::string timeline = "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<seix version=\"1\" type=\"0\">"
+                               "<segment><clip via=\"11\" src=\"" + garbage +
+                               "\" start=\"0\" end=\"-1\" /></segment></seix>\n";
+        if (c.broken == kTitleVideo) {
             sources.title2 = folder + "/title2.seix";
-            testsupport::WriteFile(sources.title2, "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<seix version=\"1\" "
-                                                   "type=\"0\"><segment><clip via=\"11\" src=\"" + garbage +
-                                                       "\" start=\"0\" end=\"-1\" /></segment></seix>\n");
+            testsupport::WriteFile(sources.title2, timeline);
+        } else if (c.broken == kMenuTimeline) {
+            sources.mainMenu = folder + "/main.seix";
+            testsupport::WriteFile(sources.mainMenu, timeline);
         } else {
             sources.picture = garbage;
         }
