@@ -6,7 +6,7 @@ packages=(
   build-essential cmake ninja-build ccache pkg-config
   libgtest-dev libgmock-dev
   qtbase5-dev qtmultimedia5-dev qt5-image-formats-plugins libqt5svg5
-  libtinyxml-dev libdvdread-dev
+  libtinyxml-dev libdvdread-dev libdvdnav-dev
   libavformat-dev libavcodec-dev libavfilter-dev libavutil-dev libswscale-dev libswresample-dev
   libudev-dev libvorbis-dev libpulse-dev
   dvdauthor ffmpeg lsdvd genisoimage xorriso udftools libcdio-utils dvdbackup time

@@ -74,25 +74,27 @@ uint8_t ReadTvStandard(IProfile* profile)
     return TV_UNKNOWN;
 }
 
-std::vector<std::string> UsedSources(const DiscProjectData& project)
+std::vector<UsedSource> UsedSources(const DiscProjectData& project)
 {
-    std::vector<std::string> sources;
-    auto addPages = [&](uint8_t count, const DiscMenuPGC* pages) {
+    std::vector<UsedSource> sources;
+    auto addPages = [&](uint8_t domain, uint8_t count, const DiscMenuPGC* pages) {
         for (int i = 0; i < count; ++i) {
             if (HasText(pages[i].cartoonSeix))
-                sources.push_back(pages[i].cartoonSeix);
-            sources.push_back(pages[i].seixPath ? pages[i].seixPath : "");
+                sources.push_back({MenuPageKey(domain, i + 1, true), pages[i].cartoonSeix});
+            sources.push_back({MenuPageKey(domain, i + 1, false), pages[i].seixPath ? pages[i].seixPath : ""});
         }
     };
     if (project.menumode == 1 || project.menumode == 2)
-        addPages(project.vmgmMenuPgcCount, project.vmgmMenuPgcs);
+        addPages(0, project.vmgmMenuPgcCount, project.vmgmMenuPgcs);
     for (int t = 0; t < project.titleCount && project.titles; ++t) {
         const DiscTitle& title = project.titles[t];
         if (project.menumode == 2 && CMenuManager::BuildsTitleMenuPages(project, title))
-            addPages(title.menuPgcCount, title.menuPgcs);
+            addPages(static_cast<uint8_t>(t + 1), title.menuPgcCount, title.menuPgcs);
         int chains = project.menumode == 0 ? title.titlePgcCount : std::min<int>(title.titlePgcCount, 1);
-        for (int p = 0; p < chains; ++p)
-            sources.push_back(title.titlePgcs[p].seixPath ? title.titlePgcs[p].seixPath : "");
+        for (int p = 0; p < chains; ++p) {
+            std::string seix = title.titlePgcs[p].seixPath ? title.titlePgcs[p].seixPath : "";
+            sources.push_back({seix, seix});
+        }
     }
     return sources;
 }
@@ -200,6 +202,14 @@ std::string CAuthorDesc::VideoOf(const char* seix) const
     return found->second;
 }
 
+std::string CAuthorDesc::PageVideoOf(uint8_t domain, int page, bool motion, const char* seix) const
+{
+    const std::string* found = FindMenuVideo(*results_, MenuPageKey(domain, page, motion), seix ? seix : "");
+    if (!found)
+        Fail(StringFormat("War: The seix=%s not exist", seix ? seix : ""));
+    return *found;
+}
+
 // Menu pages in PGC-number order: a motion page's motion PGC, then its still
 // PGC, which alone carries the buttons.
 void CAuthorDesc::AddMenuPages(uint8_t domain, uint8_t count, const DiscMenuPGC* pages, std::vector<PgcDesc>* pgcs)
@@ -210,7 +220,7 @@ void CAuthorDesc::AddMenuPages(uint8_t domain, uint8_t count, const DiscMenuPGC*
             PgcDesc motion;
             motion.pre = PgcText(navigation, domain, CMenuManager::kMenuPages, i, true, true, 0);
             motion.post = PgcText(navigation, domain, CMenuManager::kMenuPages, i, true, true, 2);
-            motion.video = VideoOf(page.cartoonSeix);
+            motion.video = PageVideoOf(domain, i, true, page.cartoonSeix);
             pgcs->push_back(motion);
         }
         if (!HasText(page.seixPath))
@@ -218,7 +228,7 @@ void CAuthorDesc::AddMenuPages(uint8_t domain, uint8_t count, const DiscMenuPGC*
         PgcDesc still;
         still.pre = PgcText(navigation, domain, CMenuManager::kMenuPages, i, true, false, 0);
         still.post = PgcText(navigation, domain, CMenuManager::kMenuPages, i, true, false, 2);
-        still.video = VideoOf(page.seixPath);
+        still.video = PageVideoOf(domain, i, false, page.seixPath);
         for (int b = 1; b <= page.buttonCount; ++b) {
             std::string name = std::to_string(b);
             std::string command;

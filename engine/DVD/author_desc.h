@@ -79,6 +79,7 @@ private:
     AudioDesc MakeAudio();
     VideoDesc MakeVideo() const;
     std::string VideoOf(const char* seix) const;
+    std::string PageVideoOf(uint8_t domain, int page, bool motion, const char* seix) const;
     void AddMenuPages(uint8_t domain, uint8_t count, const DiscMenuPGC* pages, std::vector<PgcDesc>* pgcs);
     void BuildVmgmMenus(const DiscProjectData& project);
     void BuildTitleSet(const DiscProjectData& project, uint16_t number);
@@ -95,6 +96,11 @@ uint8_t ReadTvStandard(IProfile* profile);
 // The ".seix" paths of every video the description of this project plays:
 // main menu pages (and title menu pages where they are built) in modes 1
 // and 2, and the title program chains.
-std::vector<std::string> UsedSources(const DiscProjectData& project);
+// Each with the key its video is found under in the conversion results.
+struct UsedSource {
+    std::string key;  // the ".seix" for a title, MenuPageKey for a menu page
+    std::string seix;
+};
+std::vector<UsedSource> UsedSources(const DiscProjectData& project);
 
 } // namespace AVBased

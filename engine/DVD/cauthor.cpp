@@ -114,11 +114,11 @@ bool CAuthor::AddTask(const DiscProjectData* project, const ConversionResults& r
         if (results.empty())
             Fail("War: Author dvd-source list null");
         sourceSize_ = 0;
-        for (const std::string& seix : UsedSources(*project)) {
-            auto found = results.find(seix);
-            if (found == results.end())
-                Fail(StringFormat("War: Author specify source file=%s not exist", seix.c_str()));
-            int64_t size = GetFileSize(found->second.c_str());
+        for (const UsedSource& source : UsedSources(*project)) {
+            const std::string* found = FindMenuVideo(results, source.key, source.seix);
+            if (!found)
+                Fail(StringFormat("War: Author specify source file=%s not exist", source.seix.c_str()));
+            int64_t size = GetFileSize(found->c_str());
             if (size <= 0)
                 Fail("Err: Call function failed");
             sourceSize_ += static_cast<uint64_t>(size);
@@ -206,10 +206,7 @@ bool CAuthor::Run()
         return true;
     }
     KALVO_CATCH_ALL(kSource)
-    if (status_.state == MODULE_RUNNING) {
-        status_.state = MODULE_FAILED;
-        status_.error = AUTHOR_TOOL_FAILED;
-    }
+    EndFailed(AUTHOR_TOOL_FAILED);
     // A DVD folder that dvdauthor began is incomplete: remove it all. The
     // removal clears the pending error, so the reason is kept around it.
     {
@@ -229,10 +226,7 @@ AuthorTask* CAuthor::NextTask()
             FailTask(&task);
             break;
         case SUBPROCESS_SUCCEEDED:
-            if (task.child) {
-                AppendChildOutput(&task);
-                task.child.reset();
-            }
+            task.child.reset();
             continue;
         default:
             return &task;
@@ -243,15 +237,21 @@ AuthorTask* CAuthor::NextTask()
 
 void CAuthor::FailTask(AuthorTask* task)
 {
+    std::string message = StringFormat("Err: Author %d sub process error", task->number);
     {
         MutexLocker guard(lock_);
+        std::string cause = task->child ? task->child->FailureText() : std::string();
+        if (!cause.empty())
+            message += "\ndvdauthor: " + cause;
         StopChild(task, nullptr);
         // Pollers see the failure only once the half-made disc is gone.
-        RemovePartialOutput();
-        status_.state = MODULE_FAILED;
-        status_.error = AUTHOR_TOOL_FAILED;
+        {
+            KalvoBased::PendingErrorKeeper keep;
+            RemovePartialOutput();
+        }
+        MarkFailedLocked(AUTHOR_TOOL_FAILED, message);
     }
-    Fail(StringFormat("Err: Author %d sub process error", task->number));
+    Fail(message);
 }
 
 void CAuthor::StartChild(AuthorTask* task)
@@ -259,29 +259,33 @@ void CAuthor::StartChild(AuthorTask* task)
     MutexLocker guard(lock_);
     std::string program = toolFolder_ + kDvdauthorProgram;
     if (access(program.c_str(), X_OK) != 0) {
-        status_.state = MODULE_FAILED;
-        status_.error = AUTHOR_TOOL_MISSING;
-        Fail(StringFormat("Err: Author %d error, author.exe file not exist", status_.step));
+        std::string message = StringFormat("Err: Author %d error, author.exe file not exist", status_.step) +
+                              "\ndvdauthor cannot be run: " + program + ": " + strerror(errno);
+        MarkFailedLocked(AUTHOR_TOOL_MISSING, message);
+        Fail(message);
     }
     // dvdauthor adds a title set to a folder that already holds a disc, so it
     // only ever writes into a folder that is new (or empty).
     if (PathExists(outputFolder_)) {
         if (!IsEmptyFolder(outputFolder_)) {
-            status_.state = MODULE_FAILED;
-            status_.error = AUTHOR_TOOL_FAILED;
-            Fail(StringFormat("War: Author output folder=%s is not empty", outputFolder_.c_str()));
+            std::string message = StringFormat("War: Author output folder=%s is not empty", outputFolder_.c_str());
+            MarkFailedLocked(AUTHOR_TOOL_FAILED, message);
+            Fail(message);
         }
         rmdir(outputFolder_.c_str());
     }
     try {
         outputStarted_ = true;
-        task->child = std::make_unique<CSubProcessRunner>((QuoteArgument(program) + arguments_).c_str());
+        if (log_)
+            log_->Seek(log_->GetSize(), 0);
+        task->child = std::make_unique<CSubProcessRunner>((QuoteArgument(program) + arguments_).c_str(), log_);
         task->state = SUBPROCESS_RUNNING;
     } catch (const CBaseException& e) {
         KALVO_LOG(KALVO_LOG_ERROR, "%s", e.message().c_str());
-        status_.state = MODULE_FAILED;
-        status_.error = AUTHOR_TOOL_FAILED;
-        Fail(StringFormat("Err: Author %d error, start sub process failed", status_.step));
+        std::string message = StringFormat("Err: Author %d error, start sub process failed", status_.step) +
+                              "\ndvdauthor could not be started: " + e.message();
+        MarkFailedLocked(AUTHOR_TOOL_FAILED, message);
+        Fail(message);
     }
 }
 
@@ -290,17 +294,11 @@ void CAuthor::StopChild(AuthorTask* task, const char* note)
     if (!task->child)
         return;
     task->child->KillSubProcess();
-    AppendChildOutput(task);
     if (note && log_)
         log_->Write(note, static_cast<uint32_t>(strlen(note)));
     task->child.reset();
 }
 
-void CAuthor::AppendChildOutput(AuthorTask* task)
-{
-    if (task->child && task->child->Output() && log_)
-        AppendStream(task->child->Output(), log_);
-}
 
 void CAuthor::UpdateProgress(AuthorTask* task)
 {

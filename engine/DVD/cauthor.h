@@ -59,7 +59,6 @@ private:
     void StopChild(AuthorTask* task, const char* note);
     void UpdateProgress(AuthorTask* task);
     void FailTask(AuthorTask* task);
-    void AppendChildOutput(AuthorTask* task);
     void RemovePartialOutput();
     void ReleaseLog();
 

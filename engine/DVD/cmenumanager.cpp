@@ -4,6 +4,7 @@
 #include "kalvo_log.h"
 
 #include <algorithm>
+#include <set>
 
 using KalvoBased::StringFormat;
 
@@ -98,12 +99,48 @@ std::string CMenuManager::MakeCommand(int kind, uint32_t n, uint32_t chapter)
 
 bool CMenuManager::BuildsTitleMenuPages(const DiscProjectData& project, const DiscTitle& title)
 {
+    // A title without pages of its own has nothing to show: it plays as in
+    // menu mode 1 whatever its chapters.
+    if (title.menuPgcCount == 0 || !title.menuPgcs)
+        return false;
     int cells = title.titlePgcCount > 0 && title.titlePgcs ? title.titlePgcs[0].cellCount : 0;
     return cells > 1 || project.optimize != 0;
 }
 
+std::string CMenuManager::ChapterEntryValue(uint32_t chapter)
+{
+    return std::to_string(kChapterEntryBase + chapter);
+}
+
+// The VMGM cannot jump to a chapter; its chapter buttons set g1 to a value
+// above 1 and enter the title set, whose entry PGC jumps on to the chapter.
+std::string CMenuManager::ChapterEntries(const DiscProjectData& project, int titleSet) const
+{
+    std::set<uint32_t> chapters;
+    for (int i = 0; i < project.vmgmMenuPgcCount && project.vmgmMenuPgcs; ++i) {
+        const DiscMenuPGC& page = project.vmgmMenuPgcs[i];
+        for (int b = 0; b < page.buttonCount && page.buttons; ++b) {
+            const DiscButton& button = page.buttons[b];
+            if (button.function == kChapter && ChapterTitle(button) == titleSet && button.chapterID >= 1 &&
+                button.chapterID <= kMaxChapter)
+                chapters.insert(button.chapterID);
+        }
+    }
+    std::string text;
+    for (uint32_t chapter : chapters)
+        text += "if(g1 == " + ChapterEntryValue(chapter) + "){" + MakeCommand(kResetG1, 0) +
+                MakeCommand(kJumpChapter, 1, chapter) + ";}";
+    return text;
+}
+
+int CMenuManager::ChapterTitle(const DiscButton& button)
+{
+    return button.vtsID == 0 ? 1 : button.vtsID;
+}
+
 void CMenuManager::Clear()
 {
+    failureCause_.clear();
     menuMode_ = -1;
     navMode_ = -1;
     firstPlayCommand_.clear();
@@ -137,7 +174,9 @@ bool CMenuManager::Build(const DiscProjectData* project)
         return true;
     }
     KALVO_CATCH_ALL(kSource)
+    std::string cause = failureCause_;
     Clear();
+    failureCause_ = cause;
     return false;
 }
 
@@ -201,7 +240,11 @@ bool CMenuManager::MakeVmgmCommands(const DiscProjectData& project)
         if (!HasText(page.seixPath))
             return false;
         ++pgc;
-        Register(0, kMenuPages, i, static_cast<uint16_t>(pgc), "", MakeCommand(kJumpCell, 1) + ";");
+        // Arriving at a main menu page ends "entered through a title-menu
+        // jump": with g1 left at 1, the menu key during a title would play
+        // the title again instead of returning here.
+        Register(0, kMenuPages, i, static_cast<uint16_t>(pgc), MakeCommand(kResetG1, 0),
+                 MakeCommand(kJumpCell, 1) + ";");
     }
     for (int t = 1; t <= project.titleCount; ++t) {
         CheckTitle(t, "War: title id err, title=%d");
@@ -222,27 +265,31 @@ bool CMenuManager::MakeTitleSetMenus(const DiscProjectData& project)
     for (int t = 1; t <= project.titleCount; ++t) {
         uint8_t domain = static_cast<uint8_t>(t);
         const DiscTitle& title = project.titles[t - 1];
+        std::string entry = ChapterEntries(project, t) + kEntryPre;
         if (menuMode_ == 1) {
-            Register(domain, kTitleSetEntry, 1, 1, kEntryPre + MakeCommand(kJumpTitle, 1) + ";", "");
+            Register(domain, kTitleSetEntry, 1, 1, entry + MakeCommand(kJumpTitle, 1) + ";", "");
             continue;
         }
         if (!BuildsTitleMenuPages(project, title)) {
-            Register(domain, kTitleSetEntry, 0, 1, kEntryPre + MakeCommand(kJumpTitle, 1) + ";", "");
+            Register(domain, kTitleSetEntry, 0, 1, entry + MakeCommand(kJumpTitle, 1) + ";", "");
             continue;
         }
-        Register(domain, kTitleSetEntry, 0, 1, kEntryPre + MakeCommand(kJumpMenu, 2) + ";", "");
+        Register(domain, kTitleSetEntry, 0, 1, entry + MakeCommand(kJumpMenu, 2) + ";", "");
         int pgc = 1;
         for (int j = 1; j <= title.menuPgcCount; ++j) {
             const DiscMenuPGC& page = title.menuPgcs[j - 1];
             if (HasText(page.cartoonSeix)) {
                 ++pgc;
                 uint32_t still = CheckPgc(pgc + 1, "War: title menu-id err, menu=%d");
-                Register(domain, kMenuPages, j, static_cast<uint16_t>(pgc), "", MakeCommand(kJumpMenu, still) + ";");
+                Register(domain, kMenuPages, j, static_cast<uint16_t>(pgc), MakeCommand(kResetG1, 0),
+                         MakeCommand(kJumpMenu, still) + ";");
             }
             if (!HasText(page.seixPath))
                 return false;
             ++pgc;
-            Register(domain, kMenuPages, j, static_cast<uint16_t>(pgc), "", MakeCommand(kJumpCell, 1) + ";");
+            // As on the main menu: a chapter page ends what g1 = 1 meant.
+            Register(domain, kMenuPages, j, static_cast<uint16_t>(pgc), MakeCommand(kResetG1, 0),
+                     MakeCommand(kJumpCell, 1) + ";");
         }
     }
     return true;
@@ -301,14 +348,18 @@ std::string CMenuManager::ButtonCommand(bool inTitleSet, const DiscButton& butto
     case kMainMenu:
     case kMainMenuToo:
         return vmgmJump(kMenuPages, button.pgcID, StringFormat("War: Vmgm pgc=%d not exist", button.pgcID));
-    case kChapter:
-        // A chapter jump names title 1 of the current title set; the video
-        // manager has no such title, so the code belongs to title menus only.
-        if (!inTitleSet)
-            break;
+    case kChapter: {
         if (button.chapterID < 1 || button.chapterID > kMaxChapter)
             Fail(StringFormat("War: title and chapter id err, title=%d, chapter=%d", 1, button.chapterID));
-        return MakeCommand(kJumpChapter, 1, button.chapterID) + ";";
+        if (inTitleSet)
+            return MakeCommand(kJumpChapter, 1, button.chapterID) + ";";
+        // The video manager has no chapter jump: through the title set's
+        // entry PGC, which reads the chapter from g1.
+        int title = ChapterTitle(button);
+        if (FirstVmgmPgc(kTitleMenuJumps, title) < 0)
+            Fail(StringFormat("War: TitleSet=%d not exist", title));
+        return "g1 = " + ChapterEntryValue(button.chapterID) + ";" + MakeCommand(kJumpTitlesetMenu, title) + ";";
+    }
     case kTitleMenu:
         return vmgmJump(kTitleMenuJumps, button.vtsID, StringFormat("War: TitleSet=%d not exist", button.vtsID));
     case kPage:
@@ -382,6 +433,8 @@ void CMenuManager::AddButtons(bool inTitleSet, const IdMap& pages, uint8_t pageC
                 command = ButtonCommand(inTitleSet, page.buttons[b]);
             } catch (const CBaseException& e) {
                 KALVO_LOG(KALVO_LOG_WARNING, "%s", e.message().c_str());
+                failureCause_ = StringFormat("%s menu page %d, button %d: ", inTitleSet ? "title" : "main", id, b + 1) +
+                                e.message();
                 Fail("Err: Call function failed");
             }
             still.buttons.push_back({std::to_string(b + 1), command});

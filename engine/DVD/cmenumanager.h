@@ -56,6 +56,9 @@ public:
     // of one chapter does not, unless the project asks for every page.
     static bool BuildsTitleMenuPages(const DiscProjectData& project, const DiscTitle& title);
 
+    // After a failed Build: which button failed and why, when a button did.
+    const std::string& FailureCause() const { return failureCause_; }
+
     int32_t MenuMode() const { return menuMode_; }
     const std::string& FirstPlayCommand() const { return firstPlayCommand_; }
     // VMGM menu PGCs by PGC number - 1.
@@ -115,6 +118,14 @@ private:
     static int HighestPgc(const GroupMap& groups);
     static void CopyTexts(const GroupMap& groups, std::vector<PgcCommands>* table);
 
+    // g1 values above 1 carry a chapter from the VMGM into a title set:
+    // kChapterEntryBase + chapter.
+    static constexpr uint32_t kChapterEntryBase = 1;
+    static std::string ChapterEntryValue(uint32_t chapter);
+    static int ChapterTitle(const DiscButton& button);
+    std::string ChapterEntries(const DiscProjectData& project, int titleSet) const;
+
+    mutable std::string failureCause_;
     int32_t menuMode_ = -1;
     int32_t navMode_ = -1;
     std::string firstPlayCommand_;

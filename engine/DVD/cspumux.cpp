@@ -11,6 +11,7 @@
 #include <cstring>
 #include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 using KalvoBased::MutexLocker;
 using KalvoBased::StringFormat;
@@ -91,6 +92,7 @@ bool CSpumux::AddTask(ConversionResults& results, const std::vector<SpumuxMenuTa
         for (const SpumuxMenuTask& menu : menus) {
             SpumuxTask task;
             task.source = menu.source;
+            task.key = menu.key.empty() ? menu.source : menu.key;
             task.result = resultFiles_.MakeTempFileName(".vob", false);
             task.number = ++number;
             task.noSubpicture = menu.noSubpicture;
@@ -109,7 +111,7 @@ bool CSpumux::AddTask(ConversionResults& results, const std::vector<SpumuxMenuTa
             } else {
                 task.converted = task.result;
             }
-            auto entry = results.find(task.source);
+            auto entry = results.find(task.key);
             if (entry != results.end())
                 entry->second = task.result;
             tasks_.push_back(task);
@@ -156,8 +158,7 @@ void CSpumux::FailLocked(uint32_t error, const std::string& message)
 {
     MutexLocker lock(lock_);
     intermediate_.RemoveAll();
-    status_.state = MODULE_FAILED;
-    status_.error = error;
+    MarkFailedLocked(error, message);
     Fail(KALVO_ERR_FAILED, message);
 }
 
@@ -168,16 +169,10 @@ void CSpumux::Cancelled()
     Fail(KALVO_ERR_FAILED, "War: Cancel Spumux");
 }
 
-void CSpumux::AppendChildLog(KalvoBased::IKalvoStream* output, uint32_t number, const char* note)
+void CSpumux::WriteLog(const std::string& text)
 {
-    if (!log_)
-        return;
-    std::string heading = "\nSpumux " + std::to_string(number) + "\n";
-    log_->Write(heading.data(), static_cast<uint32_t>(heading.size()));
-    if (output)
-        AppendStream(output, log_);
-    if (note)
-        log_->Write(note, static_cast<uint32_t>(strlen(note)));
+    if (log_)
+        log_->Write(text.data(), static_cast<uint32_t>(text.size()));
 }
 
 void CSpumux::ConvertMenu(IAVConverter* converter, const SpumuxTask& task, size_t k, double weight)
@@ -186,8 +181,9 @@ void CSpumux::ConvertMenu(IAVConverter* converter, const SpumuxTask& task, size_
     double base = (task.number - 1) * weight;
     if (status_.state == MODULE_CANCELLING)
         Cancelled();
+    const std::string cause = "\nthe converter could not convert " + task.source;
     if (converter->AddTask(task.source.c_str(), task.converted.c_str(), profile_, 0, 0) < 0)
-        FailLocked(SPUMUX_FAILED, StringFormat("Err: Spumux add menu converter %d task failed", number));
+        FailLocked(SPUMUX_FAILED, StringFormat("Err: Spumux add menu converter %d task failed", number) + cause);
     if (status_.state == MODULE_CANCELLING)
         Cancelled();
     if (!converter->Start())
@@ -202,7 +198,7 @@ void CSpumux::ConvertMenu(IAVConverter* converter, const SpumuxTask& task, size_
         // The converter restarts its indexes after ClearTasks: this menu is task 0.
         const ConverterTaskInfo* info = converter->GetTaskInfo(0);
         if (!info || info->state == kTaskFailed || info->state == kTaskAborted)
-            FailLocked(SPUMUX_FAILED, StringFormat("Err: Spumux menu converter %d task failed", number));
+            FailLocked(SPUMUX_FAILED, StringFormat("Err: Spumux menu converter %d task failed", number) + cause);
         if (info->state == kTaskFinished)
             break;
         status_.progress = base + weight * (info->progress / 100.0) * 4.0 / 5.0;
@@ -220,25 +216,38 @@ void CSpumux::MultiplexMenu(const SpumuxTask& task, size_t k, double weight)
         FailLocked(SPUMUX_FAILED, "Err: Spumux Menu converter file error");
     std::string folder = toolFolder_.empty() ? GetModuleFolder() : KalvoBased::include_trailing_backslash(toolFolder_);
     std::string program = folder + kSpumuxProgram;
-    if (!KalvoBased::file_exists(program.c_str()))
-        FailLocked(SPUMUX_TOOL_MISSING, StringFormat("Err: Spumux %d error, spumux.exe file not exist", 0));
+    // A name that exists but cannot be run (no run bit, a dangling link)
+    // would only fail once started.
+    if (access(program.c_str(), X_OK) != 0)
+        FailLocked(SPUMUX_TOOL_MISSING, StringFormat("Err: Spumux %d error, spumux.exe file not exist", 0) +
+                                            "\nspumux cannot be run: " + program + ": " + strerror(errno));
     if (status_.state == MODULE_CANCELLING)
         Cancelled();
     std::string command = QuoteArgument(program) + task.arguments;
-    CSubProcessRunner child(command.c_str());
+    if (log_)
+        log_->Seek(log_->GetSize(), 0);
+    WriteLog("\nSpumux " + std::to_string(task.number) + "\n");
+    std::unique_ptr<CSubProcessRunner> child;
+    try {
+        child = std::make_unique<CSubProcessRunner>(command.c_str(), log_);
+    } catch (const CBaseException& e) {
+        WriteLog(e.message() + "\n");
+        FailLocked(SPUMUX_FAILED, StringFormat("Err: Spumux menu spumux %d task failed", number) +
+                                      "\nspumux could not be started: " + program + ": " + e.message());
+    }
     for (;;) {
-        bool running = child.PollSubProcess();
+        bool running = child->PollSubProcess();
         if (status_.state == MODULE_CANCELLING) {
-            child.KillSubProcess();
-            AppendChildLog(child.Output(), task.number, "Force Cancel!\n");
+            child->KillSubProcess();
+            WriteLog("Force Cancel!\n");
             Cancelled();
         }
         if (!running) {
-            if (child.State() != SUBPROCESS_SUCCEEDED) {
-                AppendChildLog(child.Output(), task.number, nullptr);
-                FailLocked(SPUMUX_FAILED, StringFormat("Err: Spumux menu spumux %d task failed", number));
+            if (child->State() != SUBPROCESS_SUCCEEDED) {
+                std::string cause = child->FailureText();
+                FailLocked(SPUMUX_FAILED, StringFormat("Err: Spumux menu spumux %d task failed", number) +
+                                              (cause.empty() ? "" : "\nspumux: " + cause));
             }
-            AppendChildLog(child.Output(), task.number, nullptr);
             break;
         }
         double ratio = static_cast<double>(WrittenSoFar(task.result)) / (convertedSize + 4096);
@@ -272,6 +281,9 @@ bool CSpumux::Run()
         return true;
     }
     KALVO_CATCH_ALL(kSource)
+    // Whatever ended the run, a stage still marked running would be polled
+    // for ever.
+    EndFailed(SPUMUX_FAILED);
     return false;
 }
 

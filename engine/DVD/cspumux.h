@@ -23,12 +23,14 @@ namespace AVBased {
 
 struct SpumuxMenuTask {
     std::string source;        // the menu video's ".seix"
+    std::string key;           // its page's key in the results (MenuPageKey); empty: the ".seix"
     uint8_t tvStandard = 2;    // 1 NTSC, anything else PAL
     uint8_t noSubpicture = 0;  // non-zero: a motion video without buttons
     SpuMenuSource buttons;     // pictures, times and buttons from the project view
 };
 
 struct SpumuxTask {
+    std::string key;
     std::string arguments;  // for spumux; empty without subpictures
     std::string converted;  // what the converter writes
     std::string source;
@@ -68,7 +70,7 @@ private:
     void MultiplexMenu(const SpumuxTask& task, size_t k, double weight);
     [[noreturn]] void FailLocked(uint32_t error, const std::string& message);
     [[noreturn]] void Cancelled();
-    void AppendChildLog(KalvoBased::IKalvoStream* output, uint32_t number, const char* note);
+    void WriteLog(const std::string& text);
 
     IAVManager* manager_;
     SpuDesc description_;

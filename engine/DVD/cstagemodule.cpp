@@ -24,9 +24,37 @@ void CStageModule::Reset()
     Clear();
 }
 
+std::string CStageModule::Reason() const
+{
+    KalvoBased::MutexLocker lock(lock_);
+    return status_.state == MODULE_FAILED ? reason_ : std::string();
+}
+
+void CStageModule::MarkFailedLocked(uint32_t error, const std::string& reason)
+{
+    reason_ = reason;
+    status_.error = error;
+    status_.state = MODULE_FAILED;
+}
+
+void CStageModule::EndFailed(uint32_t error)
+{
+    const char* pending = GetKalvoException()->GetMessage();
+    std::string reason = pending ? pending : "";
+    KalvoBased::MutexLocker lock(lock_);
+    if (status_.state == MODULE_RUNNING)
+        MarkFailedLocked(error, reason);
+    else if (status_.state == MODULE_FAILED && reason_.empty())
+        reason_ = reason;
+}
+
 void CStageModule::StartWorker(uint32_t kind)
 {
     worker_.reset();
+    {
+        KalvoBased::MutexLocker lock(lock_);
+        reason_.clear();
+    }
     worker_ = std::make_unique<CWorkerThread>(this, kind);
     status_.state = MODULE_RUNNING;
     worker_->Start();

@@ -8,12 +8,16 @@
 
 #include <chrono>
 #include <memory>
+#include <string>
 
 namespace AVBased {
 
 class CStageModule : public IWorkerOwner {
 public:
     const ModuleStatus& Status() const { return status_; }
+    // Why the stage failed, in its own words (the tool's "ERR:" lines and
+    // the like); empty unless the state is MODULE_FAILED.
+    std::string Reason() const;
 
     // Stops the worker (unless a cancel has already ended it) and forgets the job.
     virtual bool Cancel() = 0;
@@ -34,10 +38,19 @@ protected:
     // cancel came first, in which case it throws and the worker's failure
     // path undoes the stage's output.
     void FinishUnlessCancelled();
+    // Under lock_: records the reason first, then the error and the failed
+    // state, so a poller that sees the state finds the reason too.
+    void MarkFailedLocked(uint32_t error, const std::string& reason);
+    // The worker's failure path: a stage still marked running fails with
+    // `error` and the calling thread's pending reason.
+    void EndFailed(uint32_t error);
 
     KalvoBased::mutex_handle lock_ = nullptr;
     std::unique_ptr<CWorkerThread> worker_;
     ModuleStatus status_{};
+
+private:
+    std::string reason_;
 };
 
 } // namespace AVBased

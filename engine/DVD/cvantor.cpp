@@ -10,6 +10,8 @@
 #include <chrono>
 #include <cstring>
 #include <thread>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using KalvoBased::MutexLocker;
 using KalvoBased::StringFormat;
@@ -108,45 +110,30 @@ bool CVantor::Create(const char* projectFile)
         Teardown();
         if (!projectFile)
             Fail(KALVO_ERR_BAD_POINTER, "Bad pointer");
-        if (!project_->Load(projectFile))
-            Fail(KALVO_ERR_FAILED, StringFormat("War: Load Vantor project file=%s failed", projectFile));
+        if (!project_->Load(projectFile)) {
+            const char* why = GetKalvoException()->GetMessage();
+            Fail(KALVO_ERR_FAILED, StringFormat("War: Load Vantor project file=%s failed", projectFile) +
+                                       (why && *why ? std::string("\n") + why : std::string()));
+        }
         view_ = project_->GetProjectData();
         if (!view_)
             Fail(KALVO_ERR_BAD_POINTER, "Bad pointer");
         if (Empty(view_->outPutPath))
             Fail(KALVO_ERR_FAILED, "War: Dont specify temp file path");
+        // Everything a later stage would refuse is refused now, before hours
+        // of encoding, each with its own reason.
+        CheckJob();
 
         timeStamp_ = MakeTimeStampName();
         jobName_ = Empty(view_->discLable) ? MakeTimeStampName() : std::string(view_->discLable);
         std::string output = KalvoBased::include_trailing_backslash(view_->outPutPath);
         workFolder_ = output + timeStamp_;
+        MakeOutputFolder(view_->outPutPath);
 
-        // The job's temporary folder lies inside the output folder, which
-        // is made first when it does not exist yet.
-        KalvoBased::create_directory(view_->outPutPath);
-        std::string tempFolder = MakeUniqueTempName(output, "");
-        if (tempFolder.empty())
-            Fail(KALVO_ERR_BAD_POINTER, "Bad pointer");
-        if (KalvoBased::directory_exists(tempFolder.c_str()))
-            RemovePath(tempFolder.c_str());
-        KalvoBased::create_directory(tempFolder.c_str());
-        SetLogFolder(tempFolder.c_str());
-        tempFiles_.Add(tempFolder.c_str());
-
-        profile_ = CreateProfile();
-        if (!profile_)
-            Fail(KALVO_ERR_BAD_POINTER, "Bad pointer");
-        if (!profile_->LoadFromFile(view_->profilePath ? view_->profilePath : ""))
-            Fail(KALVO_ERR_FAILED, "Err: Call function failed");
-        // A job refuses any format that names neither standard as a bad pointer.
-        uint8_t standard = TV_UNKNOWN;
-        try {
-            standard = ReadTvStandard(profile_);
-        } catch (const CBaseException&) {
-        }
-        if (standard == TV_UNKNOWN)
-            Fail(KALVO_ERR_BAD_POINTER, "Bad pointer");
-        tvStandard_ = standard;
+        // The job's temporary files lie outside the output folder, in a job
+        // folder that a later job removes should this one be killed.
+        jobFolder_.Create(timeStamp_);
+        SetLogFolder(jobFolder_.Path().c_str());
 
         uint32_t mode = view_->createMode;
         static const uint32_t kBurnTypes[7] = {0, BURN_MAKE_IMAGE, BURN_MAKE_IMAGE, BURN_FOLDER,
@@ -157,8 +144,6 @@ bool CVantor::Create(const char* projectFile)
             if (!burner_)
                 Fail(KALVO_ERR_BAD_POINTER, "Bad pointer");
         }
-        if (mode > 6)
-            Fail(KALVO_ERR_FAILED, StringFormat("War: Unknow Vantor mode=%d", static_cast<int>(mode)));
         stages_[0] = STAGE_VIDEO;
         stages_[1] = STAGE_MENU;
         stages_[2] = STAGE_AUTHOR;
@@ -175,11 +160,107 @@ bool CVantor::Create(const char* projectFile)
     return false;
 }
 
+void CVantor::CheckJob()
+{
+    uint32_t mode = view_->createMode;
+    if (view_->titleCount > 99)
+        Fail(KALVO_ERR_FAILED, StringFormat("Err: DVD support max title count = 99, curent title count = %d",
+                                            static_cast<int>(view_->titleCount)));
+    if (mode > 6)
+        Fail(KALVO_ERR_FAILED, StringFormat("War: Unknow Vantor mode=%d", static_cast<int>(mode)));
+    if (view_->menumode > 2)
+        Fail(KALVO_ERR_FAILED, StringFormat("War: Vantor menu mode=%u unknown (0, 1 or 2)", view_->menumode));
+    if (view_->navMode > 3)
+        Fail(KALVO_ERR_FAILED, StringFormat("War: Vantor title end navigation=%u unknown (0 to 3)", view_->navMode));
+    const char* outputPath = view_->outPutPath;
+    if (strchr(outputPath, '\\'))
+        Fail(KALVO_ERR_FAILED, StringFormat("War: Vantor output folder=%s: a folder name holding '\\' "
+                                            "cannot be used for a DVD job",
+                                            outputPath));
+
+    // The profile: its file, its TV standard and an audio rate DVD-Video has.
+    profile_ = CreateProfile();
+    if (!profile_)
+        Fail(KALVO_ERR_BAD_POINTER, "Bad pointer");
+    const char* profilePath = view_->profilePath ? view_->profilePath : "";
+    if (access(profilePath, R_OK) != 0)
+        Fail(KALVO_ERR_FAILED, StringFormat("War: Vantor profile file=%s cannot be read: %s", profilePath,
+                                            strerror(errno)));
+    if (!profile_->LoadFromFile(profilePath)) {
+        const char* why = GetKalvoException()->GetMessage();
+        Fail(KALVO_ERR_FAILED, StringFormat("War: Vantor profile file=%s cannot be loaded", profilePath) +
+                                   (why && *why ? std::string("\n") + why : std::string()));
+    }
+    uint8_t standard = TV_UNKNOWN;
+    try {
+        standard = ReadTvStandard(profile_);
+    } catch (const CBaseException&) {
+    }
+    if (standard == TV_UNKNOWN)
+        Fail(KALVO_ERR_FAILED, StringFormat("War: Vantor profile file=%s names no TV standard (PAL or NTSC)",
+                                            profilePath));
+    tvStandard_ = standard;
+    IAudioSettings* audio = profile_->GetAudioSettings();
+    int32_t rate = audio ? audio->GetSampleRate() : 0;
+    if (rate != 48000 && rate != 96000)
+        Fail(KALVO_ERR_FAILED, StringFormat("War: DVD audio sample rate=%d Hz not supported", rate));
+
+    // Every button must reach something; the authoring stage would find out
+    // only after the encoding.
+    CMenuManager navigation;
+    if (!navigation.Build(view_)) {
+        const char* why = GetKalvoException()->GetMessage();
+        std::string cause = navigation.FailureCause().empty() ? (why ? why : "") : navigation.FailureCause();
+        Fail(KALVO_ERR_FAILED, "War: Vantor menu navigation cannot be made\n" + cause);
+    }
+
+    // A burn needs its drive.
+    if (mode >= 3 && mode <= 6) {
+        if (Empty(view_->cdRomName))
+            Fail(KALVO_ERR_FAILED, StringFormat("War: Vantor create mode=%d burns a disc but names no drive",
+                                                static_cast<int>(mode)));
+        if (!burnMgr_->GetDeviceByPath(view_->cdRomName))
+            Fail(KALVO_ERR_FAILED, StringFormat("War: Vantor drive=%s not found", view_->cdRomName));
+    }
+}
+
+void CVantor::MakeOutputFolder(const std::string& folder)
+{
+    // Made piece by piece on '/' only, so nothing is made when a piece fails.
+    std::string built = folder[0] == '/' ? "/" : "";
+    size_t start = 0;
+    while (start <= folder.size()) {
+        size_t end = folder.find('/', start);
+        if (end == std::string::npos)
+            end = folder.size();
+        if (end > start) {
+            built += folder.substr(start, end - start);
+            if (mkdir(built.c_str(), 0755) != 0 && errno != EEXIST)
+                Fail(KALVO_ERR_FAILED, StringFormat("War: Vantor output folder=%s cannot be made: %s: %s",
+                                                    folder.c_str(), built.c_str(), strerror(errno)));
+            built += "/";
+        }
+        start = end + 1;
+    }
+    struct stat info {};
+    if (stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+        Fail(KALVO_ERR_FAILED, StringFormat("War: Vantor output folder=%s is not a folder", folder.c_str()));
+    if (access(folder.c_str(), W_OK | X_OK) != 0)
+        Fail(KALVO_ERR_FAILED, StringFormat("War: Vantor output folder=%s cannot be written: %s", folder.c_str(),
+                                            strerror(errno)));
+}
+
 bool CVantor::Start()
 {
     try {
         if (currentStage_ >= stageCount_ || !view_)
             Fail(KALVO_ERR_FAILED, "War: Vantor tasked queue null");
+        // A job runs once: after its end or a cancel, its stages hold what
+        // that run left, and only a new Create starts afresh.
+        if (status_.state == CREATOR_RUNNING)
+            Fail(KALVO_ERR_FAILED, "War: Vantor job is already running");
+        if (status_.state != CREATOR_IDLE)
+            Fail(KALVO_ERR_FAILED, "War: Vantor job has ended; Create it again to run it again");
         worker_.reset();
         worker_ = std::make_unique<CWorkerThread>(this, WORKER_CREATOR);
         status_.state = CREATOR_RUNNING;
@@ -252,10 +333,11 @@ void CVantor::Teardown()
         burner_->Release();
         burner_ = nullptr;
     }
-    std::string engineTemp = GetEngineTempFolder();
-    tempFiles_.RemoveAll();
-    if (!engineTemp.empty() && !KalvoBased::directory_exists(engineTemp.c_str()))
-        SetEngineTempFolder("");
+    if (!jobFolder_.Path().empty()) {
+        if (GetEngineTempFolder() == KalvoBased::include_trailing_backslash(jobFolder_.Path()))
+            SetEngineTempFolder("");
+        jobFolder_.Remove();
+    }
     status_ = CreatorStatus{};
     memset(stages_, 0, sizeof stages_);
     stageCount_ = 0;
@@ -271,6 +353,7 @@ void CVantor::Teardown()
     keepFolder_ = 0;
     burnType_ = 0;
     results_.clear();
+    burnReason_.clear();
 }
 
 bool CVantor::CancelStage(uint8_t stage)
@@ -289,6 +372,29 @@ bool CVantor::CancelStage(uint8_t stage)
     }
 }
 
+// Our line first, then the stage's own reason after it.
+void CVantor::FailWithStageReason(uint8_t stage, const std::string& line)
+{
+    std::string reason = StageReason(stage);
+    Fail(KALVO_ERR_FAILED, reason.empty() ? line : line + "\n" + reason);
+}
+
+std::string CVantor::StageReason(uint8_t stage)
+{
+    switch (stage) {
+    case STAGE_VIDEO:
+        return videoConverter_->Reason();
+    case STAGE_MENU:
+        return spumux_->Reason();
+    case STAGE_AUTHOR:
+        return author_->Reason();
+    case STAGE_BURN:
+        return burnReason_;
+    default:
+        return std::string();
+    }
+}
+
 ModuleStatus CVantor::ReadStage(uint8_t stage)
 {
     switch (stage) {
@@ -300,8 +406,14 @@ ModuleStatus CVantor::ReadStage(uint8_t stage)
         return author_->Status();
     case STAGE_BURN: {
         ModuleStatus module{};
+        GetKalvoException()->Clear();
         const BurnnerStatus* burn = burner_ ? burner_->GetStatus() : nullptr;
         if (burn) {
+            // A failed burn job leaves its reason pending on the caller.
+            if (burn->state == MODULE_FAILED) {
+                const char* why = GetKalvoException()->GetMessage();
+                burnReason_ = why ? why : "";
+            }
             module.state = burn->state;
             module.progress = burn->progress;
             module.step = burn->step;
@@ -325,13 +437,13 @@ void CVantor::UpdateStatus(uint8_t stage, const ModuleStatus& module)
             status_.burnStep = static_cast<uint8_t>(module.step);
         switch (stage) {
         case STAGE_VIDEO:
-            Fail(KALVO_ERR_FAILED, "Err: Vantor video-converter moudle task error");
+            FailWithStageReason(stage, "Err: Vantor video-converter moudle task error");
         case STAGE_MENU:
-            Fail(KALVO_ERR_FAILED, "Err: Vantor video-converter moudle error");
+            FailWithStageReason(stage, "Err: Vantor video-converter moudle error");
         case STAGE_AUTHOR:
-            Fail(KALVO_ERR_FAILED, "Err: Vantor dvdauthor-gen moudle task state error");
+            FailWithStageReason(stage, "Err: Vantor dvdauthor-gen moudle task state error");
         case STAGE_BURN:
-            Fail(KALVO_ERR_FAILED, StringFormat("Err: Vantor Burn moudle task=%d state error", module.step));
+            FailWithStageReason(stage, StringFormat("Err: Vantor Burn moudle task=%d state error", module.step));
         default:
             status_.error = CREATOR_UNKNOWN_STAGE;
             Fail(KALVO_ERR_FAILED, "Err: Vantor task unknow type");
@@ -561,7 +673,8 @@ std::vector<VideoConvertTask> CVantor::BuildVideoTasks()
     return tasks;
 }
 
-void CVantor::AppendMenuTasks(const DiscMenuPGC* pgcs, uint8_t count, std::vector<SpumuxMenuTask>* tasks)
+void CVantor::AppendMenuTasks(uint8_t domain, const DiscMenuPGC* pgcs, uint8_t count,
+                              std::vector<SpumuxMenuTask>* tasks)
 {
     for (uint8_t i = 0; i < count; ++i) {
         const DiscMenuPGC& pgc = pgcs[i];
@@ -569,6 +682,7 @@ void CVantor::AppendMenuTasks(const DiscMenuPGC* pgcs, uint8_t count, std::vecto
             continue;
         SpumuxMenuTask menu;
         menu.source = pgc.seixPath;
+        menu.key = MenuPageKey(domain, i + 1, false);
         menu.tvStandard = static_cast<uint8_t>(tvStandard_);
         menu.noSubpicture = 0;
         menu.buttons.norPath = pgc.norPath;
@@ -579,14 +693,15 @@ void CVantor::AppendMenuTasks(const DiscMenuPGC* pgcs, uint8_t count, std::vecto
         menu.buttons.buttonCount = pgc.buttonCount;
         menu.buttons.buttons = pgc.buttons;
         tasks->push_back(menu);
-        results_.emplace(pgc.seixPath, std::string());
+        results_.emplace(menu.key, std::string());
         if (!Empty(pgc.cartoonSeix)) {
             SpumuxMenuTask motion;
             motion.source = pgc.cartoonSeix;
+            motion.key = MenuPageKey(domain, i + 1, true);
             motion.tvStandard = static_cast<uint8_t>(tvStandard_);
             motion.noSubpicture = 1;
             tasks->push_back(motion);
-            results_.emplace(pgc.cartoonSeix, std::string());
+            results_.emplace(motion.key, std::string());
         }
     }
 }
@@ -598,11 +713,11 @@ std::vector<SpumuxMenuTask> CVantor::BuildMenuTasks()
         for (uint8_t t = 0; t < view_->titleCount; ++t) {
             const DiscTitle& title = view_->titles[t];
             if (CMenuManager::BuildsTitleMenuPages(*view_, title))
-                AppendMenuTasks(title.menuPgcs, title.menuPgcCount, &tasks);
+                AppendMenuTasks(static_cast<uint8_t>(t + 1), title.menuPgcs, title.menuPgcCount, &tasks);
         }
     }
     if (view_->menumode == 1 || view_->menumode == 2)
-        AppendMenuTasks(view_->vmgmMenuPgcs, view_->vmgmMenuPgcCount, &tasks);
+        AppendMenuTasks(0, view_->vmgmMenuPgcs, view_->vmgmMenuPgcCount, &tasks);
     return tasks;
 }
 

@@ -6,6 +6,8 @@
 #include "cauthor.h"
 #include "cdiscburnmgr.h"
 #include "cdiscproject.h"
+#include "cjobfolder.h"
+#include "cmenumanager.h"
 #include "conversion_results.h"
 #include "cqxdvdpattern.h"
 #include "cspumux.h"
@@ -61,6 +63,10 @@ protected:
 
 private:
     void Teardown();
+    void CheckJob();
+    static void MakeOutputFolder(const std::string& folder);
+    std::string StageReason(uint8_t stage);
+    [[noreturn]] void FailWithStageReason(uint8_t stage, const std::string& line);
     void JoinWorker();
     bool CancelStage(uint8_t stage);
     ModuleStatus ReadStage(uint8_t stage);
@@ -74,7 +80,7 @@ private:
     [[noreturn]] void FailStageSetup(uint16_t error, const std::string& message);
     std::vector<VideoConvertTask> BuildVideoTasks();
     std::vector<SpumuxMenuTask> BuildMenuTasks();
-    void AppendMenuTasks(const DiscMenuPGC* pgcs, uint8_t count, std::vector<SpumuxMenuTask>* tasks);
+    void AppendMenuTasks(uint8_t domain, const DiscMenuPGC* pgcs, uint8_t count, std::vector<SpumuxMenuTask>* tasks);
 
     std::unique_ptr<CDiscBurnMgr> burnMgr_;
     IAVManager* manager_;
@@ -96,7 +102,8 @@ private:
     uint8_t stageCount_ = 0;
     uint8_t currentStage_ = 0;
     uint32_t burnType_ = 0;
-    CTempFileSet tempFiles_;
+    CJobFolder jobFolder_;
+    std::string burnReason_;
     std::string jobName_;
     std::string workFolder_;
     std::string timeStamp_;

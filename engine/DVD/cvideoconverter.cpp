@@ -45,6 +45,7 @@ void CVideoConverter::ReleaseConverter()
         converter_ = nullptr;
     }
     taskIndexes_.clear();
+    sources_.clear();
 }
 
 void CVideoConverter::Clear()
@@ -76,6 +77,7 @@ bool CVideoConverter::AddTask(std::vector<VideoConvertTask>& tasks, IProfile* pr
                 Fail(KALVO_ERR_FAILED, StringFormat("War: Add video converter tasked failed, Src=%s, Dst=%s!",
                                                     task.source.c_str(), task.destination.c_str()));
             taskIndexes_.insert(index);
+            sources_[index] = task.source;
         }
         return true;
     }
@@ -131,9 +133,18 @@ void CVideoConverter::FailLocked(const std::string& message)
 {
     MutexLocker lock(lock_);
     ReleaseConverter();
-    status_.state = MODULE_FAILED;
-    status_.error = VIDEO_CONVERTER_FAILED;
+    MarkFailedLocked(VIDEO_CONVERTER_FAILED, message);
     Fail(KALVO_ERR_FAILED, message);
+}
+
+void CVideoConverter::FailTask(int32_t index, int error)
+{
+    std::string message = StringFormat("Err: Video Converter %d tasked error", index);
+    auto source = sources_.find(index);
+    if (source != sources_.end())
+        message += "\nthe converter could not convert " + source->second +
+                   (error >= 0 ? StringFormat(" (converter error %d)", error) : std::string());
+    FailLocked(message);
 }
 
 void CVideoConverter::CheckTasks()
@@ -143,7 +154,7 @@ void CVideoConverter::CheckTasks()
     for (int32_t index : taskIndexes_) {
         const ConverterTaskInfo* info = converter_->GetTaskInfo(index);
         if (!info || info->state == kTaskFailed)
-            FailLocked(StringFormat("Err: Video Converter %d tasked error", index));
+            FailTask(index, info ? static_cast<int>(info->error) : -1);
         if (info->state == kTaskFinished)
             sum += weight;
         else if (info->state == kTaskRunning)
@@ -170,13 +181,14 @@ bool CVideoConverter::Run()
         for (int32_t index : taskIndexes_) {
             const ConverterTaskInfo* info = converter_->GetTaskInfo(index);
             if (!info || info->state != kTaskFinished)
-                FailLocked(StringFormat("Err: Video Converter %d tasked error", index));
+                FailTask(index, info ? static_cast<int>(info->error) : -1);
         }
         ReleaseConverter();
         FinishUnlessCancelled();
         return true;
     }
     KALVO_CATCH_ALL(kSource)
+    EndFailed(VIDEO_CONVERTER_FAILED);
     return false;
 }
 

@@ -7,6 +7,7 @@
 #include "ctempfileset.h"
 
 #include <memory>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -55,9 +56,12 @@ private:
     void CheckTasks();
     void ReleaseConverter();
     [[noreturn]] void FailLocked(const std::string& message);
+    // `error` is the task's own code, -1 when the converter has no record.
+    [[noreturn]] void FailTask(int32_t index, int error);
 
     IAVManager* manager_;
     std::set<int32_t> taskIndexes_;
+    std::map<int32_t, std::string> sources_; // task index -> its ".seix", for failure texts
     ConverterFactory createConverter_;
     IAVConverter* converter_ = nullptr;
     uint32_t processCount_ = 1;

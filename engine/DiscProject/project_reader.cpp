@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <tinyxml.h>
 
 namespace AVBased {
@@ -14,13 +15,27 @@ namespace {
 
 const char* const kSource = "DiscProject\\CDiscProject";
 
-[[noreturn]] void Fail(const std::string& message)
+// A failure text is the reader's own line, then on the next line what was
+// wrong and where: the deepest reason found.
+std::string Cause(const std::string& message)
 {
-    KALVO_THROW(KALVO_ERR_FAILED, message, kSource);
+    size_t end = message.find_last_not_of('\n');
+    size_t line = end == std::string::npos ? std::string::npos : message.rfind('\n', end);
+    return line == std::string::npos ? std::string() : message.substr(line + 1, end - line);
 }
 
-// Runs one part of the reading; any failure inside becomes `message`, and the
-// inner reason goes to the log.
+[[noreturn]] void Fail(const std::string& message, const std::string& cause)
+{
+    KALVO_THROW(KALVO_ERR_FAILED, cause.empty() ? message : message + "\n" + cause, kSource);
+}
+
+std::string Where(const TiXmlElement* element)
+{
+    return KalvoBased::StringFormat("<%s> (line %d)", element->Value(), element->Row());
+}
+
+// Runs one part of the reading; any failure inside becomes `message`,
+// followed by the inner cause, and the inner text goes to the log.
 template <typename Body>
 void ReadPart(const std::string& message, Body body)
 {
@@ -28,7 +43,7 @@ void ReadPart(const std::string& message, Body body)
         body();
     } catch (const CBaseException& e) {
         KALVO_LOG(KALVO_LOG_WARNING, "%s", e.message().c_str());
-        Fail(message);
+        Fail(message, Cause(e.message()));
     }
 }
 
@@ -43,7 +58,9 @@ int64_t Number(const TiXmlElement* element, const char* name, int64_t fallback, 
     errno = 0;
     long long value = strtoll(text, nullptr, 10);
     if (errno == ERANGE || value < low || value > high)
-        Fail(failMessage);
+        Fail(failMessage, KalvoBased::StringFormat("attribute %s=\"%s\" of %s is out of range %lld..%lld", name, text,
+                                                   Where(element).c_str(), static_cast<long long>(low),
+                                                   static_cast<long long>(high)));
     return value;
 }
 
@@ -74,7 +91,9 @@ std::string Text(const TiXmlElement* element, const char* name)
 {
     const char* text = element->Attribute(name);
     if (!text)
-        KALVO_THROW(KALVO_ERR_BAD_POINTER, "Bad pointer", kSource);
+        KALVO_THROW(KALVO_ERR_BAD_POINTER,
+                    KalvoBased::StringFormat("Bad pointer\nattribute %s of %s is missing", name, Where(element).c_str()),
+                    kSource);
     return text;
 }
 
@@ -82,7 +101,7 @@ const TiXmlElement* Child(const TiXmlElement* parent, const char* name, const ch
 {
     const TiXmlElement* child = parent->FirstChildElement(name);
     if (!child)
-        Fail(failMessage);
+        Fail(failMessage, KalvoBased::StringFormat("element <%s> is missing in %s", name, Where(parent).c_str()));
     return child;
 }
 
@@ -93,7 +112,9 @@ void Children(const TiXmlElement* parent, const char* name, size_t count, const 
     const TiXmlElement* child = parent->FirstChildElement(name);
     for (size_t i = 0; i < count; ++i) {
         if (!child)
-            Fail(failMessage);
+            Fail(failMessage, KalvoBased::StringFormat("%s holds %d <%s> elements, its count says %d",
+                                                       Where(parent).c_str(), static_cast<int>(i), name,
+                                                       static_cast<int>(count)));
         each(child, i);
         child = child->NextSiblingElement(name);
     }
@@ -198,7 +219,8 @@ void ReadTitles(const TiXmlElement* element, ProjectModel* model)
         std::string fail = KalvoBased::StringFormat("can not read subtitle, cnt:%d, i:%d",
                                                     static_cast<int>(count), static_cast<int>(i));
         if (!subTitle)
-            Fail(fail);
+            Fail(fail, KalvoBased::StringFormat("%s holds %d <SubTitle> elements, TitleCount says %d",
+                                                Where(element).c_str(), static_cast<int>(i), static_cast<int>(count)));
         ReadPart(fail, [&] { ReadSubTitle(subTitle, &model->titles[i]); });
         subTitle = subTitle->NextSiblingElement("SubTitle");
     }
@@ -208,17 +230,30 @@ void ReadTitles(const TiXmlElement* element, ProjectModel* model)
 
 void ReadProjectFile(const char* path, ProjectModel* model)
 {
+    auto badFile = [&](const std::string& cause) {
+        KALVO_THROW(KALVO_ERR_BAD_FILE, "Bad Profile File\n" + cause, kSource);
+    };
     TiXmlDocument document;
-    if (!document.LoadFile(path, TIXML_ENCODING_UTF8))
-        KALVO_THROW(KALVO_ERR_BAD_FILE, "Bad Profile File", kSource);
+    if (!document.LoadFile(path, TIXML_ENCODING_UTF8)) {
+        if (document.ErrorId() == TiXmlBase::TIXML_ERROR_OPENING_FILE) {
+            int error = errno;
+            badFile(std::string(path) + ": " + (error ? strerror(error) : "cannot be opened"));
+        }
+        badFile(KalvoBased::StringFormat("%s is not XML: %s (line %d, column %d)", path, document.ErrorDesc(),
+                                         document.ErrorRow(), document.ErrorCol()));
+    }
     const TiXmlElement* root = document.RootElement();
-    if (!root || std::string(root->Value()) != "ProjectConfigure")
-        KALVO_THROW(KALVO_ERR_BAD_FILE, "Bad Profile File", kSource);
+    if (!root)
+        badFile(std::string(path) + " holds no element");
+    if (std::string(root->Value()) != "ProjectConfigure")
+        badFile(KalvoBased::StringFormat("the root element is <%s>, not <ProjectConfigure>", root->Value()));
     const TiXmlElement* baseInfo = root->FirstChildElement("BaseInfo");
     const TiXmlElement* vmgm = root->FirstChildElement("VMGM");
     const TiXmlElement* titles = root->FirstChildElement("Title");
-    if (!baseInfo || !vmgm || !titles)
-        KALVO_THROW(KALVO_ERR_BAD_FILE, "Bad Profile File", kSource);
+    for (auto [element, name] : {std::pair{baseInfo, "BaseInfo"}, {vmgm, "VMGM"}, {titles, "Title"}}) {
+        if (!element)
+            badFile(KalvoBased::StringFormat("element <%s> is missing in <ProjectConfigure>", name));
+    }
 
     ReadPart(KalvoBased::StringFormat("can not read base info:%s", path),
              [&] { ReadBaseInfo(baseInfo, &model->baseInfo); });

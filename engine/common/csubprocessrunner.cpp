@@ -2,6 +2,7 @@
 
 #include "base_exception.h"
 
+#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -11,7 +12,7 @@ namespace AVBased {
 
 static const char* const kSource = "common\\CUtils";
 
-CSubProcessRunner::CSubProcessRunner(const char* commandLine)
+CSubProcessRunner::CSubProcessRunner(const char* commandLine, IKalvoStream* log) : log_(log)
 {
     RunSubProcess(commandLine);
 }
@@ -44,11 +45,14 @@ void CSubProcessRunner::RunSubProcess(const char* commandLine)
     FileHandle writeEnd = INVALID_FILE_HANDLE;
     try {
         writeEnd = CreateCapturePipe();
-        std::string captureName = tempFiles_.MakeTempFileName(".log", true);
-        FileHandle captureHandle = captureName.empty() ? INVALID_FILE_HANDLE : tempFiles_.Open(captureName.c_str());
-        if (captureHandle == INVALID_FILE_HANDLE)
-            KALVO_THROW(KALVO_ERR_BAD_POINTER, "Bad pointer", kSource);
-        capture_ = new CHandleStream(captureHandle);
+        if (!log_) {
+            std::string captureName = tempFiles_.MakeTempFileName(".log", true);
+            FileHandle captureHandle =
+                captureName.empty() ? INVALID_FILE_HANDLE : tempFiles_.Open(captureName.c_str());
+            if (captureHandle == INVALID_FILE_HANDLE)
+                KALVO_THROW(KALVO_ERR_BAD_POINTER, "Bad pointer", kSource);
+            capture_ = new CHandleStream(captureHandle);
+        }
         process_ = std::make_unique<CBasedProcess>(commandLine, INVALID_FILE_HANDLE, writeEnd);
         if (!process_->Run())
             KALVO_THROW(KALVO_ERR_FAILED, "War: Start Sub Process failed", kSource);
@@ -69,13 +73,15 @@ void CSubProcessRunner::RunSubProcess(const char* commandLine)
 
 void CSubProcessRunner::ReaderThread()
 {
-    if (!capture_ || readEnd_ == INVALID_FILE_HANDLE)
+    IKalvoStream* target = log_ ? log_ : capture_;
+    if (!target || readEnd_ == INVALID_FILE_HANDLE)
         return;
-    constexpr size_t kTailBytes = 8192;
     char buffer[1024];
     int64_t total = 0;
-    bool capturing = true;
+    bool writing = true;
     lostTail_.clear();
+    if (log_ && log_->Write("\nStderr: \n", 10) != 10)
+        writing = false;
     for (;;) {
         ssize_t got = read(readEnd_, buffer, sizeof buffer);
         if (got < 0 && errno == EINTR)
@@ -83,17 +89,64 @@ void CSubProcessRunner::ReaderThread()
         if (got <= 0)
             break;
         total += got;
-        if (capturing && capture_->Write(buffer, static_cast<uint32_t>(got)) == got)
+        {
+            std::lock_guard<std::mutex> hold(tailLock_);
+            tail_.append(buffer, static_cast<size_t>(got));
+            if (tail_.size() > kTailBytes)
+                tail_.erase(0, tail_.size() - kTailBytes);
+        }
+        if (writing && target->Write(buffer, static_cast<uint32_t>(got)) == got)
             continue;
         // Keep draining: a child whose pipe fills would block for ever.
-        capturing = false;
+        writing = false;
+        if (log_)
+            continue;
         lostTail_.append(buffer, static_cast<size_t>(got));
         if (lostTail_.size() > kTailBytes)
             lostTail_.erase(0, lostTail_.size() - kTailBytes);
     }
-    if (total == 0)
-        capture_->Write("NULL\n", 5);
+    if (total == 0 && writing)
+        target->Write("NULL\n", 5);
     ReleaseKalvoException();
+}
+
+std::string CSubProcessRunner::Tail() const
+{
+    std::lock_guard<std::mutex> hold(tailLock_);
+    return tail_;
+}
+
+std::string CSubProcessRunner::LinesStartingWith(const char* prefix) const
+{
+    std::string tail = Tail();
+    std::string lines;
+    size_t start = 0;
+    while (start < tail.size()) {
+        size_t end = tail.find('\n', start);
+        if (end == std::string::npos)
+            end = tail.size();
+        std::string line = tail.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.compare(0, strlen(prefix), prefix) == 0)
+            lines += (lines.empty() ? "" : "\n") + line;
+        start = end + 1;
+    }
+    return lines;
+}
+
+std::string CSubProcessRunner::FailureText() const
+{
+    std::string errors = LinesStartingWith("ERR:");
+    if (!errors.empty())
+        return errors;
+    std::string tail = Tail();
+    while (!tail.empty() && (tail.back() == '\n' || tail.back() == '\r'))
+        tail.pop_back();
+    size_t start = tail.size();
+    for (int lines = 0; lines < 3 && start != std::string::npos && start > 0; ++lines)
+        start = tail.rfind('\n', start - 1);
+    return start == std::string::npos ? tail : tail.substr(start + 1);
 }
 
 bool CSubProcessRunner::PollSubProcess()
@@ -145,6 +198,9 @@ void CSubProcessRunner::AppendOutput()
         close(readEnd_);
         readEnd_ = INVALID_FILE_HANDLE;
     }
+    // With a log the text is there already.
+    if (log_)
+        return;
     std::string name = tempFiles_.MakeTempFileName(".log", true);
     FileHandle handle = name.empty() ? INVALID_FILE_HANDLE : tempFiles_.Open(name.c_str());
     if (handle == INVALID_FILE_HANDLE)

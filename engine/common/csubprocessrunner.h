@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <string>
+#include <mutex>
 #include <thread>
 
 namespace AVBased {
@@ -24,8 +25,10 @@ enum SubProcessState : uint8_t {
 class CSubProcessRunner {
 public:
     // Starts the child; throws 10021008 "War: Start Sub Process failed" and
-    // leaves nothing behind when it cannot.
-    explicit CSubProcessRunner(const char* commandLine);
+    // leaves nothing behind when it cannot. With a `log`, what the child
+    // writes goes there as it arrives (after "\nStderr: \n"), so a full disk
+    // or a killed job cannot lose it; Output() then stays null.
+    explicit CSubProcessRunner(const char* commandLine, KalvoBased::IKalvoStream* log = nullptr);
     ~CSubProcessRunner();
     CSubProcessRunner(const CSubProcessRunner&) = delete;
     CSubProcessRunner& operator=(const CSubProcessRunner&) = delete;
@@ -39,6 +42,15 @@ public:
     // "\nStderr: \n" followed by what the child wrote ("NULL\n" when nothing);
     // null until the child has ended or been killed.
     KalvoBased::IKalvoStream* Output() const { return output_; }
+    // The end of what the child wrote (at most kTailBytes), kept in memory
+    // for error texts; complete once the child has ended or been killed.
+    std::string Tail() const;
+    // The child's lines that start with `prefix` (such as "ERR:"), from the tail.
+    std::string LinesStartingWith(const char* prefix) const;
+    static constexpr size_t kTailBytes = 8192;
+    // What a failed child said about its failure: its "ERR:" lines, else
+    // its last few lines; empty when it said nothing.
+    std::string FailureText() const;
     uint32_t waitTime = 1000;
 
 private:
@@ -58,6 +70,10 @@ private:
     // The end of what the child wrote after the capture file failed (a full
     // disk): kept in memory and joined to the output.
     std::string lostTail_;
+    // The last kTailBytes the child wrote, whatever became of the files.
+    std::string tail_;
+    mutable std::mutex tailLock_;
+    KalvoBased::IKalvoStream* log_ = nullptr;
     std::thread reader_;
     KalvoBased::FileHandle readEnd_ = KalvoBased::INVALID_FILE_HANDLE;
 };

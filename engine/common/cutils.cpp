@@ -9,6 +9,7 @@
 #include <ctime>
 #include <fcntl.h>
 #include <mutex>
+#include <new>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -261,6 +262,21 @@ void RemovePath(const char* path)
         }
     }
     KALVO_CATCH_ALL(kSource)
+}
+
+bool ListPushBack(std::deque<QueueItem*>& queue, uint32_t value)
+{
+    QueueItem* item = new (std::nothrow) QueueItem{};
+    if (!item)
+        return false;
+    item->words[3] = value;
+    try {
+        queue.push_back(item);
+    } catch (const std::bad_alloc&) {
+        delete item;
+        return false;
+    }
+    return true;
 }
 
 void SetEngineTempFolder(const std::string& folder)

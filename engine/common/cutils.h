@@ -5,6 +5,7 @@
 #include "kalvo_base_streams.h"
 
 #include <cstdint>
+#include <deque>
 #include <string>
 
 namespace AVBased {
@@ -29,6 +30,15 @@ bool GetCurrentDateTime(int* year, int* month, int* day, int* hour, int* minute,
 std::string ExcludeTrailingSeparator(const std::string& path); // throws
 
 void RemovePath(const char* path); // reports
+
+// An item of a caller's queue: six words, all 0 but the fourth, which holds
+// the caller's value.
+struct QueueItem {
+    uint32_t words[6];
+};
+// Appends a new item holding `value`; false only when it cannot be made.
+// The caller owns the queue and deletes its items.
+bool ListPushBack(std::deque<QueueItem*>& queue, uint32_t value);
 
 // The folder in which the engine makes its temporary files; empty means the
 // system's ($TMPDIR, else /tmp). The creator sets it for a job.

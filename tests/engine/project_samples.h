@@ -20,6 +20,9 @@ struct SampleSources {
     std::string mainMotion = "/job/main-motion.seix";
     std::string chapterMenu = "/job/chapters1.seix";
     std::string picture = "/job/button.png";
+    // Variants: no motion part on the main menu when empty; a fourth main
+    // menu button playing this chapter of title 1 when not 0.
+    uint8_t mainChapterButton = 0;
 };
 
 enum ButtonCode : uint32_t {
@@ -56,6 +59,11 @@ inline void FillSample(AVBased::ISetDiscProject* root, uint32_t menuMode, const 
         AddButton(page, 40, kPlayTitle, 1, 0, 0);
         AddButton(page, 240, kPlayTitle, 2, 0, 0);
         AddButton(page, 440, kTitleMenu, 1, 0, 0);
+        if (src.mainChapterButton) {
+            AVBased::ISetButton* button = page->AddButton();
+            button->SetPosition(40, 420, 190, 460);
+            button->SetFunction(kChapter, 1, 0, 0, 0, src.mainChapterButton);
+        }
     }
     for (int t = 1; t <= 2; ++t) {
         AVBased::ISetDiscTitle* title = root->AddTitle();

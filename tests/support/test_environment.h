@@ -21,5 +21,8 @@ std::string ShellQuote(const std::string& text);
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& content);
 bool PathExists(const std::string& path);
+// How many names a folder holds, leaving out those starting with '.'; -1 when
+// it cannot be read.
+int CountEntries(const std::string& folder);
 
 } // namespace testsupport

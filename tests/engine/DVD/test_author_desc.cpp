@@ -213,15 +213,18 @@ TEST(AuthorDesc, BadProjectsAreRefused)
         EXPECT_EQ(FailureOf([&] { desc.Build(sample.Data(), Results(), profile.get(), TV_NTSC, "/o"); }),
                   "War: Menu mode error");
     }
-    // Mode 2 with the chapter page missing: the title set's entry would jump
-    // to menu 2, which dvdauthor refuses.
+    // Mode 2 with the chapter page missing: the title set has nothing to
+    // show, so its entry plays the title as in mode 1.
     for (uint32_t optimize : {0, 1}) {
         SCOPED_TRACE(optimize);
         Sample sample(1);
         sample.Setter()->GetBaseInfoSetter()->SetBaseInfo(2, 0, 0, optimize, 2, 4, 4, "/o", "", "", "");
         CAuthorDesc desc;
         EXPECT_EQ(FailureOf([&] { desc.Build(sample.Data(), Results(), profile.get(), TV_NTSC, "/o"); }),
-                  "War: Vts=1 menu pgc error");
+                  "no failure");
+        ASSERT_EQ(desc.titleSets.size(), 2u);
+        ASSERT_EQ(desc.titleSets[0].menus.pgcs.size(), 1u);
+        EXPECT_EQ(desc.titleSets[0].menus.pgcs[0].pre, "if(g1 == 0){g1 = 1;jump vmgm menu 1;}g1 = 0;jump title 1;");
     }
     CAuthorDesc empty;
     EXPECT_EQ(FailureOf([&] { empty.FormatXml(); }), "War: There is not specify dvd out put path");

@@ -4,6 +4,7 @@
 #include "cauthor.h"
 #include "cdiscproject.h"
 #include "dvd_probe.h"
+#include "dvd_walk.h"
 #include "ostra.h"
 #include "project_samples.h"
 #include "released.h"
@@ -107,9 +108,9 @@ private:
 // The sample project saved, checked and loaded back, as the engine reads it.
 class SampleJob {
 public:
-    explicit SampleJob(uint32_t menuMode)
+    explicit SampleJob(uint32_t menuMode, const samples::SampleSources& src = samples::SampleSources())
     {
-        samples::FillSample(writer_->GetProjectSetter(), menuMode, folder_);
+        samples::FillSample(writer_->GetProjectSetter(), menuMode, folder_, src);
         std::string path = folder_ + "/project.xml";
         EXPECT_TRUE(writer_->Save(path.c_str())) << Pending();
         EXPECT_EQ(RunShell("xmllint --noout " + ShellQuote(path)), 0);
@@ -118,10 +119,10 @@ public:
         EXPECT_TRUE(samples::SameView(*writer_->GetProjectData(), *reader_->GetProjectData(), &why)) << why;
 
         const Media& media = Media::Get();
-        samples::SampleSources src;
         results_[src.title1] = media.title1;
         results_[src.title2] = media.title2;
-        results_[src.mainMotion] = media.motion;
+        if (!src.mainMotion.empty())
+            results_[src.mainMotion] = media.motion;
         const DiscProjectData* data = Data();
         if (data->vmgmMenuPgcCount > 0)
             results_[src.mainMenu] = media.MakeMenu("main", data->vmgmMenuPgcs[0]);
@@ -243,6 +244,94 @@ TEST(AuthorRun, SampleProjectsBecomeDiscs)
     }
 }
 
+namespace {
+
+// Authors `job` and walks the disc with a player's navigation machine.
+std::string AuthorAndWalk(SampleJob& job, const std::string& steps)
+{
+    ProfilePtr profile = NtscProfile();
+    CAuthor author;
+    if (!author.AddTask(job.Data(), job.Results(), profile.get(), job.Dest().c_str(), 1) || !author.Start())
+        return "not authored: " + Pending();
+    if (WaitForEnd(author) != MODULE_FINISHED)
+        return "not authored: " + author.Reason();
+    return testsupport::WalkDisc(job.Dest(), steps);
+}
+
+void SetNavMode(SampleJob& job, uint32_t menuMode, uint32_t navMode)
+{
+    job.Writer()->GetBaseInfoSetter()->SetBaseInfo(menuMode, 0, navMode, 0, 2, 4, 4, job.Dest().c_str(),
+                                                   "/profiles/NTSC.xml", "SAMPLE", "");
+    job.Reload();
+}
+
+} // namespace
+
+// Every button of the sample discs, pressed on a player, reaches what its
+// function says; the remote's menu key returns to the main menu.
+TEST(AuthorRun, ButtonsAndMenuKeyWorkOnAPlayer)
+{
+    const std::string main = "menu vmgm buttons 3";
+    const std::string chapters = "menu vts 1 buttons 4";
+    struct {
+        uint32_t menuMode;
+        std::string steps;
+        std::string expected;
+    } cases[] = {
+        {0, "play end end", "play: title 1 chapter 1\nend: title 2 chapter 1\nend: title 1 chapter 1\n"},
+        {1, "play press:1 menu press:2 menu press:3 menu",
+         "play: " + main + "\npress:1: title 1 chapter 1\nmenu: " + main + "\npress:2: title 2 chapter 1\nmenu: " +
+             main + "\npress:3: title 1 chapter 1\nmenu: " + main + "\n"},
+        {2, "play press:3 press:1 menu press:3 press:2 menu press:3 press:3 menu press:3 press:4",
+         "play: " + main + "\npress:3: " + chapters + "\npress:1: title 1 chapter 1\nmenu: " + main +
+             "\npress:3: " + chapters + "\npress:2: title 1 chapter 2\nmenu: " + main + "\npress:3: " + chapters +
+             "\npress:3: title 1 chapter 3\nmenu: " + main + "\npress:3: " + chapters + "\npress:4: " + main +
+             "\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.menuMode);
+        SampleJob job(c.menuMode);
+        EXPECT_EQ(AuthorAndWalk(job, c.steps), c.expected);
+    }
+}
+
+// After "back to main menu" (which sets g1) onto a main menu without a motion
+// part, the menu key during a title still leads to the main menu; and a
+// chapter button on the main menu plays its chapter.
+TEST(AuthorRun, MainMenuWithoutMotionAndItsChapterButton)
+{
+    samples::SampleSources still;
+    still.mainMotion = "";
+    still.mainChapterButton = 2;
+    SampleJob job(2, still);
+    const std::string main = "menu vmgm buttons 4";
+    EXPECT_EQ(AuthorAndWalk(job, "play press:3 press:4 press:1 menu press:4 menu"),
+              "play: " + main + "\npress:3: menu vts 1 buttons 4\npress:4: " + main +
+                  "\npress:1: title 1 chapter 1\nmenu: " + main + "\npress:4: title 1 chapter 2\nmenu: " + main +
+                  "\n");
+}
+
+// Where a title's end leads, by "navMode".
+TEST(AuthorRun, TitleEndsGoWhereNavModeSays)
+{
+    const std::string main = "menu vmgm buttons 3";
+    struct {
+        uint32_t navMode;
+        std::string expected; // for "play press:1 end end"
+    } cases[] = {
+        {0, "press:1: title 1 chapter 1\nend: " + main + "\nend: error no title plays\n"},
+        {1, "press:1: title 1 chapter 1\nend: title 2 chapter 1\nend: " + main + "\n"},
+        {2, "press:1: title 1 chapter 1\nend: title 2 chapter 1\nend: title 1 chapter 1\n"},
+        {3, "press:1: title 1 chapter 1\nend: title 1 chapter 1\nend: title 1 chapter 1\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.navMode);
+        SampleJob job(1);
+        SetNavMode(job, 1, c.navMode);
+        EXPECT_EQ(AuthorAndWalk(job, "play press:1 end end"), "play: " + main + "\n" + c.expected);
+    }
+}
+
 TEST(AuthorRun, SourcesAreCheckedBeforeAnythingRuns)
 {
     ProfilePtr profile = NtscProfile();
@@ -311,6 +400,27 @@ TEST(AuthorRun, FailingToolLeavesNoPartialFolder)
     EXPECT_EQ(author.Status().error, AUTHOR_TOOL_FAILED);
     EXPECT_FALSE(PathExists(job.Dest()));
     EXPECT_NE(ReadFile(author.LogPath()).find("ERR: the disc is broken"), std::string::npos);
+    // The tool's own words follow the stage's line, for the creator to pass on.
+    EXPECT_EQ(author.Reason(), "Err: Author 0 sub process error\ndvdauthor: ERR: the disc is broken");
+}
+
+TEST(AuthorRun, ToolOutputIsLoggedAsItArrives)
+{
+    ProfilePtr profile = NtscProfile();
+    SampleJob job(0);
+    CAuthor author;
+    author.SetToolFolder(FakeToolFolder("echo 'STAT: working' >&2; exec sleep 30"));
+    ASSERT_TRUE(author.AddTask(job.Data(), job.Results(), profile.get(), job.Dest().c_str(), 1)) << Pending();
+    ASSERT_TRUE(author.Start());
+    // Written while the tool still runs, so a killed job or a full disk at
+    // the end cannot lose it.
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (ReadFile(author.LogPath()).find("\nStderr: \nSTAT: working\n") == std::string::npos &&
+           std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(author.Status().state, MODULE_RUNNING);
+    EXPECT_NE(ReadFile(author.LogPath()).find("\nStderr: \nSTAT: working\n"), std::string::npos);
+    EXPECT_TRUE(author.Cancel());
 }
 
 TEST(AuthorRun, CancelStopsTheToolAndRemovesItsFolder)

@@ -169,7 +169,7 @@ TEST(MenuManager, VmgmLayoutOfTwoMenusAndTwoTitles)
     CMenuManager manager;
     ASSERT_TRUE(manager.Build(projects.Make(1, 0, 0, 0, {kMotion, kStill}, {TitleSpec{}, TitleSpec{}}))) << Pending();
     EXPECT_EQ(Pres(manager.VmgmPgcs()),
-              (std::vector<std::string>{"if(g1 == 1){g1 = 0;jump vmgm menu 2;}", "", "",
+              (std::vector<std::string>{"if(g1 == 1){g1 = 0;jump vmgm menu 2;}", "g1 = 0;", "g1 = 0;",
                                         "g1 = 1;jump titleset 1 menu ;", "g1 = 1;jump titleset 2 menu ;",
                                         "jump title 1;", "jump title 2;"}));
     EXPECT_EQ(Posts(manager.VmgmPgcs()),
@@ -273,7 +273,8 @@ TEST(MenuManager, ChapterMenusOfModeTwo)
     ASSERT_TRUE(manager.Build(projects.Make(2, 0, 0, 0, {kMotion}, {threeChapters, single}))) << Pending();
     const std::vector<PgcCommands>& menus = manager.TitleSetMenuPgcs(1);
     EXPECT_EQ(Pres(menus), (std::vector<std::string>{
-                               "if(g1 == 0){g1 = 1;jump vmgm menu 1;}g1 = 0;jump menu 2;", "", "", ""}));
+                               "if(g1 == 0){g1 = 1;jump vmgm menu 1;}g1 = 0;jump menu 2;", "g1 = 0;", "g1 = 0;",
+                               "g1 = 0;"}));
     EXPECT_EQ(Posts(menus), (std::vector<std::string>{"", "jump menu 3;", "jump cell 1;", "jump cell 1;"}));
     ASSERT_EQ(menus[3].buttons.size(), 3u);
     EXPECT_EQ(menus[3].buttons[0].command, "jump title 1 chapter 1;");
@@ -315,7 +316,11 @@ TEST(MenuManager, ButtonCommandsAndTheirTargets)
         {true, {3, 1, 0, 50}, "jump title 1 chapter 50;"},
         {true, {3, 1, 0, 0}, "!War: title and chapter id err, title=1, chapter=0"},
         {true, {3, 1, 0, 51}, "!War: title and chapter id err, title=1, chapter=51"},
-        {false, {3, 1, 0, 4}, "!War: Unknow btn function type"},
+        // The VMGM has no chapter jump: g1 carries the chapter into the title set.
+        {false, {3, 1, 0, 4}, "g1 = 5;jump titleset 1 menu ;"},
+        {false, {3, 2, 0, 1}, "g1 = 2;jump titleset 2 menu ;"},
+        {false, {3, 3, 0, 1}, "!War: TitleSet=3 not exist"},
+        {false, {3, 1, 0, 51}, "!War: title and chapter id err, title=1, chapter=51"},
         {false, {5, 2, 0, 0}, "jump vmgm menu 5;"},
         {true, {6, 1, 2, 0}, "g1 = 1;jump menu 4;"},
         {true, {7, 1, 1, 0}, "jump menu 2;"},
@@ -357,9 +362,10 @@ TEST(MenuManager, BadButtonsAndPagesFailTheBuild)
     PageSpec unknown{false, {{10, 1, 0, 0}}};
     EXPECT_FALSE(manager.Build(projects.Make(1, 0, 0, 0, {unknown}, {TitleSpec{}})));
     EXPECT_EQ(Pending(), "Err: Call function failed");
-    PageSpec vmgmChapter{false, {{3, 1, 0, 1}}};
+    PageSpec vmgmChapter{false, {{3, 2, 0, 1}}};
     EXPECT_FALSE(manager.Build(projects.Make(1, 0, 0, 0, {vmgmChapter}, {TitleSpec{}})));
     EXPECT_EQ(Pending(), "Err: Call function failed");
+    EXPECT_EQ(manager.FailureCause(), "main menu page 1, button 1: War: TitleSet=2 not exist");
     PageSpec noVideo{false, {}, false};
     EXPECT_FALSE(manager.Build(projects.Make(1, 0, 0, 0, {noVideo}, {TitleSpec{}})));
     EXPECT_EQ(Pending(), "Err: Call function failed");

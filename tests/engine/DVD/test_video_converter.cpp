@@ -201,11 +201,14 @@ TEST(VideoConverterStage, FailedUnknownOrAbortedTaskFailsTheJob)
         const char* name;
         std::vector<ConverterStandIn::Task> tasks;
         bool startSucceeds;
-        const char* message;
+        const char* message; // and the source the converter failed on, on the next line
     } cases[] = {
-        {"no record while the first still runs", {running, unknown}, true, "Err: Video Converter 1 tasked error"},
-        {"the first task failed", {failed, running}, true, "Err: Video Converter 0 tasked error"},
-        {"a task ended aborted", {finished, aborted}, true, "Err: Video Converter 1 tasked error"},
+        {"no record while the first still runs", {running, unknown}, true,
+         "Err: Video Converter 1 tasked error\nthe converter could not convert /job/title2.seix"},
+        {"the first task failed", {failed, running}, true,
+         "Err: Video Converter 0 tasked error\nthe converter could not convert /job/title1.seix (converter error 0)"},
+        {"a task ended aborted", {finished, aborted}, true,
+         "Err: Video Converter 1 tasked error\nthe converter could not convert /job/title2.seix (converter error 0)"},
         {"the converter does not start", {running, running}, false, "Err: Start Converter process failed"},
     };
     for (const Case& c : cases) {
@@ -220,6 +223,7 @@ TEST(VideoConverterStage, FailedUnknownOrAbortedTaskFailsTheJob)
         EXPECT_STREQ(GetKalvoException()->GetMessage(), c.message);
         EXPECT_EQ(GetKalvoException()->GetCode(), static_cast<uint32_t>(KALVO_ERR_FAILED));
         EXPECT_EQ(h.stage.Status().state, MODULE_FAILED);
+        EXPECT_EQ(h.stage.Reason(), c.message) << "the creator passes it on";
         EXPECT_EQ(h.stage.Status().error, static_cast<uint32_t>(VIDEO_CONVERTER_FAILED));
         // The converter is stopped and let go at once, not when the module goes.
         EXPECT_EQ(converter.releases, 1);

@@ -216,51 +216,52 @@ TEST(DiscProject, BadFilesFailLoadWithTheirReason)
         const char* name;
         std::string text;
         int32_t code;
-        std::string message; // "%s" stands for the file's path
+        std::string message; // the first line; "%s" stands for the file's path
+        std::string why;     // in the line after it: what was wrong and where
     } cases[] = {
-        {"not xml", "this is not xml <", KALVO_ERR_BAD_FILE, "Bad Profile File"},
-        {"wrong root", "<Project/>", KALVO_ERR_BAD_FILE, "Bad Profile File"},
+        {"not xml", "this is not xml <", KALVO_ERR_BAD_FILE, "Bad Profile File", "is not XML"},
+        {"wrong root", "<Project/>", KALVO_ERR_BAD_FILE, "Bad Profile File", "root element is <Project>"},
         {"no VMGM", "<ProjectConfigure>" + std::string(kGoodBase) + "<Title TitleCount=\"0\"/></ProjectConfigure>",
-         KALVO_ERR_BAD_FILE, "Bad Profile File"},
+         KALVO_ERR_BAD_FILE, "Bad Profile File", "element <VMGM> is missing"},
         {"no outPutPath", ProjectText("<BaseInfo profilePath=\"\" discLable=\"\" cdRomName=\"\"/>", kGoodVmgm,
                                       "<Title TitleCount=\"0\"/>"),
-         KALVO_ERR_FAILED, "can not read base info:%s"},
+         KALVO_ERR_FAILED, "can not read base info:%s", "attribute outPutPath of <BaseInfo>"},
         {"MaxRunningTaskNUM 300", ProjectText(R"(<BaseInfo MaxRunningTaskNUM="300" outPutPath="" profilePath="" discLable="" cdRomName=""/>)",
                                               kGoodVmgm, "<Title TitleCount=\"0\"/>"),
-         KALVO_ERR_FAILED, "can not read base info:%s"},
+         KALVO_ERR_FAILED, "can not read base info:%s", "attribute MaxRunningTaskNUM=\"300\" of <BaseInfo>"},
         {"VMGM without Language", ProjectText(kGoodBase, "<VMGM/>", "<Title TitleCount=\"0\"/>"),
-         KALVO_ERR_FAILED, "can not read vmgm:%s"},
+         KALVO_ERR_FAILED, "can not read vmgm:%s", "element <Language> is missing in <VMGM>"},
         {"button without FunDescribe",
          ProjectText(kGoodBase,
                      R"(<VMGM><Language lang="en" pgcCount="1"><MenuPGC cartoonSeix="" seixPath="/m.seix">)"
                      R"(<BtnGroup norPath="" helPath="" selPath="" buttonCount="1"><Button><position/></Button>)"
                      R"(</BtnGroup></MenuPGC></Language></VMGM>)",
                      "<Title TitleCount=\"0\"/>"),
-         KALVO_ERR_FAILED, "can not read vmgm:%s"},
+         KALVO_ERR_FAILED, "can not read vmgm:%s", "element <FunDescribe> is missing in <Button>"},
         {"button target 300",
          ProjectText(kGoodBase,
                      R"(<VMGM><Language lang="en" pgcCount="1"><MenuPGC cartoonSeix="" seixPath="/m.seix">)"
                      R"(<BtnGroup norPath="" helPath="" selPath="" buttonCount="1"><Button><position/>)"
                      R"(<FunDescribe function="0" vtsID="300"/></Button></BtnGroup></MenuPGC></Language></VMGM>)",
                      "<Title TitleCount=\"0\"/>"),
-         KALVO_ERR_FAILED, "can not read vmgm:%s"},
+         KALVO_ERR_FAILED, "can not read vmgm:%s", "attribute vtsID=\"300\" of <FunDescribe>"},
         {"fewer menu pgcs than counted",
          ProjectText(kGoodBase, R"(<VMGM><Language lang="en" pgcCount="2"/></VMGM>)", "<Title TitleCount=\"0\"/>"),
-         KALVO_ERR_FAILED, "can not read vmgm:%s"},
+         KALVO_ERR_FAILED, "can not read vmgm:%s", "holds 0 <MenuPGC> elements, its count says 2"},
         {"TitleCount 3 with two titles",
          ProjectText(kGoodBase, kGoodVmgm, "<Title TitleCount=\"3\">" + OneTitle() + OneTitle() + "</Title>"),
-         KALVO_ERR_FAILED, "can not read title"},
+         KALVO_ERR_FAILED, "can not read title", "holds 2 <SubTitle> elements, TitleCount says 3"},
         {"TitleCount 300", ProjectText(kGoodBase, kGoodVmgm, "<Title TitleCount=\"300\"/>"), KALVO_ERR_FAILED,
-         "can not read title"},
+         "can not read title", "attribute TitleCount=\"300\" of <Title>"},
         {"fewer cells than counted",
          ProjectText(kGoodBase, kGoodVmgm,
                      "<Title TitleCount=\"1\">" + OneTitle(R"(<SourceDescribe cellCount="2" seixPath="/t.seix"><CellStart time="0"/></SourceDescribe>)") +
                          "</Title>"),
-         KALVO_ERR_FAILED, "can not read title"},
+         KALVO_ERR_FAILED, "can not read title", "holds 1 <CellStart> elements, its count says 2"},
         {"cellCount 256",
          ProjectText(kGoodBase, kGoodVmgm,
                      "<Title TitleCount=\"1\">" + OneTitle(R"(<SourceDescribe cellCount="256" seixPath="/t.seix"/>)") + "</Title>"),
-         KALVO_ERR_FAILED, "can not read title"},
+         KALVO_ERR_FAILED, "can not read title", "attribute cellCount=\"256\""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -273,12 +274,15 @@ TEST(DiscProject, BadFilesFailLoadWithTheirReason)
         size_t at = expected.find("%s");
         if (at != std::string::npos)
             expected.replace(at, 2, path);
-        EXPECT_EQ(PendingMessage(), expected);
+        std::string message = PendingMessage();
+        EXPECT_EQ(message.substr(0, message.find('\n')), expected);
+        EXPECT_NE(message.find("\n"), std::string::npos) << message;
+        EXPECT_NE(message.substr(message.find('\n') + 1).find(c.why), std::string::npos) << message;
         EXPECT_EQ(project->GetProjectData(), nullptr);
     }
     Project project;
     EXPECT_FALSE(project->Load((folder + "/none.xml").c_str()));
-    EXPECT_EQ(PendingMessage(), "Bad Profile File");
+    EXPECT_EQ(PendingMessage(), "Bad Profile File\n" + folder + "/none.xml: No such file or directory");
     EXPECT_FALSE(project->Load(nullptr));
     EXPECT_EQ(PendingMessage(), "The path pointer is illegality");
 }

@@ -1,4 +1,5 @@
 #include "base_exception.h"
+#include "ctempfilename.h"
 #include "ctempfileset.h"
 #include "cutils.h"
 #include "test_environment.h"
@@ -152,4 +153,45 @@ TEST(CUtils, ExcludeTrailingSeparator)
     EXPECT_EQ(ExcludeTrailingSeparator("/a/b/"), "/a/b");
     EXPECT_EQ(ExcludeTrailingSeparator("/a/b"), "/a/b");
     EXPECT_THROW(ExcludeTrailingSeparator(""), CBaseException);
+}
+
+TEST(CTempFileName, DeletesItsFileOnlyWhenItOwnsIt)
+{
+    std::string root = MakeTempDir("temp name");
+    std::string kept, dropped;
+    {
+        CTempFileName name(root, ".vob");
+        EXPECT_FALSE(name.Owns());
+        EXPECT_EQ(name.Name().rfind(root + "/", 0), 0u) << name.Name();
+        EXPECT_EQ(name.Name().substr(name.Name().size() - 4), ".vob");
+        kept = name.Name();
+        WriteFile(kept, "x");
+    }
+    EXPECT_TRUE(PathExists(kept)) << "not owned: left alone";
+    {
+        CTempFileName name(root, ".vob");
+        dropped = name.Name();
+        EXPECT_NE(dropped, kept);
+        WriteFile(dropped, "x");
+        name.SetOwns(true);
+    }
+    EXPECT_FALSE(PathExists(dropped));
+    {
+        CTempFileName never(root, "");
+        never.SetOwns(true); // no file was made: nothing to delete, no complaint
+    }
+    EXPECT_THROW(CTempFileName(root + "/missing", ".log"), CBaseException);
+}
+
+TEST(CUtils, ListPushBackAppendsItemsHoldingTheValueInTheFourthWord)
+{
+    std::deque<QueueItem*> queue;
+    ASSERT_TRUE(ListPushBack(queue, 7));
+    ASSERT_TRUE(ListPushBack(queue, 0xFFFFFFFFu));
+    ASSERT_EQ(queue.size(), 2u);
+    const uint32_t first[6] = {0, 0, 0, 7, 0, 0};
+    EXPECT_EQ(memcmp(queue[0]->words, first, sizeof first), 0);
+    EXPECT_EQ(queue[1]->words[3], 0xFFFFFFFFu);
+    for (QueueItem* item : queue)
+        delete item;
 }

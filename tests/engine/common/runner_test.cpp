@@ -16,8 +16,11 @@
 #include <vector>
 
 using namespace AVBased;
+using testsupport::CountEntries;
 using namespace KalvoBased;
 using namespace std::chrono_literals;
+using testsupport::ReadFile;
+using testsupport::WriteFile;
 
 namespace {
 
@@ -41,15 +44,6 @@ void PollToEnd(CSubProcessRunner& runner)
         std::this_thread::sleep_for(5ms);
 }
 
-int CountEntries(const std::string& folder)
-{
-    int count = 0;
-    DIR* dir = opendir(folder.c_str());
-    while (struct dirent* entry = readdir(dir))
-        count += entry->d_name[0] != '.';
-    closedir(dir);
-    return count;
-}
 
 // A process that has ended: gone, or a zombie nobody has reaped yet.
 double SecondsSince(std::chrono::steady_clock::time_point start)
@@ -186,6 +180,44 @@ TEST_F(Runner, AFullCaptureFileNeitherBlocksTheChildNorLosesItsLastWords)
     EXPECT_NE(output.find("[output lost"), std::string::npos);
     EXPECT_EQ(output.substr(output.size() - 5), "LAST\n");
     unlink(marker.c_str());
+}
+
+// With a stage log the output is written there as it arrives, and its tail is
+// kept in memory for the error text even when the log's disk is full.
+TEST_F(Runner, LogsAsOutputArrivesAndKeepsTheTailWhenTheDiskIsFull)
+{
+    std::string logPath = tempFolder_ + "/stage.log";
+    CFileStream* log = CreateLogStream(logPath.c_str());
+    std::string marker = tempFolder_ + "/go";
+    {
+        CSubProcessRunner runner(("sh -c \"echo 'STAT: first' >&2; while [ ! -e '" + marker +
+                                  "' ]; do sleep 0.05; done; echo 'ERR:  broke' >&2; exit 3\"").c_str(),
+                                 log);
+        auto deadline = std::chrono::steady_clock::now() + 30s;
+        while (ReadFile(logPath).find("STAT: first") == std::string::npos && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(5ms);
+        EXPECT_EQ(ReadFile(logPath), "\nStderr: \nSTAT: first\n") << "written while the child still runs";
+        WriteFile(marker, "");
+        PollToEnd(runner);
+        EXPECT_EQ(runner.State(), SUBPROCESS_FAILED);
+        EXPECT_EQ(runner.Output(), nullptr);
+        EXPECT_EQ(runner.Tail(), "STAT: first\nERR:  broke\n");
+        EXPECT_EQ(runner.FailureText(), "ERR:  broke");
+    }
+    log->Release();
+    EXPECT_EQ(ReadFile(logPath), "\nStderr: \nSTAT: first\nERR:  broke\n");
+
+    int full = open("/dev/full", O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(full, 0);
+    CHandleStream* noRoom = new CHandleStream(full);
+    CSubProcessRunner runner("sh -c \"yes line | head -c 100000 >&2; echo 'ERR:  Cannot write the disc' >&2; "
+                             "echo 'INFO: done' >&2; exit 1\"",
+                             noRoom);
+    PollToEnd(runner);
+    EXPECT_EQ(runner.State(), SUBPROCESS_FAILED);
+    EXPECT_EQ(runner.Tail().size(), CSubProcessRunner::kTailBytes);
+    EXPECT_EQ(runner.FailureText(), "ERR:  Cannot write the disc");
+    noRoom->Release();
 }
 
 TEST_F(Runner, MissingProgramFailsAndLeavesNoTemporaryFile)

@@ -2,6 +2,7 @@
 // and the title limit.
 #include "base_exception.h"
 #include "cdiscproject.h"
+#include "cjobfolder.h"
 #include "cvantor.h"
 #include "project_samples.h"
 #include "test_environment.h"
@@ -9,10 +10,14 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <thread>
 
 using namespace AVBased;
+using testsupport::CountEntries;
 
 namespace {
 
@@ -23,17 +28,6 @@ IAVManager* FakeManager()
     return reinterpret_cast<IAVManager*>(&manager);
 }
 
-int CountEntries(const std::string& folder)
-{
-    int count = 0;
-    DIR* dir = opendir(folder.c_str());
-    if (!dir)
-        return -1;
-    while (dirent* entry = readdir(dir))
-        count += entry->d_name[0] != '.';
-    closedir(dir);
-    return count;
-}
 
 struct Job {
     std::string folder = testsupport::MakeTempDir("creator");
@@ -41,18 +35,53 @@ struct Job {
     std::string file = folder + "/project.xml";
 };
 
-// Writes a sample project with the given base numbers.
-void WriteProject(const Job& job, uint32_t createMode, const char* cdRom = "", int extraTitles = 0)
+struct Base {
+    uint32_t menuMode = 1;
+    uint32_t createMode = 0;
+    uint32_t navMode = 0;
+    std::string cdRom;
+    std::string profile = testsupport::ProgramFolder() + "/Profile/PAL.xml";
+    std::string output; // the job's "out" when empty
+    int sampleMode = -1; // the sample's pages as for this menu mode; -1: menuMode
+};
+
+Base B(uint32_t menuMode, uint32_t createMode = 0, uint32_t navMode = 0, const std::string& cdRom = "",
+       const std::string& profile = "", const std::string& output = "")
+{
+    Base base;
+    base.menuMode = menuMode;
+    base.createMode = createMode;
+    base.navMode = navMode;
+    base.cdRom = cdRom;
+    if (!profile.empty())
+        base.profile = profile;
+    base.output = output;
+    return base;
+}
+
+// Writes a sample project with the given base values; `edit` changes it further.
+void WriteProject(const Job& job, const Base& base, int extraTitles = 0,
+                  void (*edit)(ISetDiscProject*) = nullptr)
 {
     CDiscProject project;
     ISetDiscProject* root = project.GetProjectSetter();
-    samples::FillSample(root, 1, job.output);
-    std::string profile = testsupport::ProgramFolder() + "/Profile/PAL.xml";
-    root->GetBaseInfoSetter()->SetBaseInfo(1, createMode, 0, 0, 2, 2, 4, job.output.c_str(), profile.c_str(),
-                                           "LABEL", cdRom);
+    std::string output = base.output.empty() ? job.output : base.output;
+    samples::FillSample(root, base.sampleMode >= 0 ? base.sampleMode : base.menuMode == 2 ? 2 : 1, output);
+    root->GetBaseInfoSetter()->SetBaseInfo(base.menuMode, base.createMode, base.navMode, 0, 2, 2, 4, output.c_str(),
+                                           base.profile.c_str(), "LABEL", base.cdRom.c_str());
     for (int i = 0; i < extraTitles; ++i)
         root->AddTitle()->AddTitlePGC()->SetSourcePath("/job/extra.seix");
+    if (edit)
+        edit(root);
     ASSERT_TRUE(project.Save(job.file.c_str()));
+}
+
+void WriteProject(const Job& job, uint32_t createMode, const char* cdRom = "", int extraTitles = 0)
+{
+    Base base;
+    base.createMode = createMode;
+    base.cdRom = cdRom;
+    WriteProject(job, base, extraTitles);
 }
 
 } // namespace
@@ -74,21 +103,78 @@ TEST(Creator, HandsOutItsObjectsByName)
 TEST(Creator, RefusedJobsLeaveNothingAndKeepTheirReason)
 {
     Job job;
+    std::string profiles = testsupport::MakeTempDir("profiles");
+    std::string pal = testsupport::ReadFile(testsupport::ProgramFolder() + "/Profile/PAL.xml");
+    auto variant = [&](const char* name, const char* from, const char* to) {
+        std::string text = pal;
+        text.replace(text.find(from), strlen(from), to);
+        testsupport::WriteFile(profiles + "/" + name, text);
+        return profiles + "/" + name;
+    };
+    std::string noStandard = variant("none.xml", "PAL DVD", "SECAM DVD");
+    std::string cdRate = variant("cd.xml", "sampleRate=\"48000\"", "sampleRate=\"44100\"");
+    std::string readOnly = job.folder + "/read-only";
+    ASSERT_EQ(mkdir(readOnly.c_str(), 0555), 0);
+    bool root = geteuid() == 0; // root writes into any folder
     struct {
-        uint32_t mode;
-        const char* cdRom;
-        const char* message;
+        const char* name;
+        Base base;
+        void (*edit)(ISetDiscProject*);
+        std::string message; // the whole text, or its first line and after '\n' a part of the next
     } cases[] = {
-        {7, "", "War: Unknow Vantor mode=7"},
-        {3, "/dev/no-such-drive", "Bad pointer"},
+        {"unknown create mode", B(1, 7), nullptr, "War: Unknow Vantor mode=7"},
+        {"unknown menu mode", B(3), nullptr, "War: Vantor menu mode=3 unknown (0, 1 or 2)"},
+        {"unknown title end", B(1, 0, 4), nullptr, "War: Vantor title end navigation=4 unknown (0 to 3)"},
+        {"burn without a drive", B(1, 3), nullptr, "War: Vantor create mode=3 burns a disc but names no drive"},
+        {"burn to a drive that is not there", B(1, 5, 0, "/dev/no-such-drive"), nullptr,
+         "War: Vantor drive=/dev/no-such-drive not found"},
+        {"missing profile", B(1, 0, 0, "", job.folder + "/none.xml"), nullptr,
+         "War: Vantor profile file=" + job.folder + "/none.xml cannot be read: No such file or directory"},
+        {"profile of neither standard", B(1, 0, 0, "", noStandard), nullptr,
+         "War: Vantor profile file=" + noStandard + " cannot be loaded\n" + "naming NTSC or PAL"},
+        {"CD sample rate", B(1, 0, 0, "", cdRate), nullptr,
+         "War: Vantor profile file=" + cdRate + " cannot be loaded\n" + "War: DVD audio needs 48000 Hz"},
+        {"button to a title that is not there",
+         B(1),
+         [](ISetDiscProject* r) {
+             ISetMenuPGC* page = r->GetVMGMSetter()->GetMenuSetter()->AddMenuPGC();
+             page->SetMotionSource("", "/job/second.seix");
+             page->SetButtonGroup("/job/b.png", "/job/b.png", "/job/b.png", 0, 4000);
+             samples::AddButton(page, 40, samples::kPlayTitle, 5, 0, 0);
+         },
+         "War: Vantor menu navigation cannot be made\nmain menu page 2, button 1: War: TitleSet=5 not exist"},
+        {"output folder name holding a backslash", B(1, 0, 0, "", "", job.folder + "/a\\b"), nullptr,
+         "War: Vantor output folder=" + job.folder + "/a\\b: a folder name holding '\\' cannot be used for a DVD job"},
+        {"existing read-only output folder", B(1, 0, 0, "", "", readOnly), nullptr,
+         root ? "" : "War: Vantor output folder=" + readOnly + " cannot be written: Permission denied"},
+        {"output folder in a read-only folder", B(1, 0, 0, "", "", readOnly + "/out"), nullptr,
+         root ? "" : "War: Vantor output folder=" + readOnly + "/out cannot be made: " + readOnly +
+                         "/out: Permission denied"},
     };
     for (const auto& c : cases) {
-        WriteProject(job, c.mode, c.cdRom);
+        SCOPED_TRACE(c.name);
+        WriteProject(job, c.base, 0, c.edit);
         CVantor* creator = new CVantor(FakeManager());
-        EXPECT_FALSE(creator->Create(job.file.c_str())) << c.mode;
-        EXPECT_STREQ(GetKalvoException()->GetMessage(), c.message);
+        if (c.message.empty()) {
+            // Permissions do not hold root back: the job works.
+            EXPECT_TRUE(creator->Create(job.file.c_str())) << GetKalvoException()->GetMessage();
+            creator->Release();
+            EXPECT_LE(CountEntries(CJobFolder::Root()), 0);
+            continue;
+        }
+        EXPECT_FALSE(creator->Create(job.file.c_str()));
+        std::string message = GetKalvoException()->GetMessage();
+        size_t cut = c.message.find('\n');
+        if (cut == std::string::npos || c.edit) {
+            EXPECT_EQ(message, c.message);
+        } else {
+            EXPECT_EQ(message.substr(0, cut + 1), c.message.substr(0, cut + 1));
+            EXPECT_NE(message.find(c.message.substr(cut + 1), cut), std::string::npos) << message;
+        }
         EXPECT_EQ(creator->GetStatus()->state, 0);
-        EXPECT_EQ(CountEntries(job.output), 0) << "the job's temporary folder is gone";
+        EXPECT_EQ(CountEntries(job.output), -1) << "no output folder is made for a refused job";
+        EXPECT_EQ(CountEntries(job.folder), 2) << "nothing but the project and the read-only folder";
+        EXPECT_LE(CountEntries(CJobFolder::Root()), 0) << "the job's temporary folder is gone";
         EXPECT_FALSE(creator->Start());
         EXPECT_STREQ(GetKalvoException()->GetMessage(), "War: Vantor tasked queue null");
         creator->Release();
@@ -96,30 +182,57 @@ TEST(Creator, RefusedJobsLeaveNothingAndKeepTheirReason)
     CVantor* creator = new CVantor(FakeManager());
     std::string missing = job.folder + "/missing.xml";
     EXPECT_FALSE(creator->Create(missing.c_str()));
-    EXPECT_EQ(GetKalvoException()->GetMessage(), "War: Load Vantor project file=" + missing + " failed");
+    EXPECT_EQ(GetKalvoException()->GetMessage(), "War: Load Vantor project file=" + missing +
+                                                     " failed\nBad Profile File\n" + missing +
+                                                     ": No such file or directory");
     creator->Release();
 }
 
-TEST(Creator, MoreThan99TitlesFailTheFirstStage)
+TEST(Creator, ModeTwoTitleOfChaptersWithoutPagesPlaysAsInModeOne)
+{
+    // Three chapters and no chapter page: nothing to show, so nothing refused.
+    Job job;
+    Base base;
+    base.menuMode = 2;
+    base.sampleMode = 1;
+    WriteProject(job, base);
+    CVantor* creator = new CVantor(FakeManager());
+    EXPECT_TRUE(creator->Create(job.file.c_str())) << GetKalvoException()->GetMessage();
+    creator->Release();
+}
+
+TEST(Creator, StartRunsAJobOnceAndAfterACancelOnlyAgainAfterCreate)
+{
+    Job job;
+    WriteProject(job, 0);
+    CVantor* creator = new CVantor(FakeManager());
+    ASSERT_TRUE(creator->Create(job.file.c_str())) << GetKalvoException()->GetMessage();
+    ASSERT_TRUE(creator->Cancel());
+    EXPECT_EQ(creator->GetStatus()->state, CREATOR_CANCELLED);
+    EXPECT_FALSE(creator->Start());
+    EXPECT_STREQ(GetKalvoException()->GetMessage(), "War: Vantor job has ended; Create it again to run it again");
+    EXPECT_EQ(creator->GetStatus()->state, CREATOR_CANCELLED) << "never left running with frozen progress";
+    ASSERT_TRUE(creator->Create(job.file.c_str()));
+    EXPECT_EQ(creator->GetStatus()->state, CREATOR_IDLE);
+    creator->Release();
+}
+
+TEST(Creator, MoreThan99TitlesAreRefusedBeforeAnyEncoding)
 {
     for (int titles : {100, 99}) {
         Job job;
         WriteProject(job, 0, "", titles - 2);
         CVantor* creator = new CVantor(FakeManager());
-        ASSERT_TRUE(creator->Create(job.file.c_str())) << GetKalvoException()->GetMessage();
-        EXPECT_EQ(CountEntries(job.output), 1) << "the job's temporary folder";
         if (titles == 100) {
-            ASSERT_TRUE(creator->Start());
-            auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-            while (creator->GetStatus()->state == 1 && std::chrono::steady_clock::now() < deadline)
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            EXPECT_EQ(creator->GetStatus()->state, 4);
-            EXPECT_EQ(creator->GetStatus()->error, 12);
-            EXPECT_EQ(creator->GetStatus()->stage, 1);
+            EXPECT_FALSE(creator->Create(job.file.c_str()));
             EXPECT_STREQ(GetKalvoException()->GetMessage(),
                          "Err: DVD support max title count = 99, curent title count = 100");
+        } else {
+            ASSERT_TRUE(creator->Create(job.file.c_str())) << GetKalvoException()->GetMessage();
+            EXPECT_EQ(CountEntries(job.output), 0) << "the job's temporary folder lies elsewhere";
+            EXPECT_EQ(CountEntries(CJobFolder::Root()), 1);
         }
         creator->Release();
-        EXPECT_EQ(CountEntries(job.output), 0);
+        EXPECT_LE(CountEntries(CJobFolder::Root()), 0);
     }
 }

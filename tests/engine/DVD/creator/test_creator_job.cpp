@@ -4,11 +4,13 @@
 #include "cutils.h"
 #include "cvantor.h"
 #include "dvd_probe.h"
+#include "dvd_walk.h"
 #include "test_environment.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <dirent.h>
 #include <thread>
 
@@ -60,7 +62,12 @@ TEST(CreatorJob, MenuModesOneAndTwoBecomeDiscsThatPlay)
 {
     for (uint32_t menuMode : {1u, 2u}) {
         std::string folder = testsupport::MakeTempDir("job");
-        std::string project = creatortest::WriteProject(folder, menuMode, 0, "PAL.xml");
+        samples::SampleSources sources = creatortest::Media().sources;
+        // The chapter page shares the main menu's background timeline, yet
+        // each page keeps its own buttons.
+        if (menuMode == 2)
+            sources.chapterMenu = sources.mainMenu;
+        std::string project = creatortest::WriteProject(folder, menuMode, 0, "PAL.xml", sources);
         CVantor* creator = new CVantor(Manager());
         ASSERT_TRUE(creator->Create(project.c_str())) << GetKalvoException()->GetMessage();
         ASSERT_TRUE(creator->Start());
@@ -91,6 +98,23 @@ TEST(CreatorJob, MenuModesOneAndTwoBecomeDiscsThatPlay)
             ASSERT_GE(chapters.size(), 2u);
             EXPECT_EQ(chapters[1].buttons, 4);
         }
+        // Every button on a player: play title 1 and 2, the title menu of
+        // title 1 (its chapter page in mode 2), its chapters and the way
+        // back; the menu key during a title returns to the main menu.
+        const std::string main = "menu vmgm buttons 3";
+        std::string walk = testsupport::WalkDisc(disc, menuMode == 1 ? "play press:1 menu press:2 end press:3 menu"
+                                                                     : "play press:2 menu press:3 press:1 menu press:3 "
+                                                                       "press:3 end press:3 press:4 press:3 press:2 menu");
+        if (menuMode == 1)
+            EXPECT_EQ(walk, "play: " + main + "\npress:1: title 1 chapter 1\nmenu: " + main +
+                                "\npress:2: title 2 chapter 1\nend: " + main + "\npress:3: title 1 chapter 1\nmenu: " +
+                                main + "\n");
+        else
+            EXPECT_EQ(walk, "play: " + main + "\npress:2: title 2 chapter 1\nmenu: " + main +
+                                "\npress:3: menu vts 1 buttons 4\npress:1: title 1 chapter 1\nmenu: " + main +
+                                "\npress:3: menu vts 1 buttons 4\npress:3: title 1 chapter 3\nend: " + main +
+                                "\npress:3: menu vts 1 buttons 4\npress:4: " + main +
+                                "\npress:3: menu vts 1 buttons 4\npress:2: title 1 chapter 2\nmenu: " + main + "\n");
     }
     std::string logs = GetLogFolder();
     EXPECT_TRUE(testsupport::PathExists(logs + "author.log"));
@@ -138,26 +162,38 @@ TEST(CreatorJob, CancelDuringConversionLeavesNoVideo)
 TEST(CreatorJob, BrokenMediaFailsTheirStageAndLeavesNothing)
 {
     const creatortest::JobMedia& media = creatortest::Media();
+    enum Broken { kTitleVideo, kMenuTimeline, kMenuPicture };
     struct {
         const char* name;
-        bool brokenVideo;
+        Broken broken;
         uint8_t stage;
         uint16_t error;
+        const char* reason; // the creator's line, then the stage's own
     } cases[] = {
-        {"corrupt title video", true, 1, 3},
-        {"menu picture spumux cannot read", false, 2, 4},
+        {"corrupt title video", kTitleVideo, 1, 3,
+         "Err: Vantor video-converter moudle task error\nErr: Video Converter 1 tasked error\n"
+         "the converter could not convert "},
+        {"corrupt menu video", kMenuTimeline, 2, 4,
+         "Err: Vantor video-converter moudle error\nErr: Spumux menu converter 1 task failed\n"
+         "the converter could not convert "},
+        {"menu picture spumux cannot read", kMenuPicture, 2, 4,
+         "Err: Vantor video-converter moudle error\nErr: Spumux menu spumux 1 task failed\nspumux: "},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::string folder = testsupport::MakeTempDir("broken");
         samples::SampleSources sources = media.sources;
-        std::string garbage = folder + (c.brokenVideo ? "/broken.mp4" : "/broken.png");
+        std::string garbage = folder + (c.broken == kMenuPicture ? "/broken.png" : "/broken.mp4");
         testsupport::WriteFile(garbage, std::string(4096, 'x'));
-        if (c.brokenVideo) {
+        std::string timeline = "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<seix version=\"1\" type=\"0\">"
+                               "<segment><clip via=\"11\" src=\"" + garbage +
+                               "\" start=\"0\" end=\"-1\" /></segment></seix>\n";
+        if (c.broken == kTitleVideo) {
             sources.title2 = folder + "/title2.seix";
-            testsupport::WriteFile(sources.title2, "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<seix version=\"1\" "
-                                                   "type=\"0\"><segment><clip via=\"11\" src=\"" + garbage +
-                                                       "\" start=\"0\" end=\"-1\" /></segment></seix>\n");
+            testsupport::WriteFile(sources.title2, timeline);
+        } else if (c.broken == kMenuTimeline) {
+            sources.mainMenu = folder + "/main.seix";
+            testsupport::WriteFile(sources.mainMenu, timeline);
         } else {
             sources.picture = garbage;
         }
@@ -169,7 +205,9 @@ TEST(CreatorJob, BrokenMediaFailsTheirStageAndLeavesNothing)
         EXPECT_EQ(creator->GetStatus()->state, CREATOR_FAILED);
         EXPECT_EQ(creator->GetStatus()->stage, c.stage);
         EXPECT_EQ(creator->GetStatus()->error, c.error);
-        EXPECT_NE(std::string(GetKalvoException()->GetMessage()), "") << "the reason reaches the caller";
+        std::string reason = GetKalvoException()->GetMessage();
+        EXPECT_EQ(reason.rfind(c.reason, 0), 0u) << reason;
+        EXPECT_GT(reason.size(), strlen(c.reason)) << "the stage's cause follows";
         creator->Release();
         EXPECT_EQ(OnlySubfolder(folder + "/out"), "");
         EXPECT_EQ(ShellOutput("find " + ShellQuote(folder) + " -name '*.mpg' -o -name '*.vob'"), "");

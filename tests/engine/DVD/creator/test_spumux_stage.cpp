@@ -10,6 +10,7 @@
 #include <chrono>
 #include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 using namespace AVBased;
 
@@ -30,6 +31,8 @@ struct StageEnd {
     uint32_t state;
     uint32_t error;
     double progressSeen; // the highest progress seen while it ran, below 100
+    std::string reason;
+    double seconds;      // from the menu's conversion (80 percent) to the end state
 };
 
 StageEnd RunMenuStage(const std::string& toolFolder, ConversionResults* results)
@@ -49,17 +52,22 @@ StageEnd RunMenuStage(const std::string& toolFolder, ConversionResults* results)
     stage.SetToolFolder(toolFolder);
     (*results)[menu.source] = "";
     EXPECT_TRUE(stage.AddTask(*results, {menu}, profile.profile));
+    auto started = std::chrono::steady_clock::now();
     EXPECT_TRUE(stage.Start());
     StageEnd end{};
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (stage.Status().state == MODULE_RUNNING && std::chrono::steady_clock::now() < deadline) {
         double progress = stage.Status().progress;
+        if (progress < 80.0)
+            started = std::chrono::steady_clock::now();
         if (progress < 100.0 && progress > end.progressSeen)
             end.progressSeen = progress;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
+    end.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     end.state = stage.Status().state;
     end.error = stage.Status().error;
+    end.reason = stage.Reason();
     return end;
 }
 
@@ -85,6 +93,47 @@ TEST(SpumuxStage, MissingOrDyingToolFailsTheStage)
     EXPECT_EQ(dying.error, SPUMUX_FAILED);
     std::string log = testsupport::ReadFile(GetLogFolder() + "spumux.log");
     EXPECT_NE(log.find("\nSpumux 1\n\nStderr: \nabout to die\n"), std::string::npos) << log;
+    EXPECT_EQ(dying.reason, "Err: Spumux menu spumux 1 task failed\nspumux: about to die");
+
+    StageEnd refusing = RunMenuStage(Tool("refusing spumux", "echo 'INFO: reading' >&2\n"
+                                                             "echo 'ERR:  Cannot pick button masks' >&2\nexit 1\n"),
+                                     &results);
+    EXPECT_EQ(refusing.state, MODULE_FAILED);
+    EXPECT_EQ(refusing.reason, "Err: Spumux menu spumux 1 task failed\nspumux: ERR:  Cannot pick button masks");
+}
+
+// A tool that is there but cannot be started ends the stage at once, with a
+// reason naming spumux, instead of leaving it running for ever.
+TEST(SpumuxStage, ToolThatCannotStartEndsTheStageWithItsReason)
+{
+    std::string noRunBit = Tool("no run bit", "exit 0\n");
+    chmod((noRunBit + "/spumux").c_str(), 0644);
+    std::string dangling = testsupport::MakeTempDir("dangling spumux");
+    ASSERT_EQ(symlink("/nonexistent/spumux", (dangling + "/spumux").c_str()), 0);
+    // Runnable by its bits, but its interpreter is missing: the start fails.
+    std::string badInterpreter = testsupport::MakeTempDir("no interpreter");
+    testsupport::WriteFile(badInterpreter + "/spumux", "#!/nonexistent/sh\n");
+    chmod((badInterpreter + "/spumux").c_str(), 0755);
+    struct {
+        const char* name;
+        std::string folder;
+        uint32_t error;
+    } cases[] = {
+        {"no run bit", noRunBit, SPUMUX_TOOL_MISSING},
+        {"dangling link", dangling, SPUMUX_TOOL_MISSING},
+        {"missing interpreter", badInterpreter, SPUMUX_FAILED},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ConversionResults results;
+        StageEnd end = RunMenuStage(c.folder, &results);
+        EXPECT_EQ(end.state, MODULE_FAILED);
+        EXPECT_EQ(end.error, c.error);
+        // Once the menu is converted, the stage ends at once.
+        EXPECT_LT(end.seconds, 5.0);
+        EXPECT_NE(end.reason.find("\nspumux "), std::string::npos) << end.reason;
+        EXPECT_NE(end.reason.find(c.folder + "/spumux"), std::string::npos) << end.reason;
+    }
 }
 
 TEST(SpumuxStage, ProgressFollowsThePartialOutput)
