@@ -29,6 +29,8 @@ using Clock = std::chrono::steady_clock;
 const size_t kVideoAhead = 8;            // pictures read ahead
 const int kAudioChunk = 1024;            // sample frames per callback
 const int64_t kStartGraceMs = 50;        // Play presents nothing sooner
+const size_t kPrerollPictures = kVideoAhead;
+const int64_t kPrerollMs = 1000;
 
 class CPlayer final : public IPlayer, public IPlayerAdvanced {
 public:
@@ -151,6 +153,7 @@ public:
             position_ = CurrentAudioPosition();
         clockAnchorMs_ = ClockMs();
         clockRunning_ = false;
+        prerolling_ = false;
         state_ = kVindelPaused;
         cv_.notify_all();
     }
@@ -383,6 +386,7 @@ private:
         sourceDone_ = false;
         end_ = false;
         clockRunning_ = false;
+        prerolling_ = false;
         clockAnchorMs_ = position_;
         heardEndMs_ = -1;
     }
@@ -501,11 +505,29 @@ private:
         return static_cast<uint32_t>(std::min<int64_t>(ms, length_));
     }
 
+    // The clock waits until a few pictures and some sound are read ahead
+    // (at most kPrerollMs), and Play's grace has passed.
     void StartClock(int64_t ms)
     {
         clockAnchorMs_ = ms;
-        clockAnchorAt_ = Clock::now() + std::chrono::milliseconds(kStartGraceMs);
+        clockRunning_ = false;
+        prerolling_ = true;
+        prerollFrom_ = Clock::now();
+    }
+    bool PrerollDone() const
+    {
+        if (sourceDone_ || Clock::now() - prerollFrom_ > std::chrono::milliseconds(kPrerollMs))
+            return true;
+        if (hasVideo_)
+            return video_.size() >= kPrerollPictures;
+        return !audioOpen_ || SoundFrames() >= size_t(outRate_ / 5);
+    }
+    void EndPreroll()
+    {
+        prerolling_ = false;
+        clockAnchorAt_ = std::max(Clock::now(), prerollFrom_ + std::chrono::milliseconds(kStartGraceMs));
         clockRunning_ = true;
+        cv_.notify_all();
     }
 
     // The master clock: the system clock from the last anchor, which the
@@ -548,8 +570,10 @@ private:
                 cv_.wait(lock);
                 continue;
             }
+            if (prerolling_ && PrerollDone())
+                EndPreroll();
             int64_t now = ClockMs();
-            if (!video_.empty()) {
+            if (!prerolling_ && !video_.empty()) {
                 Queued head = video_.front();
                 int64_t late = now - head.ms;
                 if (late >= 0) {
@@ -584,7 +608,7 @@ private:
                 cv_.notify_all();
                 continue;
             }
-            if (sourceDone_ && video_.empty() && SoundFrames() == 0 && !audioWriting_) {
+            if (!prerolling_ && sourceDone_ && video_.empty() && SoundFrames() == 0 && !audioWriting_) {
                 if (now >= int64_t(length_) || !clockRunning_) {
                     end_ = true;
                     position_ = length_;
@@ -625,10 +649,12 @@ private:
                 flushSink_ = false;
                 sink_->Flush();
             }
-            if (!source_ || state_ != kVindelPlaying || !audioOpen_ || !sink_ || SoundFrames() == 0) {
-                if (source_ && state_ == kVindelPlaying && audioOpen_ && hasAudio_ && !sourceDone_ && !dry) {
+            if (!source_ || state_ != kVindelPlaying || prerolling_ || !audioOpen_ || !sink_ || SoundFrames() == 0) {
+                if (source_ && state_ == kVindelPlaying && !prerolling_ && audioOpen_ && hasAudio_ && !sourceDone_ &&
+                    !dry) {
                     dry = true;
                     ++stats_.underruns;
+
                 }
                 cv_.wait_for(lock, std::chrono::milliseconds(10));
                 continue;
@@ -664,7 +690,7 @@ private:
             if (!written) {
                 KALVO_LOG(KALVO_LOG_WARNING, "the %s sound output failed; sound goes to the null sink", sink->Name());
                 sink_ = NewNullSink(outChannels_, outRate_);
-            } else if (state_ == kVindelPlaying && parkRequests_ == 0 && !flushSink_) {
+            } else if (state_ == kVindelPlaying && parkRequests_ == 0 && !flushSink_ && !prerolling_) {
                 // The sound heard now sets the clock.
                 int64_t endMs = (time + int64_t(frames) * 10000000 / outRate_) / 10000;
                 clockAnchorMs_ = endMs - latencyUs / 1000;
@@ -726,6 +752,8 @@ private:
     Clock::time_point heardAt_;
     int64_t heardEndMs_ = -1;            // the end of the sound written (-1: none)
     bool clockRunning_ = false;
+    bool prerolling_ = false;
+    Clock::time_point prerollFrom_;
     int64_t clockAnchorMs_ = 0;
     Clock::time_point clockAnchorAt_;
 };
