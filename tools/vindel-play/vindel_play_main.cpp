@@ -266,16 +266,19 @@ int main(int argc, char** argv)
         output->driver = CreateVideoDriver(&desc);
 
         IPlayer* player = CreatePlayer();
+        double seekSeconds = 0;
         player->SetVideoCallback(&Output::OnVideo, output.get());
         if (!player->SetSource(play)) {
             fprintf(stderr, "vindel-play: the player refuses %s: %s\n", o.source.c_str(), PendingMessage());
             status = 1;
         } else {
             player->OpenAudioOutput(2, 44100, 3, 0, 3);
+            auto seekStart = std::chrono::steady_clock::now();
             if (o.seekMs >= 0 && !player->Seek(uint32_t(o.seekMs))) {
                 fprintf(stderr, "vindel-play: cannot seek to %ld ms: %s\n", o.seekMs, PendingMessage());
                 status = 1;
             }
+            seekSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - seekStart).count();
         }
         if (status == 0 && !o.snapshot.empty()) {
             IAVFrame* current = player->GetCurrentFrame();
@@ -318,9 +321,12 @@ int main(int argc, char** argv)
         VindelPlayStats stats{};
         player->GetStats(&stats);
         player->Release();
-        if (o.stats)
+        if (o.stats) {
             printf("presented %u\ndropped %u\nworst_late_ms %d\nunderruns %u\nwall_s %.3f\ncpu_s %.3f\ncores %u\n",
                    stats.presented, stats.dropped, stats.worstLateMs, stats.underruns, wall, cpu, CoresAllowed());
+            if (o.seekMs >= 0)
+                printf("seek_ms %.1f\n", seekSeconds * 1000);
+        }
         output.reset();
         play->Release();
         source->Release();

@@ -36,7 +36,8 @@ class CPlayer final : public IPlayer, public IPlayerAdvanced {
 public:
     CPlayer()
     {
-        decoder_ = std::thread([this] { DecodeLoop(); });
+        reader_ = std::thread([this] { ReadLoop(); });
+        presenter_ = std::thread([this] { PresentLoop(); });
         audio_ = std::thread([this] { AudioLoop(); });
     }
 
@@ -53,13 +54,15 @@ public:
             quit_ = true;
         }
         cv_.notify_all();
-        if (decoder_.get_id() != std::this_thread::get_id() && audio_.get_id() != std::this_thread::get_id()) {
-            decoder_.join();
+        if (!OnPlayerThread()) {
+            reader_.join();
+            presenter_.join();
             audio_.join();
             delete this;
         } else {
             // Released from inside a callback: the threads end on their own.
-            decoder_.detach();
+            reader_.detach();
+            presenter_.detach();
             audio_.detach();
         }
     }
@@ -304,7 +307,7 @@ private:
     bool OnPlayerThread() const
     {
         std::thread::id self = std::this_thread::get_id();
-        return self == decoder_.get_id() || self == audio_.get_id();
+        return self == reader_.get_id() || self == presenter_.get_id() || self == audio_.get_id();
     }
 
     // Holds both threads outside their callbacks and away from the source
@@ -315,7 +318,9 @@ private:
         cv_.notify_all();
         std::thread::id self = std::this_thread::get_id();
         cv_.wait(lock, [&] {
-            return quit_ || ((decoderParked_ || self == decoder_.get_id()) && (audioParked_ || self == audio_.get_id()));
+            return quit_ || ((readerParked_ || self == reader_.get_id()) &&
+                             (presenterParked_ || self == presenter_.get_id()) &&
+                             (audioParked_ || self == audio_.get_id()));
         });
     }
     void Unpark()
@@ -552,11 +557,43 @@ private:
         lock.lock();
     }
 
-    void DecodeLoop()
+    // The decoding thread: reads the source ahead into the picture queue and
+    // the sound queue while playing.
+    void ReadLoop()
     {
         std::unique_lock<std::mutex> lock(m_);
         while (!quit_) {
-            if (ParkHere(lock, decoderParked_))
+            if (ParkHere(lock, readerParked_))
+                continue;
+            bool soundRoom = !audioOpen_ || SoundFrames() < size_t(outRate_ / 2);
+            bool room = video_.size() < kVideoAhead && (soundRoom || (hasVideo_ && video_.empty()));
+            if (!source_ || state_ != kVindelPlaying || sourceDone_ || !room) {
+                cv_.wait_for(lock, std::chrono::milliseconds(20));
+                continue;
+            }
+            KMPlayPacket packet{};
+            if (ReadPacket(lock, &packet) && packet.type == 1) {
+                IAVFrame* frame = static_cast<IAVFrame*>(packet.frame);
+                frame->AddRef();
+                uint32_t ms = frame->GetTimestamp();
+                if (lastQueuedMs_ >= 0 && ms > uint32_t(lastQueuedMs_))
+                    frameMs_ = int64_t(ms) - lastQueuedMs_;
+                lastQueuedMs_ = ms;
+                video_.push_back(Queued{frame, ms});
+            }
+            cv_.notify_all();
+        }
+        readerParked_ = true;
+        cv_.notify_all();
+    }
+
+    // The presenting thread: hands each picture to the video callback at its
+    // time, and the pictures that Seek, UpdateCurrentFrame and Redraw ask for.
+    void PresentLoop()
+    {
+        std::unique_lock<std::mutex> lock(m_);
+        while (!quit_) {
+            if (ParkHere(lock, presenterParked_))
                 continue;
             if (deliverPending_) {
                 deliverPending_ = false;
@@ -570,14 +607,20 @@ private:
                 cv_.wait(lock);
                 continue;
             }
-            if (prerolling_ && PrerollDone())
+            if (prerolling_) {
+                if (!PrerollDone()) {
+                    cv_.wait_for(lock, std::chrono::milliseconds(10));
+                    continue;
+                }
                 EndPreroll();
+            }
             int64_t now = ClockMs();
-            if (!prerolling_ && !video_.empty()) {
+            if (!video_.empty()) {
                 Queued head = video_.front();
                 int64_t late = now - head.ms;
                 if (late >= 0) {
                     video_.pop_front();
+                    cv_.notify_all();
                     // A picture later than a whole picture time is skipped
                     // when another one follows.
                     bool more = !video_.empty() || !sourceDone_;
@@ -593,22 +636,7 @@ private:
                     continue;
                 }
             }
-            bool soundRoom = !audioOpen_ || SoundFrames() < size_t(outRate_ / 2);
-            if (!sourceDone_ && video_.size() < kVideoAhead && (soundRoom || (hasVideo_ && video_.empty()))) {
-                KMPlayPacket packet{};
-                if (ReadPacket(lock, &packet) && packet.type == 1) {
-                    IAVFrame* frame = static_cast<IAVFrame*>(packet.frame);
-                    frame->AddRef();
-                    uint32_t ms = frame->GetTimestamp();
-                    if (lastQueuedMs_ >= 0 && ms > uint32_t(lastQueuedMs_))
-                        frameMs_ = int64_t(ms) - lastQueuedMs_;
-                    lastQueuedMs_ = ms;
-                    video_.push_back(Queued{frame, ms});
-                }
-                cv_.notify_all();
-                continue;
-            }
-            if (!prerolling_ && sourceDone_ && video_.empty() && SoundFrames() == 0 && !audioWriting_) {
+            if (sourceDone_ && video_.empty() && SoundFrames() == 0 && !audioWriting_) {
                 if (now >= int64_t(length_) || !clockRunning_) {
                     end_ = true;
                     position_ = length_;
@@ -621,7 +649,7 @@ private:
             int64_t wait = video_.empty() ? 10 : std::clamp<int64_t>(int64_t(video_.front().ms) - now, 1, 20);
             cv_.wait_for(lock, std::chrono::milliseconds(wait));
         }
-        decoderParked_ = true;
+        presenterParked_ = true;
         cv_.notify_all();
     }
 
@@ -708,11 +736,13 @@ private:
 
     std::mutex m_;
     std::condition_variable cv_;
-    std::thread decoder_;
+    std::thread reader_;
+    std::thread presenter_;
     std::thread audio_;
     bool quit_ = false;
     int parkRequests_ = 0;
-    bool decoderParked_ = false;
+    bool readerParked_ = false;
+    bool presenterParked_ = false;
     bool audioParked_ = false;
 
     VindelVideoCallback videoCallback_ = nullptr;
