@@ -103,6 +103,10 @@ public:
         if (!frame_ || plane != 0)
             return;
         AVFrame* f = const_cast<AVFrame*>(frame_->GetAVFrame());
+        // Lines shorter than the picture would be read past their end: such
+        // a plane is not taken, and the frame stays without pixels.
+        if (!bits || stride < f->width * 4)
+            return;
         f->data[0] = bits;
         f->linesize[0] = stride;
     }
