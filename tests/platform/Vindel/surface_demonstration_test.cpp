@@ -2,8 +2,7 @@
 // renderer for player, frame grab and disc.
 #include "vindel_support.h"
 
-#include "brio.h"
-#include "tessar.h"
+#include "disc_conversion.h"
 
 #include <QApplication>
 #include <QImage>
@@ -14,6 +13,7 @@
 #include <cmath>
 #include <cstdlib>
 
+using namespace mediafixtures;
 using namespace vindelfixtures;
 using namespace testsupport;
 
@@ -199,25 +199,6 @@ TEST(SurfaceDemonstration, PausedPlayerRepaintsBoundedAndSurvivesItsWindow)
     output.converter->Release();
 }
 
-namespace {
-
-void ConvertToDvd(IAVManager* manager, const std::string& seix, const std::string& out)
-{
-    Ptr<IProfile> profile(CreateProfile());
-    ASSERT_TRUE(profile->LoadFromFile((ProgramFolder() + "/Profile/PAL.xml").c_str()));
-    Ptr<IAVConverter> converter(CreateAVConverter(manager));
-    converter->SetRunMode(1);
-    ASSERT_EQ(converter->AddTask(seix.c_str(), out.c_str(), profile.get(), 0, 0), 0);
-    converter->SetCpuCores(2);
-    converter->SetMaxProcesses(1);
-    ASSERT_TRUE(converter->Start());
-    for (int i = 0; i < 2400 && converter->IsBusy(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    ASSERT_EQ(converter->GetTaskInfo(0)->state, uint32_t(kTaskFinished));
-}
-
-} // namespace
-
 TEST(SurfaceDemonstration, PlayerGrabAndDiscShowOnePicture)
 {
     EnsureWidgets();
@@ -288,12 +269,8 @@ TEST(SurfaceDemonstration, PlayerGrabAndDiscShowOnePicture)
     EXPECT_TRUE(grabbed == shown);
 
     // ...and the disc's picture at that time (PSNR above 30 dB).
-    ConvertToDvd(manager.get(), seix, dir + "/edit.mpg");
-    std::string raw = dir + "/frame.rgb";
-    ASSERT_EQ(RunShell("ffmpeg -nostdin -v error -i '" + dir + "/edit.mpg' -vf \"select=eq(n\\,15)\" -frames:v 1 "
-                       "-pix_fmt rgb24 -f rawvideo '" + raw + "'"),
-              0);
-    std::string disc = ReadFile(raw);
+    ConvertToDvd(manager.get(), seix, dir + "/edit.mpg", "PAL.xml");
+    std::string disc = DiscPictureRgb(dir + "/edit.mpg", 15);
     ASSERT_EQ(disc.size(), size_t(720 * 576 * 3));
     QImage scaled = shown.scaled(720, 576, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
                         .convertToFormat(QImage::Format_RGB888);

@@ -41,7 +41,7 @@ std::string FlashClip(const std::string& path, double seconds)
 
 int PictureNumber(IAVFrame* frame)
 {
-    static thread_local IImageConverter* converter = CreateImageConverter(30);
+    static thread_local Ptr<IImageConverter> converter(CreateImageConverter(30));
     IAVFrame* argb = converter->Convert(frame);
     if (!argb)
         return -1;
