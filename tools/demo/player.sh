@@ -68,9 +68,9 @@ shoot() { # name source "seconds..." vindel-play options...
   echo "$name: $(tr '\n' ' ' < "$out/$name.stats")"
 }
 
-shoot clip "$m/clip.mp4" "1 2.5" --effects gray,brightness_contrast:brightness=20,reverse:mirror=1 \
+shoot clip "$m/clip.mp4" "1.5 3" --effects gray,brightness_contrast:brightness=20,reverse:mirror=1 \
   --watermark "Live & mirrored"
-shoot title "$m/title.seix" "1 2"
+shoot title "$m/title.seix" "1.5 2.5"
 shoot picture "$m/picture.png" "1" --seconds 2
 "$bin/vindel-play" "$m/clip.mp4" --seek 2000 --snapshot "$out/snapshot-2000.png" --effects invert
 ls "$out"/*.png
