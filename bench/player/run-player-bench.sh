@@ -56,8 +56,8 @@ printf 'vindel-play : %d presented, %d dropped (%.2f %%), worst late %s ms, CPU 
 printf 'ffmpeg -re  : CPU %s s\n' "$f_cpu"
 printf 'CPU ratio vindel-play / ffmpeg: %s (goal <= 1.5)\n' "$(ratio "$v_cpu" "$f_cpu")"
 if command -v ffplay > /dev/null && command -v xvfb-run > /dev/null; then
-  p_cpu=$(cpu_of xvfb-run -a "${pin[@]}" ffplay -loglevel error -autoexit -nodisp -vf "$chain" play.mp4)
-  printf 'ffplay      : CPU %s s (sound and window of its own; for reference)\n' "$p_cpu"
+  p_cpu=$(cpu_of xvfb-run -a "${pin[@]}" ffplay -loglevel error -autoexit -vf "$chain" play.mp4)
+  printf 'ffplay      : CPU %s s (its own window and sound; for reference)\n' "$p_cpu"
 fi
 
 # Seeks: the same 20 targets for both, spread over the GOPs.
