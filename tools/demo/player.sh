@@ -68,7 +68,7 @@ shoot() { # name source "seconds..." vindel-play options...
   echo "$name: $(tr '\n' ' ' < "$out/$name.stats")"
 }
 
-shoot clip "$m/clip.mp4" "1.5 3" --effects gray,brightness_contrast:brightness=20,reverse:mirror=1 \
+shoot clip "$m/clip.mp4" "2.5 3.5" --effects gray,brightness_contrast:brightness=20,reverse:mirror=1 \
   --watermark "Live & mirrored"
 shoot title "$m/title.seix" "1.5 2.5"
 shoot picture "$m/picture.png" "1" --seconds 2
