@@ -4,10 +4,6 @@
 #include "frame_objects.h"
 #include "surface.h"
 
-extern "C" {
-#include <libswscale/swscale.h>
-}
-
 #include <QPainter>
 #include <QPen>
 
@@ -68,8 +64,6 @@ public:
             std::lock_guard<std::mutex> lock(surface_->DrawLock());
             if (surface_->Back().isNull())
                 surface_->Begin(viewport_);
-            if (ScaleInto(keep, from, RectOf(dst)))
-                return;
             QPainter painter(&surface_->Back());
             painter.setRenderHint(QPainter::SmoothPixmapTransform);
             // One scaling step from the source rectangle into the destination.
@@ -124,36 +118,8 @@ public:
     }
 
 private:
-    ~CVideoDriver()
-    {
-        if (sws_)
-            sws_freeContext(sws_);
-    }
+    ~CVideoDriver() = default;
 
-    // The common case, whole pixels inside the buffer: one bilinear scale
-    // straight from the picture into the back buffer, alpha made opaque.
-    bool ScaleInto(const MediaCore::Picture& picture, const QRectF& from, const QRectF& to)
-    {
-        QRect s = from.toRect();
-        QRect d = to.toRect();
-        QImage& back = surface_->Back();
-        if (QRectF(s) != from || QRectF(d) != to || s.isEmpty() || d.isEmpty() ||
-            !QRect(0, 0, picture->width, picture->height).contains(s) || !back.rect().contains(d))
-            return false;
-        sws_ = sws_getCachedContext(sws_, s.width(), s.height(), AV_PIX_FMT_BGR0, d.width(), d.height(),
-                                    AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
-        if (!sws_)
-            return false;
-        const uint8_t* in[4] = {picture->data[0] + s.y() * picture->linesize[0] + s.x() * 4, nullptr, nullptr,
-                                nullptr};
-        int inStride[4] = {picture->linesize[0], 0, 0, 0};
-        uint8_t* out[4] = {back.bits() + d.y() * back.bytesPerLine() + d.x() * 4, nullptr, nullptr, nullptr};
-        int outStride[4] = {int(back.bytesPerLine()), 0, 0, 0};
-        sws_scale(sws_, in, inStride, 0, s.height(), out, outStride);
-        return true;
-    }
-
-    SwsContext* sws_ = nullptr;
     std::shared_ptr<Surface> surface_;
     QRectF viewport_;
     MediaCore::Scaler scaler_;

@@ -50,6 +50,21 @@ TEST(LumoFillers, WrapConvertAndRefuseFramesWithoutPixels)
     EXPECT_EQ(p[1], 100);
     EXPECT_EQ(p[0], 50);
 
+    // A converted picture the caller keeps (AddRef) is never drawn over by
+    // the next conversion; one it does not keep may be.
+    converted->AddRef();
+    image.setPixel(1, 1, qRgb(1, 2, 3));
+    IAVFrame* next = converter->Convert(frame);
+    ASSERT_TRUE(next);
+    EXPECT_EQ(p[2], 200);
+    const uint8_t* q = next->GetPlane(0, nullptr, &stride, nullptr) + stride + 4;
+    EXPECT_EQ(q[2], 1);
+    converted->Release();
+    // Converting the converter's own result works too.
+    IAVFrame* again = converter->Convert(next);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->GetPlane(0, nullptr, &stride, nullptr)[stride + 4 + 2], 1);
+
     // The audio filler: the callback's buffer and time, as 44100 Hz stereo 16-bit.
     Ptr<IRawAudioFrameFiller> sound(CreateRawAudioFrameFiller());
     int16_t samples[8] = {1, 2, 3, 4, 5, 6, 7, 8};
