@@ -150,15 +150,8 @@ TEST(Demonstration, GrabAndDiscShowTheSamePicture)
     ISimpleEditTimeLine* tl = EditView(importer.get());
     KMClipDescriptor d = TrimmedClip(clip, 400, 1600, 20, 16);
     ASSERT_TRUE(tl->AddClip(-1, &d));
-    const char* names[] = {"mirror", "vertical", nullptr};
-    const char* values[] = {"1", "0", nullptr};
-    ASSERT_TRUE(tl->AddEffect(0, tl->CreateElement(0), "reverse", names, values));
-    KMOverlayRecord o{};
-    o.marker = -1;
-    o.kind = 3;
-    o.x = 30;
-    o.y = 30;
-    o.width = o.height = 0xFFFF;
+    ASSERT_TRUE(AddMirror(tl));
+    KMOverlayRecord o = PlacedOverlay(30, 30);
     ASSERT_TRUE(tl->AddOverlay(0, tl->CreateElement(0), mark.c_str(), nullptr, &o));
     tl->SetFrameRate(25.0);
     std::string seix = dir + "/edit.seix";

@@ -205,17 +205,9 @@ TEST(DravikFilters, LiveWatermarksMatchTheTimelines)
         KMClipDescriptor d = TrimmedClip(clip, 0, -1, 0, 0);
         EXPECT_TRUE(tl->AddClip(-1, &d));
         if (marked) {
-            KMOverlayRecord o{};
-            o.marker = -1;
-            o.kind = 3;
-            o.x = 37;
-            o.y = 21;
-            o.width = 50;
-            o.height = 33;
+            KMOverlayRecord o = PlacedOverlay(37, 21, 50, 33);
             EXPECT_TRUE(tl->AddOverlay(0, tl->CreateElement(0), mark.c_str(), nullptr, &o));
-            o.x = 120;
-            o.y = 150;
-            o.width = o.height = 0xFFFF;
+            o = PlacedOverlay(120, 150);
             EXPECT_TRUE(tl->AddOverlay(0, tl->CreateElement(0), "SimpleHTMLTextImporter://", markup, &o));
         }
         tl->SetFrameRate(25.0);

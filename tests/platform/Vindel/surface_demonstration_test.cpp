@@ -3,6 +3,7 @@
 #include "vindel_support.h"
 
 #include "disc_conversion.h"
+#include "dravik_support.h"
 
 #include <QApplication>
 #include <QImage>
@@ -215,30 +216,16 @@ TEST(SurfaceDemonstration, PlayerGrabAndDiscShowOnePicture)
 
     Ptr<IAVManager> manager = Manager();
     Ptr<IAVSource> importer(manager->CreateImporter("SimpleEditImporter"));
-    auto* tl = static_cast<ISimpleEditTimeLine*>(importer->QueryInterface("ISimpleEditTimeLine"));
-    KMClipDescriptor d{};
-    d.source = clip.c_str();
-    d.importer = "FFImporter";
-    d.startMs = 400;
-    d.endMs = 1600;
-    d.cropLeft = d.cropRight = 20;
-    d.cropTop = d.cropBottom = 16;
+    ISimpleEditTimeLine* tl = dravikfixtures::EditView(importer.get());
+    KMClipDescriptor d = dravikfixtures::TrimmedClip(clip, 400, 1600, 20, 16);
     d.padTop = d.padBottom = 24;
     ASSERT_TRUE(tl->AddClip(-1, &d));
     ASSERT_TRUE(tl->AddEffect(0, tl->CreateElement(0), "gray", nullptr, nullptr));
-    const char* names[] = {"mirror", "vertical", nullptr};
-    const char* values[] = {"1", "0", nullptr};
-    ASSERT_TRUE(tl->AddEffect(0, tl->CreateElement(0), "reverse", names, values));
-    KMOverlayRecord o{};
-    o.marker = -1;
-    o.kind = 3;
-    o.x = 30;
-    o.y = 30;
-    o.width = o.height = 0xFFFF;
+    ASSERT_TRUE(dravikfixtures::AddMirror(tl));
+    KMOverlayRecord o = dravikfixtures::PlacedOverlay(30, 30);
     std::string markPath = dir + "/mark.png";
     ASSERT_TRUE(tl->AddOverlay(0, tl->CreateElement(0), markPath.c_str(), nullptr, &o));
-    o.x = 120;
-    o.y = 150;
+    o = dravikfixtures::PlacedOverlay(120, 150);
     ASSERT_TRUE(tl->AddOverlay(0, tl->CreateElement(0), "SimpleHTMLTextImporter://",
                                "<font size=\"24\" color=\"#FF00FF00\" face=\"Arial\" fontstyle=\"bold \">Mark</font>",
                                &o));
