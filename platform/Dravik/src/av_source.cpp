@@ -1,5 +1,9 @@
 #include "av_source.h"
 
+#include <sched.h>
+
+#include <algorithm>
+
 #include "base_exception.h"
 #include "clip_source.h"
 #include "kmmediaselection.h"
@@ -13,6 +17,17 @@ namespace Dravik {
 
 namespace {
 const char* const kSource = "Dravik\\Source";
+
+// Play sources are read in real time: their decoders may use the cores this
+// process runs on, up to four.
+int PlayThreads()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) != 0)
+        return 1;
+    return std::clamp(CPU_COUNT(&set), 1, 4);
+}
 } // namespace
 
 const char* CAVSource::ImporterName(Kind kind)
@@ -140,15 +155,16 @@ IAVPlaySource* CAVSource::CreatePlaySource(int32_t movieId, int32_t videoStreamI
             MediaCore::SeixTimeline t = MediaCore::OneClipTimeline(selection.ToString(), "FFImporter");
             if (!video)
                 t.type = 2;
-            renderer = std::make_unique<MediaCore::TimelineRenderer>(t, MediaCore::NestingChain());
+            renderer = std::make_unique<MediaCore::TimelineRenderer>(t, MediaCore::NestingChain(), PlayThreads());
             break;
         }
         case kPicture:
             renderer = std::make_unique<MediaCore::TimelineRenderer>(
-                MediaCore::OneClipTimeline(path_, "ImageImporter"), MediaCore::NestingChain());
+                MediaCore::OneClipTimeline(path_, "ImageImporter"), MediaCore::NestingChain(), PlayThreads());
             break;
         case kTimeline:
-            renderer = std::make_unique<MediaCore::TimelineRenderer>(state_->timeline, MediaCore::NestingChain());
+            renderer = std::make_unique<MediaCore::TimelineRenderer>(state_->timeline, MediaCore::NestingChain(),
+                                                                  PlayThreads());
             break;
         }
         return new CAVPlaySource(std::move(renderer), video, audio, kind_ == kFile,

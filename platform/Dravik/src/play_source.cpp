@@ -12,6 +12,7 @@ namespace Dravik {
 namespace {
 const char* const kSource = "Dravik\\PlaySource";
 const int kSoundPacket = MediaCore::kSampleRate / 50;  // 20 ms
+const size_t kSpareCopies = 16;
 } // namespace
 
 CAVPlaySource::CAVPlaySource(std::unique_ptr<MediaCore::TimelineRenderer> renderer, bool video, bool audio,
@@ -84,6 +85,29 @@ const KMMovieInfo* CAVPlaySource::GetMovie(int32_t index)
     return index == 0 ? movie_->Info() : nullptr;
 }
 
+MediaCore::Picture CAVPlaySource::OwnCopy(const MediaCore::Picture& shown)
+{
+    // A copy made earlier that no reader holds any more takes the pixels,
+    // so a player reading ahead needs no new buffer for every picture.
+    for (MediaCore::Picture& spare : copies_)
+        if (spare.use_count() == 1 && spare->format == shown->format && spare->width == shown->width &&
+            spare->height == shown->height && av_frame_is_writable(spare.get()) &&
+            av_frame_copy(spare.get(), shown.get()) >= 0 && av_frame_copy_props(spare.get(), shown.get()) >= 0)
+            return spare;
+    AVFrame* copy = av_frame_clone(shown.get());
+    if (!copy || av_frame_make_writable(copy) < 0) {
+        av_frame_free(&copy);
+        KALVO_THROW(KALVO_ERR_NO_MEMORY, "Err: Out of memory", kSource);
+    }
+    MediaCore::Picture made = MediaCore::WrapFrame(copy);
+    copies_.erase(std::remove_if(copies_.begin(), copies_.end(),
+                                 [](const MediaCore::Picture& p) { return p.use_count() == 1; }),
+                  copies_.end());
+    if (copies_.size() < kSpareCopies)
+        copies_.push_back(made);
+    return made;
+}
+
 bool CAVPlaySource::Read(KMPlayPacket* packet, int32_t, int32_t)
 {
     try {
@@ -101,16 +125,12 @@ bool CAVPlaySource::Read(KMPlayPacket* packet, int32_t, int32_t)
         if (videoUs <= audioUs) {
             NotifySegment(videoUs);
             MediaCore::Picture shown = renderer_->VideoAt(videoUs, native_);
-            // The caller may change the frame in place (deinterlace, overlays):
-            // give it pixels of its own.
-            AVFrame* copy = av_frame_clone(shown.get());
-            if (!copy || av_frame_make_writable(copy) < 0) {
-                av_frame_free(&copy);
-                KALVO_THROW(KALVO_ERR_NO_MEMORY, "Err: Out of memory", kSource);
-            }
             if (frame_)
                 frame_->Release();
-            frame_ = new MediaCore::CAVFrame(MediaCore::WrapFrame(copy), static_cast<uint32_t>(videoUs / 1000));
+            frame_ = nullptr;
+            // The caller may change the frame in place (deinterlace, overlays):
+            // give it pixels of its own.
+            frame_ = new MediaCore::CAVFrame(OwnCopy(shown), static_cast<uint32_t>(videoUs / 1000));
             packet->frame = static_cast<IAVFrame*>(frame_);
             packet->type = 1;
             packet->flags = 1;

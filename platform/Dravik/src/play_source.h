@@ -37,6 +37,8 @@ public:
 private:
     int64_t FrameTimeUs(int64_t index) const;
     void NotifySegment(int64_t us);
+    // The picture in a buffer of its own, reusing a spare one when it can.
+    MediaCore::Picture OwnCopy(const MediaCore::Picture& shown);
 
     std::unique_ptr<MediaCore::TimelineRenderer> renderer_;
     bool video_;
@@ -51,6 +53,7 @@ private:
     int64_t nextSample_ = 0;
     int lastSegment_ = -1;
     MediaCore::CAVFrame* frame_ = nullptr;
+    std::vector<MediaCore::Picture> copies_;
     MediaCore::CAudioFrame sound_;
     std::vector<int16_t> soundBuffer_;
 };

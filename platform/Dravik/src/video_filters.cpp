@@ -1,10 +1,10 @@
 #include "video_filters.h"
 
 #include "base_exception.h"
+#include "element_painter.h"
 #include "frame_objects.h"
 #include "kalvo_log.h"
 #include "picture.h"
-#include "text_markup.h"
 #include "video_effect.h"
 
 extern "C" {
@@ -13,7 +13,6 @@ extern "C" {
 }
 
 #include <QImage>
-#include <QPainter>
 
 #include <algorithm>
 #include <cstring>
@@ -121,6 +120,9 @@ class CPassFilter final : public CVideoFilterBase {
     void Run(const KMPlacement*, uint32_t, IAVFrame*) override {}
 };
 
+// The layers become overlays of a one-segment timeline and are drawn by the
+// timeline's own overlay painter, so a watermark seen live is the one the
+// ".seix" renders.
 class CComposite final : public CVideoFilterBase, public IAVComposite {
 public:
     void* QueryInterface(const char* name) override
@@ -133,22 +135,23 @@ public:
         try {
             if (!source || !record)
                 KALVO_THROW(KALVO_ERR_BAD_POINTER, "Bad pointer", kSource);
-            auto layer = std::make_unique<Layer>();
+            auto layer = std::make_unique<Layer>(this);
             layer->record = *record;
+            layer->source = source;
             layer->text = strncmp(source, kTextSource, strlen(kTextSource)) == 0;
-            if (!layer->text) {
-                layer->image = QImage(QString::fromUtf8(source)).convertToFormat(QImage::Format_ARGB32_Premultiplied);
-                if (layer->image.isNull())
-                    KALVO_LOG(KALVO_LOG_WARNING, "layer picture %s cannot be read; drawn as nothing", source);
-            }
             int32_t handle = next_++;
             layers_[handle] = std::move(layer);
+            painter_.reset();
             return handle;
         }
         KALVO_CATCH_ALL(kSource)
         return -1;
     }
-    bool RemoveLayer(int32_t handle) override { return layers_.erase(handle) > 0; }
+    bool RemoveLayer(int32_t handle) override
+    {
+        painter_.reset();
+        return layers_.erase(handle) > 0;
+    }
     bool GetLayer(int32_t handle, KMLayerRecord* record) override
     {
         auto found = layers_.find(handle);
@@ -162,7 +165,12 @@ public:
         auto found = layers_.find(handle);
         if (found == layers_.end() || !record)
             return false;
-        found->second->record = *record;
+        // The watermark processors store the same record before every
+        // frame: only a change redraws the layers anew.
+        if (memcmp(&found->second->record, record, sizeof *record) != 0) {
+            found->second->record = *record;
+            painter_.reset();
+        }
         return true;
     }
     ILayerSource* GetLayerSource(int32_t handle) override
@@ -174,21 +182,55 @@ public:
 
 private:
     struct Layer final : ILayerSource, ISimpleHTMLRender {
+        explicit Layer(CComposite* owner) : owner(owner) {}
+        CComposite* owner;
         KMLayerRecord record{};
+        std::string source;
         bool text = false;
-        QImage image;
+        std::string markup;
         void* QueryInterface(const char* name) override
         {
             return text && name && strcmp(name, "ISimpleHTMLRender") == 0 ? static_cast<ISimpleHTMLRender*>(this)
                                                                           : nullptr;
         }
-        bool SetText(const char* markup) override
+        bool SetText(const char* value) override
         {
             // Malformed markup renders as plain text; nothing fails.
-            image = MediaCore::RenderTextMarkup(MediaCore::ParseTextMarkup(markup ? markup : ""));
+            std::string next = value ? value : "";
+            if (next != markup) {
+                markup = next;
+                owner->painter_.reset();
+            }
             return true;
         }
     };
+
+    // The layers as the timeline's overlays at the placement's offset.
+    std::unique_ptr<MediaCore::ElementPainter> BuildPainter(int dx, int dy) const
+    {
+        MediaCore::SeixSegment segment;
+        for (const auto& [handle, layer] : layers_) {
+            if (layer->text && layer->markup.empty())
+                continue;
+            const KMLayerRecord& r = layer->record;
+            MediaCore::SeixElement element;
+            element.handle = handle;
+            element.kind = MediaCore::SeixElement::kOverlay;
+            MediaCore::SeixOverlay& o = element.overlay;
+            o.source = layer->text ? kTextSource : layer->source;
+            if (layer->text)
+                o.markup = layer->markup;
+            o.marker = r.marker;
+            o.layer = r.layer;
+            o.kind = r.kind;
+            o.x = static_cast<int16_t>(dx + r.x);
+            o.y = static_cast<int16_t>(dy + r.y);
+            o.width = r.width;
+            o.height = r.height;
+            segment.elements.push_back(std::move(element));
+        }
+        return std::make_unique<MediaCore::ElementPainter>(segment, MediaCore::NestingChain());
+    }
 
     void Run(const KMPlacement* placement, uint32_t, IAVFrame* frame) override
     {
@@ -196,31 +238,25 @@ private:
             return;
         int dx = placement ? placement->x : 0;
         int dy = placement ? placement->y : 0;
+        if (!painter_ || dx != dx_ || dy != dy_) {
+            painter_ = BuildPainter(dx, dy);
+            dx_ = dx;
+            dy_ = dy;
+        }
+        int64_t us = int64_t(frame->GetTimestamp()) * 1000;
+        // A BGRA frame is drawn on where it lies; others through one conversion.
         ApplyInPlace(frame, [&](const MediaCore::Picture& p) {
-            MediaCore::Picture out = MediaCore::CopyPicture(p);
-            QImage target = MediaCore::ImageView(out);
-            QPainter painter(&target);
-            painter.setRenderHint(QPainter::SmoothPixmapTransform);
-            std::vector<Layer*> order;
-            for (auto& [handle, layer] : layers_)
-                order.push_back(layer.get());
-            std::stable_sort(order.begin(), order.end(),
-                             [](const Layer* a, const Layer* b) { return a->record.layer < b->record.layer; });
-            for (const Layer* layer : order) {
-                if (layer->image.isNull())
-                    continue;
-                const KMLayerRecord& r = layer->record;
-                bool natural = r.width == 0 || r.width == 0xFFFF || r.height == 0 || r.height == 0xFFFF;
-                QRect box(dx + r.x, dy + r.y, natural ? layer->image.width() : r.width,
-                          natural ? layer->image.height() : r.height);
-                painter.drawImage(box, layer->image);
-            }
-            return out;
+            QImage target = MediaCore::ImageView(p);
+            painter_->DrawOverlays(target, us);
+            return p;
         });
     }
 
     std::map<int32_t, std::unique_ptr<Layer>> layers_;
     int32_t next_ = 0;
+    std::unique_ptr<MediaCore::ElementPainter> painter_;
+    int dx_ = 0;
+    int dy_ = 0;
 };
 
 } // namespace

@@ -28,7 +28,16 @@ public:
             MediaCore::Picture in = MediaCore::PictureOf(frame);
             int w = width_ > 0 ? width_ : in->width;
             int h = height_ > 0 ? height_ : in->height;
-            MediaCore::Picture picture = MediaCore::NewPicture(w, h);
+            uint32_t timestamp = frame->GetTimestamp();
+            // The last result is drawn over again when nobody holds it any
+            // more: a played picture needs no new buffer every time.
+            if (out_ && out_ != frame) {
+                out_->Release();
+                out_ = nullptr;
+            }
+            bool reuse = last_ && last_.use_count() == 1 && last_->width == w && last_->height == h &&
+                         av_frame_is_writable(last_.get());
+            MediaCore::Picture picture = reuse ? last_ : MediaCore::NewPicture(w, h);
             sws_ = sws_getCachedContext(sws_, in->width, in->height, static_cast<AVPixelFormat>(in->format), w, h,
                                         AV_PIX_FMT_BGRA, flags_, nullptr, nullptr, nullptr);
             if (!sws_)
@@ -36,7 +45,8 @@ public:
             sws_scale(sws_, in->data, in->linesize, 0, in->height, picture->data, picture->linesize);
             if (out_)
                 out_->Release();
-            out_ = new MediaCore::CAVFrame(picture, frame->GetTimestamp());
+            out_ = new MediaCore::CAVFrame(picture, timestamp);
+            last_ = picture;
             return out_;
         }
         KALVO_CATCH_ALL(kSource)
@@ -50,6 +60,7 @@ private:
     int flags_;
     SwsContext* sws_ = nullptr;
     MediaCore::CAVFrame* out_ = nullptr;
+    MediaCore::Picture last_;
 };
 
 class CImageDeinterlace final : public IImageDeinterlace {
@@ -103,6 +114,10 @@ public:
         if (!frame_ || plane != 0)
             return;
         AVFrame* f = const_cast<AVFrame*>(frame_->GetAVFrame());
+        // Lines shorter than the picture would be read past their end: such
+        // a plane is not taken, and the frame stays without pixels.
+        if (!bits || stride < f->width * 4)
+            return;
         f->data[0] = bits;
         f->linesize[0] = stride;
     }

@@ -292,9 +292,14 @@ Picture ElementPainter::Paint(const Picture& canvas, int64_t offsetUs, int64_t l
     if (picture == canvas || !av_frame_is_writable(picture.get()))
         picture = CopyPicture(picture);
     QImage target = ImageView(picture);
+    DrawOverlays(target, offsetUs);
+    return picture;
+}
+
+void ElementPainter::DrawOverlays(QImage& target, int64_t offsetUs)
+{
     for (auto& overlay : overlays_)
         DrawOverlay(*overlay, target, offsetUs);
-    return picture;
 }
 
 } // namespace MediaCore

@@ -26,6 +26,9 @@ public:
     // The canvas with every element drawn at `offsetUs` into a segment of
     // `lengthUs`. The input picture is never changed.
     Picture Paint(const Picture& canvas, int64_t offsetUs, int64_t lengthUs);
+    // Draws only the overlays, in place, as Paint draws them at `offsetUs`
+    // (the live "VideoComposite" filter shares this with the timeline).
+    void DrawOverlays(QImage& target, int64_t offsetUs);
     // True when the segment has nothing to draw.
     bool Empty() const { return effects_.empty() && !transition_ && overlays_.empty(); }
     // The size Paint gives a width x height canvas: each quarter turn swaps the sides.

@@ -51,6 +51,9 @@ Picture PictureOf(IAVFrame* frame)
         KALVO_THROW(KALVO_ERR_BAD_POINTER, "Bad pointer", "MediaCore\\Frame");
     const AVFrame* own = frame->GetAVFrame();
     if (own && !own->buf[0]) {
+        // A filler's frame before its plane was given has no pixels to read.
+        if (!own->data[0])
+            KALVO_THROW(KALVO_ERR_BAD_POINTER, "Err: The frame has no pixels", "MediaCore\\Frame");
         // Caller memory (a filler's frame): a view of the same pixels.
         AVFrame* view = av_frame_alloc();
         if (!view)

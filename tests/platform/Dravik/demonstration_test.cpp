@@ -2,6 +2,7 @@
 // view, reopened, read, and converted to DVD-Video streams that the real
 // dvdauthor accepts.
 #include "brio.h"
+#include "disc_conversion.h"
 #include "dravik_support.h"
 #include "media_fixtures.h"
 #include "ostra.h"
@@ -21,21 +22,6 @@ using namespace mediafixtures;
 using namespace testsupport;
 
 namespace {
-
-void Convert(IAVManager* manager, const std::string& seix, const std::string& out, const char* profileName)
-{
-    Ptr<IProfile> profile(CreateProfile());
-    ASSERT_TRUE(profile->LoadFromFile((ProgramFolder() + "/Profile/" + profileName).c_str()));
-    Ptr<IAVConverter> converter(CreateAVConverter(manager));
-    converter->SetRunMode(1);
-    ASSERT_EQ(converter->AddTask(seix.c_str(), out.c_str(), profile.get(), 0, 0), 0);
-    converter->SetCpuCores(2);
-    converter->SetMaxProcesses(1);
-    ASSERT_TRUE(converter->Start());
-    for (int i = 0; i < 1200 && converter->IsBusy(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    ASSERT_EQ(converter->GetTaskInfo(0)->state, uint32_t(kTaskFinished));
-}
 
 void ExpectDvd(const std::string& mpg, const char* size, const char* rate, const char* format)
 {
@@ -143,11 +129,11 @@ TEST(Demonstration, TitleAndSlideshowBecomeDvdVideo)
     EXPECT_GT(inside[2], 220);
 
     // Both convert to PAL DVD-Video; NTSC gives 720x480 at 30000/1001.
-    Convert(manager.get(), titlePath, dir + "/title.mpg", "PAL.xml");
+    ConvertToDvd(manager.get(), titlePath, dir + "/title.mpg", "PAL.xml");
     ExpectDvd(dir + "/title.mpg", "width=720\nheight=576", "r_frame_rate=25/1", "PAL");
-    Convert(manager.get(), showPath, dir + "/slideshow.mpg", "PAL.xml");
+    ConvertToDvd(manager.get(), showPath, dir + "/slideshow.mpg", "PAL.xml");
     ExpectDvd(dir + "/slideshow.mpg", "width=720\nheight=576", "r_frame_rate=25/1", "PAL");
-    Convert(manager.get(), showPath, dir + "/slideshow-ntsc.mpg", "NTSC.xml");
+    ConvertToDvd(manager.get(), showPath, dir + "/slideshow-ntsc.mpg", "NTSC.xml");
     ExpectDvd(dir + "/slideshow-ntsc.mpg", "width=720\nheight=480", "r_frame_rate=30000/1001", "NTSC");
 }
 
@@ -164,20 +150,13 @@ TEST(Demonstration, GrabAndDiscShowTheSamePicture)
     ISimpleEditTimeLine* tl = EditView(importer.get());
     KMClipDescriptor d = TrimmedClip(clip, 400, 1600, 20, 16);
     ASSERT_TRUE(tl->AddClip(-1, &d));
-    const char* names[] = {"mirror", "vertical", nullptr};
-    const char* values[] = {"1", "0", nullptr};
-    ASSERT_TRUE(tl->AddEffect(0, tl->CreateElement(0), "reverse", names, values));
-    KMOverlayRecord o{};
-    o.marker = -1;
-    o.kind = 3;
-    o.x = 30;
-    o.y = 30;
-    o.width = o.height = 0xFFFF;
+    ASSERT_TRUE(AddMirror(tl));
+    KMOverlayRecord o = PlacedOverlay(30, 30);
     ASSERT_TRUE(tl->AddOverlay(0, tl->CreateElement(0), mark.c_str(), nullptr, &o));
     tl->SetFrameRate(25.0);
     std::string seix = dir + "/edit.seix";
     ASSERT_TRUE(tl->Save(seix.c_str()));
-    Convert(manager.get(), seix, dir + "/edit.mpg", "PAL.xml");
+    ConvertToDvd(manager.get(), seix, dir + "/edit.mpg", "PAL.xml");
 
     // Picture 15 (0.6 s) from a play source, scaled to the disc's size...
     Ptr<IAVSource> source(manager->OpenSource(seix.c_str()));
@@ -194,11 +173,7 @@ TEST(Demonstration, GrabAndDiscShowTheSamePicture)
                       .scaled(720, 576, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
                       .convertToFormat(QImage::Format_RGB888);
     // ...and the same picture decoded from the disc stream.
-    std::string raw = dir + "/frame.rgb";
-    ASSERT_EQ(RunShell("ffmpeg -nostdin -v error -i '" + dir + "/edit.mpg' -vf \"select=eq(n\\,15)\" -frames:v 1 "
-                       "-pix_fmt rgb24 -f rawvideo '" + raw + "'"),
-              0);
-    std::string disc = ReadFile(raw);
+    std::string disc = DiscPictureRgb(dir + "/edit.mpg", 15);
     ASSERT_EQ(disc.size(), size_t(720 * 576 * 3));
     double difference = 0;
     for (int y = 0; y < 576; ++y) {

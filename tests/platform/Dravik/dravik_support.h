@@ -40,4 +40,25 @@ inline KMClipDescriptor TrimmedClip(const std::string& source, int32_t startMs, 
     return clip;
 }
 
+// An overlay record at (x, y), of natural size unless a size is given.
+inline KMOverlayRecord PlacedOverlay(int16_t x, int16_t y, uint16_t width = 0xFFFF, uint16_t height = 0xFFFF)
+{
+    KMOverlayRecord o{};
+    o.marker = -1;
+    o.kind = 3;
+    o.x = x;
+    o.y = y;
+    o.width = width;
+    o.height = height;
+    return o;
+}
+
+// Mirrors segment 0 of the timeline ("reverse" with mirror on).
+inline bool AddMirror(ISimpleEditTimeLine* tl)
+{
+    const char* names[] = {"mirror", "vertical", nullptr};
+    const char* values[] = {"1", "0", nullptr};
+    return tl->AddEffect(0, tl->CreateElement(0), "reverse", names, values);
+}
+
 } // namespace dravikfixtures

@@ -186,3 +186,92 @@ TEST(DravikFilters, AudioFiltersShapeTheCallersSamples)
     ASSERT_TRUE(unknown->Process(refill(321, 0)));
     EXPECT_EQ(buffer[0], 321);
 }
+
+TEST(DravikFilters, LiveWatermarksMatchTheTimelines)
+{
+    EnsureGuiApplication();
+    auto manager = Manager();
+    std::string dir = MakeTempDir("marks");
+    ClipSpec spec;
+    spec.sampleRate = 0;
+    std::string clip = MakeClip(dir + "/clip.mp4", spec);
+    std::string mark = MakePicture(dir + "/mark.png", 20, 10, 0xC0FF8000, 0xFF0000FF);
+    const char* markup = "<font size=\"22\" color=\"#C0FFFF00\" face=\"Arial\" fontstyle=\"italic bold \">W&amp;m</font>";
+
+    // The same clip as a timeline, with and without the two watermarks.
+    auto save = [&](bool marked) {
+        Ptr<IAVSource> importer(manager->CreateImporter("SimpleEditImporter"));
+        ISimpleEditTimeLine* tl = EditView(importer.get());
+        KMClipDescriptor d = TrimmedClip(clip, 0, -1, 0, 0);
+        EXPECT_TRUE(tl->AddClip(-1, &d));
+        if (marked) {
+            KMOverlayRecord o = PlacedOverlay(37, 21, 50, 33);
+            EXPECT_TRUE(tl->AddOverlay(0, tl->CreateElement(0), mark.c_str(), nullptr, &o));
+            o = PlacedOverlay(120, 150);
+            EXPECT_TRUE(tl->AddOverlay(0, tl->CreateElement(0), "SimpleHTMLTextImporter://", markup, &o));
+        }
+        tl->SetFrameRate(25.0);
+        std::string path = dir + (marked ? "/marked.seix" : "/plain.seix");
+        EXPECT_TRUE(tl->Save(path.c_str()));
+        return path;
+    };
+    auto pictureAt = [&](const std::string& seix) {
+        Ptr<IAVSource> source(manager->OpenSource(seix.c_str()));
+        Ptr<IAVPlaySource> play(source->CreatePlaySource(0, 0, -1));
+        EXPECT_TRUE(play->Seek(800));
+        KMPlayPacket packet{};
+        EXPECT_TRUE(play->Read(&packet, 1, -1));
+        auto* frame = static_cast<IAVFrame*>(packet.frame);
+        uint32_t w = 0, h = 0;
+        frame->GetSize(&w, &h);
+        int32_t stride = 0;
+        uint8_t* bits = frame->GetPlane(0, nullptr, &stride, nullptr);
+        return QImage(bits, int(w), int(h), stride, QImage::Format_ARGB32).copy();
+    };
+    QImage expected = pictureAt(save(true));
+    QImage live = pictureAt(save(false));
+
+    // The watermark processors' calls: the picture's box in its layer and its
+    // place in the placement record; the text's place in its layer.
+    Ptr<IAVVideoFilter> pictureFilter(manager->CreateVideoFilter("VideoComposite"));
+    auto* pictures = static_cast<IAVComposite*>(pictureFilter->QueryInterface("IAVComposite"));
+    KMLayerRecord box{};
+    box.marker = -1;
+    box.kind = 3;
+    box.width = 50;
+    box.height = 33;
+    pictures->AddLayer(mark.c_str(), &box);
+    pictureFilter->Seek(800);
+    Ptr<IAVVideoFilter> textFilter(manager->CreateVideoFilter("VideoComposite"));
+    auto* texts = static_cast<IAVComposite*>(textFilter->QueryInterface("IAVComposite"));
+    KMLayerRecord zero{};
+    int32_t text = texts->AddLayer("SimpleHTMLTextImporter://", &zero);
+    KMLayerRecord place{};
+    texts->GetLayer(text, &place);
+    place.x = 120;
+    place.y = 150;
+    texts->SetLayer(text, &place);
+    static_cast<ISimpleHTMLRender*>(texts->GetLayerSource(text)->QueryInterface("ISimpleHTMLRender"))->SetText(markup);
+
+    Ptr<IRawVideoFrameFiller> filler(CreateRawVideoFrameFiller());
+    ASSERT_TRUE(filler->Init(kLumoArgb32, live.width(), live.height(), 1));
+    filler->FillPlane(0, live.bits(), live.bytesPerLine());
+    KMPlacement at{};
+    at.x = 37;
+    at.y = 21;
+    ASSERT_TRUE(pictureFilter->Process(&at, kFilterComposite, filler->GetFrame()));
+    KMPlacement none{};
+    ASSERT_EQ(textFilter->ProcessReplace(&none, kFilterComposite, filler->GetFrame()), filler->GetFrame());
+
+    ASSERT_EQ(live.size(), expected.size());
+    int worst = 0;
+    for (int y = 0; y < live.height(); ++y)
+        for (int x = 0; x < live.width(); ++x) {
+            QRgb a = live.pixel(x, y), b = expected.pixel(x, y);
+            worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                              std::abs(qBlue(a) - qBlue(b))});
+        }
+    EXPECT_LE(worst, 1);
+    // And the marks are there at all.
+    EXPECT_GT(qRed(live.pixel(40, 24)), 200);
+}

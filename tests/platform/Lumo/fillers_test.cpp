@@ -1,0 +1,80 @@
+// The fillers and the converter as the players call them: a QImage wrapped
+// without copying, converted to format 30, and frames without pixels refused.
+#include "lumo.h"
+#include "ostra.h"
+#include "released.h"
+
+#include <QImage>
+#include <gtest/gtest.h>
+
+namespace {
+
+template <typename T>
+using Ptr = testsupport::Released<T>;
+
+} // namespace
+
+TEST(LumoFillers, WrapConvertAndRefuseFramesWithoutPixels)
+{
+    QImage image(6, 4, QImage::Format_ARGB32);
+    image.fill(QColor(10, 20, 30));
+    Ptr<IRawVideoFrameFiller> filler(CreateRawVideoFrameFiller());
+    ASSERT_TRUE(filler->Init(30, 6, 4, 1));
+    Ptr<IImageConverter> converter(CreateImageConverter(30));
+    ASSERT_TRUE(converter);
+    EXPECT_EQ(CreateImageConverter(12), nullptr);
+
+    // No plane yet, or lines too short for the picture: no pixels to read.
+    GetKalvoException()->ClearError();
+    EXPECT_EQ(converter->Convert(filler->GetFrame()), nullptr);
+    EXPECT_NE(GetKalvoException()->GetCode(), 0);
+    Ptr<IImageDeinterlace> deinterlace(CreateImageDeinterlace());
+    EXPECT_FALSE(deinterlace->Process(filler->GetFrame()));
+    filler->FillPlane(0, image.bits(), 6 * 4 - 1);
+    EXPECT_EQ(converter->Convert(filler->GetFrame()), nullptr);
+
+    // Wrapped, not copied: a change to the image is in the frame.
+    filler->FillPlane(0, image.bits(), 6 * 4);
+    IAVFrame* frame = filler->GetFrame();
+    EXPECT_EQ(frame->GetPixelFormat(), 30);
+    uint32_t w = 0, h = 0;
+    frame->GetSize(&w, &h);
+    EXPECT_EQ(w, 6u);
+    EXPECT_EQ(h, 4u);
+    image.setPixel(1, 1, qRgb(200, 100, 50));
+    IAVFrame* converted = converter->Convert(frame);
+    ASSERT_TRUE(converted);
+    int32_t stride = 0;
+    const uint8_t* p = converted->GetPlane(0, nullptr, &stride, nullptr) + stride + 4;
+    EXPECT_EQ(p[2], 200);
+    EXPECT_EQ(p[1], 100);
+    EXPECT_EQ(p[0], 50);
+
+    // A converted picture the caller keeps (AddRef) is never drawn over by
+    // the next conversion; one it does not keep may be.
+    converted->AddRef();
+    image.setPixel(1, 1, qRgb(1, 2, 3));
+    IAVFrame* next = converter->Convert(frame);
+    ASSERT_TRUE(next);
+    EXPECT_EQ(p[2], 200);
+    const uint8_t* q = next->GetPlane(0, nullptr, &stride, nullptr) + stride + 4;
+    EXPECT_EQ(q[2], 1);
+    converted->Release();
+    // Converting the converter's own result works too.
+    IAVFrame* again = converter->Convert(next);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->GetPlane(0, nullptr, &stride, nullptr)[stride + 4 + 2], 1);
+
+    // The audio filler: the callback's buffer and time, as 44100 Hz stereo 16-bit.
+    Ptr<IRawAudioFrameFiller> sound(CreateRawAudioFrameFiller());
+    int16_t samples[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    sound->FillBuffer(reinterpret_cast<uint8_t*>(samples), sizeof samples);
+    sound->SetTime(50000000);
+    IAudioFrame* audio = sound->GetFrame();
+    EXPECT_EQ(audio->GetData(), reinterpret_cast<uint8_t*>(samples));
+    EXPECT_EQ(audio->GetSize(), sizeof samples);
+    EXPECT_EQ(audio->GetTimestamp(), 50000000);
+    EXPECT_EQ(audio->GetSampleRate(), 44100);
+    EXPECT_EQ(audio->GetChannels(), 2);
+    EXPECT_EQ(audio->GetSampleFormat(), 3);
+}
