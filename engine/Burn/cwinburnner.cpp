@@ -5,7 +5,9 @@
 #include "kalvo_log.h"
 #include "ostra.h"
 #include "quillon_clock.h"
+#include "quillon_drive.h"
 #include "quillon_image.h"
+#include "quillon_text.h"
 #include "quillon_write.h"
 #include "sysutils.h"
 
@@ -59,8 +61,9 @@ bool WriteAll(int fd, const char* data, uint64_t count)
     return true;
 }
 
-// Creates the image object of a VIDEO_TS folder; null (reported) on failure.
-QUILLON_DVDVIDEO MakeImageObject(const std::string& folder, const std::string& label)
+// Creates the image object of a VIDEO_TS folder; null (reported, and the
+// library's words in *why when asked) on failure.
+QUILLON_DVDVIDEO MakeImageObject(const std::string& folder, const std::string& label, std::string* why = nullptr)
 {
     int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, millisecond = 0;
     GetCurrentDateTime(&year, &month, &day, &hour, &minute, &second, &millisecond);
@@ -72,6 +75,8 @@ QUILLON_DVDVIDEO MakeImageObject(const std::string& folder, const std::string& l
                                                millisecond);
     if (r != 0) {
         Report(StringFormat("Err: Create Image Object failed (%u: %s)", r, text));
+        if (why)
+            *why = Quillon_PlainText(text);
         Quillon_DVDVideo_Destroy(image);
         return nullptr;
     }
@@ -124,6 +129,20 @@ private:
 
 } // namespace
 
+int64_t CWinBurnner::ImageSizeOfFolder(const std::string& folder, const std::string& label, std::string* why)
+{
+    ImageObject object;
+    object.handle = MakeImageObject(folder, label, why);
+    uint64_t size = 0;
+    if (!object.handle)
+        return -1;
+    if (Quillon_DVDVideo_GetSizeInUCHARs(object.handle, &size) != 0) {
+        *why = "the size of its image cannot be told";
+        return -1;
+    }
+    return static_cast<int64_t>(size);
+}
+
 CWinBurnner::CWinBurnner() = default;
 
 CWinBurnner::~CWinBurnner()
@@ -149,8 +168,31 @@ void CWinBurnner::Reset()
     {
         std::lock_guard<std::mutex> guard(lock_);
         progress_ = 0;
+        reason_.clear();
     }
     task_ = kNone;
+}
+
+std::string CWinBurnner::GetReason()
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    return reason_;
+}
+
+void CWinBurnner::NoteCause()
+{
+    std::string reason = GetKalvoException()->GetMessage();
+    if (last_.result != 0) {
+        if (last_.text[0])
+            reason += std::string("\n") + last_.text;
+        char words[256];
+        Quillon_FailureInWords(&last_.failure, words, sizeof(words));
+        if (words[0])
+            reason += std::string("\n") + words;
+    }
+    KALVO_LOG(KALVO_LOG_ERROR, "%s", reason.c_str());
+    std::lock_guard<std::mutex> guard(lock_);
+    reason_ = reason;
 }
 
 double CWinBurnner::GetProgress()
@@ -365,6 +407,7 @@ int32_t CWinBurnner::GenerateIso()
         return 0;
     }
     KALVO_CATCH_ALL(kSource)
+    NoteCause();
     return -1;
 }
 
@@ -408,6 +451,7 @@ bool CWinBurnner::Erase()
         return true;
     }
     KALVO_CATCH_ALL(kSource)
+    NoteCause();
     return false;
 }
 
@@ -487,6 +531,7 @@ bool CWinBurnner::Burn()
         return true;
     }
     KALVO_CATCH_ALL(kSource)
+    NoteCause();
     return false;
 }
 

@@ -72,6 +72,10 @@ public:
     virtual const BurnnerStatus* GetStatus() = 0;          // slot 5
     virtual bool Reset() = 0;                              // slot 6
     virtual void Release() = 0;                            // slot 7
+    // Why the job failed, in words: the step's message first, then its cause
+    // (the recorder's text and the drive's answer) on the lines after it.
+    // Empty until the job fails; valid until the next SetTask, Reset or Release.
+    virtual const char* GetReason() = 0;                   // slot 8
 
 protected:
     ~IBurnner() = default;

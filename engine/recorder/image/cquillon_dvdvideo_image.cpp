@@ -159,7 +159,7 @@ void CQuillon_DVDVideoImage::BuildVolume(const Options& options)
     const uint32_t totalSectors = layout.partitionStart + lastBlock + 1 + kTailSectors;
 
     ecma167::VolumeInfo info;
-    info.label = texts.label;
+    info.label = options.label ? options.label : ""; // UDF keeps the label's own characters
     info.partitionStart = layout.partitionStart;
     info.partitionLength = lastBlock + 1;
     info.nextUniqueId = ++counts.nextUniqueId;

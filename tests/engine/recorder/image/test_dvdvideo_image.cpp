@@ -89,13 +89,13 @@ struct Built {
     std::string image;
 };
 
-Built Build(const std::string& folder, uint8_t patch = 0, uint32_t piece = 51200)
+Built Build(const std::string& folder, uint8_t patch = 0, uint32_t piece = 51200, const char* label = "My Disc-1")
 {
     Built b;
     char text[1024] = {};
     QUILLON_DVDVIDEO image = nullptr;
     b.result = Quillon_DVDVideo_Create(&image, folder.c_str(), patch, text, sizeof(text),
-                                       &b.systemError, "My Disc-1", "Pub lisher", "app", 2024, 5, 6,
+                                       &b.systemError, label, "Pub lisher", "app", 2024, 5, 6,
                                        7, 8, 9, 990);
     b.text = text;
     if (b.result != 0) {
@@ -188,6 +188,32 @@ TEST_F(DVDVideoImage, TwoImagesOfOneFolderAreEqualUnderOneClock)
     epoch += 1;
     Built c = Build(folder);
     EXPECT_NE(volumeSet, c.image.substr(16 * 2048 + 190, 128));
+}
+
+// The ISO 9660 label takes each character's plain letter; UDF keeps the
+// label's own characters (8 bits each while they fit, else 16).
+TEST_F(DVDVideoImage, LabelsAreMappedByCharacter)
+{
+    const std::string folder = MakeVideoTs(1);
+    struct Case {
+        const char* label;
+        const char* iso;
+        const char* udf;
+    } const cases[] = {
+        {"F\xC3\xAAte \xC3\x9F \xC3\x9Cn\xC3\xAF", "FETE_SS_UNI", "F\xC3\xAAte \xC3\x9F \xC3\x9Cn\xC3\xAF"},
+        {"\xE6\x97\xA5\xE6\x9C\xAC disc", "___DISC", "\xE6\x97\xA5\xE6\x9C\xAC disc"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.iso);
+        Built b = Build(folder, 0, 51200, c.label);
+        ASSERT_EQ(0u, b.result) << b.text;
+        const std::string iso = c.iso;
+        EXPECT_EQ(iso + " ", b.image.substr(16 * 2048 + 40, iso.size() + 1));
+        const std::string path = MakeTempDir("label") + "/label.iso";
+        WriteFile(path, b.image);
+        const std::string info = testsupport::ShellOutput("udfinfo '" + path + "' 2>&1");
+        EXPECT_NE(std::string::npos, info.find(std::string("\nlabel=") + c.udf + "\n")) << info;
+    }
 }
 
 TEST_F(DVDVideoImage, OptionalFilesAndTitleSetEnds)
