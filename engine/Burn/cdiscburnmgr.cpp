@@ -114,6 +114,7 @@ void CDiscBurnMgr::Enumerate()
         }
         info.ReleaseBurner();
         devices_.push_back(new CDevices(&info));
+        DriveLock(devices_.back()->GetPath()); // every listed drive has its lock
         info.Close();
     }
 }
@@ -207,12 +208,26 @@ IBurnner* CDiscBurnMgr::CreateBurnner(const char* path)
         }
         if (!clone)
             KALVO_THROW(KALVO_ERR_BAD_POINTER, "Bad pointer", kSource);
-        CDiscBurnner* burnner = new CDiscBurnner(clone, deviceLock_);
+        CDiscBurnner* burnner = new CDiscBurnner(clone, DriveLock(path));
         clone->Release();
         return burnner;
     }
     KALVO_CATCH_ALL(kSource)
     return nullptr;
+}
+
+std::shared_ptr<CDeviceLock> CDiscBurnMgr::DriveLock(const std::string& path)
+{
+    std::lock_guard<std::mutex> guard(driveLocksLock_);
+    std::shared_ptr<CDeviceLock>& lock = driveLocks_[path];
+    if (!lock)
+        lock = std::make_shared<CDeviceLock>();
+    return lock;
+}
+
+IDeviceLock* CDiscBurnMgr::GetDriveLock(const char* path)
+{
+    return path ? DriveLock(path).get() : nullptr;
 }
 
 void CDiscBurnMgr::OnDriveChange(void* manager, uint32_t event, const char* drive)
@@ -235,7 +250,10 @@ void CDiscBurnMgr::HandleChange(uint32_t event, const char* drive)
         if (shuttingDown_)
             return;
     }
-    if (!deviceLock_->Lock(0xFFFFFFFFu))
+    // Only this drive's lock: a burn on another drive does not hold the
+    // change back. A holder that died leaves it usable: the second wait takes it.
+    const std::shared_ptr<CDeviceLock> driveLock = DriveLock(drive);
+    if (!driveLock->Lock(0xFFFFFFFFu) && !driveLock->Lock(0xFFFFFFFFu))
         return;
     try {
         std::lock_guard<std::recursive_mutex> guard(lock_);
@@ -254,6 +272,7 @@ void CDiscBurnMgr::HandleChange(uint32_t event, const char* drive)
                 CDevices* added = new CDevices(&info);
                 Notify(added, DEVICE_ADDED);
                 devices_.push_back(added);
+                DriveLock(drive);
                 if (changeMonitor_)
                     changeMonitor_->RouteSimulatedDrives(); // a drive listed since the monitor began
             }
@@ -276,7 +295,7 @@ void CDiscBurnMgr::HandleChange(uint32_t event, const char* drive)
         }
     }
     KALVO_CATCH_ALL(kSource)
-    deviceLock_->Unlock();
+    driveLock->Unlock();
 }
 
 } // namespace AVBased

@@ -2,8 +2,8 @@
 // IBurnnerMgr. It lists the optical drives (one CDevices each), hands out
 // their descriptions and new burn jobs, reports drive and disc changes from
 // its change monitor to the caller's IDeviceMonitoring, and owns the drive
-// lock with which callers serialise drive access (its burn jobs hold it
-// while they erase or write).
+// locks with which callers serialise drive access, one per drive (its burn
+// jobs hold their drive's while they erase or write).
 #pragma once
 
 #include "burn.h"
@@ -12,6 +12,7 @@
 
 #include <condition_variable>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -36,7 +37,8 @@ public:
     IDevice* GetDeviceByPath(const char* path) override;
     IDevice* RefreshDevice(const char* path) override;
     IBurnner* CreateBurnner(const char* path) override;
-    IDeviceLock* GetDeviceLock() override { return deviceLock_.get(); }
+    IDeviceLock* GetDeviceLock() override { return &allDrives_; }
+    IDeviceLock* GetDriveLock(const char* path) override;
 
     // The change monitor's handler: event 1 arrival, 2 removal, 3 medium
     // removed or changed, for the drive with that path.
@@ -60,9 +62,22 @@ private:
     IDeviceMonitoring* monitor_ = nullptr;
     std::vector<CDevices*> devices_;
     std::unique_ptr<CDeviceMonitoring> changeMonitor_;
-    // Shared with the burn jobs, which hold it through their erase and burn
-    // steps and may outlive the manager.
-    std::shared_ptr<CDeviceLock> deviceLock_ = std::make_shared<CDeviceLock>();
+    // The lock of a drive path, made on first use and kept for the
+    // manager's life.
+    std::shared_ptr<CDeviceLock> DriveLock(const std::string& path);
+
+    // One lock per drive path, shared with the burn jobs, which hold their
+    // drive's through their erase and burn steps and may outlive the manager.
+    std::mutex driveLocksLock_;
+    std::map<std::string, std::shared_ptr<CDeviceLock>> driveLocks_;
+    CAllDrivesLock allDrives_{[this] {
+        WaitForEnumeration(); // every listed drive has its lock by then
+        std::lock_guard<std::mutex> guard(driveLocksLock_);
+        CAllDrivesLock::Locks locks;
+        for (const auto& entry : driveLocks_)
+            locks.push_back(entry.second);
+        return locks;
+    }};
     bool shuttingDown_ = false;
 };
 

@@ -6,6 +6,7 @@
 #include "mmc/mmc_opcodes.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <mutex>
 #include <thread>
 
@@ -68,6 +69,77 @@ TEST_F(BurnJob, DriveChangeDuringBurnWaitsForTheJob)
     std::lock_guard<std::mutex> guard(monitor.lock);
     const std::vector<std::pair<uint32_t, size_t>> changes{{DEVICE_CHANGED, drive->Count(Quillon::kOpWrite10)}};
     EXPECT_EQ(changes, monitor.changes);
+}
+
+// Counts the changes the manager reports.
+class Heard : public IDeviceMonitoring {
+public:
+    void OnDeviceChanged(IDevice*, DeviceChangeType type) override
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        types.push_back(type);
+        changed.notify_all();
+    }
+    bool WaitFor(size_t n)
+    {
+        std::unique_lock<std::mutex> guard(lock);
+        return changed.wait_for(guard, std::chrono::seconds(10), [&] { return types.size() >= n; });
+    }
+    std::mutex lock;
+    std::condition_variable changed;
+    std::vector<uint32_t> types;
+};
+
+// Each drive has its own lock: a burn on one holds back neither another
+// drive's lock nor its changes, and a caller on the GUI side that wants the
+// burning drive hears "busy" after a bounded wait instead of waiting for the
+// burn to end.
+TEST_F(BurnJob, OneLockPerDriveAndABoundedWaitThatSaysBusy)
+{
+    MakeDrive("dvd-r");
+    const std::string burning = folder;
+    const std::string other = testsupport::MakeTempDir("other");
+    std::string error;
+    ASSERT_TRUE(QuillonSim::CSimDrive::CreateFolder(other, "dvd-r", "default", &error)) << error;
+    setenv("QUILLON_SIM_DRIVES", (burning + ":" + other).c_str(), 1);
+    std::shared_ptr<QuillonSim::CSimDrive> otherDrive = QuillonSim::OpenSimDrive(other, &error);
+    ASSERT_TRUE(otherDrive) << error;
+    Heard monitor; // outlives the manager that calls it
+    manager.reset(new CDiscBurnMgr);
+    manager->SetMonitor(&monitor);
+    ASSERT_EQ(2, manager->GetDeviceCount());
+    job = manager->CreateBurnner(burning.c_str());
+    const std::string image = testsupport::MakeTempDir("long") + "/long.iso";
+    ASSERT_EQ(0, testsupport::RunShell("cp '" + Image() + "' '" + image + "' && truncate -s 512M '" + image + "'"));
+    BurnTaskParam task = Task(BURN_IMAGE, "", image);
+    ASSERT_TRUE(job->SetTask(&task)) << Message();
+    ASSERT_TRUE(job->Start());
+    while (BurnStateOf(job->GetStatus()) == 1 && drive->Count(Quillon::kOpWrite10) == 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(1, BurnStateOf(job->GetStatus())) << "the burn ended before any write was seen";
+
+    // The other drive: its lock is free and its change is reported at once.
+    IDeviceLock* otherLock = manager->GetDriveLock(other.c_str());
+    EXPECT_EQ(nullptr, LockDriveOrBusy(otherLock));
+    otherLock->Unlock();
+    otherDrive->Eject();
+    EXPECT_TRUE(monitor.WaitFor(1));
+    // The burning drive, and every drive at once, are busy.
+    const auto before = std::chrono::steady_clock::now();
+    EXPECT_STREQ("busy", LockDriveOrBusy(manager->GetDriveLock(burning.c_str())));
+    EXPECT_FALSE(manager->GetDeviceLock()->Lock(0));
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(5));
+    const bool stillBurning = BurnStateOf(job->GetStatus()) == 1;
+
+    while (BurnStateOf(job->GetStatus()) == 1)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(5, BurnStateOf(job->GetStatus())) << job->GetReason();
+    EXPECT_TRUE(stillBurning) << "the burn ended before the locks were tried";
+    EXPECT_EQ(nullptr, LockDriveOrBusy(manager->GetDriveLock(burning.c_str()), 10000));
+    manager->GetDriveLock(burning.c_str())->Unlock();
+    ASSERT_TRUE(manager->GetDeviceLock()->Lock(10000));
+    EXPECT_TRUE(manager->GetDeviceLock()->Unlock());
+    EXPECT_EQ(nullptr, manager->GetDriveLock(nullptr));
 }
 
 // A thread that ends holding the lock leaves it usable: the next wait
