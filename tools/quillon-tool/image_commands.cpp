@@ -51,14 +51,13 @@ int RunImage(int argc, char** args)
         fprintf(stderr, "quillon-tool: error %u: %s (system error %u)\n", result, text, systemError);
         return static_cast<int>(result);
     }
-    uint64_t size = 0;
-    Quillon_DVDVideo_GetSizeInUCHARs(image, &size);
-    result = ImageOutput::Write(out, size, [&](uint32_t count, void* buffer, std::string* error) {
+    // One pass, the title files copied by the kernel where it can.
+    result = ImageOutput::WriteWith(out, [&](int fd) {
         char message[kTextSize + 1] = {};
         uint32_t status = 0;
-        const uint32_t r = Quillon_DVDVideo_Read(image, message, kTextSize, &status, count, 0, buffer);
+        const uint32_t r = Quillon_DVDVideo_WriteFile(image, message, kTextSize, &status, fd, nullptr, nullptr);
         if (r != QUILLON_OK)
-            *error = std::string(message) + " (system error " + std::to_string(status) + ")";
+            fprintf(stderr, "quillon-tool: error %u: %s (system error %u)\n", r, message, status);
         return r;
     });
     Quillon_DVDVideo_Destroy(image);

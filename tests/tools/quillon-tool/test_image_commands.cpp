@@ -63,7 +63,7 @@ TEST_F(QuillonToolImage, VideoTsBecomesAnImageThatOutsideToolsRead)
                              "VTS_02_0.BUP;1", "VTS_02_1.VOB;1", "AUDIO_TS"})
         EXPECT_NE(std::string::npos, listing.find(name)) << name << "\n" << listing;
     const std::string udf = ShellOutput("udfinfo '" + iso + "' 2>&1");
-    EXPECT_NE(std::string::npos, udf.find("label=MY_DISC")) << udf;
+    EXPECT_NE(std::string::npos, udf.find("label=My Disc\n")) << udf; // UDF keeps the label as given
     EXPECT_NE(std::string::npos, udf.find("numfiles=8")) << udf;
     EXPECT_NE(std::string::npos, udf.find("udfrev=1.02")) << udf;
 
