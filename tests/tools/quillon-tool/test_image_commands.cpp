@@ -232,4 +232,20 @@ TEST_F(QuillonToolImage, PlainTreeWithBootImageHasAnElToritoCatalog)
     EXPECT_EQ("doc\n", ShellOutput("isoinfo -i '" + iso + "' -x '/DOCS/A.TXT;1'"));
 }
 
+// A file of 4 GiB or more does not fit an ISO 9660 file: the tool says so
+// and leaves no image.
+TEST_F(QuillonToolImage, PlainTreeWithAFileOverFourGibibytesSaysWhy)
+{
+    const std::string tree = MakeTempDir("huge");
+    ASSERT_EQ(0, RunShell("truncate -s 4294967296 '" + tree + "/big.bin'"));
+    const std::string iso = MakeTempDir("hugeout") + "/huge.iso";
+    const std::string message = ShellOutput(Tool() + " iso '" + tree + "' '" + iso + "' 2>&1; echo \"exit=$?\"");
+    EXPECT_NE(std::string::npos, message.find("'" + tree + "/big.bin' holds 4294967296 bytes, more than the "
+                                              "4294967295 (4 GiB - 1) that an ISO 9660 file can hold"))
+        << message;
+    EXPECT_EQ(std::string::npos, message.find("system error")) << message;
+    EXPECT_EQ(std::string::npos, message.find("exit=0")) << message;
+    EXPECT_FALSE(testsupport::PathExists(iso));
+}
+
 } // namespace
