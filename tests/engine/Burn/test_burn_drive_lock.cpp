@@ -71,25 +71,6 @@ TEST_F(BurnJob, DriveChangeDuringBurnWaitsForTheJob)
     EXPECT_EQ(changes, monitor.changes);
 }
 
-// Counts the changes the manager reports.
-class Heard : public IDeviceMonitoring {
-public:
-    void OnDeviceChanged(IDevice*, DeviceChangeType type) override
-    {
-        std::lock_guard<std::mutex> guard(lock);
-        types.push_back(type);
-        changed.notify_all();
-    }
-    bool WaitFor(size_t n)
-    {
-        std::unique_lock<std::mutex> guard(lock);
-        return changed.wait_for(guard, std::chrono::seconds(10), [&] { return types.size() >= n; });
-    }
-    std::mutex lock;
-    std::condition_variable changed;
-    std::vector<uint32_t> types;
-};
-
 // Each drive has its own lock: a burn on one holds back neither another
 // drive's lock nor its changes, and a caller on the GUI side that wants the
 // burning drive hears "busy" after a bounded wait instead of waiting for the
@@ -104,7 +85,7 @@ TEST_F(BurnJob, OneLockPerDriveAndABoundedWaitThatSaysBusy)
     setenv("QUILLON_SIM_DRIVES", (burning + ":" + other).c_str(), 1);
     std::shared_ptr<QuillonSim::CSimDrive> otherDrive = QuillonSim::OpenSimDrive(other, &error);
     ASSERT_TRUE(otherDrive) << error;
-    Heard monitor; // outlives the manager that calls it
+    ChangeRecorder monitor; // outlives the manager that calls it
     manager.reset(new CDiscBurnMgr);
     manager->SetMonitor(&monitor);
     ASSERT_EQ(2, manager->GetDeviceCount());
