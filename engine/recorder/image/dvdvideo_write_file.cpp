@@ -14,12 +14,15 @@
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
-constexpr uint64_t kCopyChunk = 64ull << 20; // per copy_file_range call: progress between them
-constexpr size_t kBufferSize = 1u << 20;     // the fallback's aligned buffer
+constexpr uint64_t kCopyChunk = 8ull << 20; // per copy_file_range call: progress and write-back between them
+constexpr size_t kBufferSize = 1u << 20;    // the fallback's aligned buffer
+constexpr uint64_t kWindow = 8ull << 20;    // handed to write-back at a time
+constexpr uint64_t kLag = 8 * kWindow;      // written but not yet on disk, at most
 
 struct FreeDeleter {
     void operator()(void* p) const { std::free(p); }
@@ -30,6 +33,12 @@ public:
     ImageFileWriter(int fd, uint64_t total, QuillonWriteProgress progress, void* context)
         : fd_(fd), total_(total), progress_(progress), context_(context)
     {
+        struct stat st;
+        const off_t at = ::lseek(fd, 0, SEEK_CUR);
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && at >= 0) {
+            regular_ = true;
+            start_ = static_cast<uint64_t>(at);
+        }
     }
 
     void WriteMemory(const uint8_t* data, uint64_t count)
@@ -137,9 +146,30 @@ private:
         }
     }
 
+    // The disk takes the image while it is written, not all at the flush
+    // that follows: each window of the file is handed to write-back once
+    // written, and the one kLag behind it is waited for and dropped from
+    // the page cache, so an image of any size holds little memory dirty.
+    void WriteBack()
+    {
+        if (!regular_)
+            return;
+        while (done_ - kicked_ >= kWindow) {
+            ::sync_file_range(fd_, static_cast<off64_t>(start_ + kicked_), kWindow, SYNC_FILE_RANGE_WRITE);
+            if (kicked_ >= kLag) {
+                const uint64_t behind = kicked_ - kLag;
+                ::sync_file_range(fd_, static_cast<off64_t>(start_ + behind), kWindow,
+                                  SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
+                ::posix_fadvise(fd_, static_cast<off_t>(start_ + behind), kWindow, POSIX_FADV_DONTNEED);
+            }
+            kicked_ += kWindow;
+        }
+    }
+
     void Advance(uint64_t count)
     {
         done_ += count;
+        WriteBack();
         if (progress_ && progress_(done_, total_, context_) != 0)
             QUILLON_THROW(QUILLON_ERR_CANCELLED, 0, "Quillon_DVDVideo_WriteFile(): cancelled!!!");
     }
@@ -149,6 +179,9 @@ private:
     QuillonWriteProgress progress_;
     void* context_;
     uint64_t done_ = 0;
+    bool regular_ = false;  // a regular file: its write-back can be driven
+    uint64_t start_ = 0;    // the file offset the image starts at
+    uint64_t kicked_ = 0;   // image bytes handed to write-back
     bool kernelCopy_ = true;
     std::unique_ptr<uint8_t, FreeDeleter> buffer_;
 };
