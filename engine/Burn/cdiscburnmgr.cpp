@@ -10,6 +10,7 @@
 #include "quillon_drive.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <vector>
 
@@ -55,6 +56,13 @@ CDiscBurnMgr::~CDiscBurnMgr()
         std::lock_guard<std::recursive_mutex> guard(lock_);
         shuttingDown_ = true;
     }
+    {
+        std::lock_guard<std::mutex> guard(deferredLock_);
+        stopDeferred_ = true;
+        deferredChanged_.notify_all();
+    }
+    if (deferredThread_.joinable())
+        deferredThread_.join();
     WaitForEnumeration();
     Join();
     std::unique_ptr<CDeviceMonitoring> changeMonitor;
@@ -250,11 +258,61 @@ void CDiscBurnMgr::HandleChange(uint32_t event, const char* drive)
         if (shuttingDown_)
             return;
     }
-    // Only this drive's lock: a burn on another drive does not hold the
-    // change back. A holder that died leaves it usable: the second wait takes it.
+    // Only this drive's lock, and never a wait on the monitor thread: while
+    // a job holds the drive the change is kept, and applied once the job
+    // lets go, so that the changes of the other drives go on meanwhile.
+    {
+        std::lock_guard<std::mutex> guard(deferredLock_);
+        auto pending = deferred_.find(drive);
+        if (pending != deferred_.end()) { // after the change already kept, in order
+            pending->second = event == 3 && pending->second == 1 ? 1 : event;
+            return;
+        }
+    }
     const std::shared_ptr<CDeviceLock> driveLock = DriveLock(drive);
-    if (!driveLock->Lock(0xFFFFFFFFu) && !driveLock->Lock(0xFFFFFFFFu))
+    // A holder that died leaves it usable: the second try takes it.
+    if (!driveLock->Lock(0) && !driveLock->Lock(0)) {
+        Defer(event, drive);
         return;
+    }
+    ApplyChange(event, drive);
+    driveLock->Unlock();
+}
+
+void CDiscBurnMgr::Defer(uint32_t event, const std::string& drive)
+{
+    std::lock_guard<std::mutex> guard(deferredLock_);
+    deferred_[drive] = event;
+    if (!deferredThread_.joinable())
+        deferredThread_ = std::thread([this] { RunDeferred(); });
+    deferredChanged_.notify_all();
+}
+
+void CDiscBurnMgr::RunDeferred()
+{
+    std::unique_lock<std::mutex> guard(deferredLock_);
+    while (!stopDeferred_) {
+        deferredChanged_.wait_for(guard, std::chrono::milliseconds(50));
+        for (auto it = deferred_.begin(); it != deferred_.end() && !stopDeferred_;) {
+            const std::string drive = it->first;
+            const uint32_t event = it->second;
+            const std::shared_ptr<CDeviceLock> driveLock = DriveLock(drive);
+            if (!driveLock->Lock(0) && !driveLock->Lock(0)) {
+                ++it;
+                continue;
+            }
+            it = deferred_.erase(it);
+            guard.unlock();
+            ApplyChange(event, drive.c_str());
+            driveLock->Unlock();
+            guard.lock();
+            it = deferred_.begin(); // the list may have changed meanwhile
+        }
+    }
+}
+
+void CDiscBurnMgr::ApplyChange(uint32_t event, const char* drive)
+{
     try {
         std::lock_guard<std::recursive_mutex> guard(lock_);
         CDevices* device = shuttingDown_ ? nullptr : Find(drive);
@@ -295,7 +353,6 @@ void CDiscBurnMgr::HandleChange(uint32_t event, const char* drive)
         }
     }
     KALVO_CATCH_ALL(kSource)
-    driveLock->Unlock();
 }
 
 } // namespace AVBased

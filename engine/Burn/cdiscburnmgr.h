@@ -16,6 +16,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace AVBased {
@@ -53,6 +54,11 @@ private:
     void ClearDevices();
     CDevices* Find(const std::string& path);
     void HandleChange(uint32_t event, const char* drive);
+    // Under the drive's lock: re-reads, adds or removes the drive and tells the monitor.
+    void ApplyChange(uint32_t event, const char* drive);
+    // Keeps a change of a drive that a job holds, for the deferred thread.
+    void Defer(uint32_t event, const std::string& drive);
+    void RunDeferred();
     void Notify(IDevice* device, DeviceChangeType type);
 
     std::mutex enumerationLock_;
@@ -79,6 +85,14 @@ private:
         return locks;
     }};
     bool shuttingDown_ = false;
+
+    // Changes of drives held by a job, newest event per drive, applied by
+    // their own thread once the drive's lock is free.
+    std::mutex deferredLock_;
+    std::condition_variable deferredChanged_;
+    std::map<std::string, uint32_t> deferred_;
+    std::thread deferredThread_;
+    bool stopDeferred_ = false;
 };
 
 } // namespace AVBased

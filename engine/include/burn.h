@@ -110,7 +110,9 @@ enum DeviceChangeType : uint32_t {
     DEVICE_CHANGED = 3,
 };
 
-// Implemented by the caller; called on the engine's monitor thread.
+// Implemented by the caller; called on an engine thread (the change
+// monitor's, or for a drive a job held, the one that applies its changes
+// once the job lets go), one call at a time.
 class IDeviceMonitoring {
 public:
     virtual void OnDeviceChanged(IDevice* device, DeviceChangeType type) = 0; // slot 0

@@ -48,7 +48,7 @@ int RunImage(int argc, char** args)
         "DVDSTUDIO", "QUILLON", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
         local.tm_min, local.tm_sec, 0);
     if (result != QUILLON_OK) {
-        fprintf(stderr, "quillon-tool: error %u: %s (system error %u)\n", result, text, systemError);
+        PrintLibraryError(result, text, systemError);
         return static_cast<int>(result);
     }
     // One pass, the title files copied by the kernel where it can.
@@ -57,7 +57,7 @@ int RunImage(int argc, char** args)
         uint32_t status = 0;
         const uint32_t r = Quillon_DVDVideo_WriteFile(image, message, kTextSize, &status, fd, nullptr, nullptr);
         if (r != QUILLON_OK)
-            fprintf(stderr, "quillon-tool: error %u: %s (system error %u)\n", r, message, status);
+            PrintLibraryError(r, message, status);
         return r;
     });
     Quillon_DVDVideo_Destroy(image);

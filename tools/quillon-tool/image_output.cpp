@@ -165,6 +165,14 @@ private:
 
 } // namespace
 
+void PrintLibraryError(uint32_t result, const char* text, uint32_t systemError)
+{
+    if (systemError && systemError != 0xFFFFFFFFu)
+        fprintf(stderr, "quillon-tool: error %u: %s (%s)\n", result, text, strerror(static_cast<int>(systemError)));
+    else
+        fprintf(stderr, "quillon-tool: error %u: %s\n", result, text);
+}
+
 uint32_t ImageOutput::Write(const std::string& path, uint64_t size, const Reader& reader)
 {
     return WriteWith(path, [&](int fd) {

@@ -8,6 +8,10 @@
 #include <functional>
 #include <string>
 
+// "quillon-tool: error N: TEXT", with the system's words for systemError
+// in parentheses when it is not 0, on standard error.
+void PrintLibraryError(uint32_t result, const char* text, uint32_t systemError);
+
 class ImageOutput {
 public:
     // Fills `buffer` with the next `count` bytes; returns 0 or an exception

@@ -88,7 +88,7 @@ int RunIso(int argc, char** args)
             tree.SetBootImage(boot, boot.substr(boot.find_last_of('/') + 1), 0, media, count, false);
         }
         if (!notify.error.empty())
-            QUILLON_THROW(QUILLON_ERR_INVALID_ARGUMENT, 0, "%s", notify.error.c_str());
+            QUILLON_THROW(QUILLON_ERR_SYSTEM, 0, "%s", notify.error.c_str());
         const time_t now = time(nullptr);
         struct tm local;
         localtime_r(&now, &local);
@@ -102,10 +102,7 @@ int RunIso(int argc, char** args)
         tree.BuildImage(0, false, texts);
     });
     if (result != QUILLON_OK) {
-        if (status)
-            fprintf(stderr, "quillon-tool: error %u: %s (%s)\n", result, text, strerror(static_cast<int>(status)));
-        else
-            fprintf(stderr, "quillon-tool: error %u: %s\n", result, text);
+        PrintLibraryError(result, text, status);
         return static_cast<int>(result);
     }
     return static_cast<int>(ImageOutput::Write(out, tree.Size(), [&](uint32_t count, void* buffer, std::string* error) {
@@ -114,7 +111,8 @@ int RunIso(int argc, char** args)
         const uint32_t r = Quillon_Guard({message, sizeof(message) - 1, &systemError, nullptr},
                                          [&] { tree.Read(count, buffer); });
         if (r != QUILLON_OK)
-            *error = std::string(message) + " (system error " + std::to_string(systemError) + ")";
+            *error = systemError ? std::string(message) + " (" + strerror(static_cast<int>(systemError)) + ")"
+                                 : std::string(message);
         return r;
     }));
 }

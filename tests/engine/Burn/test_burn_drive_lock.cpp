@@ -28,7 +28,8 @@ public:
 };
 
 // A drive re-read during the burn would send its own write parameters page:
-// the change waits for the job and is reported after it.
+// the change waits for the job and is reported after it, without holding up
+// the thread that brought it.
 TEST_F(BurnJob, DriveChangeDuringBurnWaitsForTheJob)
 {
     IBurnner* j = JobOn("dvd-r");
@@ -44,17 +45,30 @@ TEST_F(BurnJob, DriveChangeDuringBurnWaitsForTheJob)
     ASSERT_TRUE(j->Start());
     std::thread change;
     size_t writesBeforeChange = 0;
+    bool changeReturnedDuringBurn = false;
     while (BurnStateOf(j->GetStatus()) == 1) {
         if (!change.joinable() && BurnStatusOf(j->GetStatus()).step == BURN_STEP_BURN &&
             (writesBeforeChange = drive->Count(Quillon::kOpWrite10)) > 0)
-            change = std::thread([&] { CDiscBurnMgr::OnDriveChange(manager.get(), 1, folder.c_str()); });
+            change = std::thread([&] {
+                CDiscBurnMgr::OnDriveChange(manager.get(), 1, folder.c_str());
+                changeReturnedDuringBurn = BurnStateOf(j->GetStatus()) == 1;
+            });
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     ASSERT_TRUE(change.joinable()) << "the burn ended before any write was seen";
     change.join();
+    for (int i = 0; i < 1000; ++i) { // applied once the job let the drive go
+        {
+            std::lock_guard<std::mutex> guard(monitor.lock);
+            if (!monitor.changes.empty())
+                break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     ASSERT_EQ(5, BurnStateOf(j->GetStatus()));
     EXPECT_TRUE(drive->ImageEquals(image, 0));
     EXPECT_LT(writesBeforeChange, drive->Count(Quillon::kOpWrite10));
+    EXPECT_TRUE(changeReturnedDuringBurn);
 
     // Every WRITE goes disc at once with underrun protection.
     size_t writes = 0, otherwise = 0;
