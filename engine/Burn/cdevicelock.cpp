@@ -1,6 +1,7 @@
 #include "cdevicelock.h"
 
 #include <cerrno>
+#include <chrono>
 #include <ctime>
 
 namespace AVBased {
@@ -48,6 +49,51 @@ bool CDeviceLock::Lock(uint32_t timeout)
 bool CDeviceLock::Unlock()
 {
     return pthread_mutex_unlock(&mutex_) == 0;
+}
+
+bool CAllDrivesLock::Lock(uint32_t timeout)
+{
+    const Locks locks = list_();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout);
+    Locks taken;
+    for (const std::shared_ptr<CDeviceLock>& one : locks) {
+        uint32_t left = timeout;
+        if (timeout != 0xFFFFFFFFu) {
+            const auto now = std::chrono::steady_clock::now();
+            left = now >= deadline ? 0
+                                   : static_cast<uint32_t>(
+                                         std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count());
+        }
+        // A holder that died leaves it usable: the second wait takes it.
+        if (!one->Lock(left) && !one->Lock(0)) {
+            for (auto it = taken.rbegin(); it != taken.rend(); ++it)
+                (*it)->Unlock();
+            return false;
+        }
+        taken.push_back(one);
+    }
+    std::lock_guard<std::mutex> guard(lock_);
+    held_[std::this_thread::get_id()].push_back(std::move(taken));
+    return true;
+}
+
+bool CAllDrivesLock::Unlock()
+{
+    Locks taken;
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        auto it = held_.find(std::this_thread::get_id());
+        if (it == held_.end() || it->second.empty())
+            return false;
+        taken = std::move(it->second.back());
+        it->second.pop_back();
+        if (it->second.empty())
+            held_.erase(it);
+    }
+    bool ok = true;
+    for (auto it = taken.rbegin(); it != taken.rend(); ++it)
+        ok = (*it)->Unlock() && ok;
+    return ok;
 }
 
 } // namespace AVBased

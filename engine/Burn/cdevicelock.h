@@ -7,6 +7,13 @@
 
 #include <pthread.h>
 
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
 namespace AVBased {
 
 class CDeviceLock final : public IDeviceLock {
@@ -21,6 +28,23 @@ public:
 
 private:
     pthread_mutex_t mutex_;
+};
+
+// Every drive's lock as one: taken in the drives' order with one deadline,
+// or not at all. Recursive per thread as its parts are.
+class CAllDrivesLock final : public IDeviceLock {
+public:
+    using Locks = std::vector<std::shared_ptr<CDeviceLock>>;
+    // Lists the drive locks there are when a Lock begins.
+    explicit CAllDrivesLock(std::function<Locks()> list) : list_(std::move(list)) {}
+
+    bool Lock(uint32_t timeout) override;
+    bool Unlock() override;
+
+private:
+    std::function<Locks()> list_;
+    std::mutex lock_;
+    std::map<std::thread::id, std::vector<Locks>> held_; // what each thread took, by Lock
 };
 
 } // namespace AVBased

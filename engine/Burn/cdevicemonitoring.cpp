@@ -6,12 +6,15 @@
 #include <libudev.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <linux/cdrom.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/inotify.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 namespace AVBased {
@@ -49,6 +52,22 @@ void OnSimulatedEvent(void* context, uint32_t event, const char* drive)
     std::snprintf(record.drive, sizeof(record.drive), "%s", drive);
     if (fd < 0 || ::write(fd, &record, sizeof(record)) != static_cast<ssize_t>(sizeof(record)))
         KALVO_LOG(KALVO_LOG_WARNING, "War: drive change event %u lost", event);
+}
+
+// The medium state of a drive node as the drive tells it (CDS_NO_DISC,
+// CDS_TRAY_OPEN, CDS_DRIVE_NOT_READY, CDS_DISC_OK), with a disc swapped since
+// the last look counted as a state of its own; -1 when the node does not answer.
+int MediumStateOf(const std::string& node)
+{
+    const int fd = ::open(node.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    const int status = ::ioctl(fd, CDROM_DRIVE_STATUS, CDSL_CURRENT);
+    const int swapped = ::ioctl(fd, CDROM_MEDIA_CHANGED, CDSL_CURRENT);
+    ::close(fd);
+    if (status < 0)
+        return -1;
+    return swapped > 0 ? status | 0x100 : status;
 }
 
 } // namespace
@@ -177,12 +196,22 @@ void CDeviceMonitoring::ReadInotify()
             if (!e->len || !IsDriveNode(e->name))
                 continue;
             const std::string node = deviceFolder_ + "/" + e->name;
-            if (e->mask & IN_CREATE)
+            if (e->mask & IN_CREATE) {
+                mediumStates_[node] = MediumStateOf(node);
                 Deliver(kArrived, node);
-            else if (e->mask & IN_DELETE)
+            } else if (e->mask & IN_DELETE) {
+                mediumStates_.erase(node);
                 Deliver(kRemoved, node);
-            else if (e->mask & IN_ATTRIB)
-                Deliver(kMediumRemoved, node); // the node was touched: read the drive again
+            } else if (e->mask & IN_ATTRIB) {
+                // A node's attributes change for many reasons (permissions,
+                // ownership, a touch): only a change of the medium counts.
+                const int state = MediumStateOf(node);
+                auto known = mediumStates_.find(node);
+                const bool changed = known == mediumStates_.end() || known->second != state || (state & 0x100);
+                mediumStates_[node] = state & 0xFF;
+                if (changed && state != -1)
+                    Deliver(kMediumRemoved, node);
+            }
         }
     }
 }

@@ -8,6 +8,7 @@
 #include "kalvo_based_thread.h"
 
 #include <cstdint>
+#include <map>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -50,6 +51,7 @@ private:
     void* udev_ = nullptr;
     void* udevMonitor_ = nullptr;
     int inotifyFd_ = -1;
+    std::map<std::string, int> mediumStates_; // of the nodes inotify reported, on the thread
     bool stopping_ = false;
 };
 

@@ -10,6 +10,7 @@
 #include "quillon_drive.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <vector>
 
@@ -55,6 +56,13 @@ CDiscBurnMgr::~CDiscBurnMgr()
         std::lock_guard<std::recursive_mutex> guard(lock_);
         shuttingDown_ = true;
     }
+    {
+        std::lock_guard<std::mutex> guard(deferredLock_);
+        stopDeferred_ = true;
+        deferredChanged_.notify_all();
+    }
+    if (deferredThread_.joinable())
+        deferredThread_.join();
     WaitForEnumeration();
     Join();
     std::unique_ptr<CDeviceMonitoring> changeMonitor;
@@ -114,6 +122,7 @@ void CDiscBurnMgr::Enumerate()
         }
         info.ReleaseBurner();
         devices_.push_back(new CDevices(&info));
+        DriveLock(devices_.back()->GetPath()); // every listed drive has its lock
         info.Close();
     }
 }
@@ -207,12 +216,26 @@ IBurnner* CDiscBurnMgr::CreateBurnner(const char* path)
         }
         if (!clone)
             KALVO_THROW(KALVO_ERR_BAD_POINTER, "Bad pointer", kSource);
-        CDiscBurnner* burnner = new CDiscBurnner(clone, deviceLock_);
+        CDiscBurnner* burnner = new CDiscBurnner(clone, DriveLock(path));
         clone->Release();
         return burnner;
     }
     KALVO_CATCH_ALL(kSource)
     return nullptr;
+}
+
+std::shared_ptr<CDeviceLock> CDiscBurnMgr::DriveLock(const std::string& path)
+{
+    std::lock_guard<std::mutex> guard(driveLocksLock_);
+    std::shared_ptr<CDeviceLock>& lock = driveLocks_[path];
+    if (!lock)
+        lock = std::make_shared<CDeviceLock>();
+    return lock;
+}
+
+IDeviceLock* CDiscBurnMgr::GetDriveLock(const char* path)
+{
+    return path ? DriveLock(path).get() : nullptr;
 }
 
 void CDiscBurnMgr::OnDriveChange(void* manager, uint32_t event, const char* drive)
@@ -235,8 +258,61 @@ void CDiscBurnMgr::HandleChange(uint32_t event, const char* drive)
         if (shuttingDown_)
             return;
     }
-    if (!deviceLock_->Lock(0xFFFFFFFFu))
+    // Only this drive's lock, and never a wait on the monitor thread: while
+    // a job holds the drive the change is kept, and applied once the job
+    // lets go, so that the changes of the other drives go on meanwhile.
+    {
+        std::lock_guard<std::mutex> guard(deferredLock_);
+        auto pending = deferred_.find(drive);
+        if (pending != deferred_.end()) { // after the change already kept, in order
+            pending->second = event == 3 && pending->second == 1 ? 1 : event;
+            return;
+        }
+    }
+    const std::shared_ptr<CDeviceLock> driveLock = DriveLock(drive);
+    // A holder that died leaves it usable: the second try takes it.
+    if (!driveLock->Lock(0) && !driveLock->Lock(0)) {
+        Defer(event, drive);
         return;
+    }
+    ApplyChange(event, drive);
+    driveLock->Unlock();
+}
+
+void CDiscBurnMgr::Defer(uint32_t event, const std::string& drive)
+{
+    std::lock_guard<std::mutex> guard(deferredLock_);
+    deferred_[drive] = event;
+    if (!deferredThread_.joinable())
+        deferredThread_ = std::thread([this] { RunDeferred(); });
+    deferredChanged_.notify_all();
+}
+
+void CDiscBurnMgr::RunDeferred()
+{
+    std::unique_lock<std::mutex> guard(deferredLock_);
+    while (!stopDeferred_) {
+        deferredChanged_.wait_for(guard, std::chrono::milliseconds(50));
+        for (auto it = deferred_.begin(); it != deferred_.end() && !stopDeferred_;) {
+            const std::string drive = it->first;
+            const uint32_t event = it->second;
+            const std::shared_ptr<CDeviceLock> driveLock = DriveLock(drive);
+            if (!driveLock->Lock(0) && !driveLock->Lock(0)) {
+                ++it;
+                continue;
+            }
+            it = deferred_.erase(it);
+            guard.unlock();
+            ApplyChange(event, drive.c_str());
+            driveLock->Unlock();
+            guard.lock();
+            it = deferred_.begin(); // the list may have changed meanwhile
+        }
+    }
+}
+
+void CDiscBurnMgr::ApplyChange(uint32_t event, const char* drive)
+{
     try {
         std::lock_guard<std::recursive_mutex> guard(lock_);
         CDevices* device = shuttingDown_ ? nullptr : Find(drive);
@@ -254,6 +330,7 @@ void CDiscBurnMgr::HandleChange(uint32_t event, const char* drive)
                 CDevices* added = new CDevices(&info);
                 Notify(added, DEVICE_ADDED);
                 devices_.push_back(added);
+                DriveLock(drive);
                 if (changeMonitor_)
                     changeMonitor_->RouteSimulatedDrives(); // a drive listed since the monitor began
             }
@@ -276,7 +353,6 @@ void CDiscBurnMgr::HandleChange(uint32_t event, const char* drive)
         }
     }
     KALVO_CATCH_ALL(kSource)
-    deviceLock_->Unlock();
 }
 
 } // namespace AVBased

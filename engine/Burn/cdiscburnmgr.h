@@ -2,8 +2,8 @@
 // IBurnnerMgr. It lists the optical drives (one CDevices each), hands out
 // their descriptions and new burn jobs, reports drive and disc changes from
 // its change monitor to the caller's IDeviceMonitoring, and owns the drive
-// lock with which callers serialise drive access (its burn jobs hold it
-// while they erase or write).
+// locks with which callers serialise drive access, one per drive (its burn
+// jobs hold their drive's while they erase or write).
 #pragma once
 
 #include "burn.h"
@@ -12,9 +12,11 @@
 
 #include <condition_variable>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace AVBased {
@@ -36,7 +38,8 @@ public:
     IDevice* GetDeviceByPath(const char* path) override;
     IDevice* RefreshDevice(const char* path) override;
     IBurnner* CreateBurnner(const char* path) override;
-    IDeviceLock* GetDeviceLock() override { return deviceLock_.get(); }
+    IDeviceLock* GetDeviceLock() override { return &allDrives_; }
+    IDeviceLock* GetDriveLock(const char* path) override;
 
     // The change monitor's handler: event 1 arrival, 2 removal, 3 medium
     // removed or changed, for the drive with that path.
@@ -51,6 +54,11 @@ private:
     void ClearDevices();
     CDevices* Find(const std::string& path);
     void HandleChange(uint32_t event, const char* drive);
+    // Under the drive's lock: re-reads, adds or removes the drive and tells the monitor.
+    void ApplyChange(uint32_t event, const char* drive);
+    // Keeps a change of a drive that a job holds, for the deferred thread.
+    void Defer(uint32_t event, const std::string& drive);
+    void RunDeferred();
     void Notify(IDevice* device, DeviceChangeType type);
 
     std::mutex enumerationLock_;
@@ -60,10 +68,31 @@ private:
     IDeviceMonitoring* monitor_ = nullptr;
     std::vector<CDevices*> devices_;
     std::unique_ptr<CDeviceMonitoring> changeMonitor_;
-    // Shared with the burn jobs, which hold it through their erase and burn
-    // steps and may outlive the manager.
-    std::shared_ptr<CDeviceLock> deviceLock_ = std::make_shared<CDeviceLock>();
+    // The lock of a drive path, made on first use and kept for the
+    // manager's life.
+    std::shared_ptr<CDeviceLock> DriveLock(const std::string& path);
+
+    // One lock per drive path, shared with the burn jobs, which hold their
+    // drive's through their erase and burn steps and may outlive the manager.
+    std::mutex driveLocksLock_;
+    std::map<std::string, std::shared_ptr<CDeviceLock>> driveLocks_;
+    CAllDrivesLock allDrives_{[this] {
+        WaitForEnumeration(); // every listed drive has its lock by then
+        std::lock_guard<std::mutex> guard(driveLocksLock_);
+        CAllDrivesLock::Locks locks;
+        for (const auto& entry : driveLocks_)
+            locks.push_back(entry.second);
+        return locks;
+    }};
     bool shuttingDown_ = false;
+
+    // Changes of drives held by a job, newest event per drive, applied by
+    // their own thread once the drive's lock is free.
+    std::mutex deferredLock_;
+    std::condition_variable deferredChanged_;
+    std::map<std::string, uint32_t> deferred_;
+    std::thread deferredThread_;
+    bool stopDeferred_ = false;
 };
 
 } // namespace AVBased

@@ -11,8 +11,12 @@
 #include <dvdread/ifo_read.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using KalvoBased::StringFormat;
 
@@ -148,6 +152,18 @@ bool CDiscBurnner::CheckFolder(const std::string& folder)
             Throw(StringFormat("%s folder include invalid file", name));
         if (record->size > kLargestFile)
             Throw(StringFormat("%s folder include greater than 1GB file\n", name));
+        // Read, not only listed: a file that cannot be read would fail the
+        // burn after the disc was erased.
+        const std::string path = base + record->name;
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        char byte;
+        const bool readable = fd >= 0 && (record->size == 0 || (::pread(fd, &byte, 1, 0) == 1 &&
+                                                                ::pread(fd, &byte, 1, record->size - 1) == 1));
+        const int error = errno;
+        if (fd >= 0)
+            ::close(fd);
+        if (!readable)
+            Throw(StringFormat("%s cannot be read: %s", name, std::strerror(error)));
     } while (KalvoBased::find_next(record));
     return true;
 }
@@ -232,12 +248,20 @@ bool CDiscBurnner::CheckTask()
             Throw("War: Burn device param error");
         return true;
     }
-    case BURN_FOLDER: case BURN_FOLDER_BY_IMAGE:
+    case BURN_FOLDER: case BURN_FOLDER_BY_IMAGE: {
         if (!CheckFolder(folder_))
             Throw(StringFormat("%s not valid DVD-Video folder", folder_.c_str()));
-        if (!CheckDriveAndDisc(GetFolderSize(folder_.c_str())))
+        // The image is built here as the burn builds it, before any erase:
+        // every file it needs is there and read, and its own size, not the
+        // files' sum, is what must fit on the disc.
+        std::string why;
+        const int64_t size = CWinBurnner::ImageSizeOfFolder(folder_, label_, &why);
+        if (size < 0)
+            Throw(StringFormat("%s not valid DVD-Video folder\n%s", folder_.c_str(), why.c_str()));
+        if (!CheckDriveAndDisc(size))
             Throw("War: Burn device param error");
         return true;
+    }
     case BURN_ERASE:
         if (!CheckErase())
             Throw("War: Erase device param error");
@@ -388,6 +412,26 @@ void CDiscBurnner::SetStatus(uint8_t state, uint8_t step, double progress, uint3
     Publish(status_.state, state);
 }
 
+void CDiscBurnner::FailStep(Step& step, double progress, uint32_t error, const std::string& message,
+                            const std::string& cause)
+{
+    step.state = 4;
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        reason_ = cause.empty() ? message : message + "\n" + cause;
+    }
+    KALVO_LOG(KALVO_LOG_ERROR, "%s", reason_.c_str());
+    SetStatus(4, static_cast<uint8_t>(step.kind), progress, error);
+    Throw(message);
+}
+
+const char* CDiscBurnner::GetReason()
+{
+    // Written before the state that makes a caller look; a caller that looks
+    // earlier reads an empty text.
+    return BurnStateOf(&status_) == 4 ? reason_.c_str() : "";
+}
+
 double CDiscBurnner::JobProgress(double stepProgress) const
 {
     const double n = steps_.empty() ? 1 : static_cast<double>(steps_.size());
@@ -403,31 +447,25 @@ void CDiscBurnner::StartStep(Step& step)
         HoldDrive(); // until the job ends
     switch (step.kind) {
     case BURN_STEP_IMAGE:
-        if (!recorder_->AddIsoTask(folder_.c_str(), image_.c_str(), label_.c_str())) {
-            step.state = 4;
-            SetStatus(4, BURN_STEP_IMAGE, 0, 6);
-            Throw("Err: Create ISO Image failed");
-        }
+        if (!recorder_->AddIsoTask(folder_.c_str(), image_.c_str(), label_.c_str()))
+            FailStep(step, 0, 6, "Err: Create ISO Image failed", GetKalvoException()->GetMessage());
         break;
     case BURN_STEP_ERASE: {
         WinEraseParam param{};
-        if (!MakeEraseParam(&param) || !recorder_->AddEraseTask(path, &param)) {
-            step.state = 4;
-            SetStatus(4, BURN_STEP_ERASE, 0, 7);
-            Throw("Err: Erase Disc Failed");
-        }
+        if (!MakeEraseParam(&param))
+            FailStep(step, 0, 7, "Err: Erase Disc Failed", "the drive offers no erase mode or speed for the disc");
+        if (!recorder_->AddEraseTask(path, &param))
+            FailStep(step, 0, 7, "Err: Erase Disc Failed", GetKalvoException()->GetMessage());
         break;
     }
     default: {
         WinBurnParam param{};
         const bool fromFolder = type_ == BURN_FOLDER;
-        if (!MakeBurnParam(&param) ||
-            !recorder_->AddBurnTask(label_.c_str(), &param, path, fromFolder ? folder_.c_str() : nullptr,
-                                    fromFolder ? nullptr : image_.c_str(), fromFolder ? 1 : 0)) {
-            step.state = 4;
-            SetStatus(4, BURN_STEP_BURN, 0, 8);
-            Throw("Err: Burn Disc Failed");
-        }
+        if (!MakeBurnParam(&param))
+            FailStep(step, 0, 8, "Err: Burn Disc Failed", "the drive offers no record mode or speed for the disc");
+        if (!recorder_->AddBurnTask(label_.c_str(), &param, path, fromFolder ? folder_.c_str() : nullptr,
+                                    fromFolder ? nullptr : image_.c_str(), fromFolder ? 1 : 0))
+            FailStep(step, 0, 8, "Err: Burn Disc Failed", GetKalvoException()->GetMessage());
         break;
     }
     }
@@ -444,17 +482,11 @@ void CDiscBurnner::PollStep(Step& step)
         if (recorder_->GetState() != CWinBurnner::kRunning)
             recorder_->Reset();
     } else if (state != CWinBurnner::kRunning) {
-        step.state = 4;
+        const std::string cause = recorder_->GetReason();
         switch (step.kind) {
-        case BURN_STEP_IMAGE:
-            SetStatus(4, BURN_STEP_IMAGE, progress, 6);
-            Throw("Err: Burn Create Image Failed");
-        case BURN_STEP_ERASE:
-            SetStatus(4, BURN_STEP_ERASE, progress, 7);
-            Throw("Err: Erase Disc Failed");
-        default:
-            SetStatus(4, BURN_STEP_BURN, progress, 8);
-            Throw("Err: Burn Disc Failed");
+        case BURN_STEP_IMAGE: FailStep(step, progress, 6, "Err: Burn Create Image Failed", cause);
+        case BURN_STEP_ERASE: FailStep(step, progress, 7, "Err: Erase Disc Failed", cause);
+        default: FailStep(step, progress, 8, "Err: Burn Disc Failed", cause);
         }
     }
     // A cancel requested meanwhile stays visible to the worker's next pass.
@@ -499,6 +531,11 @@ int32_t CDiscBurnner::WorkLoop(uint32_t)
     // Whatever ended the worker, a caller polling for an end state gets one.
     if (Peek(status_.state) == 1) {
         const uint8_t step = Peek(status_.step);
+        {
+            std::lock_guard<std::mutex> guard(lock_);
+            reason_ = GetKalvoException()->GetMessage();
+        }
+        KALVO_LOG(KALVO_LOG_ERROR, "%s", reason_.c_str());
         SetStatus(4, step, Peek(status_.progress), step == BURN_STEP_IMAGE ? 6u : step == BURN_STEP_ERASE ? 7u : 8u);
     }
     FreeDrive();
@@ -554,6 +591,7 @@ bool CDiscBurnner::Reset()
     {
         std::lock_guard<std::mutex> guard(lock_);
         status_ = BurnnerStatus{};
+        reason_.clear();
     }
     currentStep_ = 0;
     return true;

@@ -35,6 +35,7 @@ public:
     const BurnnerStatus* GetStatus() override { return &status_; }
     bool Reset() override;
     void Release() override { delete this; }
+    const char* GetReason() override;
 
     int32_t WorkLoop(uint32_t kind) override;
 
@@ -67,6 +68,10 @@ private:
     void HoldDrive();
     void FreeDrive();
     void SetStatus(uint8_t state, uint8_t step, double progress, uint32_t error);
+    // Ends the job failed in the step: keeps and logs the reason (the
+    // message, then the cause), publishes state 4 and throws the message.
+    [[noreturn]] void FailStep(Step& step, double progress, uint32_t error, const std::string& message,
+                               const std::string& cause);
     double JobProgress(double stepProgress) const;
 
     std::unique_ptr<CWinBurnner> recorder_;
@@ -76,6 +81,7 @@ private:
     std::string folder_, image_, label_;
     uint32_t eraseMode_ = 0, recordMode_ = 0, writeSpeed_ = 0;
     BurnnerStatus status_{};
+    std::string reason_; // written before state 4 is published
     std::unique_ptr<CWorkerThread> worker_;
     std::vector<Step> steps_; // in the order they run
     uint8_t currentStep_ = 0; // 1-based; 0 before a plan

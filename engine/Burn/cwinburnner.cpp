@@ -5,7 +5,9 @@
 #include "kalvo_log.h"
 #include "ostra.h"
 #include "quillon_clock.h"
+#include "quillon_drive.h"
 #include "quillon_image.h"
+#include "quillon_text.h"
 #include "quillon_write.h"
 #include "sysutils.h"
 
@@ -27,8 +29,6 @@ namespace AVBased {
 namespace {
 
 const char kSource[] = "Burn\\CWinBurnner";
-constexpr uint32_t kIsoBlock = 51200;
-constexpr uint32_t kIsoBlocksPerRefresh = 50;
 constexpr uint64_t kBurnMargin = 5242880; // 5 MiB
 constexpr uint32_t kEraseTickMs = 400;
 
@@ -44,23 +44,9 @@ void Report(const std::string& message)
     KALVO_LOG(KALVO_LOG_WARNING, "%s", message.c_str());
 }
 
-// Writes every byte or says it could not.
-bool WriteAll(int fd, const char* data, uint64_t count)
-{
-    while (count) {
-        const ssize_t n = ::write(fd, data, count);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        data += n;
-        count -= static_cast<uint64_t>(n);
-    }
-    return true;
-}
-
-// Creates the image object of a VIDEO_TS folder; null (reported) on failure.
-QUILLON_DVDVIDEO MakeImageObject(const std::string& folder, const std::string& label)
+// Creates the image object of a VIDEO_TS folder; null (reported, and the
+// library's words in *why when asked) on failure.
+QUILLON_DVDVIDEO MakeImageObject(const std::string& folder, const std::string& label, std::string* why = nullptr)
 {
     int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, millisecond = 0;
     GetCurrentDateTime(&year, &month, &day, &hour, &minute, &second, &millisecond);
@@ -72,6 +58,8 @@ QUILLON_DVDVIDEO MakeImageObject(const std::string& folder, const std::string& l
                                                millisecond);
     if (r != 0) {
         Report(StringFormat("Err: Create Image Object failed (%u: %s)", r, text));
+        if (why)
+            *why = Quillon_PlainText(text);
         Quillon_DVDVideo_Destroy(image);
         return nullptr;
     }
@@ -124,6 +112,20 @@ private:
 
 } // namespace
 
+int64_t CWinBurnner::ImageSizeOfFolder(const std::string& folder, const std::string& label, std::string* why)
+{
+    ImageObject object;
+    object.handle = MakeImageObject(folder, label, why);
+    uint64_t size = 0;
+    if (!object.handle)
+        return -1;
+    if (Quillon_DVDVideo_GetSizeInUCHARs(object.handle, &size) != 0) {
+        *why = "the size of its image cannot be told";
+        return -1;
+    }
+    return static_cast<int64_t>(size);
+}
+
 CWinBurnner::CWinBurnner() = default;
 
 CWinBurnner::~CWinBurnner()
@@ -149,8 +151,31 @@ void CWinBurnner::Reset()
     {
         std::lock_guard<std::mutex> guard(lock_);
         progress_ = 0;
+        reason_.clear();
     }
     task_ = kNone;
+}
+
+std::string CWinBurnner::GetReason()
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    return reason_;
+}
+
+void CWinBurnner::NoteCause()
+{
+    std::string reason = GetKalvoException()->GetMessage();
+    if (last_.result != 0) {
+        if (last_.text[0])
+            reason += std::string("\n") + last_.text;
+        char words[256];
+        Quillon_FailureInWords(&last_.failure, words, sizeof(words));
+        if (words[0])
+            reason += std::string("\n") + words;
+    }
+    KALVO_LOG(KALVO_LOG_ERROR, "%s", reason.c_str());
+    std::lock_guard<std::mutex> guard(lock_);
+    reason_ = reason;
 }
 
 double CWinBurnner::GetProgress()
@@ -333,27 +358,23 @@ int32_t CWinBurnner::GenerateIso()
                     ::unlink(path.c_str());
             }
         } output{out, partial};
-        std::vector<char> buffer(kIsoBlock);
-        uint64_t done = 0;
-        for (uint32_t block = 0;; ++block) {
-            if (block == 1 || block % kIsoBlocksPerRefresh == 0) {
-                const double percent = size ? static_cast<double>(done) / static_cast<double>(size) * 100.0 : 0.0;
-                SetProgress(percent >= 100.0 ? 99.0 : percent);
-            }
-            if (state_ == kCancelling)
-                return 1;
-            const uint64_t count = std::min<uint64_t>(kIsoBlock, size - done);
-            if (count == 0)
-                break;
-            char text[1024] = {};
-            uint32_t status = 0;
-            if (Quillon_DVDVideo_Read(object.handle, text, sizeof(text) - 1, &status, static_cast<uint32_t>(count), 0,
-                                      buffer.data()) != 0)
-                KALVO_THROW(KALVO_ERR_FAILED, "Err:Generate ISO failed, call Quillon_DVDVideo_Read failed", kSource);
-            if (!WriteAll(out, buffer.data(), count))
-                KALVO_THROW(KALVO_ERR_FAILED, "Err:Generate ISO failed, write output file failed", kSource);
-            done += count;
-        }
+        // One pass: the title files are copied by the kernel where the file
+        // systems allow. The progress moves as the bytes go out, and a
+        // cancel stops the write between two pieces.
+        SetProgress(0);
+        auto progress = [](uint64_t done, uint64_t total, void* context) -> uint32_t {
+            CWinBurnner* self = static_cast<CWinBurnner*>(context);
+            const double percent = total ? static_cast<double>(done) / static_cast<double>(total) * 100.0 : 0.0;
+            self->SetProgress(percent >= 100.0 ? 99.0 : percent);
+            return self->state_ == kCancelling ? 1 : 0;
+        };
+        const uint32_t written = Library([&](char* t, uint32_t n, uint32_t* s, ScsiFailureInfo*) {
+            return Quillon_DVDVideo_WriteFile(object.handle, t, n, s, out, progress, this);
+        });
+        if (written == QUILLON_ERR_CANCELLED || state_ == kCancelling)
+            return 1;
+        if (written != 0)
+            KALVO_THROW(KALVO_ERR_FAILED, "Err:Generate ISO failed, write output file failed", kSource);
         if (::fsync(out) != 0 || ::close(out) != 0) {
             output.fd = KalvoBased::INVALID_FILE_HANDLE;
             KALVO_THROW(KALVO_ERR_FAILED, "Err:Generate ISO failed, write output file failed", kSource);
@@ -365,6 +386,7 @@ int32_t CWinBurnner::GenerateIso()
         return 0;
     }
     KALVO_CATCH_ALL(kSource)
+    NoteCause();
     return -1;
 }
 
@@ -408,6 +430,7 @@ bool CWinBurnner::Erase()
         return true;
     }
     KALVO_CATCH_ALL(kSource)
+    NoteCause();
     return false;
 }
 
@@ -487,6 +510,7 @@ bool CWinBurnner::Burn()
         return true;
     }
     KALVO_CATCH_ALL(kSource)
+    NoteCause();
     return false;
 }
 

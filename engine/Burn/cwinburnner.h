@@ -56,6 +56,13 @@ public:
 
     uint32_t GetState() const { return state_.load(); }
     double GetProgress();
+    // Why the task failed, in words: its message, then the library's text
+    // and the drive's answer when a library call caused it. Empty otherwise.
+    std::string GetReason();
+    // The size in bytes of the image the folder makes, built as a burn
+    // builds it: every file it needs found and read. -1 with the reason in
+    // words in *why when the folder makes none.
+    static int64_t ImageSizeOfFolder(const std::string& folder, const std::string& label, std::string* why);
     // Waits up to ms (real time) for the worker to end; true when it has.
     bool WaitWorker(uint32_t ms);
 
@@ -72,6 +79,8 @@ private:
     bool Burn();
     void RunWriter();
     void SetProgress(double percent);
+    // Keeps the pending error and the last library failure as the reason.
+    void NoteCause();
     [[noreturn]] void Fail(const std::string& message);
     // Clears the failure fields and runs one library call; returns its result.
     template <class Call>
@@ -90,6 +99,7 @@ private:
     std::unique_ptr<CWorkerThread> worker_;
     std::atomic<uint32_t> state_{kIdle};
     double progress_ = 0;
+    std::string reason_; // under lock_
     int64_t eraseEstimate_ = 0;
     QuillonCall last_;
 };

@@ -4,6 +4,7 @@
 #include "kalvo_log.h"
 #include "quillon_clock.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace AVBased {
@@ -225,8 +226,26 @@ void CWinDevicesInfo::ReadDisc()
 
     freeSize_ = haveTrack ? static_cast<double>(track.freeBlocks) * 2048.0 : 0;
     const bool rewritable = mediumClass_ == 7 || mediumClass_ == 8 || mediumClass_ == 9;
-    if (rewritable && !blank_ && freeSize_ == 0 && usedSize_ + freeSize_ < kSingleLayerBytes)
+    // The used and free sizes above need not add up to the medium: a
+    // reserved track, an incremental track left open, an old volume on a
+    // rewritable disc each make them miss or overlap, and the capacity is
+    // what the burn task measures an image against. With the medium's own
+    // capacity known, the free size of a rewritable disc is what its volume
+    // leaves, and the used size of any other disc is what it cannot write.
+    uint32_t blocks = 0;
+    Library([&](char* t, uint32_t n, uint32_t* s, ScsiFailureInfo* f) {
+        return Quillon_CdvdBurnerGrabber_GetMediumCapacity(burner_, t, n, s, f, &blocks);
+    });
+    const double capacity = static_cast<double>(blocks) * 2048.0;
+    if (capacity > 0 && rewritable) {
+        usedSize_ = std::min(usedSize_, capacity);
+        freeSize_ = capacity - usedSize_;
+    } else if (capacity > 0) {
+        freeSize_ = std::min(freeSize_, capacity);
+        usedSize_ = capacity - freeSize_;
+    } else if (rewritable && !blank_ && freeSize_ == 0 && usedSize_ + freeSize_ < kSingleLayerBytes) {
         freeSize_ = kSingleLayerBytes - usedSize_;
+    }
 
     ReadSpeeds();
     if (rewritable)

@@ -72,6 +72,10 @@ public:
     virtual const BurnnerStatus* GetStatus() = 0;          // slot 5
     virtual bool Reset() = 0;                              // slot 6
     virtual void Release() = 0;                            // slot 7
+    // Why the job failed, in words: the step's message first, then its cause
+    // (the recorder's text and the drive's answer) on the lines after it.
+    // Empty until the job fails; valid until the next SetTask, Reset or Release.
+    virtual const char* GetReason() = 0;                   // slot 8
 
 protected:
     ~IBurnner() = default;
@@ -87,13 +91,28 @@ protected:
     ~IDeviceLock() = default;
 };
 
+// How long a caller on the GUI side waits for a drive's lock before it
+// tells the user the drive is busy (a burn or an erase holds it).
+constexpr uint32_t kDriveLockGuiWaitMs = 300;
+constexpr char kDriveBusy[] = "busy";
+
+// The bounded wait for callers that must not block: null when the lock was
+// taken (the caller unlocks it), else "busy".
+inline const char* LockDriveOrBusy(IDeviceLock* lock, uint32_t ms = kDriveLockGuiWaitMs)
+{
+    // A holder that died leaves the lock usable: the second wait takes it.
+    return lock && (lock->Lock(ms) || lock->Lock(0)) ? nullptr : kDriveBusy;
+}
+
 enum DeviceChangeType : uint32_t {
     DEVICE_ADDED = 1,
     DEVICE_REMOVED = 2,
     DEVICE_CHANGED = 3,
 };
 
-// Implemented by the caller; called on the engine's monitor thread.
+// Implemented by the caller; called on an engine thread (the change
+// monitor's, or for a drive a job held, the one that applies its changes
+// once the job lets go), one call at a time.
 class IDeviceMonitoring {
 public:
     virtual void OnDeviceChanged(IDevice* device, DeviceChangeType type) = 0; // slot 0
@@ -112,7 +131,12 @@ public:
     // A new burn job that the caller releases; a null path makes one without
     // a drive, which only makes images.
     virtual IBurnner* CreateBurnner(const char* path) = 0;    // slot 5
+    // Every drive's lock at once (the drives listed when it is taken).
     virtual IDeviceLock* GetDeviceLock() = 0;                 // slot 6
+    // The lock of one drive, held by its jobs through their erase and burn
+    // steps and by the re-read of a change of that drive; valid for the
+    // manager's life. Null for a null path.
+    virtual IDeviceLock* GetDriveLock(const char* path) = 0;  // slot 7
 
 protected:
     ~IBurnnerMgr() = default;

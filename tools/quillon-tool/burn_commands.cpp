@@ -131,6 +131,8 @@ int RunJob(AVBased::CDiscBurnMgr& manager, const Target& target, AVBased::BurnTa
         if (state == 3 || state == 4) {
             std::fprintf(stderr, "quillon-tool: the job ended in state %u, step %u, error %u\n", state, status.step,
                          status.error);
+            if (state == 4 && *job->GetReason())
+                std::fprintf(stderr, "%s\n", job->GetReason());
             return 1;
         }
         // Often enough that the end of a fast burn is not held back by the poll.

@@ -13,6 +13,7 @@
 #include "sim_device.h"
 
 #include "common/quillon_boundary.h"
+#include "quillon_text.h"
 #include "image/cquillon_iso9660filetree.h"
 #include "quillon_cdtext.h"
 #include "quillon_clock.h"
@@ -92,9 +93,7 @@ bool BuildTree(const std::string& folder, CQuillon_ISO9660FileTree& tree)
     const uint32_t r = Quillon_Guard({text, sizeof(text) - 1, &status, nullptr}, [&] {
         tree.AddFolderContents(folder);
         QuillonIsoTexts texts;
-        std::string name = folder.substr(folder.find_last_of('/') + 1);
-        for (char& c : name)
-            c = std::isalnum(static_cast<unsigned char>(c)) ? static_cast<char>(std::toupper(c)) : '_';
+        const std::string name = Quillon_IsoDCharacters(folder.substr(folder.find_last_of('/') + 1), 32);
         texts.volume = name.empty() ? "CDROM" : name.substr(0, 32);
         texts.publisher = "DVDSTUDIO";
         texts.application = "QUILLON";

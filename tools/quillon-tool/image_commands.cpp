@@ -48,17 +48,16 @@ int RunImage(int argc, char** args)
         "DVDSTUDIO", "QUILLON", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
         local.tm_min, local.tm_sec, 0);
     if (result != QUILLON_OK) {
-        fprintf(stderr, "quillon-tool: error %u: %s (system error %u)\n", result, text, systemError);
+        PrintLibraryError(result, text, systemError);
         return static_cast<int>(result);
     }
-    uint64_t size = 0;
-    Quillon_DVDVideo_GetSizeInUCHARs(image, &size);
-    result = ImageOutput::Write(out, size, [&](uint32_t count, void* buffer, std::string* error) {
+    // One pass, the title files copied by the kernel where it can.
+    result = ImageOutput::WriteWith(out, [&](int fd) {
         char message[kTextSize + 1] = {};
         uint32_t status = 0;
-        const uint32_t r = Quillon_DVDVideo_Read(image, message, kTextSize, &status, count, 0, buffer);
+        const uint32_t r = Quillon_DVDVideo_WriteFile(image, message, kTextSize, &status, fd, nullptr, nullptr);
         if (r != QUILLON_OK)
-            *error = std::string(message) + " (system error " + std::to_string(status) + ")";
+            PrintLibraryError(r, message, status);
         return r;
     });
     Quillon_DVDVideo_Destroy(image);

@@ -165,7 +165,57 @@ private:
 
 } // namespace
 
+void PrintLibraryError(uint32_t result, const char* text, uint32_t systemError)
+{
+    if (systemError && systemError != 0xFFFFFFFFu)
+        fprintf(stderr, "quillon-tool: error %u: %s (%s)\n", result, text, strerror(static_cast<int>(systemError)));
+    else
+        fprintf(stderr, "quillon-tool: error %u: %s\n", result, text);
+}
+
 uint32_t ImageOutput::Write(const std::string& path, uint64_t size, const Reader& reader)
+{
+    return WriteWith(path, [&](int fd) {
+        Pipeline pipeline(kBuffers);
+        uint32_t readResult = QUILLON_OK;
+        std::string readError;
+        std::thread producer([&] {
+            for (uint64_t done = 0; done < size;) {
+                uint8_t* buffer = pipeline.TakeFree();
+                if (!buffer)
+                    break;
+                const uint32_t count = static_cast<uint32_t>(size - done < kPiece ? size - done : kPiece);
+                readResult = reader(count, buffer, &readError);
+                if (readResult != QUILLON_OK)
+                    break;
+                pipeline.PutFilled({buffer, count});
+                done += count;
+            }
+            pipeline.ProducerDone();
+        });
+
+        uint32_t result = QUILLON_OK;
+        Pipeline::Piece piece;
+        while (pipeline.TakeFilled(&piece)) {
+            if (!WriteAll(fd, piece.data, piece.count)) {
+                fprintf(stderr, "quillon-tool: error %d: writing '%s' failed: %s\n", QUILLON_ERR_SYSTEM,
+                        path.c_str(), strerror(errno));
+                result = QUILLON_ERR_SYSTEM;
+                pipeline.Stop();
+                break;
+            }
+            pipeline.Recycle(piece.data);
+        }
+        producer.join();
+        if (result == QUILLON_OK && readResult != QUILLON_OK) {
+            fprintf(stderr, "quillon-tool: error %u: %s\n", readResult, readError.c_str());
+            result = readResult;
+        }
+        return result;
+    });
+}
+
+uint32_t ImageOutput::WriteWith(const std::string& path, const FileWriter& writer)
 {
     std::string temp = path + ".part-XXXXXX";
     // Signals are held while the file is made and the guard armed, so that
@@ -185,41 +235,7 @@ uint32_t ImageOutput::Write(const std::string& path, uint64_t size, const Reader
     PartFileGuard guard(temp);
     pthread_sigmask(SIG_SETMASK, &before, nullptr);
 
-    Pipeline pipeline(kBuffers);
-    uint32_t readResult = QUILLON_OK;
-    std::string readError;
-    std::thread producer([&] {
-        for (uint64_t done = 0; done < size;) {
-            uint8_t* buffer = pipeline.TakeFree();
-            if (!buffer)
-                break;
-            const uint32_t count = static_cast<uint32_t>(size - done < kPiece ? size - done : kPiece);
-            readResult = reader(count, buffer, &readError);
-            if (readResult != QUILLON_OK)
-                break;
-            pipeline.PutFilled({buffer, count});
-            done += count;
-        }
-        pipeline.ProducerDone();
-    });
-
-    uint32_t result = QUILLON_OK;
-    Pipeline::Piece piece;
-    while (pipeline.TakeFilled(&piece)) {
-        if (!WriteAll(fd, piece.data, piece.count)) {
-            fprintf(stderr, "quillon-tool: error %d: writing '%s' failed: %s\n", QUILLON_ERR_SYSTEM,
-                    temp.c_str(), strerror(errno));
-            result = QUILLON_ERR_SYSTEM;
-            pipeline.Stop();
-            break;
-        }
-        pipeline.Recycle(piece.data);
-    }
-    producer.join();
-    if (result == QUILLON_OK && readResult != QUILLON_OK) {
-        fprintf(stderr, "quillon-tool: error %u: %s\n", readResult, readError.c_str());
-        result = readResult;
-    }
+    uint32_t result = writer(fd);
     if (::close(fd) != 0 && result == QUILLON_OK) {
         fprintf(stderr, "quillon-tool: error %d: closing '%s' failed: %s\n", QUILLON_ERR_SYSTEM,
                 temp.c_str(), strerror(errno));

@@ -7,6 +7,7 @@
 
 #include "common/cquillon_exception.h"
 #include "common/quillon_boundary.h"
+#include "quillon_text.h"
 #include "image/cquillon_iso9660filetree.h"
 #include "image/el_torito.h"
 
@@ -23,10 +24,10 @@ namespace {
 // fail the command: an image missing files must not look like success.
 class StrictNotify : public IQuillon_FileTreeNotify {
 public:
-    void EntryFailed(uint32_t code, const char* path) override
+    void EntryFailed(uint32_t, const char* path, const char* reason) override
     {
         if (error.empty())
-            error = "cannot take '" + std::string(path) + "' (code " + std::to_string(code) + ")";
+            error = "cannot take '" + std::string(path) + "': " + reason;
     }
     void NameClash(const CQuillon_FileTreeNode& existing, const CQuillon_FileTreeNode& added,
                    std::string*, uint32_t* decision) override
@@ -47,12 +48,7 @@ std::string VolumeName(const std::string& folder)
     while (name.size() > 1 && name.back() == '/')
         name.pop_back();
     name = name.substr(name.find_last_of('/') + 1);
-    for (char& c : name) {
-        c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
-        if (!isalnum(static_cast<unsigned char>(c)))
-            c = '_';
-    }
-    return name.substr(0, 31);
+    return Quillon_IsoDCharacters(name, 32).substr(0, 31);
 }
 
 // The boot media type by the image's size: the three floppy sizes are
@@ -92,7 +88,7 @@ int RunIso(int argc, char** args)
             tree.SetBootImage(boot, boot.substr(boot.find_last_of('/') + 1), 0, media, count, false);
         }
         if (!notify.error.empty())
-            QUILLON_THROW(QUILLON_ERR_SYSTEM, ENOENT, "%s", notify.error.c_str());
+            QUILLON_THROW(QUILLON_ERR_SYSTEM, 0, "%s", notify.error.c_str());
         const time_t now = time(nullptr);
         struct tm local;
         localtime_r(&now, &local);
@@ -106,7 +102,7 @@ int RunIso(int argc, char** args)
         tree.BuildImage(0, false, texts);
     });
     if (result != QUILLON_OK) {
-        fprintf(stderr, "quillon-tool: error %u: %s (system error %u)\n", result, text, status);
+        PrintLibraryError(result, text, status);
         return static_cast<int>(result);
     }
     return static_cast<int>(ImageOutput::Write(out, tree.Size(), [&](uint32_t count, void* buffer, std::string* error) {
@@ -115,7 +111,8 @@ int RunIso(int argc, char** args)
         const uint32_t r = Quillon_Guard({message, sizeof(message) - 1, &systemError, nullptr},
                                          [&] { tree.Read(count, buffer); });
         if (r != QUILLON_OK)
-            *error = std::string(message) + " (system error " + std::to_string(systemError) + ")";
+            *error = systemError ? std::string(message) + " (" + strerror(static_cast<int>(systemError)) + ")"
+                                 : std::string(message);
         return r;
     }));
 }

@@ -15,6 +15,7 @@
 #include <memory>
 #include <mutex>
 #include <utility>
+#include <vector>
 
 class CQuillon_WriteCache;
 class CQuillon_CdText;
@@ -53,12 +54,20 @@ public:
     void GetWriteCapabilities(uint8_t* trackAtOnce, uint8_t* sessionAtOnce, uint8_t* discAtOncePq,
                               uint8_t* discAtOnceRawPw);
     void ReadTrackInformation(uint32_t trackNumber, QuillonTrackInformation* track);
+    // What the DVD medium holds in blocks, whatever is written on it: the
+    // larger of the current/maximum format capacity and the end of the
+    // disc's last track (on a disc still open, the invisible track runs to
+    // the end of the medium). 0 for other media.
+    uint32_t MediumCapacity();
     void ReadTOC(QuillonToc* toc);
     void ReadVolumeLabel(char* label, uint32_t size);
 
     // ---- write parameters, protection, speeds ------------------------------------
     void SetWriteParameters(uint8_t writeType, uint8_t dataBlockType, uint8_t trackMode, bool testWrite,
                             bool multisession, uint8_t sessionFormat, const uint8_t subheader[4], bool linkSizeValid);
+    // Selects a page 05h made from the drive's defaults, in the answer
+    // buffer that holds it.
+    void SelectDefaultWritePage(std::vector<uint8_t>& answer, uint8_t* page);
     void RestoreDefaultWriteParameters();
     void GetBUP(uint8_t* enabled, uint8_t* supported);
     void SetBUP(uint8_t enable);

@@ -5,6 +5,7 @@
 #include "drive/cquillon_cdvdburnergrabber.h"
 
 #include "common/cquillon_exception.h"
+#include "drive/quillon_try.h"
 #include "mmc/mmc_bytes.h"
 
 #include <cstring>
@@ -47,6 +48,37 @@ uint32_t CQuillon_CdvdBurnerGrabber::FormatCapacity(bool* formatted)
     if (formatted)
         *formatted = (first[4] & 0x03) == 0x02;
     return listLength < 9 ? GetBe32(first) : GetBe32(first + 8);
+}
+
+uint32_t CQuillon_CdvdBurnerGrabber::MediumCapacity()
+{
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    const uint32_t cls = MediumClass();
+    const bool dvd = (cls >= QUILLON_MEDIUM_DVD_ROM && cls <= QUILLON_MEDIUM_DVD_PLUS_RW) ||
+                     cls == QUILLON_MEDIUM_DVD_PLUS_R || cls == QUILLON_MEDIUM_DVD_PLUS_R_DL ||
+                     cls == QUILLON_MEDIUM_DVD_R_DL;
+    if (!dvd)
+        return 0;
+    uint32_t capacity = 0;
+    Quillon_Try([&] {
+        std::vector<uint8_t> a(kAnswerSize, 0);
+        device_->ReadFormatCapacities(a.data(), kAnswerSize);
+        // The current/maximum descriptor, unless it says no medium (11b).
+        if (a[3] >= 8 && (a[4 + 4] & 0x03) != 0x03)
+            capacity = GetBe32(a.data() + 4);
+    });
+    if (IsSequentialByNumber(cls)) {
+        Quillon_Try([&] {
+            std::vector<uint8_t> disc(kAnswerSize, 0);
+            device_->ReadDiscInformation(disc.data(), kAnswerSize);
+            uint8_t a[kTrackAnswerSize] = {};
+            ReadRawTrackInformation(disc[6], a);
+            const uint64_t end = static_cast<uint64_t>(GetBe32(a + 8)) + GetBe32(a + 24);
+            if (end > capacity && end <= 0xFFFFFFFFull)
+                capacity = static_cast<uint32_t>(end);
+        });
+    }
+    return capacity;
 }
 
 void CQuillon_CdvdBurnerGrabber::ReadRawTrackInformation(uint32_t trackNumber, uint8_t* answer)
@@ -99,9 +131,13 @@ void CQuillon_CdvdBurnerGrabber::BuildOverwritableTrack(uint32_t trackNumber, ui
 void CQuillon_CdvdBurnerGrabber::ReadTrackInformation(uint32_t trackNumber, QuillonTrackInformation* track)
 {
     std::lock_guard<std::recursive_mutex> guard(lock_);
-    // Some drives report the next writable address only for the write type in force.
+    // Some drives report the next writable address only for the write type
+    // in force, so track at once is set first. Others refuse that write type
+    // on DVD-R and DVD-RW (5/26/00): incremental then, and when that is
+    // refused too, the type in force; the track is read in any case.
     const uint8_t subheader[4] = {};
-    SetWriteParameters(1, 8, 4, false, false, 0, subheader, false);
+    if (!Quillon_Try([&] { SetWriteParameters(1, 8, 4, false, false, 0, subheader, false); }).Ok())
+        Quillon_Try([&] { SetWriteParameters(0, 8, 4, false, false, 0, subheader, false); });
     const uint32_t cls = MediumClass();
     uint8_t a[kTrackAnswerSize] = {};
     if (IsSequentialByNumber(cls)) {

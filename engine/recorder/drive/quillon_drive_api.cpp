@@ -177,6 +177,17 @@ uint32_t QUILLON_CALL Quillon_CdvdBurnerGrabber_ProbeMedia(QUILLON_HANDLE handle
                     [&](CQuillon_CdvdBurnerGrabber& b) { b.ReadTrackInformation(trackNumber, track); });
 }
 
+uint32_t QUILLON_CALL Quillon_CdvdBurnerGrabber_GetMediumCapacity(QUILLON_HANDLE handle, char* text,
+                                                                 uint32_t textSize, uint32_t* systemError,
+                                                                 ScsiFailureInfo* failure, uint32_t* blocks)
+{
+    if (!blocks)
+        return QUILLON_ERR_INVALID_ARGUMENT;
+    *blocks = 0;
+    return OnBurner(handle, text, textSize, systemError, failure,
+                    [&](CQuillon_CdvdBurnerGrabber& b) { *blocks = b.MediumCapacity(); });
+}
+
 uint32_t QUILLON_CALL Quillon_CdvdBurnerGrabber_GetDiscStatus(QUILLON_HANDLE handle)
 {
     uint32_t cls = QUILLON_MEDIUM_NOT_READY;

@@ -61,8 +61,21 @@ void CQuillon_CdvdBurnerGrabber::RestoreDefaultWriteParameters()
     page[0] = 0x05;
     if ((page[2] & 0x0F) == 0 && ModelDefaultPacketToTao(Identity()) && MediumClass() < QUILLON_MEDIUM_DVD_ROM)
         page[2] = static_cast<uint8_t>((page[2] & 0xF0) | 0x01);
-    device_->ModeSelect10(true, a.data(), static_cast<uint16_t>(page[1] + 10));
+    SelectDefaultWritePage(a, page);
     device_->ModeSense10(true, 0x05, 0, a.data(), kAnswerSize);
+}
+
+void CQuillon_CdvdBurnerGrabber::SelectDefaultWritePage(std::vector<uint8_t>& answer, uint8_t* page)
+{
+    // A drive may refuse the write type of its own defaults for the medium
+    // in it (track at once on DVD-R and DVD-RW, 5/26/00): the page then goes
+    // in with incremental writing, which every such drive takes. Writers set
+    // their own write type later.
+    const uint16_t length = static_cast<uint16_t>(page[1] + 10);
+    if (!Quillon_UnlessCheck(0x5, 0x26, [&] { device_->ModeSelect10(true, answer.data(), length); })) {
+        page[2] = static_cast<uint8_t>(page[2] & ~0x0F);
+        device_->ModeSelect10(true, answer.data(), length);
+    }
 }
 
 void CQuillon_CdvdBurnerGrabber::GetBUP(uint8_t* enabled, uint8_t* supported)
@@ -112,6 +125,6 @@ void CQuillon_CdvdBurnerGrabber::SetBUP(uint8_t enable)
     page[0] = 0x05;
     const bool bufe = enable && !ModelClearsBufe(Identity());
     page[2] = static_cast<uint8_t>((page[2] & ~0x40) | (bufe ? 0x40 : 0));
-    device_->ModeSelect10(true, a.data(), static_cast<uint16_t>(page[1] + 10));
+    SelectDefaultWritePage(a, page);
     bup_ = enable != 0;
 }

@@ -10,6 +10,7 @@
 #include "quillon_debug.h"
 #include "source/cquillon_lazydiskfile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -159,7 +160,7 @@ void CQuillon_DVDVideoImage::BuildVolume(const Options& options)
     const uint32_t totalSectors = layout.partitionStart + lastBlock + 1 + kTailSectors;
 
     ecma167::VolumeInfo info;
-    info.label = texts.label;
+    info.label = options.label ? options.label : ""; // UDF keeps the label's own characters
     info.partitionStart = layout.partitionStart;
     info.partitionLength = lastBlock + 1;
     info.nextUniqueId = ++counts.nextUniqueId;
@@ -211,6 +212,23 @@ void CQuillon_DVDVideoImage::MakeChain()
     chain.AddChainTail(tailSource_.get());
     chain.SeekToBegin();
     tree_->SetImageBuilt();
+}
+
+std::vector<CQuillon_DVDVideoImage::Piece> CQuillon_DVDVideoImage::Pieces() const
+{
+    // The order of the read chain (MakeChain).
+    std::vector<Piece> pieces;
+    pieces.push_back({head_.size(), head_.data(), nullptr, 0});
+    pieces.push_back({metadata_.size(), metadata_.data(), nullptr, 0});
+    for (const auto& file : files_) {
+        const uint64_t declared = file->sectors * 2048ull;
+        if (file->isLoaded)
+            pieces.push_back({declared, file->content.get(), nullptr, 0});
+        else
+            pieces.push_back({declared, nullptr, &file->path, std::min<uint64_t>(file->size, declared)});
+    }
+    pieces.push_back({tail_.size(), tail_.data(), nullptr, 0});
+    return pieces;
 }
 
 void CQuillon_DVDVideoImage::Create(const Options& options, uint32_t* lastSystemError)

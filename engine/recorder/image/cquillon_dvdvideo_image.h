@@ -33,6 +33,15 @@ public:
     void Create(const Options& options, uint32_t* lastSystemError);
 
     CQuillon_FileTree* Tree() { return tree_.get(); }
+    // One piece of the image, in image order: `length` bytes in memory
+    // (`data`), or the first `fileBytes` of the file at `path`, then zeros.
+    struct Piece {
+        uint64_t length;
+        const uint8_t* data;
+        const std::string* path;
+        uint64_t fileBytes;
+    };
+    std::vector<Piece> Pieces() const;
     // Files in the order taken (for tests and the tool's messages).
     const std::vector<std::unique_ptr<CQuillon_DVDVideoNode>>& Files() const { return files_; }
     uint32_t PartitionStart() const { return partitionStart_; }

@@ -1,5 +1,7 @@
 #include "image/cquillon_filetree.h"
 
+#include "quillon_text.h"
+
 #include "common/cquillon_exception.h"
 
 #include <cerrno>
@@ -63,9 +65,11 @@ void CQuillon_FileTree::AddKids(CQuillon_FileTreeNode* folder,
             continue;
         const std::string childPath = path + "/" + name;
         std::unique_ptr<CQuillon_FileTreeNode> child;
+        std::string reason = "cannot be read";
         try {
             child = NewFileTreeNodeItem(childPath, folder->level + 1);
         } catch (CQuillon_Exception* e) {
+            reason = Quillon_PlainText(e->Text());
             delete e;
         }
         struct stat st {};
@@ -74,7 +78,7 @@ void CQuillon_FileTree::AddKids(CQuillon_FileTreeNode* folder,
         const bool loop = known && ancestors.count({st.st_dev, st.st_ino}) != 0;
         if (!child || loop) {
             if (notify_)
-                notify_->EntryFailed(2, childPath.c_str());
+                notify_->EntryFailed(2, childPath.c_str(), loop ? "a link back to a folder that holds it" : reason.c_str());
             continue;
         }
         if (child->IsFolder()) {

@@ -19,8 +19,8 @@
 class IQuillon_FileTreeNotify {
 public:
     // Code 2: the entry at `path` could not be made into a node; the walk
-    // goes on without it.
-    virtual void EntryFailed(uint32_t code, const char* path) = 0;
+    // goes on without it. `reason` says why in words (never null).
+    virtual void EntryFailed(uint32_t code, const char* path, const char* reason) = 0;
     // Two entries of one folder have the same ISO name. `decision` comes
     // preset (3 when both are folders, else 1): 0 drop the new entry,
     // 1 replace the existing one, 2 rename the new one to `newName`,

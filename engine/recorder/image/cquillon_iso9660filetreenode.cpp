@@ -2,6 +2,7 @@
 
 #include "common/cquillon_exception.h"
 #include "common/quillon_sectors.h"
+#include "quillon_text.h"
 
 #include <cctype>
 
@@ -19,7 +20,7 @@ CQuillon_ISO9660FileTreeNode::CQuillon_ISO9660FileTreeNode(const std::string& ab
     SetIsoName(longName, keepNames);
     if (!find.isFolder && find.size > kMaxFileSize)
         QUILLON_THROW(QUILLON_ERR_INVALID_ARGUMENT, 0,
-                      "CQuillon_ISO9660FileTreeNode::CQuillon_ISO9660FileTreeNode(): '%s' holds %llu bytes, more than one ISO 9660 extent takes!!!",
+                      "CQuillon_ISO9660FileTreeNode::CQuillon_ISO9660FileTreeNode(): '%s' holds %llu bytes, more than the 4294967295 (4 GiB - 1) that an ISO 9660 file can hold!!!",
                       absolutePath.c_str(), static_cast<unsigned long long>(find.size));
     if (!find.isFolder) {
         size = find.size;
@@ -33,9 +34,12 @@ void CQuillon_ISO9660FileTreeNode::SetIsoName(const std::string& name, bool keep
         isoName_ = name.substr(0, kKeptNameLength);
         return;
     }
-    std::string upper = name.substr(0, IsFolder() ? kMaxIsoName : kMaxIsoName - 2);
-    for (char& c : upper)
-        c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
+    // By character: a letter outside ASCII becomes its plain letter (or "_"),
+    // never one "_" per byte of its UTF-8 form.
+    std::string upper;
+    for (char32_t c : Quillon_DecodeUtf8(name))
+        upper += c < 0x80 ? std::string(1, static_cast<char>(toupper(static_cast<int>(c)))) : Quillon_IsoLetterOf(c);
+    upper = upper.substr(0, IsFolder() ? kMaxIsoName : kMaxIsoName - 2);
     isoName_ = IsFolder() || upper.empty() ? upper : upper + ";1";
 }
 

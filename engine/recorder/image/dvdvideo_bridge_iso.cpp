@@ -1,5 +1,7 @@
 #include "image/dvdvideo_bridge_iso.h"
 
+#include "quillon_text.h"
+
 #include "image/iso9660_record.h"
 #include "image/quillon_bytes.h"
 
@@ -143,17 +145,7 @@ void WritePathTables(uint8_t* m, uint8_t* l, const Layout& layout)
 
 std::string CleanText(const char* text, size_t keep)
 {
-    std::string out(text ? text : "");
-    if (out.size() > keep)
-        out.resize(keep);
-    for (char& c : out) {
-        const unsigned char u = static_cast<unsigned char>(c);
-        if (u >= 'a' && u <= 'z')
-            c = static_cast<char>(u - 'a' + 'A');
-        else if (!((u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '_'))
-            c = '_';
-    }
-    return out;
+    return Quillon_IsoDCharacters(text ? text : "", keep);
 }
 
 Layout PlanLayout(const CQuillon_DVDVideoNode* videoTs)

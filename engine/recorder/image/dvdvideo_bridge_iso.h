@@ -25,7 +25,7 @@ struct Layout {
 Layout PlanLayout(const CQuillon_DVDVideoNode* videoTs);
 
 struct Texts {
-    std::string label;       // cleaned, at most 15 characters
+    std::string label;       // cleaned, from at most 15 characters
     std::string publisher;   // cleaned, at most 128
     std::string application; // cleaned, at most 128
     int32_t year, month, day, hour, minute, second, millisecond;

@@ -1,5 +1,7 @@
 #include "image/ecma167_descriptors.h"
 
+#include "quillon_text.h"
+
 #include "image/quillon_bytes.h"
 #include "image/udf_identifiers.h"
 
@@ -51,12 +53,25 @@ void PutTimestamp(uint8_t* p, const QuillonImageTime& t, int32_t zoneMinutes)
 void PutDString(uint8_t* p, size_t width, const std::string& text)
 {
     memset(p, 0, width);
-    if (text.empty())
+    const std::u32string characters = Quillon_DecodeUtf8(text);
+    if (characters.empty())
         return;
-    const size_t length = text.size() < width - 2 ? text.size() : width - 2;
-    p[0] = 8;
-    memcpy(p + 1, text.data(), length);
-    p[width - 1] = static_cast<uint8_t>(length + 1);
+    // 8 bits a character while every one fits, else 16 (UCS-2, big-endian);
+    // whole characters only, as many as the field holds.
+    bool wide = false;
+    for (char32_t c : characters)
+        wide = wide || c > 0xFF;
+    const size_t room = wide ? (width - 2) / 2 : width - 2;
+    const size_t count = characters.size() < room ? characters.size() : room;
+    p[0] = wide ? 16 : 8;
+    size_t at = 1;
+    for (size_t i = 0; i < count; ++i) {
+        const char32_t c = characters[i] > 0xFFFF ? U'_' : characters[i];
+        if (wide)
+            p[at++] = static_cast<uint8_t>(c >> 8);
+        p[at++] = static_cast<uint8_t>(c);
+    }
+    p[width - 1] = static_cast<uint8_t>(at);
 }
 
 size_t PutCompressedName(uint8_t* p, const std::string& name)

@@ -41,7 +41,7 @@ size_t PutCompressedName(uint8_t* p, const std::string& name);
 void WriteRecognition(uint8_t* sector, const char* identifier);
 
 struct VolumeInfo {
-    std::string label;          // cleaned, at most 15 characters
+    std::string label;          // UTF-8 as the user gave it (written as OSTA CS0)
     uint32_t partitionStart = 0;
     uint32_t partitionLength = 0;
     uint64_t nextUniqueId = 0;

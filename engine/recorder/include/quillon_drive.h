@@ -162,6 +162,11 @@ typedef struct QuillonToc {
 uint32_t QUILLON_CALL Quillon_GetVersion(void);
 void QUILLON_CALL Quillon_SetTocReadFlag(uint8_t flag);
 
+/* The failure block in words for a user: the command and its sense, e.g.
+ * "WRITE(10) failed: MEDIUM ERROR, write error (sense 3/0C/00)". An empty
+ * text when the block is not filled. */
+void QUILLON_CALL Quillon_FailureInWords(const ScsiFailureInfo* failure, char* text, uint32_t textSize);
+
 /* cacheMiB: 0 the default cache (writing), 1 for reading drive information. */
 uint32_t QUILLON_CALL Quillon_CdvdBurnerGrabber_Create(QUILLON_HANDLE* handle, char* text, uint32_t textSize,
                                                        uint32_t* systemError, ScsiFailureInfo* failure,
@@ -209,6 +214,11 @@ uint32_t QUILLON_CALL Quillon_CdvdBurnerGrabber_ReadTOC(QUILLON_HANDLE handle, c
 uint32_t QUILLON_CALL Quillon_CdvdBurnerGrabber_ProbeMedia(QUILLON_HANDLE handle, char* text, uint32_t textSize,
                                                           uint32_t* systemError, ScsiFailureInfo* failure,
                                                           uint32_t trackNumber, QuillonTrackInformation* track);
+/* The blocks of 2048 bytes the DVD medium holds, written or not: from the
+ * format capacities and the track information. 0 for other media. */
+uint32_t QUILLON_CALL Quillon_CdvdBurnerGrabber_GetMediumCapacity(QUILLON_HANDLE handle, char* text,
+                                                                 uint32_t textSize, uint32_t* systemError,
+                                                                 ScsiFailureInfo* failure, uint32_t* blocks);
 /* The medium class (QUILLON_MEDIUM_*), not an exception number. */
 uint32_t QUILLON_CALL Quillon_CdvdBurnerGrabber_GetDiscStatus(QUILLON_HANDLE handle);
 uint32_t QUILLON_CALL Quillon_CdvdBurnerGrabber_GetWriteCapabilities(QUILLON_HANDLE handle, char* text,

@@ -34,6 +34,19 @@ uint32_t QUILLON_CALL Quillon_DVDVideo_Read(QUILLON_DVDVIDEO image, char* text, 
                                             uint32_t unused, void* buffer);
 /* The inner file tree (owned by the image; never destroy it). */
 uint32_t QUILLON_CALL Quillon_DVDVideo_GetTree(QUILLON_DVDVIDEO image, QUILLON_HANDLE* tree);
+/* Progress of Quillon_DVDVideo_WriteFile; a non-zero return cancels it. */
+typedef uint32_t (*QuillonWriteProgress)(uint64_t done, uint64_t total, void* context);
+/* Writes the whole image to fd from its current offset in one pass: the
+ * volume structures from memory, the title files copied in the kernel where
+ * the file systems allow (copy_file_range), else in large aligned reads and
+ * writes. fd must not be opened for appending. progress (may be null) is
+ * called as the bytes go out. Results: 0; 5 a read or write failed, or a
+ * file ended before the size it had when it was taken (its system error in
+ * systemError); 14 cancelled through progress. The reading position of
+ * Quillon_DVDVideo_Read is left as it was. */
+uint32_t QUILLON_CALL Quillon_DVDVideo_WriteFile(QUILLON_DVDVIDEO image, char* text, uint32_t textSize,
+                                                 uint32_t* systemError, int fd, QuillonWriteProgress progress,
+                                                 void* context);
 /* Closes every file and frees the image; null does nothing. */
 void QUILLON_CALL Quillon_DVDVideo_Destroy(QUILLON_DVDVIDEO image);
 

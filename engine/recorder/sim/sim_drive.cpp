@@ -113,6 +113,17 @@ bool NeedsMedium(uint8_t op)
 
 } // namespace
 
+bool CSimDrive::ChangesMedium(uint8_t op)
+{
+    switch (op) {
+    case kOpWrite10: case kOpReserveTrack: case kOpCloseTrackSession: case kOpSynchronizeCache:
+    case kOpBlank: case kOpFormatUnit: case kOpSendCueSheet: case kOpSendOpcInformation:
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool CSimDrive::IsMediumAccess(uint8_t op) const
 {
     switch (op) {
@@ -141,17 +152,25 @@ ScsiReply CSimDrive::ExecuteLocked(const uint8_t* cdb, uint8_t cdbLength, void* 
     struct AfterCommand {
         CSimDrive* self;
         std::vector<int>* events;
+        uint8_t op;
         ~AfterCommand()
         {
-            // A finished recording outlives the process, as a disc does.
-            if (self->saveWanted_) {
+            // What reached the disc outlives the process, as it does on a
+            // real disc: a process killed in the middle of a burn leaves the
+            // disc as far as it was written. The writes of a burn save at
+            // most every 100 ms; every other change of the disc at once.
+            const auto wallNow = std::chrono::steady_clock::now();
+            const bool writing = op == kOpWrite10;
+            if (self->saveWanted_ || (self->ChangesMedium(op) && !writing) ||
+                (writing && wallNow - self->lastSave_ >= std::chrono::milliseconds(100))) {
                 self->saveWanted_ = false;
+                self->lastSave_ = wallNow;
                 self->SaveFolderLocked();
             }
             events->swap(self->pendingEvents_);
             self->pendingEvents_.clear();
         }
-    } after{this, events};
+    } after{this, events, cdb[0]};
     // A burn sends tens of thousands of WRITEs: between them another
     // process's change is looked for every few milliseconds, not at each one.
     const auto wallNow = std::chrono::steady_clock::now();

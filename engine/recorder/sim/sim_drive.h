@@ -169,6 +169,8 @@ private:
     std::string StateTextLocked() const;
     bool ApplyStateTextLocked(const std::string& text, std::string* error);
     bool SaveFolderLocked();
+    // Commands after which the disc may hold something new.
+    static bool ChangesMedium(uint8_t op);
     // Takes in the folder's state when another process changed it; a swapped
     // disc queues its change event.
     void SyncWithFolderLocked();
@@ -244,6 +246,7 @@ private:
     bool saveWanted_ = false;       // the disc changed: write the folder's state after the command
     SimFolderStamp stamp_;            // of the state file as last read or written here
     std::chrono::steady_clock::time_point lastSync_; // of the last look at the state file
+    std::chrono::steady_clock::time_point lastSave_; // of the last save of the state
     std::string syncedText_;        // the state as last read or written here
     uint64_t discSerial_ = 0;       // changes whenever a disc is inserted or ejected
     std::vector<SimFault> faults_;

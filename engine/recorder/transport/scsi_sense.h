@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace Quillon {
 
@@ -14,5 +15,9 @@ struct SenseCodes {
 };
 
 SenseCodes ParseSense(const uint8_t* sense, size_t length);
+
+// "MEDIUM ERROR, write error (sense 3/0C/00)": the key by name, the
+// additional code in words when it is a known one.
+std::string SenseInWords(uint8_t key, uint8_t asc, uint8_t ascq);
 
 } // namespace Quillon

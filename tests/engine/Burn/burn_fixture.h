@@ -6,13 +6,37 @@
 #include "cdiscburnmgr.h"
 #include "dvd_folder.h"
 #include "dvd_titles.h"
+#include "idevice.h"
 #include "ostra.h"
 #include "sim_fixture.h"
 
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <vector>
 #include <memory>
 #include <string>
 #include <thread>
+
+// Records each change with the disc type the description had at the call.
+class ChangeRecorder : public AVBased::IDeviceMonitoring {
+public:
+    void OnDeviceChanged(AVBased::IDevice* device, AVBased::DeviceChangeType type) override
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        events.push_back({type, device ? device->GetDiscType() : uint8_t(255)});
+        changed.notify_all();
+    }
+    // Waits (real time) until n events arrived.
+    bool WaitFor(size_t n)
+    {
+        std::unique_lock<std::mutex> guard(lock);
+        return changed.wait_for(guard, std::chrono::seconds(20), [&] { return events.size() >= n; });
+    }
+    std::mutex lock;
+    std::condition_variable changed;
+    std::vector<std::pair<uint32_t, uint8_t>> events;
+};
 
 class BurnFixture : public SimDriveTest {
 protected:

@@ -16,26 +16,6 @@ namespace {
 
 using namespace AVBased;
 
-// Records each change with the disc type the description had at the call.
-class Recorder : public IDeviceMonitoring {
-public:
-    void OnDeviceChanged(IDevice* device, DeviceChangeType type) override
-    {
-        std::lock_guard<std::mutex> guard(lock);
-        events.push_back({type, device ? device->GetDiscType() : uint8_t(255)});
-        changed.notify_all();
-    }
-    // Waits (real time) until n events arrived.
-    bool WaitFor(size_t n)
-    {
-        std::unique_lock<std::mutex> guard(lock);
-        return changed.wait_for(guard, std::chrono::seconds(20), [&] { return events.size() >= n; });
-    }
-    std::mutex lock;
-    std::condition_variable changed;
-    std::vector<std::pair<uint32_t, uint8_t>> events;
-};
-
 class BurnManager : public BurnFixture {};
 
 TEST_F(BurnManager, ListsTheSimulatedDrives)
@@ -80,7 +60,7 @@ TEST_F(BurnManager, DriveLockIsHeldByOneThreadAtATime)
 TEST_F(BurnManager, ChangesReachTheMonitorWithTheirCodes)
 {
     MakeDrive("dvd-r");
-    Recorder monitor; // outlives the manager that calls it
+    ChangeRecorder monitor; // outlives the manager that calls it
     CDiscBurnMgr manager;
     manager.SetMonitor(&monitor);
     ASSERT_EQ(1, manager.GetDeviceCount());
@@ -126,7 +106,7 @@ TEST_F(BurnManager, ChangesReachTheMonitorWithTheirCodes)
 TEST_F(BurnManager, SpeedsThatChangeAloneAreReported)
 {
     MakeDrive("dvd-r");
-    Recorder monitor;
+    ChangeRecorder monitor;
     CDiscBurnMgr manager;
     manager.SetMonitor(&monitor);
     ASSERT_EQ(1, manager.GetDeviceCount());
@@ -146,7 +126,7 @@ TEST_F(BurnManager, SpeedsThatChangeAloneAreReported)
 TEST_F(BurnManager, HeldDriveLockDefersChanges)
 {
     MakeDrive("dvd-r");
-    Recorder monitor; // outlives the manager that calls it
+    ChangeRecorder monitor; // outlives the manager that calls it
     CDiscBurnMgr manager;
     manager.SetMonitor(&monitor);
     ASSERT_EQ(1, manager.GetDeviceCount());

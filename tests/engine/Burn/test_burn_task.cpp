@@ -263,6 +263,7 @@ struct JobFault {
     const char* name;
     SimFault::Kind kind;
     uint8_t key, asc;
+    const char* words; // of the drive's answer in the job's reason
 };
 
 class BurnJobFault : public BurnJob, public ::testing::WithParamInterface<JobFault> {};
@@ -284,6 +285,10 @@ TEST_P(BurnJobFault, EndsInStateFourErrorEight)
     ASSERT_EQ(4, RunToEnd());
     EXPECT_EQ(8u, j->GetStatus()->error);
     EXPECT_EQ(BURN_STEP_BURN, j->GetStatus()->step);
+    // The reason reaches the caller: the step's text first, the drive's answer after it.
+    const std::string reason = j->GetReason();
+    EXPECT_EQ(0u, reason.find("Err: Burn Disc Failed\n")) << reason;
+    EXPECT_NE(std::string::npos, reason.find(GetParam().words)) << reason;
     EXPECT_TRUE(drive->Closes().empty());
     EXPECT_NE(2, drive->DiscStatus());
     // A pulled disc also reaches the manager, which may hold the lock a moment to
@@ -294,9 +299,12 @@ TEST_P(BurnJobFault, EndsInStateFourErrorEight)
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, BurnJobFault,
-                         ::testing::Values(JobFault{"WriteError", SimFault::kSense, 3, 0x0C},
-                                           JobFault{"PowerLoss", SimFault::kPowerLoss, 0, 0},
-                                           JobFault{"DiscPulled", SimFault::kMediumRemoved, 0, 0}),
+                         ::testing::Values(JobFault{"WriteError", SimFault::kSense, 3, 0x0C,
+                                                    "WRITE(10) failed: MEDIUM ERROR, write error (sense 3/0C/00)"},
+                                           JobFault{"PowerLoss", SimFault::kPowerLoss, 0, 0,
+                                                    "power on, reset, or bus device reset occurred (sense 6/29/00)"},
+                                           JobFault{"DiscPulled", SimFault::kMediumRemoved, 0, 0,
+                                                    "NOT READY, medium not present"}),
                          [](const ::testing::TestParamInfo<JobFault>& i) { return i.param.name; });
 
 TEST_F(BurnJob, CancelDuringBurnIsRefusedAndTheJobGoesOn)

@@ -43,7 +43,7 @@ TEST_F(DeviceDescriptionTest, EveryMediumIsDescribedByTheTables)
         {"dvd-r-appendable", 4, 0, volume, 2298496 * kBlock, {}, {2}, {10}},
         {"dvd+r", 7, 1, 0, 2295104 * kBlock, {}, {2}, {10}},
         {"dvd-rw", 5, 1, 0, 2297888 * kBlock, {1, 2}, {2}, {10}},
-        {"dvd-rw-used", 5, 0, volume, 4702989189.0, {1, 2}, {2}, {10}},
+        {"dvd-rw-used", 5, 0, volume, 2297888 * kBlock, {1, 2}, {2}, {10}},
         {"dvd+rw", 8, 1, 0, 2295104 * kBlock, {1, 2}, {2}, {10}},
         {"dvd+rw-used", 8, 0, volume, 2295104 * kBlock, {1, 2}, {2}, {10}},
         {"dvd-r-dl", 6, 1, 0, 4171712 * kBlock, {}, {2}, {10}},

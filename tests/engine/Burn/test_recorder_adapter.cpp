@@ -12,6 +12,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <sys/stat.h>
 #include <thread>
 #include <vector>
 
@@ -109,6 +110,8 @@ TEST_F(RecorderAdapter, MonitorHearsDriveNodesAndSimulatedDrives)
         testsupport::WriteFile(dev + "/sr7", "");
         testsupport::WriteFile(dev + "/sda", ""); // no optical drive
         ASSERT_TRUE(heard.WaitFor(1));
+        // A change of the node's attributes alone is no change of the disc.
+        ASSERT_EQ(0, chmod((dev + "/sr7").c_str(), 0600));
         ASSERT_EQ(0, std::remove((dev + "/sr7").c_str()));
         ASSERT_TRUE(heard.WaitFor(2));
         drive->Eject();

@@ -39,7 +39,7 @@ TEST(QuillonToolDrive, InfoPrintsWhatTheDescriptionTablesSay)
         {"dvd-r", "disc type: 4 (DVD-R)", "blank: yes", "used: 0 bytes", "free: 4707319808 bytes", "write speeds: 16.0x", "erase modes: -"},
         {"dvd+r", "disc type: 7 (DVD+R)", "blank: yes", "used: 0 bytes", "free: 4700372992 bytes", "write speeds: 16.0x", "erase modes: -"},
         {"dvd-rw", "disc type: 5 (DVD-RW)", "blank: yes", "used: 0 bytes", "free: 4706074624 bytes", "write speeds: 16.0x", "erase modes: full quick"},
-        {"dvd-rw-used", "disc type: 5 (DVD-RW)", "blank: no", "used: 536870912 bytes", "free: 4166118277 bytes", "write speeds: 16.0x", "erase modes: full quick"},
+        {"dvd-rw-used", "disc type: 5 (DVD-RW)", "blank: no", "used: 536870912 bytes", "free: 4169203712 bytes", "write speeds: 16.0x", "erase modes: full quick"},
         {"dvd+rw", "disc type: 8 (DVD+RW)", "blank: yes", "used: 0 bytes", "free: 4700372992 bytes", "write speeds: 16.0x", "erase modes: full quick"},
         {"dvd+rw-used", "disc type: 8 (DVD+RW)", "blank: no", "used: 536870912 bytes", "free: 4163502080 bytes", "write speeds: 16.0x", "erase modes: full quick"},
         {"dvd-r-dl", "disc type: 6 (DVD-R DL)", "blank: yes", "used: 0 bytes", "free: 8543666176 bytes", "write speeds: 16.0x", "erase modes: -"},

@@ -63,7 +63,7 @@ TEST_F(QuillonToolImage, VideoTsBecomesAnImageThatOutsideToolsRead)
                              "VTS_02_0.BUP;1", "VTS_02_1.VOB;1", "AUDIO_TS"})
         EXPECT_NE(std::string::npos, listing.find(name)) << name << "\n" << listing;
     const std::string udf = ShellOutput("udfinfo '" + iso + "' 2>&1");
-    EXPECT_NE(std::string::npos, udf.find("label=MY_DISC")) << udf;
+    EXPECT_NE(std::string::npos, udf.find("label=My Disc\n")) << udf; // UDF keeps the label as given
     EXPECT_NE(std::string::npos, udf.find("numfiles=8")) << udf;
     EXPECT_NE(std::string::npos, udf.find("udfrev=1.02")) << udf;
 
@@ -230,6 +230,22 @@ TEST_F(QuillonToolImage, PlainTreeWithBootImageHasAnElToritoCatalog)
     EXPECT_NE(std::string::npos, report.find("El Torito boot img :   1  BIOS  y   none")) << report;
     EXPECT_NE(std::string::npos, report.find("/BOOT.IMG")) << report;
     EXPECT_EQ("doc\n", ShellOutput("isoinfo -i '" + iso + "' -x '/DOCS/A.TXT;1'"));
+}
+
+// A file of 4 GiB or more does not fit an ISO 9660 file: the tool says so
+// and leaves no image.
+TEST_F(QuillonToolImage, PlainTreeWithAFileOverFourGibibytesSaysWhy)
+{
+    const std::string tree = MakeTempDir("huge");
+    ASSERT_EQ(0, RunShell("truncate -s 4294967296 '" + tree + "/big.bin'"));
+    const std::string iso = MakeTempDir("hugeout") + "/huge.iso";
+    const std::string message = ShellOutput(Tool() + " iso '" + tree + "' '" + iso + "' 2>&1; echo \"exit=$?\"");
+    EXPECT_NE(std::string::npos, message.find("'" + tree + "/big.bin' holds 4294967296 bytes, more than the "
+                                              "4294967295 (4 GiB - 1) that an ISO 9660 file can hold"))
+        << message;
+    EXPECT_EQ(std::string::npos, message.find("system error")) << message;
+    EXPECT_EQ(std::string::npos, message.find("exit=0")) << message;
+    EXPECT_FALSE(testsupport::PathExists(iso));
 }
 
 } // namespace

@@ -243,7 +243,6 @@ TEST_F(DriveRulesTest, InjectedFaultsGiveTheirNumbers)
     removed.opcode = 0x52;
     const Case cases[] = {
         {"OPC failure", "dvd-r", kOpc, sense(0x54, 3, 0x73, 0x03), 8, 0x73},
-        {"page 05h refused", "dvd-r", kProbe, sense(0x55, 5, 0x26, 0x00), 8, 0x26},
         {"medium removed", "dvd-r", kProbe, removed, 8, 0x3A},
         {"track information unsupported", "dvd-r", kProbe, sense(0x52, 5, 0x20, 0x00), 8, 0x20},
         {"reservation refused", "dvd-r", kBurn, sense(0x53, 5, 0x72, 0x05), 8, 0x72},
@@ -284,6 +283,16 @@ TEST_F(DriveRulesTest, InjectedFaultsGiveTheirNumbers)
         EXPECT_EQ(c.fault.ascq, failure.sense[13]);
         EXPECT_EQ(2, failure.scsiStatus);
     }
+
+    // A drive that refuses every page 05h still has its track read: the
+    // write type is only a hint to drives that need one.
+    MakeDrive("dvd-r");
+    QUILLON_HANDLE h = OpenOrFail();
+    drive->InjectFault(sense(0x55, 5, 0x26, 0x00));
+    QuillonTrackInformation t{};
+    EXPECT_EQ(0u, Quillon_CdvdBurnerGrabber_ProbeMedia(h, text, sizeof(text), &status, &failure, 255, &t)) << text;
+    EXPECT_EQ(1, t.nextWritableValid);
+    EXPECT_EQ(2298496u, t.freeBlocks);
 }
 
 } // namespace

@@ -8,10 +8,13 @@
 #include "transport/cquillon_scsitransportspti.h"
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <fstream>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -252,6 +255,31 @@ TEST_F(SimDriveFlow, StatePersistsInTheFolderAndEventsAreRaised)
     // The used media are real ISO 9660 volumes.
     MakeDrive("dvd-rom");
     EXPECT_EQ(0, testsupport::RunShell("isoinfo -d -i '" + drive->MediumPath() + "' | grep -q 'SIM_VOLUME'"));
+}
+
+// A process killed in the middle of a burn leaves the disc as far as it was
+// written, as a real drive does: the next opener finds it written, not blank.
+TEST_F(SimDriveFlow, KilledBurnLeavesTheWrittenPartOnTheDisc)
+{
+    MakeDrive("dvd-r");
+    const pid_t child = fork();
+    ASSERT_NE(-1, child);
+    if (child == 0) {
+        SelectWriteType(2);
+        if (Reserve(64) == 0 && Write(0, 16, 0xAB) == 0 && Write(16, 16, 0xCD) == 0)
+            kill(getpid(), SIGKILL);
+        _exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(child, waitpid(child, &status, 0));
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+    QuillonSim::CSimDrive after;
+    std::string error;
+    ASSERT_TRUE(after.LoadFolder(folder, &error)) << error;
+    EXPECT_EQ(1u, after.DiscStatus()) << after.DumpState();
+    std::string first(2048, '\0');
+    std::ifstream(after.MediumPath(), std::ios::binary).read(&first[0], 2048);
+    EXPECT_EQ(std::string(2048, '\xAB'), first);
 }
 
 TEST_F(SimDriveFlow, AnotherProcessChangingTheDiscIsSeenAndKept)

@@ -8,8 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -89,13 +92,13 @@ struct Built {
     std::string image;
 };
 
-Built Build(const std::string& folder, uint8_t patch = 0, uint32_t piece = 51200)
+Built Build(const std::string& folder, uint8_t patch = 0, uint32_t piece = 51200, const char* label = "My Disc-1")
 {
     Built b;
     char text[1024] = {};
     QUILLON_DVDVIDEO image = nullptr;
     b.result = Quillon_DVDVideo_Create(&image, folder.c_str(), patch, text, sizeof(text),
-                                       &b.systemError, "My Disc-1", "Pub lisher", "app", 2024, 5, 6,
+                                       &b.systemError, label, "Pub lisher", "app", 2024, 5, 6,
                                        7, 8, 9, 990);
     b.text = text;
     if (b.result != 0) {
@@ -188,6 +191,32 @@ TEST_F(DVDVideoImage, TwoImagesOfOneFolderAreEqualUnderOneClock)
     epoch += 1;
     Built c = Build(folder);
     EXPECT_NE(volumeSet, c.image.substr(16 * 2048 + 190, 128));
+}
+
+// The ISO 9660 label takes each character's plain letter; UDF keeps the
+// label's own characters (8 bits each while they fit, else 16).
+TEST_F(DVDVideoImage, LabelsAreMappedByCharacter)
+{
+    const std::string folder = MakeVideoTs(1);
+    struct Case {
+        const char* label;
+        const char* iso;
+        const char* udf;
+    } const cases[] = {
+        {"F\xC3\xAAte \xC3\x9F \xC3\x9Cn\xC3\xAF", "FETE_SS_UNI", "F\xC3\xAAte \xC3\x9F \xC3\x9Cn\xC3\xAF"},
+        {"\xE6\x97\xA5\xE6\x9C\xAC disc", "___DISC", "\xE6\x97\xA5\xE6\x9C\xAC disc"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.iso);
+        Built b = Build(folder, 0, 51200, c.label);
+        ASSERT_EQ(0u, b.result) << b.text;
+        const std::string iso = c.iso;
+        EXPECT_EQ(iso + " ", b.image.substr(16 * 2048 + 40, iso.size() + 1));
+        const std::string path = MakeTempDir("label") + "/label.iso";
+        WriteFile(path, b.image);
+        const std::string info = testsupport::ShellOutput("udfinfo '" + path + "' 2>&1");
+        EXPECT_NE(std::string::npos, info.find(std::string("\nlabel=") + c.udf + "\n")) << info;
+    }
 }
 
 TEST_F(DVDVideoImage, OptionalFilesAndTitleSetEnds)
@@ -304,6 +333,59 @@ TEST_F(DVDVideoImage, BadFoldersFailWithTheirNumberAndNoImage)
     EXPECT_EQ(2u, Quillon_DVDVideo_GetTree(nullptr, &tree));
     EXPECT_EQ(2u, Quillon_DVDVideo_Read(nullptr, nullptr, 0, nullptr, 1, 0, &size));
     Quillon_DVDVideo_Destroy(nullptr);
+}
+
+// Written to a file in one pass the image holds the bytes it reads as:
+// through the kernel's copy into a file, through the buffer into a pipe
+// (which takes no kernel copy). A file shortened since Create, and a
+// progress that asks to stop, end the write with their numbers.
+TEST_F(DVDVideoImage, WrittenToAFileItEqualsWhatItReads)
+{
+    const std::string folder = MakeVideoTs(2);
+    const Built read = Build(folder, 1);
+    ASSERT_EQ(0u, read.result) << read.text;
+    char text[1024] = {};
+    uint32_t status = 0;
+    QUILLON_DVDVIDEO image = nullptr;
+    ASSERT_EQ(0u, Quillon_DVDVideo_Create(&image, folder.c_str(), 1, text, sizeof(text), &status, "My Disc-1",
+                                          "Pub lisher", "app", 2024, 5, 6, 7, 8, 9, 990));
+    const std::string path = MakeTempDir("write") + "/image.iso";
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_LE(0, fd);
+    uint64_t lastDone = 0;
+    auto progress = [](uint64_t done, uint64_t total, void* context) -> uint32_t {
+        *static_cast<uint64_t*>(context) = done;
+        return done > total ? 1 : 0;
+    };
+    EXPECT_EQ(0u, Quillon_DVDVideo_WriteFile(image, text, sizeof(text), &status, fd, progress, &lastDone)) << text;
+    close(fd);
+    EXPECT_EQ(read.image.size(), lastDone);
+    EXPECT_TRUE(read.image == ReadFile(path));
+
+    int pipeFds[2];
+    ASSERT_EQ(0, pipe(pipeFds));
+    std::string piped;
+    std::thread reader([&] {
+        char buffer[65536];
+        ssize_t n;
+        while ((n = ::read(pipeFds[0], buffer, sizeof(buffer))) > 0)
+            piped.append(buffer, static_cast<size_t>(n));
+    });
+    EXPECT_EQ(0u, Quillon_DVDVideo_WriteFile(image, text, sizeof(text), &status, pipeFds[1], nullptr, nullptr)) << text;
+    close(pipeFds[1]);
+    reader.join();
+    close(pipeFds[0]);
+    EXPECT_TRUE(read.image == piped);
+
+    fd = open(path.c_str(), O_WRONLY | O_TRUNC);
+    auto stop = [](uint64_t, uint64_t, void*) -> uint32_t { return 1; };
+    EXPECT_EQ(14u, Quillon_DVDVideo_WriteFile(image, text, sizeof(text), &status, fd, stop, nullptr));
+    ASSERT_EQ(0, truncate((folder + "/vts_02_2.vob").c_str(), 10));
+    EXPECT_EQ(5u, Quillon_DVDVideo_WriteFile(image, text, sizeof(text), &status, fd, nullptr, nullptr));
+    EXPECT_NE(nullptr, strstr(text, "before the size it had when it was taken")) << text;
+    close(fd);
+    Quillon_DVDVideo_Destroy(image);
+    EXPECT_EQ(2u, Quillon_DVDVideo_WriteFile(nullptr, text, sizeof(text), &status, 1, nullptr, nullptr));
 }
 
 TEST_F(DVDVideoImage, VobShortenedAfterCreateFailsTheRead)

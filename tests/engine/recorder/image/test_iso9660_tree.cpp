@@ -46,7 +46,11 @@ QuillonIsoTexts Texts()
 }
 
 struct Recorder : IQuillon_FileTreeNotify {
-    void EntryFailed(uint32_t code, const char* path) override { failed.push_back(std::to_string(code) + ":" + path); }
+    void EntryFailed(uint32_t code, const char* path, const char* reason) override
+    {
+        failed.push_back(std::to_string(code) + ":" + path);
+        reasons.push_back(reason);
+    }
     void NameClash(const CQuillon_FileTreeNode&, const CQuillon_FileTreeNode&, std::string* name,
                    uint32_t* decision) override
     {
@@ -56,6 +60,7 @@ struct Recorder : IQuillon_FileTreeNotify {
         *name = rename;
     }
     std::vector<std::string> failed;
+    std::vector<std::string> reasons;
     int clashes = 0;
     int answer = -1;
     std::string rename = "renamed.txt";
@@ -226,8 +231,11 @@ TEST_F(Iso9660Tree, FailuresAndLimits)
     const std::string bytes = "x";
     auto* longNode = named.NewMemoryNode(nullptr, std::string(230, 'a'), bytes.data(), 1);
     EXPECT_EQ(std::string(205, 'A') + ";1", longNode->IsoName());
+    // Names go by character: a letter with a mark keeps its plain letter.
+    EXPECT_EQ("FETE_SS_.TXT;1",
+              named.NewMemoryNode(nullptr, "F\xC3\xAAte_\xC3\x9F\xE6\x97\xA5.txt", bytes.data(), 1)->IsoName());
     named.BuildImage(0, false, Texts());
-    EXPECT_EQ(1u, imagereader::IsoEntries(ReadAll(named)).size());
+    EXPECT_EQ(2u, imagereader::IsoEntries(ReadAll(named)).size());
     const std::string huge = MakeTempDir("huge");
     ASSERT_EQ(0, truncate((WriteFile(huge + "/big.bin", ""), huge + "/big.bin").c_str(), 0x100000000ll));
     Recorder hugeNotify;
@@ -235,6 +243,10 @@ TEST_F(Iso9660Tree, FailuresAndLimits)
     hugeTree.SetNotify(&hugeNotify);
     hugeTree.AddFolderContents(huge);
     EXPECT_EQ(std::vector<std::string>{"2:" + huge + "/big.bin"}, hugeNotify.failed);
+    ASSERT_EQ(1u, hugeNotify.reasons.size());
+    EXPECT_EQ("'" + huge + "/big.bin' holds 4294967296 bytes, more than the 4294967295 (4 GiB - 1) that an ISO 9660 "
+              "file can hold",
+              hugeNotify.reasons[0]);
 
     // Entries the walk cannot take are reported and skipped; so is a loop.
     const std::string deep = MakeTempDir("deep");
