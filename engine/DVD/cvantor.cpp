@@ -409,9 +409,12 @@ ModuleStatus CVantor::ReadStage(uint8_t stage)
         GetKalvoException()->Clear();
         const BurnnerStatus* burn = burner_ ? burner_->GetStatus() : nullptr;
         if (burn) {
-            // A failed burn job leaves its reason pending on the caller.
+            // A failed burn job keeps its reason (the step, the recorder's
+            // message and the drive's answer in words) beside its status.
             if (burn->state == MODULE_FAILED) {
-                const char* why = GetKalvoException()->GetMessage();
+                const char* why = burner_->GetReason();
+                if (!why || !*why)
+                    why = GetKalvoException()->GetMessage();
                 burnReason_ = why ? why : "";
             }
             module.state = burn->state;

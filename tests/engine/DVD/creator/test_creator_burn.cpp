@@ -1,10 +1,12 @@
 // The creator's burn stage on a simulated drive: what a cancel or a release
-// does while the image is made or the disc is written.
+// does while the image is made or the disc is written, and what a failed
+// write tells the caller.
 #include "creator_fixtures.h"
 #include "cvantor.h"
 #include "dvd_titles.h"
 #include "quillon_clock.h"
 #include "quillon_image.h"
+#include "sim/sim_drive.h"
 #include "test_environment.h"
 
 #include <gtest/gtest.h>
@@ -183,4 +185,29 @@ TEST_F(CreatorBurn, CancelWhileMakingTheImageLeavesNoImage)
     opener.join();
     EXPECT_EQ(creator_->GetStatus()->state, CREATOR_CANCELLED);
     EXPECT_EQ(ShellOutput("find " + ShellQuote(folder_) + " -name '*.iso*'"), "");
+}
+
+TEST_F(CreatorBurn, AWriteErrorReachesTheCallerInTheDrivesWords)
+{
+    clock_.gate.Shut();
+    ASSERT_NO_FATAL_FAILURE(StartJob(3, "dvd-r"));
+    std::string error;
+    std::shared_ptr<QuillonSim::CSimDrive> drive = QuillonSim::OpenSimDrive(drive_, &error);
+    ASSERT_TRUE(drive) << error;
+    QuillonSim::SimFault f;
+    f.kind = QuillonSim::SimFault::kSense;
+    f.key = 3;
+    f.asc = 0x0C;
+    f.opcode = 0x2A; // WRITE(10)
+    f.lbaFrom = 64;
+    drive->InjectFault(f);
+    clock_.gate.Open();
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(240);
+    while (creator_->GetStatus()->state == CREATOR_RUNNING && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_EQ(creator_->GetStatus()->state, CREATOR_FAILED);
+    // The creator's own line first, then the burn job's step and the drive's answer.
+    const std::string message = GetKalvoException()->GetMessage();
+    EXPECT_NE(message.find("Err: Vantor Burn moudle task="), std::string::npos) << message;
+    EXPECT_NE(message.find("MEDIUM ERROR, write error (sense 3/0C/00)"), std::string::npos) << message;
 }
