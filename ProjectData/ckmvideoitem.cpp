@@ -143,10 +143,9 @@ void CKMVideoItem::CopyFrom(const CKMVideoItem& other)
 {
     if (&other == this)
         return;
-    // The receiver's outside objects belong to its previous state; they are
-    // dropped from the item, not released, as callers rely on.
-    importer_ = nullptr;
-    playSource_ = nullptr;
+    // The receiver's outside objects belong to its previous state: released,
+    // so that the next play opens the new selection.
+    CloseSource();
     CopyMoviesFrom(other);
     CopyEditsFrom(other);
     if (QFile::exists(other.thumbnailPath_)) {
