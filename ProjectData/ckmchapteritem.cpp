@@ -2,17 +2,12 @@
 
 #include <QFile>
 
-CKMChapterItem::CKMChapterItem()
-    : thumbnailPath_(shim::MakeItemTempFile(".png")), timelinePath_(shim::MakeItemTempFile(".seix"))
-{
-}
+CKMChapterItem::CKMChapterItem() = default;
 
-CKMChapterItem::CKMChapterItem(const CKMChapterItem& other) : CKMChapterItem()
+CKMChapterItem::CKMChapterItem(const CKMChapterItem& other) : start_(other.start_), name_(other.name_)
 {
-    start_ = other.start_;
-    name_ = other.name_;
-    for (auto [from, to] : {std::make_pair(other.thumbnailPath_, thumbnailPath_),
-                            std::make_pair(other.timelinePath_, timelinePath_)}) {
+    for (auto [from, to] : {std::make_pair(other.thumbnail_.Path(), thumbnail_.Path()),
+                            std::make_pair(other.timeline_.Path(), timeline_.Path())}) {
         if (QFile::exists(from)) {
             QFile::remove(to);
             QFile::copy(from, to);
@@ -20,24 +15,19 @@ CKMChapterItem::CKMChapterItem(const CKMChapterItem& other) : CKMChapterItem()
     }
 }
 
-CKMChapterItem::~CKMChapterItem()
-{
-    QFile::remove(thumbnailPath_);
-    QFile::remove(timelinePath_);
-}
+CKMChapterItem::~CKMChapterItem() = default;
 
 void CKMChapterItem::SetThumbnailFile(const QString& path)
 {
-    if (path == thumbnailPath_ || !QFile::exists(path))
+    if (path == thumbnail_.Path() || !QFile::exists(path))
         return;
-    QFile::remove(thumbnailPath_);
-    thumbnailPath_ = path;
+    thumbnail_.Replace(path);
 }
 
 void CKMChapterItem::CopyThumbnailFrom(const QString& path)
 {
-    if (path == thumbnailPath_ || !QFile::exists(path))
+    if (path == thumbnail_.Path() || !QFile::exists(path))
         return;
-    QFile::remove(thumbnailPath_);
-    QFile::copy(path, thumbnailPath_);
+    QFile::remove(thumbnail_.Path());
+    QFile::copy(path, thumbnail_.Path());
 }

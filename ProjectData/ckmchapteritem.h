@@ -19,16 +19,16 @@ public:
     void SetStartTime(CBaseTime t) { start_ = t; }
     QString GetName() const { return name_; }
     void SetName(const QString& name) { name_ = name; }
-    QString GetThumbnailPath() const { return thumbnailPath_; }
-    QString GetTimelinePath() const { return timelinePath_; }
+    QString GetThumbnailPath() const { return thumbnail_.Path(); }
+    QString GetTimelinePath() const { return timeline_.Path(); }
     void SetThumbnailFile(const QString& path);
     void CopyThumbnailFrom(const QString& path);
 
 private:
     CBaseTime start_;
-    QString thumbnailPath_;
+    CKMItemTempFile thumbnail_{".png"};
     QString name_;
-    QString timelinePath_;
+    CKMItemTempFile timeline_{".seix"};
 };
 
 typedef std::vector<CKMChapterItem*> CKMChapterItemList_t;

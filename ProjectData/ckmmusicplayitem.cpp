@@ -20,12 +20,11 @@ CBaseTime Max(const CBaseTime& a, const CBaseTime& b)
 }
 } // namespace
 
-CKMMusicPlayItem::CKMMusicPlayItem() : timelinePath_(shim::MakeItemTempFile(".seix")) {}
+CKMMusicPlayItem::CKMMusicPlayItem() = default;
 
 CKMMusicPlayItem::~CKMMusicPlayItem()
 {
     CloseSource();
-    QFile::remove(timelinePath_);
 }
 
 CKMMusicPlayItem& CKMMusicPlayItem::operator=(const CKMMusicPlayItem& o)
@@ -226,8 +225,8 @@ void CKMMusicPlayItem::BuildTimeline()
     IAVSource* importer = manager_->CreateImporter("SimpleEditImporter");
     if (!importer)
         return;
-    if (QFile::exists(timelinePath_))
-        QFile::remove(timelinePath_);
+    if (QFile::exists(timeline_.Path()))
+        QFile::remove(timeline_.Path());
     auto* timeline = static_cast<ISimpleEditTimeLine*>(importer->QueryInterface("ISimpleEditTimeLine"));
     if (timeline) {
         timeline->Reset();
@@ -249,7 +248,7 @@ void CKMMusicPlayItem::BuildTimeline()
             timeline->SetVolume(0, volume_);
         timeline->SetType(2);
         timeline->SetMediaFormat(0, &format);
-        timeline->Save(timelinePath_.toUtf8().constData());
+        timeline->Save(timeline_.Path().toUtf8().constData());
     }
     importer->Release();
 }

@@ -51,14 +51,14 @@ public:
     CBaseTime GetTrimmedLength() const { return trimEnd_ - trimStart_; }
     void SetPlayLength(CBaseTime t);
     CBaseTime GetPlayLength() const { return playLength_; }
-    QString GetTimelinePath() const { return timelinePath_; }
+    QString GetTimelinePath() const { return timeline_.Path(); }
     void BuildTimeline();
 
 private:
     void LimitTrimToPlayLength();
     IAVSource* OpenImporter(const QString& path, int line);
 
-    QString timelinePath_;
+    CKMItemTempFile timeline_{".seix"};
     QString filePath_;
     CBaseTime length_;
     CBaseTime trimStart_;

@@ -12,15 +12,10 @@ namespace {
 const char* const kSource = "ProjectData\\ckmpicgroupitem";
 } // namespace
 
-CKMPicGroupItem::CKMPicGroupItem() : music_(std::make_unique<CKMMusicPlayItem>())
-{
-    thumbnailPath_ = shim::MakeItemTempFile(".png");
-    timelinePath_ = shim::MakeItemTempFile(".seix");
-    frameImageCopy_ = shim::MakeItemTempFile(".png");
-    previewFrameImageCopy_ = shim::MakeItemTempFile(".png");
-}
+CKMPicGroupItem::CKMPicGroupItem() : music_(std::make_unique<CKMMusicPlayItem>()) {}
 
-CKMPicGroupItem::CKMPicGroupItem(const CKMPicGroupItem& other) : CKMPicGroupItem()
+CKMPicGroupItem::CKMPicGroupItem(const CKMPicGroupItem& other)
+    : IKMPlaySourceItem(), IKMSourceItem(), music_(std::make_unique<CKMMusicPlayItem>())
 {
     CopySettingsFrom(other);
 }
@@ -29,10 +24,6 @@ CKMPicGroupItem::~CKMPicGroupItem()
 {
     ClearPictures();
     CloseSource();
-    QFile::remove(thumbnailPath_);
-    QFile::remove(timelinePath_);
-    QFile::remove(frameImageCopy_);
-    QFile::remove(previewFrameImageCopy_);
 }
 
 void CKMPicGroupItem::ReplaceFile(const QString& from, const QString& to)
@@ -59,9 +50,9 @@ void CKMPicGroupItem::CopySettingsFrom(const CKMPicGroupItem& o)
     frameImage_.reset(o.frameImage_ ? new QImage(*o.frameImage_) : nullptr);
     *music_ = *o.music_;
     music_->SetAVManager(manager_);
-    ReplaceFile(o.thumbnailPath_, thumbnailPath_);
-    ReplaceFile(o.frameImageCopy_, frameImageCopy_);
-    ReplaceFile(o.previewFrameImageCopy_, previewFrameImageCopy_);
+    ReplaceFile(o.thumbnail_.Path(), thumbnail_.Path());
+    ReplaceFile(o.frameImageCopy_.Path(), frameImageCopy_.Path());
+    ReplaceFile(o.previewFrameImageCopy_.Path(), previewFrameImageCopy_.Path());
 }
 
 void CKMPicGroupItem::CopyFrom(const CKMPicGroupItem& other)
@@ -116,7 +107,7 @@ bool CKMPicGroupItem::OpenSource()
         importer_ = manager_->CreateImporter("SimpleEditImporter");
     if (!importer_)
         return false;
-    return importer_->Open(timelinePath_.toUtf8().constData());
+    return importer_->Open(timeline_.Path().toUtf8().constData());
 }
 
 bool CKMPicGroupItem::OpenPlaySource()
@@ -244,15 +235,13 @@ void CKMPicGroupItem::SetFrameImage(QString path)
     }
     // The copy is a real file the media libraries can read, even when the
     // frame image lies inside the program's resources.
-    QFile::remove(frameImageCopy_);
-    QFile::copy(path, frameImageCopy_);
+    ReplaceFile(path, frameImageCopy_.Path());
 }
 
 void CKMPicGroupItem::SetPreviewFrameImage(QString path)
 {
     previewFrameImagePath_ = path;
-    QFile::remove(previewFrameImageCopy_);
-    QFile::copy(path, previewFrameImageCopy_);
+    ReplaceFile(path, previewFrameImageCopy_.Path());
 }
 
 void CKMPicGroupItem::UpdateThumbnail()
@@ -269,7 +258,7 @@ void CKMPicGroupItem::UpdateThumbnail()
     QPainter painter(&canvas);
     painter.drawImage((canvas.width() - picture.width()) / 2, (canvas.height() - picture.height()) / 2, picture);
     painter.end();
-    canvas.save(thumbnailPath_, "PNG");
+    canvas.save(thumbnail_.Path(), "PNG");
 }
 
 CKMPicGroupItem* CKMPicGroupItem::GetTransitionPreview()
@@ -304,8 +293,8 @@ void CKMPicGroupItem::BuildTimeline(bool preview)
     IAVSource* importer = manager_->CreateImporter("SimpleEditImporter");
     if (!importer)
         return;
-    if (QFile::exists(timelinePath_))
-        QFile::remove(timelinePath_);
+    if (QFile::exists(timeline_.Path()))
+        QFile::remove(timeline_.Path());
     auto* timeline = static_cast<ISimpleEditTimeLine*>(importer->QueryInterface("ISimpleEditTimeLine"));
     if (timeline) {
         timeline->Reset();
@@ -315,7 +304,7 @@ void CKMPicGroupItem::BuildTimeline(bool preview)
         format.frameRateNum = 1;
         // The canvas is the copy of the frame image: a real file, never a
         // resource path the media libraries cannot open.
-        std::string canvas = (preview ? previewFrameImageCopy_ : frameImageCopy_).toUtf8().toStdString();
+        std::string canvas = (preview ? previewFrameImageCopy_ : frameImageCopy_).Path().toUtf8().toStdString();
         KMClipDescriptor clip{};
         clip.source = canvas.c_str();
         clip.importer = "ImageImporter";
@@ -366,7 +355,7 @@ void CKMPicGroupItem::BuildTimeline(bool preview)
                 overlay.width = 0xFFFF;
                 overlay.height = 0xFFFF;
                 QColor c = picture->GetTextColor();
-                std::string markup = shim::MakeFontMarkup(
+                std::string markup = MakeFontMarkup(
                     picture->GetFontSize(), c.alpha(), c.red(), c.green(), c.blue(),
                     picture->GetFontFamily().toUtf8().toStdString(), picture->IsTextItalic(), picture->IsTextBold(),
                     picture->IsTextUnderline(), picture->IsTextStrikeOut(), picture->GetText().toUtf8().toStdString());
@@ -381,7 +370,7 @@ void CKMPicGroupItem::BuildTimeline(bool preview)
                                    music_->GetAutoRepeat() ? 1 : 0);
         }
         timeline->SetFrameRate(25.0);
-        timeline->Save(timelinePath_.toUtf8().constData());
+        timeline->Save(timeline_.Path().toUtf8().constData());
     }
     importer->Release();
 }

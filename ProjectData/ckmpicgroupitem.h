@@ -19,7 +19,7 @@ public:
     CKMPicGroupItem(const CKMPicGroupItem& other);
     CKMPicGroupItem& operator=(const CKMPicGroupItem&) = delete;
 
-    QString GetThumbnailPath() override { return thumbnailPath_; }
+    QString GetThumbnailPath() override { return thumbnail_.Path(); }
     uint32_t GetHeight() override { return static_cast<uint32_t>(frameHeight_); }
     uint32_t GetWidth() override { return static_cast<uint32_t>(frameWidth_); }
     uint32_t GetDisplayHeight() override { return static_cast<uint32_t>(frameHeight_); }
@@ -41,7 +41,7 @@ public:
     void Destroy() override { delete this; }
     IKMSourceItem* CloneSource() { return static_cast<IKMSourceItem*>(Clone()); }
     int32_t GetSourceType() override { return 2; }
-    void SetName(QString name) override { name_ = name; }
+    void SetName(const QString& name) override { name_ = name; }
     QString GetName() override { return name_; }
     int32_t GetChildCount() override { return static_cast<int32_t>(pictures_.size()); }
 
@@ -63,7 +63,7 @@ public:
     void SetBGMusicOn(bool on) { musicOn_ = on; }
     CKMMusicPlayItem* GetMusic() { return music_.get(); }
     CKMPicGroupItem* GetTransitionPreview();
-    QString GetTimelinePath() const { return timelinePath_; }
+    QString GetTimelinePath() const { return timeline_.Path(); }
     void BuildTimeline(bool preview);
     // Takes over another slideshow's pictures and settings (the editor's result).
     void CopyFrom(const CKMPicGroupItem& other);
@@ -80,14 +80,14 @@ private:
     IAVSource* importer_ = nullptr;
     IAVPlaySource* playSource_ = nullptr;
     QString name_;
-    QString thumbnailPath_;
+    CKMItemTempFile thumbnail_{".png"};
     std::unique_ptr<CKMPicGroupItem> transitionPreview_;
     int32_t currentIndex_ = -1;
-    QString timelinePath_;
+    CKMItemTempFile timeline_{".seix"};
     QString frameImagePath_;
-    QString frameImageCopy_;
+    CKMItemTempFile frameImageCopy_{".png"};
     int32_t frameWidth_ = 0, frameHeight_ = 0;
     std::unique_ptr<QImage> frameImage_;
     QString previewFrameImagePath_;
-    QString previewFrameImageCopy_;
+    CKMItemTempFile previewFrameImageCopy_{".png"};
 };

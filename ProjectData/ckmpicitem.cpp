@@ -9,36 +9,23 @@
 #include <algorithm>
 #include <string>
 
-CKMPicItem::CKMPicItem()
-{
-    storedPath_ = shim::MakeItemTempFile(".png");
-    timelinePath_ = shim::MakeItemTempFile(".seix");
-    rotationTimelinePath_ = shim::MakeItemTempFile(".seix");
-}
+CKMPicItem::CKMPicItem() = default;
 
 CKMPicItem::CKMPicItem(const CKMPicItem& o)
-    : filePath_(o.filePath_), displayDuration_(o.displayDuration_), transitionDuration_(o.transitionDuration_),
+    : IKMSourceMetaItem(), filePath_(o.filePath_), displayDuration_(o.displayDuration_), transitionDuration_(o.transitionDuration_),
       text_(o.text_), textX_(o.textX_), textY_(o.textY_), fontSize_(o.fontSize_), textColor_(o.textColor_),
       italic_(o.italic_), bold_(o.bold_), underline_(o.underline_), strikeOut_(o.strikeOut_),
       fontFamily_(o.fontFamily_), transitionType_(o.transitionType_), rotation_(o.rotation_),
       frameRect_(o.frameRect_), imageRect_(o.imageRect_), width_(o.width_), height_(o.height_),
       manager_(o.manager_)
 {
-    storedPath_ = shim::MakeItemTempFile(".png");
-    timelinePath_ = shim::MakeItemTempFile(".seix");
-    rotationTimelinePath_ = shim::MakeItemTempFile(".seix");
-    if (QFile::exists(o.storedPath_)) {
-        QFile::remove(storedPath_);
-        QFile::copy(o.storedPath_, storedPath_);
+    if (QFile::exists(o.stored_.Path())) {
+        QFile::remove(stored_.Path());
+        QFile::copy(o.stored_.Path(), stored_.Path());
     }
 }
 
-CKMPicItem::~CKMPicItem()
-{
-    QFile::remove(storedPath_);
-    QFile::remove(timelinePath_);
-    QFile::remove(rotationTimelinePath_);
-}
+CKMPicItem::~CKMPicItem() = default;
 
 const char* CKMPicItem::GetTransitionName(int32_t type)
 {
@@ -83,7 +70,7 @@ void CKMPicItem::FitImageRect()
 
 QImage CKMPicItem::GetThumbnailImage()
 {
-    QImage stored(storedPath_);
+    QImage stored(stored_.Path());
     if (stored.isNull())
         return QImage();
     QImage image(stored.size(), QImage::Format_ARGB32);
@@ -116,7 +103,7 @@ bool CKMPicItem::LoadPicture()
     QImage image = reader.read();
     if (image.isNull())
         return false;
-    if (!image.save(storedPath_, "PNG"))
+    if (!image.save(stored_.Path(), "PNG"))
         return false;
     width_ = image.width();
     height_ = image.height();
@@ -131,13 +118,13 @@ void CKMPicItem::BuildTimeline()
     IAVSource* importer = manager_->CreateImporter("SimpleEditImporter");
     if (!importer)
         return;
-    if (QFile::exists(timelinePath_))
-        QFile::remove(timelinePath_);
+    if (QFile::exists(timeline_.Path()))
+        QFile::remove(timeline_.Path());
     auto* timeline = static_cast<ISimpleEditTimeLine*>(importer->QueryInterface("ISimpleEditTimeLine"));
     if (timeline) {
         timeline->Reset();
         int32_t ms = displayDuration_.GetMilliseconds();
-        std::string stored = storedPath_.toUtf8().toStdString();
+        std::string stored = stored_.Path().toUtf8().toStdString();
         timeline->AddImageClip(0, stored.c_str(), "ImageImporter", 0, ms, 0, 0);
         if (rotation_ == 90 || rotation_ == 270) {
             const char* names[] = {"Rotate90XDerection", nullptr};
@@ -149,7 +136,7 @@ void CKMPicItem::BuildTimeline()
             timeline->AddEffect(0, timeline->CreateElement(0), "reverse", names, values);
         }
         if (rotation_ == 90 || rotation_ == 270) {
-            std::string rotated = rotationTimelinePath_.toUtf8().toStdString();
+            std::string rotated = rotationTimeline_.Path().toUtf8().toStdString();
             timeline->Save(rotated.c_str());
             timeline->Reset();
             KMClipDescriptor clip{};
@@ -164,7 +151,7 @@ void CKMPicItem::BuildTimeline()
             }
             timeline->AddClip(0, &clip);
         }
-        timeline->Save(timelinePath_.toUtf8().constData());
+        timeline->Save(timeline_.Path().toUtf8().constData());
     }
     importer->Release();
 }

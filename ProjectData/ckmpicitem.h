@@ -17,11 +17,11 @@ public:
     CKMPicItem& operator=(const CKMPicItem&) = delete;
     virtual ~CKMPicItem();
 
-    void SetFilePath(QString path) override { filePath_ = path; }
+    void SetFilePath(const QString& path) override { filePath_ = path; }
     QString GetFilePath() override { return filePath_; }
 
-    QString GetThumbnailPath() const { return storedPath_; }
-    QString GetTimelinePath() const { return timelinePath_; }
+    QString GetThumbnailPath() const { return stored_.Path(); }
+    QString GetTimelinePath() const { return timeline_.Path(); }
     int32_t GetWidth() const { return width_; }
     int32_t GetHeight() const { return height_; }
     void SetDuration(const CBaseTime& t) { displayDuration_ = t; }
@@ -67,7 +67,7 @@ public:
 
 private:
     QString filePath_;
-    QString storedPath_;
+    CKMItemTempFile stored_{".png"};
     CBaseTime displayDuration_ = 4.0;
     CBaseTime transitionDuration_ = 2.0;
     QString text_;
@@ -81,7 +81,7 @@ private:
     QRect frameRect_;
     QRect imageRect_;
     int32_t width_ = 0, height_ = 0;
-    QString timelinePath_;
-    QString rotationTimelinePath_;
+    CKMItemTempFile timeline_{".seix"};
+    CKMItemTempFile rotationTimeline_{".seix"};
     IAVManager* manager_ = nullptr;
 };

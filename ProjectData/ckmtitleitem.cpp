@@ -27,13 +27,10 @@ bool CKMOnSourceItemChanged::OnItemChanged(uint32_t, int32_t index, uint32_t)
     return true;
 }
 
-CKMTitleItem::CKMTitleItem()
-    : thumbnailPath_(shim::MakeItemTempFile(".png")), timelinePath_(shim::MakeItemTempFile(".seix")),
-      callback_(std::make_unique<CKMOnSourceItemChanged>(this))
-{
-}
+CKMTitleItem::CKMTitleItem() : callback_(std::make_unique<CKMOnSourceItemChanged>(this)) {}
 
-CKMTitleItem::CKMTitleItem(const CKMTitleItem& o) : CKMTitleItem()
+CKMTitleItem::CKMTitleItem(const CKMTitleItem& o)
+    : IKMPlaySourceItem(), IKMSourceItem(), IKMFrameZoomInfo(), callback_(std::make_unique<CKMOnSourceItemChanged>(this))
 {
     duration_ = o.duration_;
     mode_ = o.mode_;
@@ -50,9 +47,9 @@ CKMTitleItem::CKMTitleItem(const CKMTitleItem& o) : CKMTitleItem()
         else if (auto* g = dynamic_cast<CKMPicGroupItem*>(s))
             sources_.push_back(static_cast<IKMSourceItem*>(g->Clone()));
     }
-    if (QFile::exists(o.thumbnailPath_)) {
-        QFile::remove(thumbnailPath_);
-        QFile::copy(o.thumbnailPath_, thumbnailPath_);
+    if (QFile::exists(o.thumbnail_.Path())) {
+        QFile::remove(thumbnail_.Path());
+        QFile::copy(o.thumbnail_.Path(), thumbnail_.Path());
     }
     for (CKMChapterItem* c : o.chapters_)
         chapters_.push_back(new CKMChapterItem(*c));
@@ -66,8 +63,6 @@ CKMTitleItem::~CKMTitleItem()
     for (IKMSourceItem* s : sources_)
         s->Destroy();
     ClearChapters();
-    QFile::remove(timelinePath_);
-    QFile::remove(thumbnailPath_);
 }
 
 uint32_t CKMTitleItem::GetHeight()
@@ -153,7 +148,7 @@ bool CKMTitleItem::OpenSource()
             if (auto* t = static_cast<ISimpleEditTimeLine*>(importer_->QueryInterface("ISimpleEditTimeLine")))
                 t->SetChangeCallback(callback_.get());
         }
-        return importer_->Open(timelinePath_.toUtf8().constData());
+        return importer_->Open(timeline_.Path().toUtf8().constData());
     }
     KALVO_CATCH_ALL(kSource)
     return false;
@@ -195,14 +190,14 @@ void CKMTitleItem::UpdateThumbnail()
     if (!sources_.empty()) {
         QString path = sources_.front()->GetThumbnailPath();
         if (QFile::exists(path)) {
-            QFile::remove(thumbnailPath_);
-            QFile::copy(path, thumbnailPath_);
+            QFile::remove(thumbnail_.Path());
+            QFile::copy(path, thumbnail_.Path());
         }
         return;
     }
     QImage white(720, 540, QImage::Format_RGB32);
     white.fill(Qt::white);
-    white.save(thumbnailPath_, "PNG");
+    white.save(thumbnail_.Path(), "PNG");
 }
 
 CKMPicGroupItem* CKMTitleItem::GetLastPicGroup()
@@ -323,8 +318,8 @@ bool CKMTitleItem::BuildTimeline()
     SourcePtr importer(manager_->CreateImporter("SimpleEditImporter"));
     if (!importer)
         return false;
-    if (QFile::exists(timelinePath_))
-        QFile::remove(timelinePath_);
+    if (QFile::exists(timeline_.Path()))
+        QFile::remove(timeline_.Path());
     UpdateDuration();
     auto* timeline = static_cast<ISimpleEditTimeLine*>(importer->QueryInterface("ISimpleEditTimeLine"));
     if (!timeline)
@@ -356,7 +351,7 @@ bool CKMTitleItem::BuildTimeline()
         clip.endMs = -1;
         timeline->AddClip(-1, &clip);
     }
-    timeline->Save(timelinePath_.toUtf8().constData());
+    timeline->Save(timeline_.Path().toUtf8().constData());
     return true;
 }
 
@@ -518,7 +513,7 @@ void CKMTitleItem::BuildChapterTimelines()
     if (!timeline)
         return;
     CKMMediaSelection selection;
-    selection.Parse(timelinePath_.toUtf8().constData());
+    selection.Parse(timeline_.Path().toUtf8().constData());
     selection.SetValue("acuracy_seek", "1");
     std::string source = selection.ToString();
     for (size_t i = 0; i < chapters_.size(); ++i) {
@@ -544,13 +539,13 @@ void CKMTitleItem::RefreshChapters()
         SourcePtr importer(manager_->CreateImporter("SimpleEditImporter"));
         if (!importer)
             KALVO_THROW(KALVO_ERR_BAD_POINTER, "Bad pointer", kSource);
-        chapters_[0]->CopyThumbnailFrom(thumbnailPath_);
+        chapters_[0]->CopyThumbnailFrom(thumbnail_.Path());
         std::unique_ptr<IAVPlaySource, PlaySourceReleaser> play;
         for (size_t i = 1; i < chapters_.size(); ++i) {
             try {
                 if (!play) {
                     BuildTimeline();
-                    if (!importer->Open(timelinePath_.toUtf8().constData()))
+                    if (!importer->Open(timeline_.Path().toUtf8().constData()))
                         KALVO_THROW(KALVO_ERR_BAD_POINTER, "Bad pointer", kSource);
                     play.reset(importer->CreatePlaySource(0, 0, -1));
                     if (!play)

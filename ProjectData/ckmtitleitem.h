@@ -31,7 +31,7 @@ public:
     CKMTitleItem(const CKMTitleItem& other);
     CKMTitleItem& operator=(const CKMTitleItem&) = delete;
 
-    QString GetThumbnailPath() override { return thumbnailPath_; }
+    QString GetThumbnailPath() override { return thumbnail_.Path(); }
     uint32_t GetHeight() override;
     uint32_t GetWidth() override;
     uint32_t GetDisplayHeight() override;
@@ -67,7 +67,7 @@ public:
     // IKMSourceItem
     void Destroy() override { delete this; }
     int32_t GetSourceType() override { return 0; }
-    void SetName(QString name) override { name_ = name; }
+    void SetName(const QString& name) override { name_ = name; }
     QString GetName() override { return name_; }
     int32_t GetChildCount() override { return GetSourceCount(); }
 
@@ -76,7 +76,7 @@ public:
     void SetZoomMode(int32_t mode) override { zoomMode_ = mode; }
 
     int32_t GetMode() const { return mode_; }
-    QString GetTimelinePath() const { return timelinePath_; }
+    QString GetTimelinePath() const { return timeline_.Path(); }
     // The opened "SimpleEditImporter" of the title's timeline, or null.
     IAVSource* GetOpenedSource() { return importer_; }
     IKMSourceItem* GetCurrentSource() { return current_.load(); }
@@ -115,10 +115,10 @@ private:
     int32_t mode_ = 0;
     int32_t wide_ = 0;
     QString name_;
-    QString thumbnailPath_;
+    CKMItemTempFile thumbnail_{".png"};
     // Written by the media library's playing thread through the callback.
     std::atomic<IKMSourceItem*> current_{nullptr};
-    QString timelinePath_;
+    CKMItemTempFile timeline_{".seix"};
     int32_t zoomMode_ = 0;
     IAVManager* manager_ = nullptr;
     IAVSource* importer_ = nullptr;

@@ -12,6 +12,13 @@
 namespace {
 const char* const kSource = "ProjectData\\ckmvideoitem";
 
+KMMovieInfo* CopyOf(const KMMovieInfo* movie)
+{
+    auto* copy = new KMMovieInfo{};
+    KMCopyMovieInfo(copy, movie);
+    return copy;
+}
+
 // Stream lists are kept per type: audio, video, subtitle.
 int ListIndex(int32_t type)
 {
@@ -19,21 +26,21 @@ int ListIndex(int32_t type)
 }
 } // namespace
 
-CKMVideoItem::CKMVideoItem()
-{
-    thumbnailPath_ = shim::MakeItemTempFile(".png");
-    timelinePath_ = shim::MakeItemTempFile(".seix");
-}
+CKMVideoItem::CKMVideoItem() = default;
 
 CKMVideoItem::CKMVideoItem(const CKMVideoItem& other)
+    : IKMPlaySourceItem(), IKMVideoEditInfo(), IKMSourceMetaItem(), IKMSourceItem(), IKMFrameZoomInfo()
 {
-    thumbnailPath_ = shim::MakeItemTempFile(".png");
-    timelinePath_ = shim::MakeItemTempFile(".seix");
     CopyMoviesFrom(other);
     CopyEditsFrom(other);
-    if (QFile::exists(other.thumbnailPath_)) {
-        QFile::remove(thumbnailPath_);
-        QFile::copy(other.thumbnailPath_, thumbnailPath_);
+    CopyThumbnailFile(other);
+}
+
+void CKMVideoItem::CopyThumbnailFile(const CKMVideoItem& other)
+{
+    if (QFile::exists(other.thumbnail_.Path()) && !thumbnail_.Path().isEmpty()) {
+        QFile::remove(thumbnail_.Path());
+        QFile::copy(other.thumbnail_.Path(), thumbnail_.Path());
     }
 }
 
@@ -45,8 +52,6 @@ CKMVideoItem::~CKMVideoItem()
         importer_->Release();
     if (timelineImporter_)
         timelineImporter_->Release();
-    QFile::remove(thumbnailPath_);
-    QFile::remove(timelinePath_);
 }
 
 IKMSourceItem* CKMVideoItem::Clone()
@@ -69,8 +74,10 @@ void* CKMVideoItem::QueryInterface(const char* id)
 
 void CKMVideoItem::FreeMovies()
 {
-    for (KMMovieInfo* m : movies_)
-        shim::FreeMovieInfo(m);
+    for (KMMovieInfo* m : movies_) {
+        KMClearMovieInfo(m);
+        delete m;
+    }
     movies_.clear();
     for (auto& lists : streamLists_)
         lists.clear();
@@ -80,7 +87,7 @@ void CKMVideoItem::CopyMoviesFrom(const CKMVideoItem& other)
 {
     FreeMovies();
     for (KMMovieInfo* m : other.movies_)
-        movies_.push_back(shim::CopyMovieInfo(m));
+        movies_.push_back(CopyOf(m));
     for (int i = 0; i < 3; ++i)
         streamLists_[i] = other.streamLists_[i];
 }
@@ -148,10 +155,7 @@ void CKMVideoItem::CopyFrom(const CKMVideoItem& other)
     CloseSource();
     CopyMoviesFrom(other);
     CopyEditsFrom(other);
-    if (QFile::exists(other.thumbnailPath_)) {
-        QFile::remove(thumbnailPath_);
-        QFile::copy(other.thumbnailPath_, thumbnailPath_);
-    }
+    CopyThumbnailFile(other);
 }
 
 bool CKMVideoItem::HasSameEdits(const CKMVideoItem& o) const
@@ -201,24 +205,22 @@ void CKMVideoItem::SetTrimEnd(const CBaseTime& t, bool unchecked)
     trimmedLength_ = trimEnd_ - trimStart_;
 }
 
-void CKMVideoItem::GetCropRect(float* x1, float* y1, float* x2, float* y2)
+KMCropRect CKMVideoItem::GetCropRect()
 {
-    if (x1) *x1 = crop_[0];
-    if (y1) *y1 = crop_[1];
-    if (x2) *x2 = crop_[2];
-    if (y2) *y2 = crop_[3];
+    return KMCropRect{crop_[0], crop_[1], crop_[2], crop_[3]};
 }
 
 void CKMVideoItem::SetCropRect(float x1, float y1, float x2, float y2)
 {
-    const float r[4] = {x1, y1, x2, y2};
-    SetCropRectF(r);
+    const KMCropRect r{x1, y1, x2, y2};
+    SetCropRectF(&r);
 }
 
-void CKMVideoItem::SetCropRectF(const float* r)
+void CKMVideoItem::SetCropRectF(const KMCropRect* rect)
 {
-    if (!r)
+    if (!rect)
         return;
+    const float r[4] = {rect->x1, rect->y1, rect->x2, rect->y2};
     const float W = static_cast<float>(static_cast<double>(width_));
     const float H = static_cast<float>(static_cast<double>(height_));
     float old[4];
@@ -255,13 +257,11 @@ void CKMVideoItem::SetCropRectF(const float* r)
 
 bool CKMVideoItem::SetThumbnail(QString path)
 {
-    if (path == thumbnailPath_)
+    if (path == thumbnail_.Path())
         return true;
     if (!path.isEmpty() && !QFile::exists(path))
         return false;
-    if (QFile::exists(thumbnailPath_))
-        QFile::remove(thumbnailPath_);
-    thumbnailPath_ = path;
+    thumbnail_.Replace(path);
     return true;
 }
 
@@ -275,7 +275,7 @@ bool CKMVideoItem::OpenSource()
             KALVO_THROW(KALVO_ERR_BAD_POINTER, "Bad pointer", kSource);
         // A name the media-selection grammar cannot carry would open
         // another file: such paths are refused.
-        if (!shim::IsPathSelectable(filePath_))
+        if (!shim::CanCarryPath(filePath_.toUtf8().toStdString()))
             KALVO_THROW(KALVO_ERR_BAD_POINTER, "Bad pointer", kSource);
         IAVSource* source = manager_->OpenSource(filePath_.toUtf8().constData());
         if (!source)
@@ -337,7 +337,7 @@ bool CKMVideoItem::SetMovieInfo(const KMMovieInfo* const* movies, uint32_t count
 {
     FreeMovies();
     for (uint32_t i = 0; i < count; ++i)
-        movies_.push_back(shim::CopyMovieInfo(movies[i]));
+        movies_.push_back(CopyOf(movies[i]));
     if (currentMovie_ == -1)
         currentMovie_ = 0;
     for (size_t m = 0; m < movies_.size(); ++m) {
@@ -568,8 +568,8 @@ void CKMVideoItem::BuildTimeline(bool applyEdits, bool wideOutput)
         timelineImporter_ = manager_->CreateImporter("SimpleEditImporter");
     if (!timelineImporter_)
         return;
-    if (QFile::exists(timelinePath_))
-        QFile::remove(timelinePath_);
+    if (QFile::exists(timeline_.Path()))
+        QFile::remove(timeline_.Path());
     auto* timeline = static_cast<ISimpleEditTimeLine*>(timelineImporter_->QueryInterface("ISimpleEditTimeLine"));
     if (timeline) {
         timeline->Reset();
@@ -646,7 +646,7 @@ void CKMVideoItem::BuildTimeline(bool applyEdits, bool wideOutput)
                 overlay.kind = 3;
                 overlay.width = 0xFFFF;
                 overlay.height = 0xFFFF;
-                std::string markup = shim::MakeFontMarkup(
+                std::string markup = MakeFontMarkup(
                     fontSize_, textColor_.alpha(), textColor_.red(), textColor_.green(), textColor_.blue(),
                     fontFamily_.toUtf8().constData(), italic_, bold_, underline_, strikeOut_,
                     text_.toUtf8().constData());
@@ -660,7 +660,7 @@ void CKMVideoItem::BuildTimeline(bool applyEdits, bool wideOutput)
         }
         timeline->SetDeinterlace(0, deinterlace_);
         timeline->SetMediaFormat(0, &format);
-        timeline->Save(timelinePath_.toUtf8().constData());
+        timeline->Save(timeline_.Path().toUtf8().constData());
     }
     timelineImporter_->Release();
     timelineImporter_ = nullptr;

@@ -22,7 +22,7 @@ public:
     CKMVideoItem& operator=(const CKMVideoItem&) = delete;
 
     // IKMDataItem
-    QString GetThumbnailPath() override { return thumbnailPath_; }
+    QString GetThumbnailPath() override { return thumbnail_.Path(); }
     uint32_t GetHeight() override { return height_; }
     uint32_t GetWidth() override { return width_; }
     uint32_t GetDisplayHeight() override { return displayHeight_; }
@@ -58,7 +58,7 @@ public:
     int32_t GetSelectedVideoStreamId();
     int32_t GetSelectedAudioStreamId();
     int32_t GetCurrentMovieId();
-    QString GetTimelinePath() { return timelinePath_; }
+    QString GetTimelinePath() { return timeline_.Path(); }
     bool HasSameEdits(const CKMVideoItem& other) const;
     void CopyFrom(const CKMVideoItem& other);
     void BuildTimeline(bool applyEdits, bool wideOutput);
@@ -71,9 +71,9 @@ public:
     void SetTrimStart(const CBaseTime& t, bool unchecked) override;
     CBaseTime* GetTrimEnd() override { return &trimEnd_; }
     void SetTrimEnd(const CBaseTime& t, bool unchecked) override;
-    void GetCropRect(float* x1, float* y1, float* x2, float* y2) override;
+    KMCropRect GetCropRect() override;
     void SetCropRect(float x1, float y1, float x2, float y2) override;
-    void SetCropRectF(const float* r) override;
+    void SetCropRectF(const KMCropRect* r) override;
     bool IsMirror() override { return mirror_; }
     void SetMirror(bool v) override { mirror_ = v; }
     bool IsVertical() override { return vertical_; }
@@ -81,7 +81,7 @@ public:
     bool IsPicWatermarkOn() override { return picOn_; }
     void SetPicWatermarkOn(bool v) override { picOn_ = v; }
     QString GetPicWatermarkPath() override { return picPath_; }
-    void SetPicWatermarkPath(QString v) override { picPath_ = v; }
+    void SetPicWatermarkPath(const QString& v) override { picPath_ = v; }
     int16_t GetPicWatermarkX() override { return static_cast<int16_t>(picX_); }
     void SetPicWatermarkX(int16_t v) override { picX_ = v; }
     int16_t GetPicWatermarkY() override { return static_cast<int16_t>(picY_); }
@@ -93,7 +93,7 @@ public:
     bool IsTextWatermarkOn() override { return textOn_; }
     void SetTextWatermarkOn(bool v) override { textOn_ = v; }
     QString GetWatermarkText() override { return text_; }
-    void SetWatermarkText(QString v) override { text_ = v; }
+    void SetWatermarkText(const QString& v) override { text_ = v; }
     int16_t GetTextX() override { return static_cast<int16_t>(textX_); }
     void SetTextX(int16_t v) override { textX_ = v; }
     int16_t GetTextY() override { return static_cast<int16_t>(textY_); }
@@ -111,9 +111,9 @@ public:
     bool IsTextStrikeOut() override { return strikeOut_; }
     void SetTextStrikeOut(bool v) override { strikeOut_ = v; }
     QString GetTextFontFamily() override { return fontFamily_; }
-    void SetTextFontFamily(QString v) override { fontFamily_ = v; }
+    void SetTextFontFamily(const QString& v) override { fontFamily_ = v; }
     QString GetAudioFilePath() override { return audioPath_; }
-    void SetAudioFilePath(QString v) override { audioPath_ = v; }
+    void SetAudioFilePath(const QString& v) override { audioPath_ = v; }
     bool IsAudioFileOn() override { return audioOn_; }
     void SetAudioFileOn(bool v) override { audioOn_ = v; }
     bool GetAudioFileFlag() override { return audioLoop_; }
@@ -132,14 +132,14 @@ public:
     void SetAudioVolume(double v) override { volume_ = v; }
 
     // IKMSourceMetaItem
-    void SetFilePath(QString path) override { filePath_ = path; }
+    void SetFilePath(const QString& path) override { filePath_ = path; }
     QString GetFilePath() override { return filePath_; }
 
     // IKMSourceItem
     void Destroy() override { delete this; }
     IKMSourceItem* Clone() override;
     int32_t GetSourceType() override { return 1; }
-    void SetName(QString name) override { name_ = name; }
+    void SetName(const QString& name) override { name_ = name; }
     QString GetName() override { return name_; }
     int32_t GetChildCount() override { return 1; }
 
@@ -154,6 +154,7 @@ private:
     void FreeMovies();
     void CopyMoviesFrom(const CKMVideoItem& other);
     void CopyEditsFrom(const CKMVideoItem& other);
+    void CopyThumbnailFile(const CKMVideoItem& other);
     void UpdateDuration();
     void UpdateFrameSize();
     const std::vector<int32_t>* StreamList(int32_t movie, int32_t type) const;
@@ -195,13 +196,13 @@ private:
     std::string importerName_;
     bool changed_ = false;
     uint32_t width_ = 0, height_ = 0, displayWidth_ = 0, displayHeight_ = 0;
-    QString thumbnailPath_;
+    CKMItemTempFile thumbnail_{".png"};
     std::vector<KMMovieInfo*> movies_;
     // Per movie: stream positions of audio, video and subtitle streams.
     std::vector<std::vector<int32_t>> streamLists_[3];
     int32_t currentMovie_ = -1;
     int32_t selectedAudio_ = -1, selectedVideo_ = -1, selectedSubtitle_ = -1;
     int32_t builtVideoId_ = -1, builtAudioId_ = -1;
-    QString timelinePath_;
+    CKMItemTempFile timeline_{".seix"};
     IAVSource* timelineImporter_ = nullptr;
 };

@@ -107,8 +107,8 @@ bool CKMVideoItemGrapPic::Grab(const std::string& path, int32_t format, int32_t 
             KALVO_THROW(KALVO_ERR_BAD_POINTER, "Bad pointer", kSource);
 
         // The crop rectangle as it lies on the flipped picture.
-        float x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-        v->GetCropRect(&x1, &y1, &x2, &y2);
+        KMCropRect crop = v->GetCropRect();
+        float x1 = crop.x1, y1 = crop.y1, x2 = crop.x2, y2 = crop.y2;
         const float W = static_cast<float>(v->GetWidth());
         const float H = static_cast<float>(v->GetHeight());
         if (v->IsVertical()) {

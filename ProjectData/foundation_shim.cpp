@@ -11,8 +11,6 @@
 #include <cstring>
 #include <unistd.h>
 
-namespace shim {
-
 namespace {
 char* Dup(const char* s)
 {
@@ -30,8 +28,6 @@ std::string Escape(const std::string& s)
     }
     return out;
 }
-} // namespace
-
 QString MakeItemTempFile(const char* suffix)
 {
     QString folder = QDir::tempPath() + "/dvdstudio-items-" + QString::number(getuid());
@@ -45,9 +41,22 @@ QString MakeItemTempFile(const char* suffix)
     close(fd);
     return QString::fromUtf8(buf.data());
 }
+} // namespace
 
-std::string MakeFontMarkup(int size, int a, int r, int g, int b, const std::string& face, bool italic, bool bold,
-                           bool underline, bool strike, const std::string& text)
+CKMItemTempFile::CKMItemTempFile(const char* suffix) : suffix_(suffix), path_(MakeItemTempFile(suffix)) {}
+CKMItemTempFile::CKMItemTempFile(const CKMItemTempFile& o) : suffix_(o.suffix_), path_(MakeItemTempFile(o.suffix_.c_str())) {}
+CKMItemTempFile::~CKMItemTempFile() { if (!path_.isEmpty()) QFile::remove(path_); }
+void CKMItemTempFile::Replace(const QString& path)
+{
+    if (path == path_)
+        return;
+    if (!path_.isEmpty())
+        QFile::remove(path_);
+    path_ = path;
+}
+
+std::string MakeFontMarkup(int size, uint8_t a, uint8_t r, uint8_t g, uint8_t b, const std::string& face, bool italic,
+                           bool bold, bool underline, bool strike, const std::string& text)
 {
     std::string style;
     if (italic) style += "italic ";
@@ -85,11 +94,8 @@ bool IsScrambledVob(const char* path)
     return scrambled;
 }
 
-KMMovieInfo* CopyMovieInfo(const KMMovieInfo* m)
+void KMCopyMovieInfo(KMMovieInfo* c, const KMMovieInfo* m)
 {
-    if (!m)
-        return nullptr;
-    KMMovieInfo* c = static_cast<KMMovieInfo*>(calloc(1, sizeof(KMMovieInfo)));
     *c = *m;
     c->name = Dup(m->name);
     c->text = Dup(m->text);
@@ -107,13 +113,10 @@ KMMovieInfo* CopyMovieInfo(const KMMovieInfo* m)
     c->metaCount = 0;
     c->entries = nullptr;
     c->entryCount = 0;
-    return c;
 }
 
-void FreeMovieInfo(KMMovieInfo* m)
+void KMClearMovieInfo(KMMovieInfo* m)
 {
-    if (!m)
-        return;
     for (int i = 0; m->streams && i < m->streamCount; ++i) {
         free(m->streams[i].codecName);
         free(m->streams[i].language);
@@ -122,12 +125,12 @@ void FreeMovieInfo(KMMovieInfo* m)
     free(m->streams);
     free(m->name);
     free(m->text);
-    free(m);
+    memset(m, 0, sizeof *m);
 }
 
-bool IsPathSelectable(const QString& path)
+namespace shim {
+bool CanCarryPath(const std::string& path)
 {
-    return !path.contains('?') && !path.contains("://");
+    return path.find('?') == std::string::npos && path.find("://") == std::string::npos;
 }
-
 } // namespace shim

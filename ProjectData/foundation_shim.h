@@ -76,7 +76,7 @@ public:
     virtual void Destroy() = 0;
     virtual IKMSourceItem* Clone() = 0;
     virtual int32_t GetSourceType() = 0;
-    virtual void SetName(QString name) = 0;
+    virtual void SetName(const QString& name) = 0;
     virtual QString GetName() = 0;
     virtual int32_t GetChildCount() = 0;
 protected:
@@ -85,7 +85,7 @@ protected:
 
 class IKMSourceMetaItem {
 public:
-    virtual void SetFilePath(QString path) = 0;
+    virtual void SetFilePath(const QString& path) = 0;
     virtual QString GetFilePath() = 0;
 protected:
     ~IKMSourceMetaItem() = default;
@@ -100,15 +100,22 @@ protected:
     ~IKMFrameZoomInfo() = default;
 };
 
+struct KMCropRect {
+    float x1;
+    float y1;
+    float x2;
+    float y2;
+};
+
 class IKMVideoEditInfo {
 public:
     virtual CBaseTime* GetTrimStart() = 0;
     virtual void SetTrimStart(const CBaseTime& t, bool unchecked) = 0;
     virtual CBaseTime* GetTrimEnd() = 0;
     virtual void SetTrimEnd(const CBaseTime& t, bool unchecked) = 0;
-    virtual void GetCropRect(float* x1, float* y1, float* x2, float* y2) = 0;
+    virtual KMCropRect GetCropRect() = 0;
     virtual void SetCropRect(float x1, float y1, float x2, float y2) = 0;
-    virtual void SetCropRectF(const float* r) = 0;
+    virtual void SetCropRectF(const KMCropRect* r) = 0;
     virtual bool IsMirror() = 0;
     virtual void SetMirror(bool) = 0;
     virtual bool IsVertical() = 0;
@@ -116,7 +123,7 @@ public:
     virtual bool IsPicWatermarkOn() = 0;
     virtual void SetPicWatermarkOn(bool) = 0;
     virtual QString GetPicWatermarkPath() = 0;
-    virtual void SetPicWatermarkPath(QString) = 0;
+    virtual void SetPicWatermarkPath(const QString&) = 0;
     virtual int16_t GetPicWatermarkX() = 0;
     virtual void SetPicWatermarkX(int16_t) = 0;
     virtual int16_t GetPicWatermarkY() = 0;
@@ -128,7 +135,7 @@ public:
     virtual bool IsTextWatermarkOn() = 0;
     virtual void SetTextWatermarkOn(bool) = 0;
     virtual QString GetWatermarkText() = 0;
-    virtual void SetWatermarkText(QString) = 0;
+    virtual void SetWatermarkText(const QString&) = 0;
     virtual int16_t GetTextX() = 0;
     virtual void SetTextX(int16_t) = 0;
     virtual int16_t GetTextY() = 0;
@@ -146,9 +153,9 @@ public:
     virtual bool IsTextStrikeOut() = 0;
     virtual void SetTextStrikeOut(bool) = 0;
     virtual QString GetTextFontFamily() = 0;
-    virtual void SetTextFontFamily(QString) = 0;
+    virtual void SetTextFontFamily(const QString&) = 0;
     virtual QString GetAudioFilePath() = 0;
-    virtual void SetAudioFilePath(QString) = 0;
+    virtual void SetAudioFilePath(const QString&) = 0;
     virtual bool IsAudioFileOn() = 0;
     virtual void SetAudioFileOn(bool) = 0;
     virtual bool GetAudioFileFlag() = 0;
@@ -169,13 +176,24 @@ protected:
     ~IKMVideoEditInfo() = default;
 };
 
-namespace shim {
-// A fresh empty temporary file with the suffix in the program's folder.
-QString MakeItemTempFile(const char* suffix);
-std::string MakeFontMarkup(int size, int a, int r, int g, int b, const std::string& face, bool italic, bool bold,
-                           bool underline, bool strike, const std::string& text);
+class CKMItemTempFile {
+public:
+    explicit CKMItemTempFile(const char* suffix);
+    CKMItemTempFile(const CKMItemTempFile& other);
+    CKMItemTempFile& operator=(const CKMItemTempFile&) = delete;
+    ~CKMItemTempFile();
+    const QString& Path() const { return path_; }
+    void Replace(const QString& path);
+private:
+    std::string suffix_;
+    QString path_;
+};
+
+std::string MakeFontMarkup(int size, uint8_t a, uint8_t r, uint8_t g, uint8_t b, const std::string& face, bool italic,
+                           bool bold, bool underline, bool strike, const std::string& text);
 bool IsScrambledVob(const char* path);
-KMMovieInfo* CopyMovieInfo(const KMMovieInfo* movie);
-void FreeMovieInfo(KMMovieInfo* movie);
-bool IsPathSelectable(const QString& path);
-} // namespace shim
+void KMCopyMovieInfo(KMMovieInfo* dst, const KMMovieInfo* src);
+void KMClearMovieInfo(KMMovieInfo* info);
+namespace shim {
+bool CanCarryPath(const std::string& path);
+}

@@ -53,7 +53,7 @@ bool CKMMediaSrcImporter::IsRefusedFile(const QString& path)
         refused = refused || suffix.compare(s, Qt::CaseInsensitive) == 0;
     // A name the media-selection grammar cannot carry ("?" or "://") would
     // open another file, so such files are refused like an unknown kind.
-    if (!refused && !shim::IsPathSelectable(path))
+    if (!refused && !shim::CanCarryPath(path.toUtf8().toStdString()))
         refused = true;
     if (refused)
         emit signal_OnSingleFileImportFailed(path, QString("can not import %1 file").arg(suffix), 1);
@@ -101,7 +101,7 @@ void CKMMediaSrcImporter::ImportFiles()
             continue;
         }
         if (QFileInfo(path).suffix().compare("vob", Qt::CaseInsensitive) == 0 &&
-            shim::IsScrambledVob(path.toUtf8().constData())) {
+            IsScrambledVob(path.toUtf8().constData())) {
             emit signal_OnSingleFileImportFailed(path, "Scrambled VOB Import forbid", 2);
             allImported_ = false;
             continue;
