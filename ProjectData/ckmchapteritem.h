@@ -2,7 +2,8 @@
 // ".seix" that plays the title from this chapter to the next.
 #pragma once
 
-#include "foundation_shim.h"
+#include "cbasetime.h"
+#include "ckmitemtempfile.h"
 
 #include <QString>
 

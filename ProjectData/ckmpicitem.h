@@ -3,7 +3,10 @@
 // kind and caption, and its own ".seix" timeline.
 #pragma once
 
-#include "foundation_shim.h"
+#include "cbasetime.h"
+#include "ckmitemtempfile.h"
+#include "dravik.h"
+#include "ikmsourcemetaitem.h"
 
 #include <QColor>
 #include <QImage>

@@ -3,7 +3,12 @@
 #pragma once
 
 #include "ckmchapteritem.h"
-#include "foundation_shim.h"
+#include "cbasetime.h"
+#include "ckmitemtempfile.h"
+#include "dravik.h"
+#include "ikmframezoominfo.h"
+#include "ikmplaysourceitem.h"
+#include "ikmsourceitem.h"
 
 #include <QString>
 

@@ -1,6 +1,8 @@
 #include "ckmvideoitem.h"
 
 #include "base_exception.h"
+#include "foundation_shim.h"
+#include "kmmediainfo.h"
 #include "kmmediaselection.h"
 
 #include <QFile>
@@ -275,7 +277,7 @@ bool CKMVideoItem::OpenSource()
             KALVO_THROW(KALVO_ERR_BAD_POINTER, "Bad pointer", kSource);
         // A name the media-selection grammar cannot carry would open
         // another file: such paths are refused.
-        if (!shim::CanCarryPath(filePath_.toUtf8().toStdString()))
+        if (!CKMMediaSelection::CanCarryPath(filePath_.toUtf8().toStdString()))
             KALVO_THROW(KALVO_ERR_BAD_POINTER, "Bad pointer", kSource);
         IAVSource* source = manager_->OpenSource(filePath_.toUtf8().constData());
         if (!source)
@@ -646,7 +648,7 @@ void CKMVideoItem::BuildTimeline(bool applyEdits, bool wideOutput)
                 overlay.kind = 3;
                 overlay.width = 0xFFFF;
                 overlay.height = 0xFFFF;
-                std::string markup = MakeFontMarkup(
+                std::string markup = shim::MakeFontMarkup(
                     fontSize_, textColor_.alpha(), textColor_.red(), textColor_.green(), textColor_.blue(),
                     fontFamily_.toUtf8().constData(), italic_, bold_, underline_, strikeOut_,
                     text_.toUtf8().constData());

@@ -3,7 +3,14 @@
 // source, and the edit timeline (".seix") those settings become.
 #pragma once
 
-#include "foundation_shim.h"
+#include "cbasetime.h"
+#include "ckmitemtempfile.h"
+#include "dravik.h"
+#include "ikmframezoominfo.h"
+#include "ikmplaysourceitem.h"
+#include "ikmsourceitem.h"
+#include "ikmsourcemetaitem.h"
+#include "ikmvideoeditinfo.h"
 
 #include <QColor>
 #include <QString>

@@ -1,21 +1,12 @@
-// TEMPORARY: stands in for the program foundation until it is merged.
+// Text and file checks the program's utility functions will offer; kept
+// here until they are there.
 #include "foundation_shim.h"
 
-#include "base_exception.h"
-
-#include <QDir>
-#include <QFile>
-
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <unistd.h>
+
+namespace shim {
 
 namespace {
-char* Dup(const char* s)
-{
-    return s ? strdup(s) : nullptr;
-}
 std::string Escape(const std::string& s)
 {
     std::string out;
@@ -28,32 +19,7 @@ std::string Escape(const std::string& s)
     }
     return out;
 }
-QString MakeItemTempFile(const char* suffix)
-{
-    QString folder = QDir::tempPath() + "/dvdstudio-items-" + QString::number(getuid());
-    QDir().mkpath(folder);
-    std::string pattern = (folder + "/tmpXXXXXX" + suffix).toStdString();
-    std::vector<char> buf(pattern.begin(), pattern.end());
-    buf.push_back(0);
-    int fd = mkstemps(buf.data(), static_cast<int>(strlen(suffix)));
-    if (fd < 0)
-        KALVO_THROW(KALVO_ERR_FAILED, "Unexpected error", "shim");
-    close(fd);
-    return QString::fromUtf8(buf.data());
-}
 } // namespace
-
-CKMItemTempFile::CKMItemTempFile(const char* suffix) : suffix_(suffix), path_(MakeItemTempFile(suffix)) {}
-CKMItemTempFile::CKMItemTempFile(const CKMItemTempFile& o) : suffix_(o.suffix_), path_(MakeItemTempFile(o.suffix_.c_str())) {}
-CKMItemTempFile::~CKMItemTempFile() { if (!path_.isEmpty()) QFile::remove(path_); }
-void CKMItemTempFile::Replace(const QString& path)
-{
-    if (path == path_)
-        return;
-    if (!path_.isEmpty())
-        QFile::remove(path_);
-    path_ = path;
-}
 
 std::string MakeFontMarkup(int size, uint8_t a, uint8_t r, uint8_t g, uint8_t b, const std::string& face, bool italic,
                            bool bold, bool underline, bool strike, const std::string& text)
@@ -94,43 +60,4 @@ bool IsScrambledVob(const char* path)
     return scrambled;
 }
 
-void KMCopyMovieInfo(KMMovieInfo* c, const KMMovieInfo* m)
-{
-    *c = *m;
-    c->name = Dup(m->name);
-    c->text = Dup(m->text);
-    c->streams = nullptr;
-    if (m->streamCount > 0 && m->streams) {
-        c->streams = static_cast<KMMediaStreamInfo*>(calloc(m->streamCount, sizeof(KMMediaStreamInfo)));
-        for (int i = 0; i < m->streamCount; ++i) {
-            c->streams[i] = m->streams[i];
-            c->streams[i].codecName = Dup(m->streams[i].codecName);
-            c->streams[i].language = Dup(m->streams[i].language);
-            c->streams[i].title = Dup(m->streams[i].title);
-        }
-    }
-    c->meta = nullptr;
-    c->metaCount = 0;
-    c->entries = nullptr;
-    c->entryCount = 0;
-}
-
-void KMClearMovieInfo(KMMovieInfo* m)
-{
-    for (int i = 0; m->streams && i < m->streamCount; ++i) {
-        free(m->streams[i].codecName);
-        free(m->streams[i].language);
-        free(m->streams[i].title);
-    }
-    free(m->streams);
-    free(m->name);
-    free(m->text);
-    memset(m, 0, sizeof *m);
-}
-
-namespace shim {
-bool CanCarryPath(const std::string& path)
-{
-    return path.find('?') == std::string::npos && path.find("://") == std::string::npos;
-}
 } // namespace shim
