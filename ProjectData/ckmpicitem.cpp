@@ -2,7 +2,9 @@
 
 #include "ostra.h"
 
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QPainter>
 
@@ -85,6 +87,7 @@ QImage CKMPicItem::GetThumbnailImage()
 bool CKMPicItem::LoadPicture()
 {
     GetKalvoException()->ClearError();
+    builtKey_.clear();
     if (!QFile::exists(filePath_))
         return false;
     QImageReader reader(filePath_);
@@ -115,6 +118,11 @@ void CKMPicItem::BuildTimeline()
 {
     if (!manager_)
         return;
+    QString key = QString("%1|%2|%3|%4|%5").arg(displayDuration_.GetMilliseconds()).arg(rotation_).arg(width_).arg(
+        height_).arg(QFileInfo(stored_.Path()).lastModified().toMSecsSinceEpoch());
+    if (key == builtKey_ && QFileInfo(timeline_.Path()).size() > 0)
+        return;
+    builtKey_.clear();
     IAVSource* importer = manager_->CreateImporter("SimpleEditImporter");
     if (!importer)
         return;
@@ -151,7 +159,8 @@ void CKMPicItem::BuildTimeline()
             }
             timeline->AddClip(0, &clip);
         }
-        timeline->Save(timeline_.Path().toUtf8().constData());
+        if (timeline->Save(timeline_.Path().toUtf8().constData()))
+            builtKey_ = key;
     }
     importer->Release();
 }

@@ -87,4 +87,6 @@ private:
     CKMItemTempFile timeline_{".seix"};
     CKMItemTempFile rotationTimeline_{".seix"};
     IAVManager* manager_ = nullptr;
+    // What the saved timeline was built from (see CKMVideoItem).
+    QString builtKey_;
 };

@@ -7,8 +7,10 @@
 #include "kmmediaselection.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -372,52 +374,58 @@ void CKMTitleItem::ClearChapters()
     chapters_.clear();
 }
 
-void CKMTitleItem::AddChapterAtSource(IKMSourceItem* source)
+CBaseTime CKMTitleItem::StartOfSource(int32_t position)
 {
-    int32_t p = IndexOfSource(source);
-    if (p < 0)
-        return;
     CBaseTime start = 0.0;
-    for (int32_t i = 0; i < p; ++i) {
+    for (int32_t i = 0; i < position; ++i) {
         int32_t type = sources_[i]->GetSourceType();
         if (type == 1)
             start += EditedLength(sources_[i]);
         else if (type == 2)
             start += *sources_[i]->GetDuration();
     }
-    auto* chapter = new CKMChapterItem();
-    chapter->SetStartTime(start);
-    chapter->CopyThumbnailFrom(source->GetThumbnailPath());
-    chapter->SetName("Chapter" + QString::number(chapterNumber_++));
-    chapters_.push_back(chapter);
+    return start;
+}
+
+void CKMTitleItem::ResizeChapters(size_t count)
+{
+    while (chapters_.size() > count) {
+        delete chapters_.back();
+        chapters_.pop_back();
+    }
+    while (chapters_.size() < count)
+        chapters_.push_back(new CKMChapterItem());
 }
 
 void CKMTitleItem::MakeChaptersPerSource()
 {
-    ClearChapters();
+    ResizeChapters(sources_.size());
     chapterNumber_ = 1;
-    for (IKMSourceItem* s : sources_)
-        AddChapterAtSource(s);
+    for (size_t p = 0; p < sources_.size(); ++p) {
+        CKMChapterItem* chapter = chapters_[p];
+        chapter->SetStartTime(StartOfSource(static_cast<int32_t>(p)));
+        chapter->CopyThumbnailFrom(sources_[p]->GetThumbnailPath());
+        chapter->SetName("Chapter" + QString::number(chapterNumber_++));
+    }
     BuildChapterTimelines();
 }
 
 void CKMTitleItem::MakeChaptersEvery(double interval, int32_t n)
 {
+    ResizeChapters(static_cast<size_t>(std::max(0, n)));
     double t = 0.0;
     for (int32_t k = 1; k <= n; ++k) {
-        auto* chapter = new CKMChapterItem();
+        CKMChapterItem* chapter = chapters_[k - 1];
         chapter->SetStartTime(t);
         chapter->SetName("Chapter" + QString::number(k));
         ++chapterNumber_;
         t += interval;
-        chapters_.push_back(chapter);
     }
     BuildChapterTimelines();
 }
 
 void CKMTitleItem::MakeChaptersByInterval(const CBaseTime& interval)
 {
-    ClearChapters();
     chapterNumber_ = 1;
     double d = duration_.GetSeconds();
     double i = interval.GetSeconds();
@@ -434,7 +442,6 @@ void CKMTitleItem::MakeChaptersByInterval(const CBaseTime& interval)
 
 void CKMTitleItem::MakeChaptersByCount(int32_t n)
 {
-    ClearChapters();
     chapterNumber_ = 1;
     if (n < 1)
         n = 1;
@@ -519,9 +526,15 @@ void CKMTitleItem::BuildChapterTimelines()
     for (size_t i = 0; i < chapters_.size(); ++i) {
         int32_t start = chapters_[i]->GetStartTime().GetMilliseconds();
         int32_t end = i + 1 < chapters_.size() ? chapters_[i + 1]->GetStartTime().GetMilliseconds() : -1;
+        QString key = QString("%1|%2|%3").arg(QString::fromStdString(source)).arg(start).arg(end);
+        QString path = chapters_[i]->GetTimelinePath();
+        if (key == chapters_[i]->BuiltKey() && QFileInfo(path).size() > 0)
+            continue;
+        chapters_[i]->SetBuiltKey(QString());
         timeline->Reset();
         timeline->AddImageClip(0, source.c_str(), "SimpleEditImporter", start, end, 0, 0);
-        timeline->Save(chapters_[i]->GetTimelinePath().toUtf8().constData());
+        if (timeline->Save(path.toUtf8().constData()))
+            chapters_[i]->SetBuiltKey(key);
     }
     timeline->Reset();
 }

@@ -109,7 +109,9 @@ public:
     void RefreshChapters();
 
 private:
-    void AddChapterAtSource(IKMSourceItem* source);
+    CBaseTime StartOfSource(int32_t position);
+    // Keeps `count` chapters, reusing the ones already there.
+    void ResizeChapters(size_t count);
     void MakeChaptersEvery(double interval, int32_t n);
     void RenumberChapters();
     void AfterSourcesChanged(bool renewThumbnail, bool rebuild);

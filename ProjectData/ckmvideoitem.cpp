@@ -6,6 +6,8 @@
 #include "kmmediaselection.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QStringList>
 
 #include <algorithm>
 #include <cmath>
@@ -155,6 +157,7 @@ void CKMVideoItem::CopyFrom(const CKMVideoItem& other)
     // The receiver's outside objects belong to its previous state: released,
     // so that the next play opens the new selection.
     CloseSource();
+    builtKey_.clear();
     CopyMoviesFrom(other);
     CopyEditsFrom(other);
     CopyThumbnailFile(other);
@@ -562,10 +565,35 @@ void CKMVideoItem::ComputeZoomPadding(bool wideOutput, int32_t* horizontal, int3
         *vertical = v;
 }
 
+QString CKMVideoItem::TimelineKey(bool applyEdits, bool wideOutput)
+{
+    QStringList key{filePath_, QString::number(GetCurrentMovieId()), QString::number(GetSelectedVideoStreamId()),
+                    QString::number(GetSelectedAudioStreamId()), QString::number(trimStart_.GetMilliseconds()),
+                    QString::number(trimEnd_.GetMilliseconds()), QString::number(deinterlace_)};
+    if (applyEdits) {
+        key << QString::number(wideOutput) << QString::number(zoomMode_);
+        for (float c : crop_)
+            key << QString::number(static_cast<double>(c));
+        key << QString::number(filterIndex_) << QString::number(brightness_) << QString::number(contrast_)
+            << QString::number(saturation_) << QString::number(mirror_) << QString::number(vertical_)
+            << QString::number(picOn_) << picPath_ << QString::number(picX_) << QString::number(picY_)
+            << QString::number(picW_) << QString::number(picH_) << QString::number(textOn_) << text_
+            << QString::number(textX_) << QString::number(textY_) << QString::number(fontSize_)
+            << QString::number(textColor_.rgba()) << fontFamily_ << QString::number(italic_) << QString::number(bold_)
+            << QString::number(underline_) << QString::number(strikeOut_) << QString::number(audioOn_) << audioPath_
+            << QString::number(audioLoop_) << QString::number(volume_, 'g', 17);
+    }
+    return key.join('\n');
+}
+
 void CKMVideoItem::BuildTimeline(bool applyEdits, bool wideOutput)
 {
     if (currentMovie_ == -1 || !manager_)
         return;
+    QString key = TimelineKey(applyEdits, wideOutput);
+    if (key == builtKey_ && QFileInfo(timeline_.Path()).size() > 0)
+        return;
+    builtKey_.clear();
     if (!timelineImporter_)
         timelineImporter_ = manager_->CreateImporter("SimpleEditImporter");
     if (!timelineImporter_)
@@ -662,7 +690,8 @@ void CKMVideoItem::BuildTimeline(bool applyEdits, bool wideOutput)
         }
         timeline->SetDeinterlace(0, deinterlace_);
         timeline->SetMediaFormat(0, &format);
-        timeline->Save(timeline_.Path().toUtf8().constData());
+        if (timeline->Save(timeline_.Path().toUtf8().constData()))
+            builtKey_ = key;
     }
     timelineImporter_->Release();
     timelineImporter_ = nullptr;

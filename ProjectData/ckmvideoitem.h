@@ -162,6 +162,7 @@ private:
     void CopyMoviesFrom(const CKMVideoItem& other);
     void CopyEditsFrom(const CKMVideoItem& other);
     void CopyThumbnailFile(const CKMVideoItem& other);
+    QString TimelineKey(bool applyEdits, bool wideOutput);
     void UpdateDuration();
     void UpdateFrameSize();
     const std::vector<int32_t>* StreamList(int32_t movie, int32_t type) const;
@@ -212,4 +213,7 @@ private:
     int32_t builtVideoId_ = -1, builtAudioId_ = -1;
     CKMItemTempFile timeline_{".seix"};
     IAVSource* timelineImporter_ = nullptr;
+    // What the saved timeline was built from: an unchanged item is not
+    // written again (every save is flushed to disk).
+    QString builtKey_;
 };
