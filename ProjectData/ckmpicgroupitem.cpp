@@ -1,7 +1,7 @@
 #include "ckmpicgroupitem.h"
 
 #include "base_exception.h"
-#include "foundation_shim.h"
+#include "utility.h"
 
 #include <QFile>
 #include <QPainter>
@@ -356,7 +356,7 @@ void CKMPicGroupItem::BuildTimeline(bool preview)
                 overlay.width = 0xFFFF;
                 overlay.height = 0xFFFF;
                 QColor c = picture->GetTextColor();
-                std::string markup = shim::MakeFontMarkup(
+                std::string markup = MakeFontMarkup(
                     picture->GetFontSize(), c.alpha(), c.red(), c.green(), c.blue(),
                     picture->GetFontFamily().toUtf8().toStdString(), picture->IsTextItalic(), picture->IsTextBold(),
                     picture->IsTextUnderline(), picture->IsTextStrikeOut(), picture->GetText().toUtf8().toStdString());

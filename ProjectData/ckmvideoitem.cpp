@@ -1,7 +1,7 @@
 #include "ckmvideoitem.h"
 
 #include "base_exception.h"
-#include "foundation_shim.h"
+#include "utility.h"
 #include "kmmediainfo.h"
 #include "kmmediaselection.h"
 
@@ -676,7 +676,7 @@ void CKMVideoItem::BuildTimeline(bool applyEdits, bool wideOutput)
                 overlay.kind = 3;
                 overlay.width = 0xFFFF;
                 overlay.height = 0xFFFF;
-                std::string markup = shim::MakeFontMarkup(
+                std::string markup = MakeFontMarkup(
                     fontSize_, textColor_.alpha(), textColor_.red(), textColor_.green(), textColor_.blue(),
                     fontFamily_.toUtf8().constData(), italic_, bold_, underline_, strikeOut_,
                     text_.toUtf8().constData());

@@ -6,7 +6,7 @@
 #include "ckmvideoitem.h"
 #include "kmmetatypes.h"
 #include "ckmvideoitemgrappic.h"
-#include "foundation_shim.h"
+#include "utility.h"
 #include "kmmediaselection.h"
 
 #include <QDir>
@@ -104,7 +104,7 @@ void CKMMediaSrcImporter::ImportFiles()
             continue;
         }
         if (QFileInfo(path).suffix().compare("vob", Qt::CaseInsensitive) == 0 &&
-            shim::IsScrambledVob(path.toUtf8().constData())) {
+            IsScrambledVob(path.toUtf8().constData())) {
             emit signal_OnSingleFileImportFailed(path, "Scrambled VOB Import forbid", 2);
             allImported_ = false;
             continue;
