@@ -76,9 +76,7 @@ IAVSource* CKMMusicPlayItem::OpenImporter(const QString& path, int line)
         throw CBaseException(KALVO_ERR_BAD_POINTER, "Bad pointer", line, kSource);
     if (!importer->Open(path.toUtf8().constData())) {
         importer->Release();
-        if (GetKalvoException()->GetErrorCode() != 0)
-            KalvoBased::ThrowPendingError();
-        throw CBaseException(KALVO_ERR_BAD_POINTER, "Bad pointer", line, kSource);
+        KalvoBased::ThrowPendingOr(KALVO_ERR_BAD_POINTER, "Bad pointer", line, kSource);
     }
     return importer;
 }
@@ -205,7 +203,7 @@ bool CKMMusicPlayItem::OpenPlaySource()
         if (playSource_)
             return true;
         if (!OpenSource() && GetKalvoException()->GetErrorCode() != 0)
-            KalvoBased::ThrowPendingError();
+            KALVO_THROW_PENDING_OR(KALVO_ERR_BAD_POINTER, "Bad pointer", kSource);
         if (!importer_)
             KALVO_THROW(KALVO_ERR_BAD_POINTER, "Bad pointer", kSource);
         playSource_ = importer_->CreatePlaySource(movieId_, -1, audioStreamId_);

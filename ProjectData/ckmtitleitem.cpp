@@ -569,7 +569,7 @@ void CKMTitleItem::RefreshChapters()
                 // old picture rather than a half-written one.
                 if (!grabber.GrabFrame(chapters_[i]->GetStartTime().GetMilliseconds()) ||
                     !grabber.SaveImage(chapters_[i]->GetThumbnailPath().toUtf8().constData(), 5, 640, 480))
-                    KalvoBased::ThrowPendingError();
+                    KALVO_THROW_PENDING_OR(KALVO_ERR_BAD_POINTER, "Bad pointer", kSource);
             }
             KALVO_CATCH_ALL(kSource)
         }
