@@ -1,6 +1,8 @@
 #include "ckmmusicplayitem.h"
 
 #include "base_exception.h"
+#include "ckmtimelinebuilder.h"
+#include "kmreleaseinterface.h"
 
 #include <QFile>
 
@@ -52,19 +54,13 @@ CKMMusicPlayItem& CKMMusicPlayItem::operator=(const CKMMusicPlayItem& o)
 
 void CKMMusicPlayItem::ReleasePlaySource()
 {
-    if (playSource_) {
-        playSource_->Release();
-        playSource_ = nullptr;
-    }
+    KMReleaseInterface(playSource_);
 }
 
 void CKMMusicPlayItem::CloseSource()
 {
-    ReleasePlaySource();
-    if (importer_) {
-        importer_->Release();
-        importer_ = nullptr;
-    }
+    KMReleaseInterface(playSource_);
+    KMReleaseInterface(importer_);
 }
 
 IAVSource* CKMMusicPlayItem::OpenImporter(const QString& path, int line)
@@ -220,14 +216,8 @@ void CKMMusicPlayItem::BuildTimeline()
 {
     if (!manager_)
         return;
-    IAVSource* importer = manager_->CreateImporter("SimpleEditImporter");
-    if (!importer)
-        return;
-    if (QFile::exists(timeline_.Path()))
-        QFile::remove(timeline_.Path());
-    auto* timeline = static_cast<ISimpleEditTimeLine*>(importer->QueryInterface("ISimpleEditTimeLine"));
-    if (timeline) {
-        timeline->Reset();
+    CKMTimelineBuilder builder(manager_, timeline_.Path());
+    if (ISimpleEditTimeLine* timeline = builder.Timeline()) {
         KMMediaFormatRecord format{};
         format.sampleRate = sampleRate_;
         format.channels = channels_;
@@ -246,7 +236,6 @@ void CKMMusicPlayItem::BuildTimeline()
             timeline->SetVolume(0, volume_);
         timeline->SetType(2);
         timeline->SetMediaFormat(0, &format);
-        timeline->Save(timeline_.Path().toUtf8().constData());
+        builder.Save();
     }
-    importer->Release();
 }

@@ -1,5 +1,6 @@
 #include "ckmpicitem.h"
 
+#include "ckmtimelinebuilder.h"
 #include "ostra.h"
 
 #include <QDateTime>
@@ -123,14 +124,8 @@ void CKMPicItem::BuildTimeline()
     if (key == builtKey_ && QFileInfo(timeline_.Path()).size() > 0)
         return;
     builtKey_.clear();
-    IAVSource* importer = manager_->CreateImporter("SimpleEditImporter");
-    if (!importer)
-        return;
-    if (QFile::exists(timeline_.Path()))
-        QFile::remove(timeline_.Path());
-    auto* timeline = static_cast<ISimpleEditTimeLine*>(importer->QueryInterface("ISimpleEditTimeLine"));
-    if (timeline) {
-        timeline->Reset();
+    CKMTimelineBuilder builder(manager_, timeline_.Path());
+    if (ISimpleEditTimeLine* timeline = builder.Timeline()) {
         int32_t ms = displayDuration_.GetMilliseconds();
         std::string stored = stored_.Path().toUtf8().toStdString();
         timeline->AddImageClip(0, stored.c_str(), "ImageImporter", 0, ms, 0, 0);
@@ -159,8 +154,7 @@ void CKMPicItem::BuildTimeline()
             }
             timeline->AddClip(0, &clip);
         }
-        if (timeline->Save(timeline_.Path().toUtf8().constData()))
+        if (builder.Save())
             builtKey_ = key;
     }
-    importer->Release();
 }

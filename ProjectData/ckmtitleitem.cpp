@@ -3,8 +3,10 @@
 #include "base_exception.h"
 #include "ckmavbasegrappic.h"
 #include "ckmpicgroupitem.h"
+#include "ckmtimelinebuilder.h"
 #include "ckmvideoitem.h"
 #include "kmmediaselection.h"
+#include "kmreleaseinterface.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -120,19 +122,13 @@ void* CKMTitleItem::QueryInterface(const char* id)
 
 void CKMTitleItem::ReleasePlaySource()
 {
-    if (playSource_) {
-        playSource_->Release();
-        playSource_ = nullptr;
-    }
+    KMReleaseInterface(playSource_);
 }
 
 void CKMTitleItem::CloseSource()
 {
-    ReleasePlaySource();
-    if (importer_) {
-        importer_->Release();
-        importer_ = nullptr;
-    }
+    KMReleaseInterface(playSource_);
+    KMReleaseInterface(importer_);
 }
 
 bool CKMTitleItem::OpenSource()
@@ -317,16 +313,11 @@ bool CKMTitleItem::BuildTimeline()
 {
     if (!manager_)
         return false;
-    SourcePtr importer(manager_->CreateImporter("SimpleEditImporter"));
-    if (!importer)
-        return false;
-    if (QFile::exists(timeline_.Path()))
-        QFile::remove(timeline_.Path());
+    CKMTimelineBuilder builder(manager_, timeline_.Path());
     UpdateDuration();
-    auto* timeline = static_cast<ISimpleEditTimeLine*>(importer->QueryInterface("ISimpleEditTimeLine"));
+    ISimpleEditTimeLine* timeline = builder.Timeline();
     if (!timeline)
         return false;
-    timeline->Reset();
     if (!current_.load() && !sources_.empty())
         current_.store(sources_.front());
     for (IKMSourceItem* s : sources_) {
@@ -353,7 +344,7 @@ bool CKMTitleItem::BuildTimeline()
         clip.endMs = -1;
         timeline->AddClip(-1, &clip);
     }
-    timeline->Save(timeline_.Path().toUtf8().constData());
+    builder.Save();
     return true;
 }
 

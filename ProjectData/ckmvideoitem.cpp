@@ -2,7 +2,9 @@
 
 #include "base_exception.h"
 #include "utility.h"
+#include "ckmtimelinebuilder.h"
 #include "kmmediainfo.h"
+#include "kmreleaseinterface.h"
 #include "kmmediaselection.h"
 
 #include <QFile>
@@ -52,10 +54,7 @@ CKMVideoItem::~CKMVideoItem()
 {
     FreeMovies();
     ReleasePlaySource();
-    if (importer_)
-        importer_->Release();
-    if (timelineImporter_)
-        timelineImporter_->Release();
+    KMReleaseInterface(importer_);
 }
 
 IKMSourceItem* CKMVideoItem::Clone()
@@ -310,19 +309,13 @@ bool CKMVideoItem::OpenSource()
 
 void CKMVideoItem::CloseSource()
 {
-    ReleasePlaySource();
-    if (importer_) {
-        importer_->Release();
-        importer_ = nullptr;
-    }
+    KMReleaseInterface(playSource_);
+    KMReleaseInterface(importer_);
 }
 
 void CKMVideoItem::ReleasePlaySource()
 {
-    if (playSource_) {
-        playSource_->Release();
-        playSource_ = nullptr;
-    }
+    KMReleaseInterface(playSource_);
 }
 
 void CKMVideoItem::ReloadMovieInfo()
@@ -594,15 +587,8 @@ void CKMVideoItem::BuildTimeline(bool applyEdits, bool wideOutput)
     if (key == builtKey_ && QFileInfo(timeline_.Path()).size() > 0)
         return;
     builtKey_.clear();
-    if (!timelineImporter_)
-        timelineImporter_ = manager_->CreateImporter("SimpleEditImporter");
-    if (!timelineImporter_)
-        return;
-    if (QFile::exists(timeline_.Path()))
-        QFile::remove(timeline_.Path());
-    auto* timeline = static_cast<ISimpleEditTimeLine*>(timelineImporter_->QueryInterface("ISimpleEditTimeLine"));
-    if (timeline) {
-        timeline->Reset();
+    CKMTimelineBuilder builder(manager_, timeline_.Path());
+    if (ISimpleEditTimeLine* timeline = builder.Timeline()) {
         KMMediaFormatRecord format{};
         const KMMediaStreamInfo* video = GetSelectedStream(1);
         const KMMediaStreamInfo* audio = GetSelectedStream(2);
@@ -690,9 +676,7 @@ void CKMVideoItem::BuildTimeline(bool applyEdits, bool wideOutput)
         }
         timeline->SetDeinterlace(0, deinterlace_);
         timeline->SetMediaFormat(0, &format);
-        if (timeline->Save(timeline_.Path().toUtf8().constData()))
+        if (builder.Save())
             builtKey_ = key;
     }
-    timelineImporter_->Release();
-    timelineImporter_ = nullptr;
 }

@@ -212,7 +212,6 @@ private:
     int32_t selectedAudio_ = -1, selectedVideo_ = -1, selectedSubtitle_ = -1;
     int32_t builtVideoId_ = -1, builtAudioId_ = -1;
     CKMItemTempFile timeline_{".seix"};
-    IAVSource* timelineImporter_ = nullptr;
     // What the saved timeline was built from: an unchanged item is not
     // written again (every save is flushed to disk).
     QString builtKey_;
