@@ -1,0 +1,160 @@
+#include "ckmpicitem.h"
+
+#include "ckmtimelinebuilder.h"
+#include "ostra.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QPainter>
+
+#include <algorithm>
+#include <string>
+
+CKMPicItem::CKMPicItem() = default;
+
+CKMPicItem::CKMPicItem(const CKMPicItem& o)
+    : IKMSourceMetaItem(), filePath_(o.filePath_), displayDuration_(o.displayDuration_), transitionDuration_(o.transitionDuration_),
+      text_(o.text_), textX_(o.textX_), textY_(o.textY_), fontSize_(o.fontSize_), textColor_(o.textColor_),
+      italic_(o.italic_), bold_(o.bold_), underline_(o.underline_), strikeOut_(o.strikeOut_),
+      fontFamily_(o.fontFamily_), transitionType_(o.transitionType_), rotation_(o.rotation_),
+      frameRect_(o.frameRect_), imageRect_(o.imageRect_), width_(o.width_), height_(o.height_),
+      manager_(o.manager_)
+{
+    if (QFile::exists(o.stored_.Path())) {
+        QFile::remove(stored_.Path());
+        QFile::copy(o.stored_.Path(), stored_.Path());
+    }
+}
+
+CKMPicItem::~CKMPicItem() = default;
+
+const char* CKMPicItem::GetTransitionName(int32_t type)
+{
+    static const char* const names[] = {"none",
+                                        "EffectNameMkFade",
+                                        "EffectNameMkLeftRightMove",
+                                        "EffectNameMkRoll",
+                                        "EffectNameMkClock",
+                                        "EffectNameMkTurn",
+                                        "EffectNameMkCloseDoor",
+                                        "EffectNameMkShutter"};
+    return type >= 0 && type <= 7 ? names[type] : nullptr;
+}
+
+void CKMPicItem::SetRotation(int32_t angle)
+{
+    int32_t r = ((angle / 90) % 4) * 90;
+    if (r < 0)
+        r += 360;
+    rotation_ = r;
+    FitImageRect();
+}
+
+void CKMPicItem::FitImageRect()
+{
+    double pw = width_, ph = height_;
+    if (rotation_ == 90 || rotation_ == 270)
+        std::swap(pw, ph);
+    double fw = frameRect_.right() - frameRect_.left() + 1;
+    double fh = frameRect_.bottom() - frameRect_.top() + 1;
+    if (pw <= 0 || ph <= 0 || fw <= 0 || fh <= 0) {
+        imageRect_ = QRect();
+        return;
+    }
+    double scale = pw / ph < fw / fh ? fh / ph : fw / pw;
+    int iw = static_cast<int>(pw * scale);
+    int ih = static_cast<int>(ph * scale);
+    int x1 = static_cast<int>((fw - iw) * 0.5);
+    int y1 = static_cast<int>((fh - ih) * 0.5);
+    imageRect_ = QRect(QPoint(x1, y1), QPoint(x1 + iw - 1, y1 + ih - 1));
+}
+
+QImage CKMPicItem::GetThumbnailImage()
+{
+    QImage stored(stored_.Path());
+    if (stored.isNull())
+        return QImage();
+    QImage image(stored.size(), QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.drawImage(0, 0, stored);
+    painter.end();
+    FitImageRect();
+    return image;
+}
+
+bool CKMPicItem::LoadPicture()
+{
+    GetKalvoException()->ClearError();
+    builtKey_.clear();
+    if (!QFile::exists(filePath_))
+        return false;
+    QImageReader reader(filePath_);
+    if (!reader.canRead())
+        return false;
+    QSize size = reader.size();
+    if (!size.isValid())
+        return false;
+    int w = size.width(), h = size.height();
+    if (w > 1024 || h > 576) {
+        // One scale for both sides keeps the picture inside 1024 x 576
+        // whatever its shape; large photos are decoded already scaled.
+        double scale = std::min(1024.0 / w, 576.0 / h);
+        reader.setScaledSize(QSize(std::max(1, static_cast<int>(w * scale)), std::max(1, static_cast<int>(h * scale))));
+    }
+    QImage image = reader.read();
+    if (image.isNull())
+        return false;
+    if (!image.save(stored_.Path(), "PNG"))
+        return false;
+    width_ = image.width();
+    height_ = image.height();
+    FitImageRect();
+    return true;
+}
+
+void CKMPicItem::BuildTimeline()
+{
+    if (!manager_)
+        return;
+    QString key = QString("%1|%2|%3|%4|%5").arg(displayDuration_.GetMilliseconds()).arg(rotation_).arg(width_).arg(
+        height_).arg(QFileInfo(stored_.Path()).lastModified().toMSecsSinceEpoch());
+    if (key == builtKey_ && QFileInfo(timeline_.Path()).size() > 0)
+        return;
+    builtKey_.clear();
+    CKMTimelineBuilder builder(manager_, timeline_.Path());
+    if (ISimpleEditTimeLine* timeline = builder.Timeline()) {
+        int32_t ms = displayDuration_.GetMilliseconds();
+        std::string stored = stored_.Path().toUtf8().toStdString();
+        timeline->AddImageClip(0, stored.c_str(), "ImageImporter", 0, ms, 0, 0);
+        if (rotation_ == 90 || rotation_ == 270) {
+            const char* names[] = {"Rotate90XDerection", nullptr};
+            const char* values[] = {rotation_ == 90 ? "2" : "1", nullptr};
+            timeline->AddEffect(0, timeline->CreateElement(0), "EffectNameRotate90X", names, values);
+        } else if (rotation_ == 180) {
+            const char* names[] = {"mirror", "vertical", nullptr};
+            const char* values[] = {"1", "1", nullptr};
+            timeline->AddEffect(0, timeline->CreateElement(0), "reverse", names, values);
+        }
+        if (rotation_ == 90 || rotation_ == 270) {
+            std::string rotated = rotationTimeline_.Path().toUtf8().toStdString();
+            timeline->Save(rotated.c_str());
+            timeline->Reset();
+            KMClipDescriptor clip{};
+            clip.source = rotated.c_str();
+            clip.importer = "SimpleEditImporter";
+            clip.startMs = 0;
+            clip.endMs = ms;
+            if (width_ > height_) {
+                clip.cropLeft = clip.cropRight = (width_ - static_cast<int32_t>(height_ * 4.0 / 3.0)) / 2;
+            } else {
+                clip.cropTop = clip.cropBottom = (height_ - static_cast<int32_t>(width_ / (4.0 / 3.0))) / 2;
+            }
+            timeline->AddClip(0, &clip);
+        }
+        if (builder.Save())
+            builtKey_ = key;
+    }
+}

@@ -1,0 +1,92 @@
+// CKMPicItem: one picture of a slideshow: the file, its stored (scaled)
+// copy, rotation, fit rectangle, display and transition times, transition
+// kind and caption, and its own ".seix" timeline.
+#pragma once
+
+#include "cbasetime.h"
+#include "ckmitemtempfile.h"
+#include "dravik.h"
+#include "ikmsourcemetaitem.h"
+
+#include <QColor>
+#include <QImage>
+#include <QRect>
+#include <QString>
+
+class CKMPicItem : public IKMSourceMetaItem {
+public:
+    CKMPicItem();
+    CKMPicItem(const CKMPicItem& other);
+    CKMPicItem& operator=(const CKMPicItem&) = delete;
+    virtual ~CKMPicItem();
+
+    void SetFilePath(const QString& path) override { filePath_ = path; }
+    QString GetFilePath() override { return filePath_; }
+
+    QString GetThumbnailPath() const { return stored_.Path(); }
+    QString GetTimelinePath() const { return timeline_.Path(); }
+    int32_t GetWidth() const { return width_; }
+    int32_t GetHeight() const { return height_; }
+    void SetDuration(const CBaseTime& t) { displayDuration_ = t; }
+    CBaseTime* GetDuration() { return &displayDuration_; }
+    void SetTransitionDuration(const CBaseTime& t) { transitionDuration_ = t; }
+    CBaseTime* GetTransitionDuration() { return &transitionDuration_; }
+    QString GetText() const { return text_; }
+    void SetText(QString text) { text_ = text; }
+    int16_t GetTextX() const { return textX_; }
+    void SetTextX(int16_t x) { textX_ = x; }
+    int16_t GetTextY() const { return textY_; }
+    void SetTextY(int16_t y) { textY_ = y; }
+    int32_t GetFontSize() const { return fontSize_; }
+    void SetFontSize(int32_t size) { fontSize_ = size; }
+    QColor GetTextColor() const { return textColor_; }
+    void SetTextColor(QColor c) { textColor_ = c; }
+    bool IsTextItalic() const { return italic_; }
+    void SetTextItalic(bool v) { italic_ = v; }
+    bool IsTextBold() const { return bold_; }
+    void SetTextBold(bool v) { bold_ = v; }
+    bool IsTextUnderline() const { return underline_; }
+    void SetTextUnderline(bool v) { underline_ = v; }
+    bool IsTextStrikeOut() const { return strikeOut_; }
+    void SetTextStrikeOut(bool v) { strikeOut_ = v; }
+    QString GetFontFamily() const { return fontFamily_; }
+    void SetFontFamily(QString family) { fontFamily_ = family; }
+    QRect GetFrameRect() const { return frameRect_; }
+    void SetFrameRect(const QRect& r) { frameRect_ = r; }
+    QRect GetImageRect() const { return imageRect_; }
+    int32_t GetTransitionType() const { return transitionType_; }
+    void SetTransitionType(int32_t type) { transitionType_ = type; }
+    // The transition's effect name, or null for a kind outside the table.
+    static const char* GetTransitionName(int32_t type);
+    int32_t GetRotation() const { return rotation_; }
+    void SetRotation(int32_t angle);
+    void SetAVManager(IAVManager* manager) { manager_ = manager; }
+    IAVManager* GetAVManager() const { return manager_; }
+
+    void FitImageRect();
+    QImage GetThumbnailImage();
+    bool LoadPicture();
+    void BuildTimeline();
+
+private:
+    QString filePath_;
+    CKMItemTempFile stored_{".png"};
+    CBaseTime displayDuration_ = 4.0;
+    CBaseTime transitionDuration_ = 2.0;
+    QString text_;
+    int16_t textX_ = 0, textY_ = 0;
+    int32_t fontSize_ = 24;
+    QColor textColor_ = QColor(0, 255, 0, 255);
+    bool italic_ = false, bold_ = false, underline_ = false, strikeOut_ = false;
+    QString fontFamily_ = "Arial";
+    int32_t transitionType_ = 1;
+    int32_t rotation_ = 0;
+    QRect frameRect_;
+    QRect imageRect_;
+    int32_t width_ = 0, height_ = 0;
+    CKMItemTempFile timeline_{".seix"};
+    CKMItemTempFile rotationTimeline_{".seix"};
+    IAVManager* manager_ = nullptr;
+    // What the saved timeline was built from (see CKMVideoItem).
+    QString builtKey_;
+};

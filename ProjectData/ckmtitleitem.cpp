@@ -1,0 +1,562 @@
+#include "ckmtitleitem.h"
+
+#include "base_exception.h"
+#include "ckmavbasegrappic.h"
+#include "ckmpicgroupitem.h"
+#include "ckmtimelinebuilder.h"
+#include "ckmvideoitem.h"
+#include "kmmediaselection.h"
+#include "kmreleaseinterface.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+const char* const kSource = "ProjectData\\ckmtitleitem";
+
+struct SourceReleaser {
+    void operator()(IAVSource* s) const { s->Release(); }
+};
+using SourcePtr = std::unique_ptr<IAVSource, SourceReleaser>;
+} // namespace
+
+bool CKMOnSourceItemChanged::OnItemChanged(uint32_t, int32_t index, uint32_t)
+{
+    if (index >= 0 && index < title_->GetSourceCount())
+        title_->SetCurrentSource(title_->GetSource(index));
+    return true;
+}
+
+CKMTitleItem::CKMTitleItem() : callback_(std::make_unique<CKMOnSourceItemChanged>(this)) {}
+
+CKMTitleItem::CKMTitleItem(const CKMTitleItem& o)
+    : IKMPlaySourceItem(), IKMSourceItem(), IKMFrameZoomInfo(), callback_(std::make_unique<CKMOnSourceItemChanged>(this))
+{
+    duration_ = o.duration_;
+    mode_ = o.mode_;
+    wide_ = o.wide_;
+    name_ = o.name_;
+    zoomMode_ = o.zoomMode_;
+    manager_ = o.manager_;
+    chapterMode_ = o.chapterMode_;
+    chapterInterval_ = o.chapterInterval_;
+    chapterCount_ = o.chapterCount_;
+    for (IKMSourceItem* s : o.sources_) {
+        if (auto* v = dynamic_cast<CKMVideoItem*>(s))
+            sources_.push_back(static_cast<IKMSourceItem*>(new CKMVideoItem(*v)));
+        else if (auto* g = dynamic_cast<CKMPicGroupItem*>(s))
+            sources_.push_back(static_cast<IKMSourceItem*>(g->Clone()));
+    }
+    if (QFile::exists(o.thumbnail_.Path())) {
+        QFile::remove(thumbnail_.Path());
+        QFile::copy(o.thumbnail_.Path(), thumbnail_.Path());
+    }
+    for (CKMChapterItem* c : o.chapters_)
+        chapters_.push_back(new CKMChapterItem(*c));
+    chapterNumber_ = o.chapterNumber_;
+    current_.store(sources_.empty() ? nullptr : sources_.front());
+}
+
+CKMTitleItem::~CKMTitleItem()
+{
+    CloseSource();
+    for (IKMSourceItem* s : sources_)
+        s->Destroy();
+    ClearChapters();
+}
+
+uint32_t CKMTitleItem::SizeOf(uint32_t (IKMDataItem::*size)(), uint32_t composed)
+{
+    if (mode_ == 0) {
+        IKMSourceItem* s = current_.load();
+        return s ? (s->*size)() : 0;
+    }
+    return mode_ == 1 ? composed : 0;
+}
+
+uint32_t CKMTitleItem::GetHeight()
+{
+    return SizeOf(&IKMDataItem::GetHeight, wide_ ? 404 : 540);
+}
+
+uint32_t CKMTitleItem::GetWidth()
+{
+    return SizeOf(&IKMDataItem::GetWidth, 720);
+}
+
+uint32_t CKMTitleItem::GetDisplayHeight()
+{
+    return SizeOf(&IKMDataItem::GetDisplayHeight, wide_ ? 404 : 540);
+}
+
+uint32_t CKMTitleItem::GetDisplayWidth()
+{
+    return SizeOf(&IKMDataItem::GetDisplayWidth, 720);
+}
+
+void* CKMTitleItem::QueryInterface(const char* id)
+{
+    if (!id)
+        return nullptr;
+    if (strcmp(id, "KM_PLAYSOURCE_INTERFACE") == 0)
+        return static_cast<IKMPlaySourceItem*>(this);
+    if (mode_ == 0) {
+        IKMSourceItem* s = current_.load();
+        return s ? s->QueryInterface(id) : nullptr;
+    }
+    if (mode_ == 1 && strcmp(id, "KM_VIDEO_ZOOM_INTERFACE") == 0)
+        return static_cast<IKMFrameZoomInfo*>(this);
+    return nullptr;
+}
+
+void CKMTitleItem::ReleasePlaySource()
+{
+    KMReleaseInterface(playSource_);
+}
+
+void CKMTitleItem::CloseSource()
+{
+    KMReleaseInterface(playSource_);
+    KMReleaseInterface(importer_);
+}
+
+bool CKMTitleItem::OpenSource()
+{
+    GetKalvoException()->ClearError();
+    try {
+        ReleasePlaySource();
+        BuildTimeline();
+        if (!importer_) {
+            if (!manager_)
+                KALVO_THROW(KALVO_ERR_BAD_POINTER, "Bad pointer", kSource);
+            importer_ = manager_->CreateImporter("SimpleEditImporter");
+            if (!importer_)
+                KALVO_THROW(KALVO_ERR_BAD_POINTER, "Bad pointer", kSource);
+            if (auto* t = static_cast<ISimpleEditTimeLine*>(importer_->QueryInterface("ISimpleEditTimeLine")))
+                t->SetChangeCallback(callback_.get());
+        }
+        return importer_->Open(timeline_.Path().toUtf8().constData());
+    }
+    KALVO_CATCH_ALL(kSource)
+    return false;
+}
+
+bool CKMTitleItem::OpenPlaySource()
+{
+    try {
+        ReleasePlaySource();
+        if (!OpenSource() || !importer_)
+            KALVO_THROW(KALVO_ERR_BAD_POINTER, "Bad pointer", kSource);
+        playSource_ = importer_->CreatePlaySource(0, 0, 0);
+        if (!playSource_)
+            KALVO_THROW(KALVO_ERR_BAD_POINTER, "Bad pointer", kSource);
+        if (!current_.load() && !sources_.empty())
+            current_.store(sources_.front());
+        return true;
+    }
+    KALVO_CATCH_ALL(kSource)
+    return false;
+}
+
+CBaseTime CKMTitleItem::EditedLength(IKMSourceItem* source)
+{
+    if (auto* edit = static_cast<IKMVideoEditInfo*>(source->QueryInterface("KM_VIDEOEDITINFO_INTERFACE")))
+        return *edit->GetTrimEnd() - *edit->GetTrimStart();
+    return *source->GetDuration();
+}
+
+void CKMTitleItem::UpdateDuration()
+{
+    duration_ = 0.0;
+    for (IKMSourceItem* s : sources_)
+        duration_ += EditedLength(s);
+}
+
+void CKMTitleItem::UpdateThumbnail()
+{
+    if (!sources_.empty()) {
+        QString path = sources_.front()->GetThumbnailPath();
+        if (QFile::exists(path)) {
+            QFile::remove(thumbnail_.Path());
+            QFile::copy(path, thumbnail_.Path());
+        }
+        return;
+    }
+    QImage white(720, 540, QImage::Format_RGB32);
+    white.fill(Qt::white);
+    white.save(thumbnail_.Path(), "PNG");
+}
+
+CKMPicGroupItem* CKMTitleItem::GetLastPicGroup()
+{
+    for (size_t i = sources_.size(); i-- > 0;)
+        if (auto* g = dynamic_cast<CKMPicGroupItem*>(sources_[i]))
+            return g;
+    return nullptr;
+}
+
+void CKMTitleItem::AfterSourcesChanged(bool renewThumbnail, bool rebuild)
+{
+    UpdateDuration();
+    ApplyChapterMode();
+    if (!current_.load() && !sources_.empty())
+        current_.store(sources_.front());
+    if (renewThumbnail)
+        UpdateThumbnail();
+    if (rebuild)
+        BuildTimeline();
+}
+
+void CKMTitleItem::InsertSource(IKMSourceItem* item, int32_t index)
+{
+    if (!item)
+        return;
+    bool renew = false;
+    if (IndexOfSource(item) < 0) {
+        int32_t type = item->GetSourceType();
+        bool insert = false;
+        if (type == 1) {
+            if (!dynamic_cast<CKMVideoItem*>(item))
+                KALVO_THROW(KALVO_ERR_BAD_POINTER, "Bad pointer", kSource);
+            insert = true;
+        } else if (type == 2) {
+            auto* group = dynamic_cast<CKMPicGroupItem*>(item);
+            CKMPicGroupItem* existing = GetLastPicGroup();
+            if (group && existing) {
+                // A title holds at most one slideshow: the new pictures join it.
+                for (CKMPicItem* p : group->GetPictureList())
+                    existing->InsertPicture(new CKMPicItem(*p), -1);
+                group->Destroy();
+            } else if (group) {
+                insert = true;
+            }
+        } else {
+            return;
+        }
+        if (insert) {
+            int32_t count = GetSourceCount();
+            if (index < 0)
+                index = count;
+            if (index <= count) {
+                sources_.insert(sources_.begin() + index, item);
+                renew = index == 0;
+            }
+        }
+    }
+    AfterSourcesChanged(renew, true);
+}
+
+IKMSourceItem* CKMTitleItem::GetSource(int32_t index)
+{
+    if (sources_.empty())
+        return nullptr;
+    if (index < 0)
+        return sources_.back();
+    return index < GetSourceCount() ? sources_[index] : nullptr;
+}
+
+int32_t CKMTitleItem::IndexOfSource(IKMSourceItem* item)
+{
+    for (size_t i = 0; i < sources_.size(); ++i)
+        if (sources_[i] == item)
+            return static_cast<int32_t>(i);
+    return -1;
+}
+
+IKMSourceItem* CKMTitleItem::TakeSourceAt(int32_t index)
+{
+    if (sources_.empty() || index >= GetSourceCount())
+        return nullptr;
+    if (index < 0)
+        index = GetSourceCount() - 1;
+    IKMSourceItem* item = sources_[index];
+    sources_.erase(sources_.begin() + index);
+    if (current_.load() == item)
+        current_.store(sources_.empty() ? nullptr : sources_.front());
+    AfterSourcesChanged(index == 0, true);
+    return item;
+}
+
+bool CKMTitleItem::DeleteSourceAt(int32_t index)
+{
+    IKMSourceItem* item = TakeSourceAt(index);
+    if (!item)
+        return false;
+    item->Destroy();
+    return true;
+}
+
+bool CKMTitleItem::RemoveSource(IKMSourceItem* item)
+{
+    int32_t index = IndexOfSource(item);
+    if (index < 0)
+        return false;
+    sources_.erase(sources_.begin() + index);
+    if (current_.load() == item)
+        current_.store(sources_.empty() ? nullptr : sources_.front());
+    AfterSourcesChanged(index == 0, false);
+    return true;
+}
+
+bool CKMTitleItem::BuildTimeline()
+{
+    if (!manager_)
+        return false;
+    CKMTimelineBuilder builder(manager_, timeline_.Path());
+    UpdateDuration();
+    ISimpleEditTimeLine* timeline = builder.Timeline();
+    if (!timeline)
+        return false;
+    if (!current_.load() && !sources_.empty())
+        current_.store(sources_.front());
+    for (IKMSourceItem* s : sources_) {
+        QString path;
+        if (auto* group = dynamic_cast<CKMPicGroupItem*>(s)) {
+            group->SetAVManager(manager_);
+            group->BuildTimeline(mode_ == 1 && wide_ == 1);
+            path = group->GetTimelinePath();
+        } else if (auto* video = dynamic_cast<CKMVideoItem*>(s)) {
+            video->SetAVManager(manager_);
+            if (mode_ == 0)
+                video->BuildTimeline(false, false);
+            else if (mode_ == 1)
+                video->BuildTimeline(true, wide_ == 1);
+            path = video->GetTimelinePath();
+        } else {
+            continue;
+        }
+        std::string source = path.toUtf8().toStdString();
+        KMClipDescriptor clip{};
+        clip.source = source.c_str();
+        clip.importer = "SimpleEditImporter";
+        clip.startMs = 0;
+        clip.endMs = -1;
+        timeline->AddClip(-1, &clip);
+    }
+    builder.Save();
+    return true;
+}
+
+void CKMTitleItem::RegenerateChapters()
+{
+    UpdateDuration();
+    ApplyChapterMode();
+    BuildTimeline();
+    RefreshChapters();
+}
+
+// ---- Chapters ---------------------------------------------------------------
+
+void CKMTitleItem::ClearChapters()
+{
+    for (CKMChapterItem* c : chapters_)
+        delete c;
+    chapters_.clear();
+}
+
+CBaseTime CKMTitleItem::StartOfSource(int32_t position)
+{
+    CBaseTime start = 0.0;
+    for (int32_t i = 0; i < position; ++i) {
+        int32_t type = sources_[i]->GetSourceType();
+        if (type == 1)
+            start += EditedLength(sources_[i]);
+        else if (type == 2)
+            start += *sources_[i]->GetDuration();
+    }
+    return start;
+}
+
+void CKMTitleItem::ResizeChapters(size_t count)
+{
+    while (chapters_.size() > count) {
+        delete chapters_.back();
+        chapters_.pop_back();
+    }
+    while (chapters_.size() < count)
+        chapters_.push_back(new CKMChapterItem());
+}
+
+void CKMTitleItem::MakeChaptersPerSource()
+{
+    ResizeChapters(sources_.size());
+    chapterNumber_ = 1;
+    for (size_t p = 0; p < sources_.size(); ++p) {
+        CKMChapterItem* chapter = chapters_[p];
+        chapter->SetStartTime(StartOfSource(static_cast<int32_t>(p)));
+        chapter->CopyThumbnailFrom(sources_[p]->GetThumbnailPath());
+        chapter->SetName("Chapter" + QString::number(chapterNumber_++));
+    }
+    BuildChapterTimelines();
+}
+
+void CKMTitleItem::MakeChaptersEvery(double interval, int32_t n)
+{
+    ResizeChapters(static_cast<size_t>(std::max(0, n)));
+    double t = 0.0;
+    for (int32_t k = 1; k <= n; ++k) {
+        CKMChapterItem* chapter = chapters_[k - 1];
+        chapter->SetStartTime(t);
+        chapter->SetName("Chapter" + QString::number(k));
+        ++chapterNumber_;
+        t += interval;
+    }
+    BuildChapterTimelines();
+}
+
+void CKMTitleItem::MakeChaptersByInterval(const CBaseTime& interval)
+{
+    chapterNumber_ = 1;
+    double d = duration_.GetSeconds();
+    double i = interval.GetSeconds();
+    if (i <= 0.0) {
+        // No usable interval: the whole title is one chapter.
+        MakeChaptersEvery(0.0, d > 0.0 ? 1 : 0);
+        return;
+    }
+    int32_t n = static_cast<int32_t>(d / i);
+    if (d > i * n)
+        ++n;
+    MakeChaptersEvery(i, n);
+}
+
+void CKMTitleItem::MakeChaptersByCount(int32_t n)
+{
+    chapterNumber_ = 1;
+    if (n < 1)
+        n = 1;
+    CBaseTime interval = duration_.GetSeconds() / n;
+    while (interval < 1.05 && n > 1) {
+        --n;
+        interval = duration_.GetSeconds() / n;
+    }
+    MakeChaptersEvery(interval.GetSeconds(), n);
+}
+
+void CKMTitleItem::ApplyChapterMode()
+{
+    if (chapterMode_ == 0)
+        MakeChaptersPerSource();
+    else if (chapterMode_ == 1)
+        MakeChaptersByInterval(chapterInterval_);
+    else if (chapterMode_ == 2)
+        MakeChaptersByCount(chapterCount_);
+}
+
+void CKMTitleItem::RenumberChapters()
+{
+    for (size_t i = 0; i < chapters_.size(); ++i)
+        chapters_[i]->SetName("Chapter" + QString::number(i + 1));
+}
+
+void CKMTitleItem::AddChapter(CKMChapterItem* chapter)
+{
+    if (!chapter)
+        return;
+    auto at = chapters_.end();
+    for (auto it = chapters_.begin(); it != chapters_.end(); ++it)
+        if ((*it)->GetStartTime() > chapter->GetStartTime()) {
+            at = it;
+            break;
+        }
+    chapters_.insert(at, chapter);
+    RenumberChapters();
+    BuildChapterTimelines();
+}
+
+void CKMTitleItem::MakeChaptersFromList(CKMChapterItemList_t list)
+{
+    ClearChapters();
+    for (CKMChapterItem* c : list)
+        if (c)
+            chapters_.push_back(new CKMChapterItem(*c));
+    BuildChapterTimelines();
+}
+
+CKMChapterItem* CKMTitleItem::GetChapterAt(int32_t index)
+{
+    if (chapters_.empty())
+        return nullptr;
+    if (index < 0)
+        return chapters_.back();
+    return index < GetChapterCount() ? chapters_[index] : nullptr;
+}
+
+CKMChapterItem* CKMTitleItem::FindChapterByName(const QString& name)
+{
+    for (CKMChapterItem* c : chapters_)
+        if (c->GetName() == name)
+            return c;
+    return nullptr;
+}
+
+void CKMTitleItem::BuildChapterTimelines()
+{
+    if (!manager_ || chapters_.empty())
+        return;
+    SourcePtr importer(manager_->CreateImporter("SimpleEditImporter"));
+    auto* timeline =
+        importer ? static_cast<ISimpleEditTimeLine*>(importer->QueryInterface("ISimpleEditTimeLine")) : nullptr;
+    if (!timeline)
+        return;
+    CKMMediaSelection selection;
+    selection.Parse(timeline_.Path().toUtf8().constData());
+    selection.SetValue("acuracy_seek", "1");
+    std::string source = selection.ToString();
+    for (size_t i = 0; i < chapters_.size(); ++i) {
+        int32_t start = chapters_[i]->GetStartTime().GetMilliseconds();
+        int32_t end = i + 1 < chapters_.size() ? chapters_[i + 1]->GetStartTime().GetMilliseconds() : -1;
+        QString key = QString("%1|%2|%3").arg(QString::fromStdString(source)).arg(start).arg(end);
+        QString path = chapters_[i]->GetTimelinePath();
+        if (key == chapters_[i]->BuiltKey() && QFileInfo(path).size() > 0)
+            continue;
+        chapters_[i]->SetBuiltKey(QString());
+        timeline->Reset();
+        timeline->AddImageClip(0, source.c_str(), "SimpleEditImporter", start, end, 0, 0);
+        if (timeline->Save(path.toUtf8().constData()))
+            chapters_[i]->SetBuiltKey(key);
+    }
+    timeline->Reset();
+}
+
+void CKMTitleItem::RefreshChapters()
+{
+    if (chapterMode_ == 0 || chapters_.empty())
+        return;
+    struct PlaySourceReleaser {
+        void operator()(IAVPlaySource* p) const { p->Release(); }
+    };
+    try {
+        if (!manager_)
+            KALVO_THROW(KALVO_ERR_BAD_POINTER, "Bad pointer", kSource);
+        SourcePtr importer(manager_->CreateImporter("SimpleEditImporter"));
+        if (!importer)
+            KALVO_THROW(KALVO_ERR_BAD_POINTER, "Bad pointer", kSource);
+        chapters_[0]->CopyThumbnailFrom(thumbnail_.Path());
+        std::unique_ptr<IAVPlaySource, PlaySourceReleaser> play;
+        for (size_t i = 1; i < chapters_.size(); ++i) {
+            try {
+                if (!play) {
+                    BuildTimeline();
+                    if (!importer->Open(timeline_.Path().toUtf8().constData()))
+                        KALVO_THROW(KALVO_ERR_BAD_POINTER, "Bad pointer", kSource);
+                    play.reset(importer->CreatePlaySource(0, 0, -1));
+                    if (!play)
+                        KALVO_THROW(KALVO_ERR_BAD_POINTER, "Bad pointer", kSource);
+                }
+                CKMAVBaseGrapPic grabber(play.get(), false);
+                // Both steps report their own failure: a chapter keeps its
+                // old picture rather than a half-written one.
+                if (!grabber.GrabFrame(chapters_[i]->GetStartTime().GetMilliseconds()) ||
+                    !grabber.SaveImage(chapters_[i]->GetThumbnailPath().toUtf8().constData(), 5, 640, 480))
+                    KALVO_THROW_PENDING_OR(KALVO_ERR_BAD_POINTER, "Bad pointer", kSource);
+            }
+            KALVO_CATCH_ALL(kSource)
+        }
+    }
+    KALVO_CATCH_ALL(kSource)
+}

@@ -1,0 +1,141 @@
+// CKMTitleItem: one DVD title: its videos and slideshow in play order, its
+// chapters, and the ".seix" timeline made of one clip per source.
+#pragma once
+
+#include "ckmchapteritem.h"
+#include "cbasetime.h"
+#include "ckmitemtempfile.h"
+#include "dravik.h"
+#include "ikmframezoominfo.h"
+#include "ikmplaysourceitem.h"
+#include "ikmsourceitem.h"
+
+#include <QString>
+
+#include <atomic>
+#include <memory>
+#include <vector>
+
+class CKMPicGroupItem;
+class CKMTitleItem;
+
+// Told by the media library which source of a playing title is current.
+class CKMOnSourceItemChanged : public AVBased::IOnItemChangedCallBack {
+public:
+    explicit CKMOnSourceItemChanged(CKMTitleItem* title) : title_(title) {}
+    virtual ~CKMOnSourceItemChanged() = default;
+    bool OnItemChanged(uint32_t reserved1, int32_t index, uint32_t reserved2) override;
+
+private:
+    CKMTitleItem* title_;
+};
+
+class CKMTitleItem : public IKMPlaySourceItem, public IKMSourceItem, public IKMFrameZoomInfo {
+public:
+    CKMTitleItem();
+    CKMTitleItem(const CKMTitleItem& other);
+    CKMTitleItem& operator=(const CKMTitleItem&) = delete;
+
+    QString GetThumbnailPath() override { return thumbnail_.Path(); }
+    uint32_t GetHeight() override;
+    uint32_t GetWidth() override;
+    uint32_t GetDisplayHeight() override;
+    uint32_t GetDisplayWidth() override;
+    void* QueryInterface(const char* id) override;
+    CBaseTime* GetDuration() override { return &duration_; }
+    IAVPlaySource* GetPlaySource() override { return playSource_; }
+    void ReleasePlaySource() override;
+    bool IsPlaySourceDirty() override { return true; }
+    bool OpenPlaySource() override;
+    void SetAVManager(IAVManager* manager) override { manager_ = manager; }
+
+    virtual ~CKMTitleItem();
+    CKMTitleItem* Clone() override { return new CKMTitleItem(*this); }
+    virtual bool OpenSource();
+    virtual void CloseSource();
+    virtual void AddSource(IKMSourceItem* item) { InsertSource(item, -1); }
+    virtual void InsertSource(IKMSourceItem* item, int32_t index);
+    virtual IKMSourceItem* GetSource(int32_t index);
+    virtual std::vector<IKMSourceItem*> GetSourceList() { return sources_; }
+    virtual int32_t GetSourceCount() { return static_cast<int32_t>(sources_.size()); }
+    virtual int32_t IndexOfSource(IKMSourceItem* item);
+    virtual bool DeleteSourceAt(int32_t index);
+    virtual IKMSourceItem* TakeSourceAt(int32_t index);
+    virtual bool RemoveSource(IKMSourceItem* item);
+    virtual bool BuildTimeline();
+    virtual void SetMode(int32_t mode) { mode_ = mode; }
+    virtual void SetWideFlag(int32_t wide) { wide_ = wide; }
+    virtual int32_t GetWideFlag() { return wide_; }
+    virtual CKMPicGroupItem* GetLastPicGroup();
+    virtual void RegenerateChapters();
+
+    // IKMSourceItem
+    void Destroy() override { delete this; }
+    int32_t GetSourceType() override { return 0; }
+    void SetName(const QString& name) override { name_ = name; }
+    QString GetName() override { return name_; }
+    int32_t GetChildCount() override { return GetSourceCount(); }
+
+    // IKMFrameZoomInfo
+    int32_t GetZoomMode() override { return zoomMode_; }
+    void SetZoomMode(int32_t mode) override { zoomMode_ = mode; }
+
+    int32_t GetMode() const { return mode_; }
+    QString GetTimelinePath() const { return timeline_.Path(); }
+    // The opened "SimpleEditImporter" of the title's timeline, or null.
+    IAVSource* GetOpenedSource() { return importer_; }
+    IKMSourceItem* GetCurrentSource() { return current_.load(); }
+    void SetCurrentSource(IKMSourceItem* item) { current_.store(item); }
+    void UpdateDuration();
+    void UpdateThumbnail();
+    void SetChapterMode(int32_t mode) { chapterMode_ = mode; }
+    int32_t GetChapterMode() const { return chapterMode_; }
+    void SetChapterInterval(const CBaseTime& interval) { chapterInterval_ = interval; }
+    void SetChapterCount(int32_t count) { chapterCount_ = count; }
+
+    // Chapters.
+    void ClearChapters();
+    void MakeChaptersPerSource();
+    void MakeChaptersByInterval(const CBaseTime& interval);
+    void MakeChaptersByCount(int32_t n);
+    void ApplyChapterMode();
+    void AddChapter(CKMChapterItem* chapter);
+    void MakeChaptersFromList(CKMChapterItemList_t list);
+    int32_t GetChapterCount() const { return static_cast<int32_t>(chapters_.size()); }
+    CKMChapterItem* GetChapterAt(int32_t index);
+    CKMChapterItemList_t GetChapterList() const { return chapters_; }
+    CKMChapterItem* FindChapterByName(const QString& name);
+    void BuildChapterTimelines();
+    void RefreshChapters();
+
+private:
+    // Mode 0: the current source's size; mode 1: the composed picture's.
+    uint32_t SizeOf(uint32_t (IKMDataItem::*size)(), uint32_t composed);
+    CBaseTime StartOfSource(int32_t position);
+    // Keeps `count` chapters, reusing the ones already there.
+    void ResizeChapters(size_t count);
+    void MakeChaptersEvery(double interval, int32_t n);
+    void RenumberChapters();
+    void AfterSourcesChanged(bool renewThumbnail, bool rebuild);
+    static CBaseTime EditedLength(IKMSourceItem* source);
+
+    CBaseTime duration_;
+    std::vector<IKMSourceItem*> sources_;
+    int32_t mode_ = 0;
+    int32_t wide_ = 0;
+    QString name_;
+    CKMItemTempFile thumbnail_{".png"};
+    // Written by the media library's playing thread through the callback.
+    std::atomic<IKMSourceItem*> current_{nullptr};
+    CKMItemTempFile timeline_{".seix"};
+    int32_t zoomMode_ = 0;
+    IAVManager* manager_ = nullptr;
+    IAVSource* importer_ = nullptr;
+    IAVPlaySource* playSource_ = nullptr;
+    CKMChapterItemList_t chapters_;
+    int32_t chapterNumber_ = 1;
+    std::unique_ptr<CKMOnSourceItemChanged> callback_;
+    int32_t chapterMode_ = 0;
+    CBaseTime chapterInterval_ = 60.0;
+    int32_t chapterCount_ = 3;
+};

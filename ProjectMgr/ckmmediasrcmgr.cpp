@@ -1,0 +1,685 @@
+#include "ckmmediasrcmgr.h"
+
+#include "base_exception.h"
+#include "ckmmediasrcimporter.h"
+#include "ckmpicgroupitem.h"
+#include "ckmpicitem.h"
+#include "ckmprojectdata.h"
+#include "ckmtitleitem.h"
+#include "ckmvideoitem.h"
+#include "kmmetatypes.h"
+#include "ckmvideoitemgrappic.h"
+#include "kalvo_log.h"
+
+#include <QFileInfo>
+#include <QThread>
+#include <QTimer>
+
+#include <algorithm>
+
+// Holds the project lock for one slot. The lock is not recursive: a
+// receiver of a signal sent under it that calls back into a locking slot
+// would hang, so that call is caught (an assertion in debug builds) and
+// refused.
+class CKMMediaSrcMgr::ProjectLock {
+public:
+    explicit ProjectLock(CKMMediaSrcMgr* manager) : manager_(manager)
+    {
+        void* self = QThread::currentThread();
+        if (manager_->lockOwner_.load() == self) {
+            Q_ASSERT_X(false, "CKMMediaSrcMgr", "a receiver called back into a locking slot");
+            KALVO_LOG(KALVO_LOG_ERROR, "%s", "Err: a receiver called back into a locking slot; request refused");
+            return;
+        }
+        manager_->lock_.lock();
+        manager_->lockOwner_.store(self);
+        held_ = true;
+    }
+    ~ProjectLock() { Release(); }
+    ProjectLock(const ProjectLock&) = delete;
+    ProjectLock& operator=(const ProjectLock&) = delete;
+    bool Held() const { return held_; }
+    void Release()
+    {
+        if (!held_)
+            return;
+        manager_->lockOwner_.store(nullptr);
+        manager_->lock_.unlock();
+        held_ = false;
+    }
+
+private:
+    CKMMediaSrcMgr* manager_;
+    bool held_ = false;
+};
+
+namespace {
+// Nothing leaves a slot: a failure inside one (no room for an item's files,
+// a refused item) is reported and the project stays as it was left.
+const char* const kSource = "ProjectMgr\\ckmmediasrcmgr";
+
+CKMTitleItem* AsTitle(IKMSourceItem* item)
+{
+    return item && item->GetSourceType() == 0 ? dynamic_cast<CKMTitleItem*>(item) : nullptr;
+}
+
+CKMVideoItem* AsVideo(IKMSourceItem* item)
+{
+    return item && item->GetSourceType() == 1 ? dynamic_cast<CKMVideoItem*>(item) : nullptr;
+}
+
+void Remember(std::vector<CKMTitleItem*>& titles, CKMTitleItem* title)
+{
+    if (title && std::find(titles.begin(), titles.end(), title) == titles.end())
+        titles.push_back(title);
+}
+
+void DeleteMetaItem(IKMSourceMetaItem* item)
+{
+    if (auto* video = dynamic_cast<CKMVideoItem*>(item))
+        delete video;
+    else if (auto* picture = dynamic_cast<CKMPicItem*>(item))
+        delete picture;
+}
+} // namespace
+
+CKMMediaSrcMgr::CKMMediaSrcMgr(QObject* parent) : QObject(parent)
+{
+    KMRegisterMetaTypes();
+}
+
+CKMMediaSrcMgr::~CKMMediaSrcMgr()
+{
+    for (CKMMediaSrcImporter* importer : importers_)
+        importer->Cancel();
+    DeleteImporters();
+}
+
+void CKMMediaSrcMgr::DeleteImporters()
+{
+    // A thread object is deleted only after its run has returned.
+    for (CKMMediaSrcImporter* importer : importers_) {
+        importer->wait();
+        delete importer;
+    }
+    importers_.clear();
+}
+
+void CKMMediaSrcMgr::ReportChange()
+{
+    emit signal_sourceDataChanged();
+    emit signal_TitleTotalDurationChanged(project_ ? project_->GetTotalDuration() : CBaseTime());
+}
+
+CKMTitleItem* CKMMediaSrcMgr::TitleOf(IKMSourceItem* item)
+{
+    return project_ && item ? project_->FindTitleOfSource(item) : nullptr;
+}
+
+// ---- Import -------------------------------------------------------------------
+
+void CKMMediaSrcMgr::slot_ImportMediaFiles(QStringList files, int titleIndex)
+{
+    slot_ImportMediaFiles(files, titleIndex, -1);
+}
+
+void CKMMediaSrcMgr::slot_ImportMediaFiles(QStringList files, int titleIndex, int insertPosition)
+{
+    try {
+        files.sort(Qt::CaseSensitive);
+        CKMTitleItem* title = nullptr;
+        {
+            ProjectLock lock(this);
+            if (lock.Held() && project_)
+                title = project_->GetTitleAt(titleIndex);
+        }
+        // A second request while an import runs is refused: the running
+        // importer keeps its thread and its items.
+        if (!title || IsImporting()) {
+            QTimer::singleShot(50, this, [this] { emit signal_InitFailed(); });
+            return;
+        }
+        target_ = title;
+        targetName_ = title->GetName();
+        insertPosition_ = insertPosition;
+        nextFileNumber_ = 1;
+        DeleteImporters();
+        finished_ = 0;
+        int count = std::min(1, static_cast<int>(files.size()));
+        int part = count ? (files.size() + count - 1) / count : 0;
+        for (int i = 0; i < count; ++i) {
+            auto* importer = new CKMMediaSrcImporter(this, manager_, &lock_);
+            connect(importer, &CKMMediaSrcImporter::signal_BeforeImportSingleFile, this,
+                    &CKMMediaSrcMgr::slot_BeforeImportSingleFile);
+            connect(importer, &CKMMediaSrcImporter::signal_OnSingleFileImportFailed, this,
+                    &CKMMediaSrcMgr::slot_OnSingleFileImportFailed);
+            connect(importer, &CKMMediaSrcImporter::signal_OnSingleFileImportFinished, this,
+                    &CKMMediaSrcMgr::slot_OnSingleFileImportFinished);
+            connect(importer, &CKMMediaSrcImporter::signal_OnAllFilesImportFinished, this,
+                    &CKMMediaSrcMgr::slot_OnAllFilesImportFinished);
+            connect(importer, &CKMMediaSrcImporter::signal_OnImportCancelled, this,
+                    &CKMMediaSrcMgr::slot_OnImportCancelled);
+            importer->SetFileList(files.mid(i * part, part));
+            importer->SetRefusedSuffixes(refusedSuffixes_);
+            importer->SetPictureImportEnabled(picturesEnabled_);
+            importer->SetProjectData(project_);
+            importers_.push_back(importer);
+        }
+        requested_ = files;
+        for (CKMMediaSrcImporter* importer : importers_)
+            importer->StartDelayed();
+    }
+    KALVO_CATCH_ALL(kSource)
+}
+
+void CKMMediaSrcMgr::slot_CancelImport()
+{
+    for (CKMMediaSrcImporter* importer : importers_)
+        importer->Cancel();
+}
+
+void CKMMediaSrcMgr::slot_BeforeImportSingleFile(QString path, int, int)
+{
+    emit signal_BeforeImportSingleFile(path, requested_.size(), nextFileNumber_++);
+}
+
+void CKMMediaSrcMgr::slot_OnSingleFileImportFailed(QString path, QString message, int code)
+{
+    emit signal_OnSingleFileImportFailed(path, message, code);
+}
+
+void CKMMediaSrcMgr::slot_OnSingleFileImportFinished(IKMSourceMetaItem* item, bool isNew)
+{
+    try {
+        if (!item)
+            return;
+        ProjectLock lock(this);
+        if (!lock.Held() || !project_) {
+            if (isNew)
+                DeleteMetaItem(item);
+            return;
+        }
+        IKMSourceMetaItem* use = item;
+        if (isNew) {
+            project_->AddMediaSource(item);
+        } else if (auto* video = dynamic_cast<CKMVideoItem*>(item)) {
+            use = static_cast<IKMSourceMetaItem*>(new CKMVideoItem(*video));
+        } else if (auto* picture = dynamic_cast<CKMPicItem*>(item)) {
+            use = static_cast<IKMSourceMetaItem*>(new CKMPicItem(*picture));
+        } else {
+            return;
+        }
+        // The target title was removed while the import ran: its items go too.
+        if (!target_ || project_->IndexOfTitle(target_) < 0) {
+            DeleteMetaItem(use);
+            return;
+        }
+        QString path = use->GetFilePath();
+        AddToTarget(use);
+        emit signal_OnSingleFileImportFinished(path);
+    }
+    KALVO_CATCH_ALL(kSource)
+}
+
+void CKMMediaSrcMgr::AddToTarget(IKMSourceMetaItem* item)
+{
+    if (auto* video = dynamic_cast<CKMVideoItem*>(item)) {
+        video->SetAVManager(manager_);
+        target_->InsertSource(static_cast<IKMSourceItem*>(video), insertPosition_);
+        if (insertPosition_ != -1)
+            ++insertPosition_;
+    } else if (auto* picture = dynamic_cast<CKMPicItem*>(item)) {
+        picture->SetAVManager(manager_);
+        if (CKMPicGroupItem* group = target_->GetLastPicGroup()) {
+            group->InsertPicture(picture, -1);
+        } else {
+            auto* show = new CKMPicGroupItem();
+            show->SetAVManager(manager_);
+            show->SetName(QFileInfo(picture->GetFilePath()).completeBaseName());
+            show->SetFrameImage(black4x3_);
+            show->SetPreviewFrameImage(black16x9_);
+            show->InsertPicture(picture, -1);
+            target_->InsertSource(static_cast<IKMSourceItem*>(show), insertPosition_);
+            if (insertPosition_ != -1)
+                ++insertPosition_;
+        }
+        target_->UpdateDuration();
+        target_->ApplyChapterMode();
+    }
+    emit signal_TitleTotalDurationChanged(project_->GetTotalDuration());
+    emit signal_sourceDataChanged();
+}
+
+void CKMMediaSrcMgr::slot_OnImportCancelled()
+{
+    EndImport(true, false);
+}
+
+void CKMMediaSrcMgr::slot_OnAllFilesImportFinished(bool allImported)
+{
+    EndImport(false, allImported);
+}
+
+void CKMMediaSrcMgr::EndImport(bool cancelled, bool allImported)
+{
+    try {
+        ++finished_;
+        emit signal_TitleContentChanged(targetName_);
+        if (finished_ != static_cast<int>(importers_.size()))
+            return;
+        {
+            ProjectLock lock(this);
+            if (lock.Held() && target_ && project_ && project_->IndexOfTitle(target_) >= 0)
+                target_->RefreshChapters();
+            DeleteImporters();
+        }
+        if (cancelled)
+            emit signal_OnImportCancelled();
+        else
+            emit signal_OnAllFilesImportFinished(allImported);
+    }
+    KALVO_CATCH_ALL(kSource)
+}
+
+// ---- Titles -------------------------------------------------------------------
+
+void CKMMediaSrcMgr::slot_createTitle()
+{
+    slot_createTitle(false);
+}
+
+void CKMMediaSrcMgr::slot_createTitle(bool ask)
+{
+    try {
+        {
+            ProjectLock lock(this);
+            if (!lock.Held() || !project_)
+                return;
+            CKMTitleItem* title = project_->AddTitle(-1);
+            emit signal_TitleAdded(title->GetName());
+            emit signal_TitleTotalDurationChanged(project_->GetTotalDuration());
+            emit signal_sourceDataChanged();
+        }
+        if (ask)
+            emit signal_importMediaQuery(-1);
+    }
+    KALVO_CATCH_ALL(kSource)
+}
+
+void CKMMediaSrcMgr::slot_clearAllTitles()
+{
+    try {
+        ProjectLock lock(this);
+        if (!lock.Held() || !project_)
+            return;
+        project_->DeleteAllTitles();
+        target_ = nullptr;
+        emit signal_AllTitleCleared();
+        emit signal_TitleTotalDurationChanged(project_->GetTotalDuration());
+        emit signal_sourceDataChanged();
+    }
+    KALVO_CATCH_ALL(kSource)
+}
+
+void CKMMediaSrcMgr::slot_move_titles(std::vector<CKMTitleItem*> titles, bool down)
+{
+    try {
+        ProjectLock lock(this);
+        if (!lock.Held() || !project_)
+            return;
+        if (down)
+            std::reverse(titles.begin(), titles.end());
+        bool moved = false, previousFailed = false;
+        int previousIndex = -1;
+        for (CKMTitleItem* title : titles) {
+            int i = project_->IndexOfTitle(title);
+            if (i < 0)
+                continue;
+            if (previousFailed && (down ? previousIndex - i <= 1 : i - previousIndex <= 1))
+                continue;
+            int to = down ? i + 1 : i - 1;
+            bool ok = project_->MoveTitle(i, to);
+            moved = moved || ok;
+            previousFailed = !ok;
+            previousIndex = ok ? to : i;
+        }
+        if (moved) {
+            emit signal_TitlesOrderChanged();
+            emit signal_sourceDataChanged();
+        }
+    }
+    KALVO_CATCH_ALL(kSource)
+}
+
+void CKMMediaSrcMgr::slot_RenameSourceItem(IKMSourceItem* item, QString name)
+{
+    try {
+        if (!item)
+            return;
+        ProjectLock lock(this);
+        if (!lock.Held() || !project_)
+            return;
+        int type = item->GetSourceType();
+        if (type == 1 || type == 2) {
+            item->SetName(name);
+            emit signal_sourceDataChanged();
+            return;
+        }
+        CKMTitleItem* title = AsTitle(item);
+        if (!title)
+            return;
+        for (CKMTitleItem* other : project_->GetTitleList())
+            if (other != title && other->GetName() == name)
+                return;
+        QString old = title->GetName();
+        title->SetName(name);
+        if (title == target_)
+            targetName_ = name;
+        emit signal_TitleNameChanged(old, name);
+        emit signal_sourceDataChanged();
+    }
+    KALVO_CATCH_ALL(kSource)
+}
+
+void CKMMediaSrcMgr::slot_setTitleChapters(CKMTitleItem* title, CKMChapterItemList_t chapters)
+{
+    try {
+        ProjectLock lock(this);
+        if (!lock.Held() || !project_ || project_->IndexOfTitle(title) < 0)
+            return;
+        title->MakeChaptersFromList(chapters);
+        emit signal_TitleChapterChanged(title->GetName());
+    }
+    KALVO_CATCH_ALL(kSource)
+}
+
+void CKMMediaSrcMgr::slot_QuerySourceDuration(CBaseTime& total)
+{
+    ProjectLock lock(this);
+    if (lock.Held() && project_)
+        total = project_->GetTotalDuration();
+}
+
+void CKMMediaSrcMgr::slot_QueryTitleItemByName(CKMTitleItem** title, QString name)
+{
+    if (!title)
+        return;
+    ProjectLock lock(this);
+    *title = lock.Held() && project_ ? project_->FindTitleByName(name) : nullptr;
+}
+
+// ---- Items --------------------------------------------------------------------
+
+void CKMMediaSrcMgr::slot_removeSouItems(std::vector<IKMSourceItem*> items)
+{
+    try {
+        int deletedTitles = 0;
+        bool deleted = false;
+        {
+            ProjectLock lock(this);
+            if (!lock.Held() || !project_)
+                return;
+            std::vector<CKMTitleItem*> touched;
+            for (IKMSourceItem* item : items) {
+                int index = -1;
+                for (CKMTitleItem* t : project_->GetTitleList())
+                    if (static_cast<IKMSourceItem*>(t) == item)
+                        index = project_->IndexOfTitle(t);
+                if (index >= 0) {
+                    CKMTitleItem* title = project_->GetTitleAt(index);
+                    QString name = title->GetName();
+                    touched.erase(std::remove(touched.begin(), touched.end(), title), touched.end());
+                    if (title == target_)
+                        target_ = nullptr;
+                    project_->DeleteTitleAt(index);
+                    ++deletedTitles;
+                    deleted = true;
+                    if (items.size() == 1)
+                        emit signal_TitleRemoved(name);
+                    continue;
+                }
+                CKMTitleItem* title = TitleOf(item);
+                if (!title)
+                    continue;
+                title->DeleteSourceAt(title->IndexOfSource(item));
+                deleted = true;
+                emit signal_TitleContentChanged(title->GetName());
+                Remember(touched, title);
+            }
+            for (CKMTitleItem* title : touched)
+                title->RefreshChapters();
+        }
+        if (deleted)
+            ReportChange();
+        if (deletedTitles > 1)
+            emit signal_TitlesRemoved();
+    }
+    KALVO_CATCH_ALL(kSource)
+}
+
+void CKMMediaSrcMgr::slot_move_sourceItems_to(QList<IKMSourceItem*> items, IKMSourceItem* target)
+{
+    try {
+        if (items.isEmpty() || !target)
+            return;
+        ProjectLock lock(this);
+        if (!lock.Held() || !project_)
+            return;
+        CKMTitleItem* destination = AsTitle(target);
+        if (!destination)
+            destination = TitleOf(target);
+        if (!destination || project_->IndexOfTitle(destination) < 0)
+            return;
+        if (AsTitle(items.front())) {
+            bool moved = false;
+            for (IKMSourceItem* item : items) {
+                CKMTitleItem* title = AsTitle(item);
+                if (title)
+                    moved = project_->MoveTitle(project_->IndexOfTitle(title), project_->IndexOfTitle(destination)) ||
+                            moved;
+            }
+            if (moved) {
+                emit signal_TitlesOrderChanged();
+                ReportChange();
+            }
+            return;
+        }
+        std::vector<CKMTitleItem*> touched;
+        std::vector<IKMSourceItem*> taken;
+        for (IKMSourceItem* item : items) {
+            CKMTitleItem* title = TitleOf(item);
+            if (!title || AsTitle(item))
+                continue;
+            title->RemoveSource(item);
+            taken.push_back(item);
+            Remember(touched, title);
+            emit signal_TitleContentChanged(title->GetName());
+        }
+        if (taken.empty())
+            return;
+        Remember(touched, destination);
+        for (IKMSourceItem* item : taken) {
+            int index = static_cast<IKMSourceItem*>(destination) == target ? -1 : destination->IndexOfSource(target);
+            if (item->GetSourceType() == 2)
+                emit signal_picGroupItemMoveOutTitle();
+            destination->InsertSource(item, index);
+            emit signal_TitleContentChanged(destination->GetName());
+        }
+        for (CKMTitleItem* title : touched)
+            title->RefreshChapters();
+        ReportChange();
+    }
+    KALVO_CATCH_ALL(kSource)
+}
+
+void CKMMediaSrcMgr::slot_move_sourceItems(std::vector<IKMSourceItem*> items, bool down)
+{
+    try {
+        ProjectLock lock(this);
+        if (!lock.Held() || !project_)
+            return;
+        if (down)
+            std::reverse(items.begin(), items.end());
+        std::vector<CKMTitleItem*> touched;
+        bool moved = false, previousFailed = false;
+        CKMTitleItem* previousTitle = nullptr;
+        int previousIndex = -1;
+        for (IKMSourceItem* item : items) {
+            CKMTitleItem* T = TitleOf(item);
+            if (!T)
+                continue;
+            int t = project_->IndexOfTitle(T);
+            int i = T->IndexOfSource(item);
+            if (previousFailed && previousTitle == T && (down ? previousIndex - i <= 1 : i - previousIndex <= 1))
+                continue;
+            int lastTitle = project_->GetTitleCount() - 1;
+            bool ok = true;
+            CKMTitleItem* to = T;
+            int at = 0;
+            if (down) {
+                if (i == T->GetSourceCount() - 1) {
+                    if (t == lastTitle)
+                        ok = false;
+                    else
+                        to = project_->GetTitleAt(t + 1), at = 0;
+                } else {
+                    at = i + 1;
+                }
+            } else {
+                if (i == 0) {
+                    if (t == 0)
+                        ok = false;
+                    else
+                        to = project_->GetTitleAt(t - 1), at = -1;
+                } else {
+                    at = i - 1;
+                }
+            }
+            if (ok) {
+                T->RemoveSource(item);
+                if (to != T && item->GetSourceType() == 2)
+                    emit signal_picGroupItemMoveOutTitle();
+                to->InsertSource(item, at);
+                emit signal_TitleContentChanged(T->GetName());
+                if (to != T)
+                    emit signal_TitleContentChanged(to->GetName());
+                Remember(touched, T);
+                Remember(touched, to);
+                moved = true;
+            }
+            previousFailed = !ok;
+            previousTitle = ok ? to : T;
+            previousIndex = ok ? to->IndexOfSource(item) : i;
+        }
+        for (CKMTitleItem* title : touched)
+            title->RefreshChapters();
+        if (moved)
+            ReportChange();
+    }
+    KALVO_CATCH_ALL(kSource)
+}
+
+void CKMMediaSrcMgr::slot_cloneSourceItem(IKMSourceItem* item)
+{
+    try {
+        if (!item || item->GetSourceType() == 2)
+            return;
+        ProjectLock lock(this);
+        if (!lock.Held() || !project_)
+            return;
+        if (CKMTitleItem* title = AsTitle(item)) {
+            int index = project_->IndexOfTitle(title);
+            if (index < 0)
+                return;
+            CKMTitleItem* copy = project_->CloneTitleAt(index);
+            if (copy)
+                emit signal_TitleAdded(copy->GetName());
+        } else if (CKMVideoItem* video = AsVideo(item)) {
+            CKMTitleItem* title = TitleOf(item);
+            if (!title)
+                return;
+            auto* copy = new CKMVideoItem(*video);
+            title->InsertSource(static_cast<IKMSourceItem*>(copy), title->IndexOfSource(item) + 1);
+            title->RefreshChapters();
+            emit signal_TitleContentChanged(title->GetName());
+        } else {
+            return;
+        }
+        ReportChange();
+    }
+    KALVO_CATCH_ALL(kSource)
+}
+
+void CKMMediaSrcMgr::slot_changeVideoSourceStream(IKMSourceItem* item, IKMSourceItem* other)
+{
+    try {
+        CKMVideoItem* video = AsVideo(item);
+        CKMVideoItem* chosen = AsVideo(other);
+        if (!video || !chosen || video->GetFilePath() != chosen->GetFilePath())
+            return;
+        ProjectLock lock(this);
+        if (!lock.Held())
+            return;
+        CKMTitleItem* title = TitleOf(item);
+        if (!title)
+            return;
+        bool changed = false;
+        for (int type : {1, 2}) {
+            int id = chosen->GetSelectedStreamId(type);
+            if (id != video->GetSelectedStreamId(type))
+                changed = video->SelectStream(type, id) || changed;
+        }
+        if (changed) {
+            title->RegenerateChapters();
+            ReportChange();
+        }
+    }
+    KALVO_CATCH_ALL(kSource)
+}
+
+void CKMMediaSrcMgr::slot_videoEditDlg_accepted(CKMVideoItem* item, CKMVideoItem* edited)
+{
+    try {
+        if (!item || !edited || item->GetFilePath() != edited->GetFilePath())
+            return;
+        ProjectLock lock(this);
+        if (!lock.Held())
+            return;
+        CKMTitleItem* title = TitleOf(static_cast<IKMSourceItem*>(item));
+        if (!title || item->HasSameEdits(*edited))
+            return;
+        item->CopyFrom(*edited);
+        CKMVideoItemGrapPic grabber(manager_, item);
+        grabber.SetApplyEffects(1);
+        grabber.SetApplyTextWatermark(1);
+        grabber.SetApplyPicWatermark(1);
+        grabber.SetApplyCrop(1);
+        grabber.Grab(item->GetThumbnailPath().toUtf8().toStdString(), 5, 640, 480, true, true);
+        title->RegenerateChapters();
+        title->UpdateThumbnail();
+        emit signal_TitleContentChanged(title->GetName());
+        ReportChange();
+    }
+    KALVO_CATCH_ALL(kSource)
+}
+
+void CKMMediaSrcMgr::slot_ApplyPicGroupEditResult(CKMPicGroupItem* group, CKMPicGroupItem* edited)
+{
+    try {
+        if (!group || !edited || group == edited)
+            return;
+        ProjectLock lock(this);
+        if (!lock.Held())
+            return;
+        CKMTitleItem* title = TitleOf(static_cast<IKMSourceItem*>(group));
+        if (!title)
+            return;
+        group->CopyFrom(*edited);
+        group->UpdateDuration();
+        title->RegenerateChapters();
+        title->UpdateThumbnail();
+        emit signal_TitleContentChanged(title->GetName());
+        ReportChange();
+    }
+    KALVO_CATCH_ALL(kSource)
+}
