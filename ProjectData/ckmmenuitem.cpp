@@ -252,7 +252,11 @@ int32_t CKMMenuItem::BuildBGTimeline(IAVSource* importer, ISimpleEditTimeLine* t
     int32_t kind = bg_->GetKind();
     int64_t length = 0;
     if (kind == 0 && bg_->GetMediaType() == 2) {
+        auto* pending = static_cast<IKalvoException*>(GetKalvoException());
+        pending->ClearError();
         bool opened = importer->Open(bg_->GetSourcePath().toUtf8().constData());
+        if (!opened && pending->GetErrorCode() != 0)
+            KalvoBased::ThrowPendingError();
         const KMMovieInfo* movie = opened && importer->GetMovieCount() > 0 ? importer->GetMovie(0) : nullptr;
         const KMMediaStreamInfo* video = nullptr;
         for (int32_t i = 0; movie && i < movie->streamCount; ++i)
