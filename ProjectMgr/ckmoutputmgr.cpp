@@ -170,6 +170,14 @@ void CKMOutputMgr::PrepareProfile()
     s->Release();
 }
 
+void CKMOutputMgr::DiscButtonCorners(const QRect& r, int hd, int hp, uint16_t corners[4])
+{
+    corners[0] = static_cast<uint16_t>(std::max(0, r.left()));
+    corners[1] = static_cast<uint16_t>(std::max(0, r.top() * hd / hp));
+    corners[2] = static_cast<uint16_t>(std::max(0, r.right() + 1));
+    corners[3] = static_cast<uint16_t>(std::max(0, (r.bottom() + 1) * hd / hp));
+}
+
 QString CKMOutputMgr::WrapExactSeek(const QString& seix)
 {
     IAVSource* importer = Checked(manager_, "media manager")->CreateImporter("SimpleEditImporter");
@@ -227,8 +235,9 @@ void CKMOutputMgr::BuildMenuPGC(CKMMenuItem* page, AVBased::ISetDiscMenu* menu, 
         auto* button = static_cast<CKMMenuButton*>(element);
         AVBased::ISetButton* b = Checked(pgc->AddButton(), "button");
         QRect r = element->GetRect();
-        b->SetPosition(static_cast<uint16_t>(r.left()), static_cast<uint16_t>(r.top() * hd / hp),
-                       static_cast<uint16_t>(r.right() + 1), static_cast<uint16_t>((r.bottom() + 1) * hd / hp));
+        uint16_t corners[4];
+        DiscButtonCorners(r, hd, hp, corners);
+        b->SetPosition(corners[0], corners[1], corners[2], corners[3]);
         ButtonFunction f = kNeutral;
         int code = button->GetButtonFunction();
         if (pageKind == KM_PAGE_MAIN) {
@@ -304,8 +313,8 @@ void CKMOutputMgr::DoBuild()
         ratio_ = menus_->GetDVDRatio();
     buildFiles_.clear();
     Checked(project_, "project");
-    AVBased::IDiscProject* disc = Checked(discProject_, "engine project");
     PrepareProfile();
+    AVBased::IDiscProject* disc = Checked(discProject_, "engine project");
     AVBased::ISetDiscProject* setter = Checked(disc->GetProjectSetter(), "project setter");
     setter->Clear();
     // Without menu pages (no template) the disc is built without menus.

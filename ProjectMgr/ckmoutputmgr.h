@@ -8,6 +8,7 @@
 #include "kmmanagersettings.h"
 
 #include <QObject>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 
@@ -72,6 +73,9 @@ public:
     // The audio bitrate the profile gets for a base rate and an output rate.
     static int AudioBitrateFor(int baseKbps, int outputKbps);
     static int SnapAudioBitrate(int kbps);
+    // A button's corners on the disc picture: right and bottom exclusive,
+    // rows scaled from the page height hp to the picture height hd.
+    static void DiscButtonCorners(const QRect& r, int hd, int hp, uint16_t corners[4]);
 
 public slots:
     void slot_DVDRatioChanged(DVDFrameRatio ratio) { ratio_ = ratio; }
