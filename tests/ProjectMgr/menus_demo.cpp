@@ -438,4 +438,111 @@ TEST_F(MenusDemo, EveryTemplateMakesWorkingMenus)
     }
 }
 
+
+std::string Listing(const std::string& folder, const std::string& pattern)
+{
+    std::string found = ShellOutput("cd " + ShellQuote(folder) + " && ls -d " + pattern + " 2>/dev/null");
+    while (!found.empty() && found.back() == '\n')
+        found.pop_back();
+    return found;
+}
+
+TEST_F(MenusDemo, EveryCreateModeLeavesWhatItNames)
+{
+    MakeProject();
+    WireMenus(Q(ProgramFolder() + "/StandardTemplates"));
+    sources_->slot_createTitle();
+    sources_->slot_createTitle();
+    Import(*sources_, {Q(Clips() + "/bars.mkv")}, 0);
+    Import(*sources_, {Q(Clips() + "/bars.mkv")}, 1);
+    // Two titles renamed alike keep their own buttons and titles.
+    sources_->slot_RenameSourceItem(project_->GetTitleAt(0), "Same \"name\"");
+    sources_->slot_RenameSourceItem(project_->GetTitleAt(1), "Same \"name\"");
+    ASSERT_EQ(menus_->GetTitlePages().size(), 1u);
+    CKMMenuItem* page = menus_->GetTitlePages()[0];
+    ASSERT_EQ(page->GetContentNodeCount(), 2);
+    EXPECT_EQ(page->GetContentNodeAt(0)->GetTitle(), project_->GetTitleAt(0));
+    EXPECT_EQ(page->GetContentNodeAt(1)->GetTitle(), project_->GetTitleAt(1));
+
+    const std::string work = MakeTempDir("modes");
+    const std::string bin = ProgramFolder();
+    struct Case {
+        int mode;
+        const char* medium;
+        bool image;
+        bool folder;
+    } const cases[] = {{0, "", false, true},          {1, "", true, false},         {2, "", true, true},
+                       {3, "dvd-r", false, false},    {4, "dvd-rw-used", true, false}, {5, "dvd+r", false, true},
+                       {6, "dvd+rw-used", true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        // The first run is NTSC 16:9 with menus but no chapter menus.
+        if (c.mode == 0)
+            menus_->slot_ChangeDVDRatio(DVD_RATIO_16_9);
+        else if (c.mode == 1)
+            menus_->slot_ChangeDVDRatio(DVD_RATIO_4_3);
+        auto output = NewOutput(c.mode == 0 ? 1 : 0, 1);
+        output->SetDiscOutput(c.mode >= 3);
+        output->SetISOOutput(c.mode == 1 || c.mode == 2 || c.mode == 4 || c.mode == 6);
+        output->SetFolderOutput(c.mode == 0 || c.mode == 2 || c.mode == 5 || c.mode == 6);
+        ASSERT_EQ(output->GetCreateMode(), c.mode);
+        std::string drive;
+        if (*c.medium) {
+            drive = work + "/drive" + std::to_string(c.mode);
+            ASSERT_EQ(0, RunShell(ShellQuote(bin + "/quillon-tool") + " sim-create " + ShellQuote(drive) +
+                                  " --media " + c.medium));
+            output->SetBurner(Q(drive));
+        }
+        output->BuildProject();
+        std::string printed = RunEngine(output->GetProjectXmlPath(), "QUILLON_SIM_DRIVES=" + ShellQuote(drive) +
+                                                                         " QUILLON_SIM_CLOCK=virtual ");
+        ASSERT_NE(printed.find("exit=0"), std::string::npos) << printed;
+        const std::string out = output->GetOutputPath().toStdString();
+        const std::string image = Listing(out, "*.iso");
+        const std::string folder = Listing(out, "*/");
+        EXPECT_EQ(c.image, !image.empty()) << image;
+        EXPECT_EQ(c.folder, !folder.empty()) << folder;
+        const std::string source = !drive.empty() ? drive + "/medium.img" : !image.empty() ? out + "/" + image
+                                                                                             : out + "/" + folder;
+        const std::string titles = DvdTitlesOf(source);
+        EXPECT_NE(titles.find("Title: 02"), std::string::npos) << titles;
+        EXPECT_EQ(titles.find("Title: 03"), std::string::npos) << titles;
+        if (c.mode == 0) {
+            std::string info = ShellOutput("lsdvd -v " + ShellQuote(source) + " 2>/dev/null");
+            EXPECT_NE(info.find("NTSC"), std::string::npos) << info;
+            EXPECT_NE(info.find("16/9"), std::string::npos) << info;
+            // Menu mode 1: the title sets have no chapter menus.
+            for (int t = 1; t <= 2; ++t)
+                EXPECT_TRUE(MenuButtons(out + "/" + folder, t).empty());
+        }
+    }
+}
+
+TEST_F(MenusDemo, FailuresReachTheCallerAndLeaveNoProjectFile)
+{
+    MakeProject();
+    WireMenus(Q(ProgramFolder() + "/StandardTemplates"));
+    sources_->slot_createTitle();
+    Import(*sources_, {Q(Clips() + "/bars.mkv")}, 0);
+    auto output = NewOutput(0, 2);
+    output->BuildProject();
+    ASSERT_TRUE(QFile::exists(output->GetProjectXmlPath()));
+
+    // The engine refuses to save a project it cannot hold: no file is left.
+    for (int i = 0; i < 259; ++i)
+        project_->AddTitle(-1);
+    CKMTitleItem* first = project_->GetTitleAt(0);
+    for (int i = 1; i < project_->GetTitleCount(); ++i)
+        project_->GetTitleAt(i)->AddSource(first->GetSource(0)->Clone());
+    output->SetMenuMode(0);
+    try {
+        output->BuildProject();
+        ADD_FAILURE() << "a project of 260 titles was saved";
+    } catch (CBaseException& e) {
+        EXPECT_NE(e.code(), 0);
+        EXPECT_FALSE(e.message().empty());
+    }
+    EXPECT_FALSE(QFile::exists(output->GetProjectXmlPath()));
+}
+
 } // namespace
