@@ -7,13 +7,13 @@
 #include "ckmmenutextbutton.h"
 #include "ckmmenutextpic.h"
 #include "ckmmenuthumbnailbutton.h"
+#include "kmfilecopy.h"
 #include "kmmediaselection.h"
 
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
 #include <QPainter>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cstring>
@@ -69,17 +69,6 @@ void CopyText(char* target, size_t size, const QString& text)
     target[n] = 0;
 }
 
-bool SaveImage(const QImage& image, const QString& path)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (!image.save(&file, "PNG")) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
-}
 } // namespace
 
 CKMMenuItem::CKMMenuItem(int32_t pageType, IAVManager* manager)
@@ -518,5 +507,5 @@ void CKMMenuItem::RenderHighlightLayers(int width, int height)
         }
     }
     for (int i = 0; i < 3; ++i)
-        SaveImage(pictures[i].scaled(width, height, Qt::IgnoreAspectRatio, Qt::FastTransformation), layers_[i].Path());
+        KMSavePngReplacing(pictures[i].scaled(width, height, Qt::IgnoreAspectRatio, Qt::FastTransformation), layers_[i].Path());
 }

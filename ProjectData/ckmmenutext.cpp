@@ -1,10 +1,11 @@
 #include "ckmmenutext.h"
 
+#include "kmfilecopy.h"
+
 #include <QFile>
 #include <QFont>
 #include <QImage>
 #include <QPainter>
-#include <QSaveFile>
 #include <QTextDocument>
 
 #include <cmath>
@@ -64,12 +65,5 @@ bool CKMMenuText::RenderToPng()
         QPainter painter(&picture);
         document.drawContents(&painter);
     }
-    QSaveFile file(png_.Path());
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (!picture.save(&file, "PNG")) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return KMSavePngReplacing(picture, png_.Path());
 }

@@ -1,8 +1,9 @@
 #include "ckmmenutextpic.h"
 
+#include "kmfilecopy.h"
+
 #include <QImage>
 #include <QPainter>
-#include <QSaveFile>
 #include <QTextDocument>
 
 #include <cmath>
@@ -46,12 +47,5 @@ bool CKMMenuTextPic::RenderToPng()
             painter.setOpacity(alpha / 255.0);
         painter.drawImage(dx, dy, layer);
     }
-    QSaveFile file(rendered_.Path());
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (!picture.save(&file, "PNG")) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return KMSavePngReplacing(picture, rendered_.Path());
 }

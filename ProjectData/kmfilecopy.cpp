@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QSaveFile>
 
 bool KMReplaceWithCopy(const QString& source, const QString& target)
@@ -28,4 +29,16 @@ bool KMReplaceWithCopy(const QString& source, const QString& target)
         }
     }
     return out.commit();
+}
+
+bool KMSavePngReplacing(const QImage& image, const QString& path)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    if (!image.save(&file, "PNG")) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
 }

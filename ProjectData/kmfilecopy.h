@@ -5,5 +5,11 @@
 
 #include <QString>
 
+class QImage;
+
 // True when target now holds a copy of source; on failure target is unchanged.
 bool KMReplaceWithCopy(const QString& source, const QString& target);
+
+// Saves a picture as PNG beside the path and renames it over the path, so a
+// failed save keeps the old file.
+bool KMSavePngReplacing(const QImage& image, const QString& path);

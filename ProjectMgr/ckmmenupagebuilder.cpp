@@ -401,26 +401,35 @@ CKMMenuThumbnailButton* CKMMenuPageBuilder::MakeThumbnailButton(const SonVideoBt
     return button;
 }
 
+namespace {
+// Keeps one button of a function on the page when it is wanted, made from
+// the last record of that function, and removes it when it is not.
+template <typename List, typename Make>
+void PlaceButton(CKMMenuItem* page, int32_t mask, int32_t function, bool wanted, const List& records, Make make)
+{
+    CKMMenuButton* existing = nullptr;
+    for (CKMMenuVisibleElem* element : page->GetElements(mask))
+        if (static_cast<CKMMenuButton*>(element)->GetButtonFunction() == function)
+            existing = static_cast<CKMMenuButton*>(element);
+    if (wanted && !existing) {
+        for (int32_t i = records.count - 1; i >= 0; --i)
+            if (records.items[i].basic.eBtnFunction == function) {
+                page->AddElement(make(&records.items[i]));
+                break;
+            }
+    } else if (!wanted && existing) {
+        page->RemoveElement(existing);
+        delete existing;
+    }
+}
+} // namespace
+
 void CKMMenuPageBuilder::PlaceMainMenuTextButtons(CKMMenuItem* mainMenu, bool remark)
 {
     const CharacterBtnList& records = Layout(0, true)->element.characterBtns;
-    for (int32_t function : {e_BtnPlayAll, e_BtnTitleMenu, e_BtnRemarkMenu}) {
-        bool wanted = function != e_BtnRemarkMenu || remark;
-        CKMMenuButton* existing = nullptr;
-        for (CKMMenuVisibleElem* element : mainMenu->GetElements(KM_ELEM_TEXT_BUTTON))
-            if (static_cast<CKMMenuButton*>(element)->GetButtonFunction() == function)
-                existing = static_cast<CKMMenuButton*>(element);
-        if (wanted && !existing) {
-            for (int32_t i = records.count - 1; i >= 0; --i)
-                if (records.items[i].basic.eBtnFunction == function) {
-                    mainMenu->AddElement(MakeTextButton(&records.items[i]));
-                    break;
-                }
-        } else if (!wanted && existing) {
-            mainMenu->RemoveElement(existing);
-            delete existing;
-        }
-    }
+    for (int32_t function : {e_BtnPlayAll, e_BtnTitleMenu, e_BtnRemarkMenu})
+        PlaceButton(mainMenu, KM_ELEM_TEXT_BUTTON, function, function != e_BtnRemarkMenu || remark, records,
+                    [this](const CharacterBtnInfo* r) { return MakeTextButton(r); });
 }
 
 void CKMMenuPageBuilder::PlaceSwitchButtons(CKMMenuItem* page, int32_t index, int32_t count)
@@ -428,24 +437,11 @@ void CKMMenuPageBuilder::PlaceSwitchButtons(CKMMenuItem* page, int32_t index, in
     const CartoonInfo* layout = Layout(page->GetPageType(), index == 0);
     if (!layout)
         return;
-    const SwitchBtnList& records = layout->element.switchBtns;
     for (int32_t function : {e_BtnBack, e_BtnNextPage, e_BtnPreviousPage, e_BtnMainMenu}) {
         bool wanted = function == e_BtnBack || (function == e_BtnNextPage && index < count - 1) ||
                       ((function == e_BtnPreviousPage || function == e_BtnMainMenu) && index > 0);
-        CKMMenuButton* existing = nullptr;
-        for (CKMMenuVisibleElem* element : page->GetElements(KM_ELEM_BUTTON))
-            if (static_cast<CKMMenuButton*>(element)->GetButtonFunction() == function)
-                existing = static_cast<CKMMenuButton*>(element);
-        if (wanted && !existing) {
-            for (int32_t i = records.count - 1; i >= 0; --i)
-                if (records.items[i].basic.eBtnFunction == function) {
-                    page->AddElement(MakeSwitchButton(&records.items[i]));
-                    break;
-                }
-        } else if (!wanted && existing) {
-            page->RemoveElement(existing);
-            delete existing;
-        }
+        PlaceButton(page, KM_ELEM_BUTTON, function, wanted, layout->element.switchBtns,
+                    [this](const SwitchBtn* r) { return MakeSwitchButton(r); });
     }
 }
 
