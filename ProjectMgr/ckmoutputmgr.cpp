@@ -245,7 +245,7 @@ void CKMOutputMgr::BuildMenuPGC(CKMMenuItem* page, AVBased::ISetDiscMenu* menu, 
                 f = {0, 1, 0, 1, 0};
             else if (code == e_BtnRemarkMenu)
                 f = {1, 0, 1, Byte(titlePages + 2), 0};
-            else if (code == e_BtnTitleMenu)
+            else if (code == e_BtnTitleMenu && titlePages > 0) // no title page: stays neutral
                 f = {4, 0, 1, 2, 0};
         } else if (pageKind == KM_PAGE_TITLE) {
             if (code == KM_BTN_TITLE_THUMBNAIL || code == KM_BTN_TITLE_THUMBNAIL_ALT) {

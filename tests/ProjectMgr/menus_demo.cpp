@@ -545,4 +545,37 @@ TEST_F(MenusDemo, FailuresReachTheCallerAndLeaveNoProjectFile)
     EXPECT_FALSE(QFile::exists(output->GetProjectXmlPath()));
 }
 
+
+TEST_F(MenusDemo, DamagedTemplatesStillPutEveryTitleOnTheDisc)
+{
+    // One template without thumbnail buttons and without one piece of art,
+    // one whose index is broken.
+    const std::string root = MakeTempDir("templates");
+    const std::string source = ProgramFolder() + "/StandardTemplates";
+    ASSERT_EQ(0, RunShell("mkdir -p " + ShellQuote(root + "/Classic") + " && cp -r " +
+                          ShellQuote(source + "/Common") + " " + ShellQuote(root) + " && cp -r " +
+                          ShellQuote(source + "/Classic/Harbour") + " " + ShellQuote(source + "/Classic/Creme") +
+                          " " + ShellQuote(root + "/Classic")));
+    ASSERT_EQ(0, RunShell("perl -0pi -e 's#<SonVideoBtn count=\"6\">.*?</SonVideoBtn>#<SonVideoBtn "
+                          "count=\"0\"></SonVideoBtn>#gs' " +
+                          ShellQuote(root + "/Classic/Harbour/menus/title_43.xml") + " && rm " +
+                          ShellQuote(root + "/Classic/Harbour/art/rule.png") + " && echo '<DVDPattern><Common' > " +
+                          ShellQuote(root + "/Classic/Creme/Pattern.xml")));
+    MakeProject();
+    WireMenus(Q(root));
+    ASSERT_EQ(styles_->GetStyleList().size(), 1u);
+    sources_->slot_createTitle();
+    sources_->slot_createTitle();
+    Import(*sources_, {Q(Clips() + "/bars.mkv")}, 0);
+    Import(*sources_, {Q(Clips() + "/wide.mkv")}, 1);
+    ASSERT_NE(menus_->GetMainMenu(), nullptr);
+    EXPECT_TRUE(menus_->GetTitlePages().empty());
+    auto output = NewOutput(0, 2);
+    output->BuildProject();
+    ASSERT_TRUE(disc_->Load(output->GetProjectXmlPath().toUtf8().constData()));
+    const AVBased::DiscProjectData* data = disc_->GetProjectData();
+    EXPECT_EQ(data->titleCount, 2);
+    EXPECT_EQ(data->vmgmMenuPgcCount, 1);
+}
+
 } // namespace
