@@ -28,6 +28,8 @@ CKMMenuMgr::CKMMenuMgr(QObject* parent)
     qRegisterMetaType<CKMMenuMgr::DataChangeType>("CKMMenuMgr::DataChangeType");
     qRegisterMetaType<CBaseTime>("CBaseTime");
     qRegisterMetaType<DVDFrameRatio>("DVDFrameRatio");
+    qRegisterMetaType<CKMMenuItem*>("CKMMenuItem*");
+    qRegisterMetaType<CKMMenuText*>("CKMMenuText*");
 }
 
 CKMMenuMgr::~CKMMenuMgr()

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "ckmmenuitem.h"
+#include "ckmmenutext.h"
 #include "dvdpattern.h"
 #include "foundation_shim.h"
 #include "kmmanagersettings.h"
@@ -19,7 +20,6 @@ class CKMMenuBGMusic;
 class CKMMenuButton;
 class CKMMenuPageBuilder;
 class CKMMenuStyleMgr;
-class CKMMenuText;
 class CKMMenuThumbnail;
 class CKMMenuThumbnailButton;
 class CKMProjectData;
@@ -27,6 +27,8 @@ class CKMTitleItem;
 
 enum DVDFrameRatio { DVD_RATIO_4_3 = 0, DVD_RATIO_16_9 = 1 };
 Q_DECLARE_METATYPE(DVDFrameRatio)
+Q_DECLARE_METATYPE(CKMMenuItem*)
+Q_DECLARE_METATYPE(CKMMenuText*)
 
 class CKMMenuMgr : public QObject {
     Q_OBJECT

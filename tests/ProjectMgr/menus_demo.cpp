@@ -8,6 +8,7 @@
 #include "ckmmenuitem.h"
 #include "ckmmenumgr.h"
 #include "ckmmenustylemgr.h"
+#include "ckmmenutext.h"
 #include "ckmoutputmgr.h"
 #include "ckmprojectdata.h"
 #include "ckmtitleitem.h"
@@ -576,6 +577,79 @@ TEST_F(MenusDemo, DamagedTemplatesStillPutEveryTitleOnTheDisc)
     const AVBased::DiscProjectData* data = disc_->GetProjectData();
     EXPECT_EQ(data->titleCount, 2);
     EXPECT_EQ(data->vmgmMenuPgcCount, 1);
+}
+
+
+TEST_F(MenusDemo, ThirteenTitlesMakeThreeTitlePagesKeptInStep)
+{
+    MakeProject();
+    settings_.dvdDisplayRatio = 2;
+    WireMenus(Q(ProgramFolder() + "/StandardTemplates"));
+    EXPECT_EQ(settings_.dvdDisplayRatio, 0);
+    sources_->slot_createTitle();
+    Import(*sources_, {Q(Clips() + "/bars.mkv")}, 0);
+    CKMTitleItem* first = project_->GetTitleAt(0);
+    for (int i = 1; i < 13; ++i) {
+        CKMTitleItem* title = project_->AddTitle(-1);
+        title->AddSource(first->GetSource(0)->Clone());
+        menus_->slot_TitleAdded(title->GetName());
+    }
+    std::vector<CKMMenuItem*> pages = menus_->GetTitlePages();
+    ASSERT_EQ(pages.size(), 3u);
+    int expected[3][5] = {// nodes, back, next, previous, main menu
+                          {6, 1, 1, 0, 0},
+                          {6, 1, 1, 1, 1},
+                          {1, 1, 0, 1, 1}};
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_EQ(pages[k]->GetTitleName(), QString("Title Page%1").arg(k + 1));
+        EXPECT_EQ(pages[k]->GetContentNodeCount(), expected[k][0]);
+        EXPECT_EQ(Functions(pages[k], e_BtnBack), expected[k][1]);
+        EXPECT_EQ(Functions(pages[k], e_BtnNextPage), expected[k][2]);
+        EXPECT_EQ(Functions(pages[k], e_BtnPreviousPage), expected[k][3]);
+        EXPECT_EQ(Functions(pages[k], e_BtnMainMenu), expected[k][4]);
+    }
+    EXPECT_GT(menus_->GetMenuDuration().GetSeconds(), 0.0);
+
+    // A rename changes only that node's name.
+    QSignalSpy changed(menus_.get(), &CKMMenuMgr::signal_MenuDataChanged);
+    QString oldName = project_->GetTitleAt(7)->GetName();
+    project_->GetTitleAt(7)->SetName("Renamed");
+    menus_->slot_TitleNameChanged(oldName, "Renamed");
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_EQ(changed.at(0).at(0).value<CKMMenuItem*>(), pages[1]);
+    EXPECT_EQ(changed.at(0).at(1).value<CKMMenuMgr::DataChangeType>(), CKMMenuMgr::NameChanged);
+    EXPECT_EQ(pages[1]->GetContentNodeAt(1)->GetName(), "Renamed");
+
+    // Removing the only title of the last page deletes that page.
+    QSignalSpy counted(menus_.get(), &CKMMenuMgr::signal_TitleMenuCountChanged);
+    QString last = project_->GetTitleAt(12)->GetName();
+    ASSERT_TRUE(project_->DeleteTitleAt(12));
+    menus_->slot_TitleRemoved(last);
+    EXPECT_EQ(counted.count(), 1);
+    pages = menus_->GetTitlePages();
+    ASSERT_EQ(pages.size(), 2u);
+    EXPECT_EQ(Functions(pages[1], e_BtnNextPage), 0);
+
+    // The ratio it already has changes nothing; menus off keep the pages.
+    QSignalSpy ratio(menus_.get(), &CKMMenuMgr::signal_DVDRatioChanged);
+    menus_->slot_ChangeDVDRatio(DVD_RATIO_4_3);
+    EXPECT_EQ(ratio.count(), 0);
+    QSignalSpy enabled(menus_.get(), &CKMMenuMgr::signal_EnalbeMenuStateChanged);
+    menus_->slot_setEnableMenus(false);
+    ASSERT_EQ(enabled.count(), 1);
+    EXPECT_FALSE(enabled.at(0).at(0).toBool());
+    EXPECT_EQ(menus_->GetMenuDuration().GetSeconds(), 0.0);
+    EXPECT_EQ(menus_->GetTitlePages().size(), 2u);
+
+    // A free text starts at (20, 20), 40 x 40.
+    QSignalSpy texts(menus_.get(), &CKMMenuMgr::signal_MenuTextAdded);
+    menus_->slot_AddText(pages[0]);
+    ASSERT_EQ(texts.count(), 1);
+    CKMMenuText* text = texts.at(0).at(1).value<CKMMenuText*>();
+    EXPECT_EQ(text->GetRect(), QRect(20, 20, 40, 40));
+    EXPECT_EQ(text->GetText(), "Text");
+    menus_.reset();
+    EXPECT_TRUE(settings_.noMenu);
 }
 
 } // namespace
