@@ -66,9 +66,7 @@ void CKMAVBaseGrapPic::Grab(int32_t positionMs, int line)
     if (deinterlace_) {
         IImageDeinterlace* deinterlacer = CreateImageDeinterlace();
         if (!deinterlacer) {
-            if (GetKalvoException()->GetErrorCode() != 0)
-                KalvoBased::ThrowPendingError();
-            KALVO_THROW(KALVO_ERR_FAILED, "Err: no deinterlacer", kSource);
+            KALVO_THROW_PENDING_OR(KALVO_ERR_FAILED, "Err: no deinterlacer", kSource);
         }
         deinterlacer->Process(frame);
         deinterlacer->Release();
@@ -106,15 +104,11 @@ void CKMAVBaseGrapPic::Save(const char* path, int32_t format, int32_t width, int
     if (frame->GetPixelFormat() != kLumoArgb32 || fw != uint32_t(width) || fh != uint32_t(height)) {
         converter.reset(CreateImageConverterEx(kLumoArgb32, width, height, 1));
         if (!converter) {
-            if (GetKalvoException()->GetErrorCode() != 0)
-                KalvoBased::ThrowPendingError();
-            KALVO_THROW(KALVO_ERR_FAILED, "Err: no image converter", kSource);
+            KALVO_THROW_PENDING_OR(KALVO_ERR_FAILED, "Err: no image converter", kSource);
         }
         frame = converter->Convert(frame);
         if (!frame) {
-            if (GetKalvoException()->GetErrorCode() != 0)
-                KalvoBased::ThrowPendingError();
-            KALVO_THROW(KALVO_ERR_FAILED, "Err: frame conversion failed", kSource);
+            KALVO_THROW_PENDING_OR(KALVO_ERR_FAILED, "Err: frame conversion failed", kSource);
         }
     }
     int32_t stride = 0;

@@ -4,7 +4,8 @@
 
 CKMChapterItem::CKMChapterItem() = default;
 
-CKMChapterItem::CKMChapterItem(const CKMChapterItem& other) : start_(other.start_), name_(other.name_)
+CKMChapterItem::CKMChapterItem(const CKMChapterItem& other)
+    : start_(other.start_), name_(other.name_), builtKey_(other.builtKey_)
 {
     for (auto [from, to] : {std::make_pair(other.thumbnail_.Path(), thumbnail_.Path()),
                             std::make_pair(other.timeline_.Path(), timeline_.Path())}) {

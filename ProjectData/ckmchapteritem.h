@@ -2,7 +2,8 @@
 // ".seix" that plays the title from this chapter to the next.
 #pragma once
 
-#include "foundation_shim.h"
+#include "cbasetime.h"
+#include "ckmitemtempfile.h"
 
 #include <QString>
 
@@ -23,12 +24,17 @@ public:
     QString GetTimelinePath() const { return timeline_.Path(); }
     void SetThumbnailFile(const QString& path);
     void CopyThumbnailFrom(const QString& path);
+    // What the chapter's saved timeline was built from; the title does not
+    // write an unchanged one again.
+    const QString& BuiltKey() const { return builtKey_; }
+    void SetBuiltKey(const QString& key) { builtKey_ = key; }
 
 private:
     CBaseTime start_;
     CKMItemTempFile thumbnail_{".png"};
     QString name_;
     CKMItemTempFile timeline_{".seix"};
+    QString builtKey_;
 };
 
 typedef std::vector<CKMChapterItem*> CKMChapterItemList_t;

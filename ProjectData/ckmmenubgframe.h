@@ -2,7 +2,8 @@
 // video of a title, or a custom picture or video timeline of its own.
 #pragma once
 
-#include "foundation_shim.h"
+#include "cbasetime.h"
+#include "ckmitemtempfile.h"
 
 #include <QString>
 

@@ -2,7 +2,9 @@
 // and loop, with a saved copy for cancelling the editor's dialog.
 #pragma once
 
-#include "foundation_shim.h"
+#include "cbasetime.h"
+#include "ckmitemtempfile.h"
+#include "dravik.h"
 
 #include <QString>
 

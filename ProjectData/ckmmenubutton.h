@@ -4,7 +4,7 @@
 
 #include "ckmbuttonstatestyle.h"
 #include "ckmmenuvisibleelem.h"
-#include "foundation_shim.h"
+#include "cbasetime.h"
 
 #include <memory>
 

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "ckmmenuvisibleelem.h"
-#include "foundation_shim.h"
+#include "cbasetime.h"
 
 #include <QString>
 

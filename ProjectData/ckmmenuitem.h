@@ -9,7 +9,9 @@
 #include "ckmmenucontentnode.h"
 #include "ckmmenumovie.h"
 #include "ckmmenuvisibleelem.h"
-#include "foundation_shim.h"
+#include "cbasetime.h"
+#include "ckmitemtempfile.h"
+#include "dravik.h"
 
 #include <QString>
 

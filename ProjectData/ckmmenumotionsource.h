@@ -2,7 +2,9 @@
 // ".seix" timeline handed to the preview as an outside play source.
 #pragma once
 
-#include "foundation_shim.h"
+#include "cbasetime.h"
+#include "ikmplaysourceitem.h"
+#include "dravik.h"
 
 #include <QString>
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "ckmmenuvisibleelem.h"
-#include "foundation_shim.h"
+#include "ckmitemtempfile.h"
 
 #include <QColor>
 #include <QString>

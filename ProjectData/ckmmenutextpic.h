@@ -3,7 +3,7 @@
 
 #include "ckmmenudecorationpic.h"
 #include "ckmmenutext.h"
-#include "foundation_shim.h"
+#include "ckmitemtempfile.h"
 
 class CKMMenuTextPic : public CKMMenuDecorationPic {
 public:

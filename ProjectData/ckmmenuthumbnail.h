@@ -3,7 +3,8 @@
 #pragma once
 
 #include "ckmmenuvisibleelem.h"
-#include "foundation_shim.h"
+#include "cbasetime.h"
+#include "ckmitemtempfile.h"
 
 #include <QString>
 

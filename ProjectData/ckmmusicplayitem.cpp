@@ -1,6 +1,8 @@
 #include "ckmmusicplayitem.h"
 
 #include "base_exception.h"
+#include "ckmtimelinebuilder.h"
+#include "kmreleaseinterface.h"
 
 #include <QFile>
 
@@ -52,19 +54,13 @@ CKMMusicPlayItem& CKMMusicPlayItem::operator=(const CKMMusicPlayItem& o)
 
 void CKMMusicPlayItem::ReleasePlaySource()
 {
-    if (playSource_) {
-        playSource_->Release();
-        playSource_ = nullptr;
-    }
+    KMReleaseInterface(playSource_);
 }
 
 void CKMMusicPlayItem::CloseSource()
 {
-    ReleasePlaySource();
-    if (importer_) {
-        importer_->Release();
-        importer_ = nullptr;
-    }
+    KMReleaseInterface(playSource_);
+    KMReleaseInterface(importer_);
 }
 
 IAVSource* CKMMusicPlayItem::OpenImporter(const QString& path, int line)
@@ -76,9 +72,7 @@ IAVSource* CKMMusicPlayItem::OpenImporter(const QString& path, int line)
         throw CBaseException(KALVO_ERR_BAD_POINTER, "Bad pointer", line, kSource);
     if (!importer->Open(path.toUtf8().constData())) {
         importer->Release();
-        if (GetKalvoException()->GetErrorCode() != 0)
-            KalvoBased::ThrowPendingError();
-        throw CBaseException(KALVO_ERR_BAD_POINTER, "Bad pointer", line, kSource);
+        KalvoBased::ThrowPendingOr(KALVO_ERR_BAD_POINTER, "Bad pointer", line, kSource);
     }
     return importer;
 }
@@ -205,7 +199,7 @@ bool CKMMusicPlayItem::OpenPlaySource()
         if (playSource_)
             return true;
         if (!OpenSource() && GetKalvoException()->GetErrorCode() != 0)
-            KalvoBased::ThrowPendingError();
+            KALVO_THROW_PENDING_OR(KALVO_ERR_BAD_POINTER, "Bad pointer", kSource);
         if (!importer_)
             KALVO_THROW(KALVO_ERR_BAD_POINTER, "Bad pointer", kSource);
         playSource_ = importer_->CreatePlaySource(movieId_, -1, audioStreamId_);
@@ -222,14 +216,8 @@ void CKMMusicPlayItem::BuildTimeline()
 {
     if (!manager_)
         return;
-    IAVSource* importer = manager_->CreateImporter("SimpleEditImporter");
-    if (!importer)
-        return;
-    if (QFile::exists(timeline_.Path()))
-        QFile::remove(timeline_.Path());
-    auto* timeline = static_cast<ISimpleEditTimeLine*>(importer->QueryInterface("ISimpleEditTimeLine"));
-    if (timeline) {
-        timeline->Reset();
+    CKMTimelineBuilder builder(manager_, timeline_.Path());
+    if (ISimpleEditTimeLine* timeline = builder.Timeline()) {
         KMMediaFormatRecord format{};
         format.sampleRate = sampleRate_;
         format.channels = channels_;
@@ -248,7 +236,6 @@ void CKMMusicPlayItem::BuildTimeline()
             timeline->SetVolume(0, volume_);
         timeline->SetType(2);
         timeline->SetMediaFormat(0, &format);
-        timeline->Save(timeline_.Path().toUtf8().constData());
+        builder.Save();
     }
-    importer->Release();
 }

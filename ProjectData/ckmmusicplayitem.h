@@ -3,7 +3,10 @@
 // repeat, its own ".seix" timeline and a preview play source.
 #pragma once
 
-#include "foundation_shim.h"
+#include "cbasetime.h"
+#include "ckmitemtempfile.h"
+#include "dravik.h"
+#include "ikmplaysourceitem.h"
 
 #include <QString>
 

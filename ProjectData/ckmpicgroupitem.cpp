@@ -1,6 +1,9 @@
 #include "ckmpicgroupitem.h"
 
 #include "base_exception.h"
+#include "ckmtimelinebuilder.h"
+#include "kmreleaseinterface.h"
+#include "utility.h"
 
 #include <QFile>
 #include <QPainter>
@@ -82,19 +85,13 @@ void CKMPicGroupItem::SetAVManager(IAVManager* manager)
 
 void CKMPicGroupItem::ReleasePlaySource()
 {
-    if (playSource_) {
-        playSource_->Release();
-        playSource_ = nullptr;
-    }
+    KMReleaseInterface(playSource_);
 }
 
 void CKMPicGroupItem::CloseSource()
 {
-    ReleasePlaySource();
-    if (importer_) {
-        importer_->Release();
-        importer_ = nullptr;
-    }
+    KMReleaseInterface(playSource_);
+    KMReleaseInterface(importer_);
 }
 
 bool CKMPicGroupItem::OpenSource()
@@ -290,14 +287,8 @@ void CKMPicGroupItem::BuildTimeline(bool preview)
     UpdateDuration();
     if (!manager_)
         return;
-    IAVSource* importer = manager_->CreateImporter("SimpleEditImporter");
-    if (!importer)
-        return;
-    if (QFile::exists(timeline_.Path()))
-        QFile::remove(timeline_.Path());
-    auto* timeline = static_cast<ISimpleEditTimeLine*>(importer->QueryInterface("ISimpleEditTimeLine"));
-    if (timeline) {
-        timeline->Reset();
+    CKMTimelineBuilder builder(manager_, timeline_.Path());
+    if (ISimpleEditTimeLine* timeline = builder.Timeline()) {
         KMMediaFormatRecord format{};
         format.width = preview ? 720 : static_cast<uint32_t>(frameWidth_);
         format.height = preview ? 404 : static_cast<uint32_t>(frameHeight_);
@@ -370,7 +361,6 @@ void CKMPicGroupItem::BuildTimeline(bool preview)
                                    music_->GetAutoRepeat() ? 1 : 0);
         }
         timeline->SetFrameRate(25.0);
-        timeline->Save(timeline_.Path().toUtf8().constData());
+        builder.Save();
     }
-    importer->Release();
 }

@@ -5,7 +5,11 @@
 
 #include "ckmmusicplayitem.h"
 #include "ckmpicitem.h"
-#include "foundation_shim.h"
+#include "cbasetime.h"
+#include "ckmitemtempfile.h"
+#include "dravik.h"
+#include "ikmplaysourceitem.h"
+#include "ikmsourceitem.h"
 
 #include <QImage>
 #include <QString>

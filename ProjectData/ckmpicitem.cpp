@@ -1,8 +1,11 @@
 #include "ckmpicitem.h"
 
+#include "ckmtimelinebuilder.h"
 #include "ostra.h"
 
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QPainter>
 
@@ -85,6 +88,7 @@ QImage CKMPicItem::GetThumbnailImage()
 bool CKMPicItem::LoadPicture()
 {
     GetKalvoException()->ClearError();
+    builtKey_.clear();
     if (!QFile::exists(filePath_))
         return false;
     QImageReader reader(filePath_);
@@ -115,14 +119,13 @@ void CKMPicItem::BuildTimeline()
 {
     if (!manager_)
         return;
-    IAVSource* importer = manager_->CreateImporter("SimpleEditImporter");
-    if (!importer)
+    QString key = QString("%1|%2|%3|%4|%5").arg(displayDuration_.GetMilliseconds()).arg(rotation_).arg(width_).arg(
+        height_).arg(QFileInfo(stored_.Path()).lastModified().toMSecsSinceEpoch());
+    if (key == builtKey_ && QFileInfo(timeline_.Path()).size() > 0)
         return;
-    if (QFile::exists(timeline_.Path()))
-        QFile::remove(timeline_.Path());
-    auto* timeline = static_cast<ISimpleEditTimeLine*>(importer->QueryInterface("ISimpleEditTimeLine"));
-    if (timeline) {
-        timeline->Reset();
+    builtKey_.clear();
+    CKMTimelineBuilder builder(manager_, timeline_.Path());
+    if (ISimpleEditTimeLine* timeline = builder.Timeline()) {
         int32_t ms = displayDuration_.GetMilliseconds();
         std::string stored = stored_.Path().toUtf8().toStdString();
         timeline->AddImageClip(0, stored.c_str(), "ImageImporter", 0, ms, 0, 0);
@@ -151,7 +154,7 @@ void CKMPicItem::BuildTimeline()
             }
             timeline->AddClip(0, &clip);
         }
-        timeline->Save(timeline_.Path().toUtf8().constData());
+        if (builder.Save())
+            builtKey_ = key;
     }
-    importer->Release();
 }

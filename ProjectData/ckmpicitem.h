@@ -3,7 +3,10 @@
 // kind and caption, and its own ".seix" timeline.
 #pragma once
 
-#include "foundation_shim.h"
+#include "cbasetime.h"
+#include "ckmitemtempfile.h"
+#include "dravik.h"
+#include "ikmsourcemetaitem.h"
 
 #include <QColor>
 #include <QImage>
@@ -84,4 +87,6 @@ private:
     CKMItemTempFile timeline_{".seix"};
     CKMItemTempFile rotationTimeline_{".seix"};
     IAVManager* manager_ = nullptr;
+    // What the saved timeline was built from (see CKMVideoItem).
+    QString builtKey_;
 };

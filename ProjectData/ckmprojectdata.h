@@ -2,7 +2,10 @@
 // pictures, the media manager and the chapter settings new titles get.
 #pragma once
 
-#include "foundation_shim.h"
+#include "cbasetime.h"
+#include "dravik.h"
+#include "ikmsourceitem.h"
+#include "ikmsourcemetaitem.h"
 
 #include <QString>
 

@@ -3,12 +3,16 @@
 #include "base_exception.h"
 #include "ckmavbasegrappic.h"
 #include "ckmpicgroupitem.h"
+#include "ckmtimelinebuilder.h"
 #include "ckmvideoitem.h"
 #include "kmmediaselection.h"
+#include "kmreleaseinterface.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -118,19 +122,13 @@ void* CKMTitleItem::QueryInterface(const char* id)
 
 void CKMTitleItem::ReleasePlaySource()
 {
-    if (playSource_) {
-        playSource_->Release();
-        playSource_ = nullptr;
-    }
+    KMReleaseInterface(playSource_);
 }
 
 void CKMTitleItem::CloseSource()
 {
-    ReleasePlaySource();
-    if (importer_) {
-        importer_->Release();
-        importer_ = nullptr;
-    }
+    KMReleaseInterface(playSource_);
+    KMReleaseInterface(importer_);
 }
 
 bool CKMTitleItem::OpenSource()
@@ -315,16 +313,11 @@ bool CKMTitleItem::BuildTimeline()
 {
     if (!manager_)
         return false;
-    SourcePtr importer(manager_->CreateImporter("SimpleEditImporter"));
-    if (!importer)
-        return false;
-    if (QFile::exists(timeline_.Path()))
-        QFile::remove(timeline_.Path());
+    CKMTimelineBuilder builder(manager_, timeline_.Path());
     UpdateDuration();
-    auto* timeline = static_cast<ISimpleEditTimeLine*>(importer->QueryInterface("ISimpleEditTimeLine"));
+    ISimpleEditTimeLine* timeline = builder.Timeline();
     if (!timeline)
         return false;
-    timeline->Reset();
     if (!current_.load() && !sources_.empty())
         current_.store(sources_.front());
     for (IKMSourceItem* s : sources_) {
@@ -351,7 +344,7 @@ bool CKMTitleItem::BuildTimeline()
         clip.endMs = -1;
         timeline->AddClip(-1, &clip);
     }
-    timeline->Save(timeline_.Path().toUtf8().constData());
+    builder.Save();
     return true;
 }
 
@@ -372,52 +365,58 @@ void CKMTitleItem::ClearChapters()
     chapters_.clear();
 }
 
-void CKMTitleItem::AddChapterAtSource(IKMSourceItem* source)
+CBaseTime CKMTitleItem::StartOfSource(int32_t position)
 {
-    int32_t p = IndexOfSource(source);
-    if (p < 0)
-        return;
     CBaseTime start = 0.0;
-    for (int32_t i = 0; i < p; ++i) {
+    for (int32_t i = 0; i < position; ++i) {
         int32_t type = sources_[i]->GetSourceType();
         if (type == 1)
             start += EditedLength(sources_[i]);
         else if (type == 2)
             start += *sources_[i]->GetDuration();
     }
-    auto* chapter = new CKMChapterItem();
-    chapter->SetStartTime(start);
-    chapter->CopyThumbnailFrom(source->GetThumbnailPath());
-    chapter->SetName("Chapter" + QString::number(chapterNumber_++));
-    chapters_.push_back(chapter);
+    return start;
+}
+
+void CKMTitleItem::ResizeChapters(size_t count)
+{
+    while (chapters_.size() > count) {
+        delete chapters_.back();
+        chapters_.pop_back();
+    }
+    while (chapters_.size() < count)
+        chapters_.push_back(new CKMChapterItem());
 }
 
 void CKMTitleItem::MakeChaptersPerSource()
 {
-    ClearChapters();
+    ResizeChapters(sources_.size());
     chapterNumber_ = 1;
-    for (IKMSourceItem* s : sources_)
-        AddChapterAtSource(s);
+    for (size_t p = 0; p < sources_.size(); ++p) {
+        CKMChapterItem* chapter = chapters_[p];
+        chapter->SetStartTime(StartOfSource(static_cast<int32_t>(p)));
+        chapter->CopyThumbnailFrom(sources_[p]->GetThumbnailPath());
+        chapter->SetName("Chapter" + QString::number(chapterNumber_++));
+    }
     BuildChapterTimelines();
 }
 
 void CKMTitleItem::MakeChaptersEvery(double interval, int32_t n)
 {
+    ResizeChapters(static_cast<size_t>(std::max(0, n)));
     double t = 0.0;
     for (int32_t k = 1; k <= n; ++k) {
-        auto* chapter = new CKMChapterItem();
+        CKMChapterItem* chapter = chapters_[k - 1];
         chapter->SetStartTime(t);
         chapter->SetName("Chapter" + QString::number(k));
         ++chapterNumber_;
         t += interval;
-        chapters_.push_back(chapter);
     }
     BuildChapterTimelines();
 }
 
 void CKMTitleItem::MakeChaptersByInterval(const CBaseTime& interval)
 {
-    ClearChapters();
     chapterNumber_ = 1;
     double d = duration_.GetSeconds();
     double i = interval.GetSeconds();
@@ -434,7 +433,6 @@ void CKMTitleItem::MakeChaptersByInterval(const CBaseTime& interval)
 
 void CKMTitleItem::MakeChaptersByCount(int32_t n)
 {
-    ClearChapters();
     chapterNumber_ = 1;
     if (n < 1)
         n = 1;
@@ -519,9 +517,15 @@ void CKMTitleItem::BuildChapterTimelines()
     for (size_t i = 0; i < chapters_.size(); ++i) {
         int32_t start = chapters_[i]->GetStartTime().GetMilliseconds();
         int32_t end = i + 1 < chapters_.size() ? chapters_[i + 1]->GetStartTime().GetMilliseconds() : -1;
+        QString key = QString("%1|%2|%3").arg(QString::fromStdString(source)).arg(start).arg(end);
+        QString path = chapters_[i]->GetTimelinePath();
+        if (key == chapters_[i]->BuiltKey() && QFileInfo(path).size() > 0)
+            continue;
+        chapters_[i]->SetBuiltKey(QString());
         timeline->Reset();
         timeline->AddImageClip(0, source.c_str(), "SimpleEditImporter", start, end, 0, 0);
-        timeline->Save(chapters_[i]->GetTimelinePath().toUtf8().constData());
+        if (timeline->Save(path.toUtf8().constData()))
+            chapters_[i]->SetBuiltKey(key);
     }
     timeline->Reset();
 }
@@ -556,7 +560,7 @@ void CKMTitleItem::RefreshChapters()
                 // old picture rather than a half-written one.
                 if (!grabber.GrabFrame(chapters_[i]->GetStartTime().GetMilliseconds()) ||
                     !grabber.SaveImage(chapters_[i]->GetThumbnailPath().toUtf8().constData(), 5, 640, 480))
-                    KalvoBased::ThrowPendingError();
+                    KALVO_THROW_PENDING_OR(KALVO_ERR_BAD_POINTER, "Bad pointer", kSource);
             }
             KALVO_CATCH_ALL(kSource)
         }

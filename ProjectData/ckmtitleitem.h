@@ -3,7 +3,12 @@
 #pragma once
 
 #include "ckmchapteritem.h"
-#include "foundation_shim.h"
+#include "cbasetime.h"
+#include "ckmitemtempfile.h"
+#include "dravik.h"
+#include "ikmframezoominfo.h"
+#include "ikmplaysourceitem.h"
+#include "ikmsourceitem.h"
 
 #include <QString>
 
@@ -104,7 +109,9 @@ public:
     void RefreshChapters();
 
 private:
-    void AddChapterAtSource(IKMSourceItem* source);
+    CBaseTime StartOfSource(int32_t position);
+    // Keeps `count` chapters, reusing the ones already there.
+    void ResizeChapters(size_t count);
     void MakeChaptersEvery(double interval, int32_t n);
     void RenumberChapters();
     void AfterSourcesChanged(bool renewThumbnail, bool rebuild);

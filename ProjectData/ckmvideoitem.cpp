@@ -1,9 +1,15 @@
 #include "ckmvideoitem.h"
 
 #include "base_exception.h"
+#include "utility.h"
+#include "ckmtimelinebuilder.h"
+#include "kmmediainfo.h"
+#include "kmreleaseinterface.h"
 #include "kmmediaselection.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QStringList>
 
 #include <algorithm>
 #include <cmath>
@@ -48,10 +54,7 @@ CKMVideoItem::~CKMVideoItem()
 {
     FreeMovies();
     ReleasePlaySource();
-    if (importer_)
-        importer_->Release();
-    if (timelineImporter_)
-        timelineImporter_->Release();
+    KMReleaseInterface(importer_);
 }
 
 IKMSourceItem* CKMVideoItem::Clone()
@@ -153,6 +156,7 @@ void CKMVideoItem::CopyFrom(const CKMVideoItem& other)
     // The receiver's outside objects belong to its previous state: released,
     // so that the next play opens the new selection.
     CloseSource();
+    builtKey_.clear();
     CopyMoviesFrom(other);
     CopyEditsFrom(other);
     CopyThumbnailFile(other);
@@ -275,7 +279,7 @@ bool CKMVideoItem::OpenSource()
             KALVO_THROW(KALVO_ERR_BAD_POINTER, "Bad pointer", kSource);
         // A name the media-selection grammar cannot carry would open
         // another file: such paths are refused.
-        if (!shim::CanCarryPath(filePath_.toUtf8().toStdString()))
+        if (!CKMMediaSelection::CanCarryPath(filePath_.toUtf8().toStdString()))
             KALVO_THROW(KALVO_ERR_BAD_POINTER, "Bad pointer", kSource);
         IAVSource* source = manager_->OpenSource(filePath_.toUtf8().constData());
         if (!source)
@@ -305,19 +309,13 @@ bool CKMVideoItem::OpenSource()
 
 void CKMVideoItem::CloseSource()
 {
-    ReleasePlaySource();
-    if (importer_) {
-        importer_->Release();
-        importer_ = nullptr;
-    }
+    KMReleaseInterface(playSource_);
+    KMReleaseInterface(importer_);
 }
 
 void CKMVideoItem::ReleasePlaySource()
 {
-    if (playSource_) {
-        playSource_->Release();
-        playSource_ = nullptr;
-    }
+    KMReleaseInterface(playSource_);
 }
 
 void CKMVideoItem::ReloadMovieInfo()
@@ -560,19 +558,37 @@ void CKMVideoItem::ComputeZoomPadding(bool wideOutput, int32_t* horizontal, int3
         *vertical = v;
 }
 
+QString CKMVideoItem::TimelineKey(bool applyEdits, bool wideOutput)
+{
+    QStringList key{filePath_, QString::number(GetCurrentMovieId()), QString::number(GetSelectedVideoStreamId()),
+                    QString::number(GetSelectedAudioStreamId()), QString::number(trimStart_.GetMilliseconds()),
+                    QString::number(trimEnd_.GetMilliseconds()), QString::number(deinterlace_)};
+    if (applyEdits) {
+        key << QString::number(wideOutput) << QString::number(zoomMode_);
+        for (float c : crop_)
+            key << QString::number(static_cast<double>(c));
+        key << QString::number(filterIndex_) << QString::number(brightness_) << QString::number(contrast_)
+            << QString::number(saturation_) << QString::number(mirror_) << QString::number(vertical_)
+            << QString::number(picOn_) << picPath_ << QString::number(picX_) << QString::number(picY_)
+            << QString::number(picW_) << QString::number(picH_) << QString::number(textOn_) << text_
+            << QString::number(textX_) << QString::number(textY_) << QString::number(fontSize_)
+            << QString::number(textColor_.rgba()) << fontFamily_ << QString::number(italic_) << QString::number(bold_)
+            << QString::number(underline_) << QString::number(strikeOut_) << QString::number(audioOn_) << audioPath_
+            << QString::number(audioLoop_) << QString::number(volume_, 'g', 17);
+    }
+    return key.join('\n');
+}
+
 void CKMVideoItem::BuildTimeline(bool applyEdits, bool wideOutput)
 {
     if (currentMovie_ == -1 || !manager_)
         return;
-    if (!timelineImporter_)
-        timelineImporter_ = manager_->CreateImporter("SimpleEditImporter");
-    if (!timelineImporter_)
+    QString key = TimelineKey(applyEdits, wideOutput);
+    if (key == builtKey_ && QFileInfo(timeline_.Path()).size() > 0)
         return;
-    if (QFile::exists(timeline_.Path()))
-        QFile::remove(timeline_.Path());
-    auto* timeline = static_cast<ISimpleEditTimeLine*>(timelineImporter_->QueryInterface("ISimpleEditTimeLine"));
-    if (timeline) {
-        timeline->Reset();
+    builtKey_.clear();
+    CKMTimelineBuilder builder(manager_, timeline_.Path());
+    if (ISimpleEditTimeLine* timeline = builder.Timeline()) {
         KMMediaFormatRecord format{};
         const KMMediaStreamInfo* video = GetSelectedStream(1);
         const KMMediaStreamInfo* audio = GetSelectedStream(2);
@@ -660,8 +676,7 @@ void CKMVideoItem::BuildTimeline(bool applyEdits, bool wideOutput)
         }
         timeline->SetDeinterlace(0, deinterlace_);
         timeline->SetMediaFormat(0, &format);
-        timeline->Save(timeline_.Path().toUtf8().constData());
+        if (builder.Save())
+            builtKey_ = key;
     }
-    timelineImporter_->Release();
-    timelineImporter_ = nullptr;
 }

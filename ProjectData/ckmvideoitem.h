@@ -3,7 +3,14 @@
 // source, and the edit timeline (".seix") those settings become.
 #pragma once
 
-#include "foundation_shim.h"
+#include "cbasetime.h"
+#include "ckmitemtempfile.h"
+#include "dravik.h"
+#include "ikmframezoominfo.h"
+#include "ikmplaysourceitem.h"
+#include "ikmsourceitem.h"
+#include "ikmsourcemetaitem.h"
+#include "ikmvideoeditinfo.h"
 
 #include <QColor>
 #include <QString>
@@ -155,6 +162,7 @@ private:
     void CopyMoviesFrom(const CKMVideoItem& other);
     void CopyEditsFrom(const CKMVideoItem& other);
     void CopyThumbnailFile(const CKMVideoItem& other);
+    QString TimelineKey(bool applyEdits, bool wideOutput);
     void UpdateDuration();
     void UpdateFrameSize();
     const std::vector<int32_t>* StreamList(int32_t movie, int32_t type) const;
@@ -204,5 +212,7 @@ private:
     int32_t selectedAudio_ = -1, selectedVideo_ = -1, selectedSubtitle_ = -1;
     int32_t builtVideoId_ = -1, builtAudioId_ = -1;
     CKMItemTempFile timeline_{".seix"};
-    IAVSource* timelineImporter_ = nullptr;
+    // What the saved timeline was built from: an unchanged item is not
+    // written again (every save is flushed to disk).
+    QString builtKey_;
 };

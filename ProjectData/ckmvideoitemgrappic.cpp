@@ -49,10 +49,10 @@ bool GrabVideoItemFrame(CKMVideoItem* video, int32_t offsetMs, const std::string
             KALVO_THROW(KALVO_ERR_BAD_POINTER, "Bad pointer", kSource);
         CKMAVBaseGrapPic grabber(source, video->IsDeinterlace());
         if (!grabber.GrabFrame(video->GetTrimStart()->GetMilliseconds() + offsetMs))
-            KalvoBased::ThrowPendingError();
+            KALVO_THROW_PENDING_OR(KALVO_ERR_BAD_POINTER, "Bad pointer", kSource);
         SnapshotSize(video, keepAspect, fitHeight, &width, &height);
         if (!grabber.SaveImage(path.c_str(), format, width, height))
-            KalvoBased::ThrowPendingError();
+            KALVO_THROW_PENDING_OR(KALVO_ERR_BAD_POINTER, "Bad pointer", kSource);
         video->ReleasePlaySource();
         return true;
     }
@@ -177,7 +177,7 @@ bool CKMVideoItemGrapPic::Grab(const std::string& path, int32_t format, int32_t 
             saved = grabber.SaveImage(path.c_str(), format, width, height);
         }
         if (!saved)
-            KalvoBased::ThrowPendingError();
+            KALVO_THROW_PENDING_OR(KALVO_ERR_BAD_POINTER, "Bad pointer", kSource);
         return true;
     }
     KALVO_CATCH_ALL(kSource)

@@ -4,7 +4,10 @@
 #include "ckmpicitem.h"
 #include "ckmprojectdata.h"
 #include "ckmvideoitem.h"
+#include "kmmetatypes.h"
 #include "ckmvideoitemgrappic.h"
+#include "utility.h"
+#include "kmmediaselection.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -32,7 +35,7 @@ QString OpenFailureText(const QString& path)
 CKMMediaSrcImporter::CKMMediaSrcImporter(QObject* parent, IAVManager* manager, QMutex* projectLock)
     : QThread(parent), manager_(manager), projectLock_(projectLock)
 {
-    qRegisterMetaType<IKMSourceMetaItem*>("IKMSourceMetaItem*");
+    KMRegisterMetaTypes();
 }
 
 void CKMMediaSrcImporter::StartDelayed()
@@ -53,7 +56,7 @@ bool CKMMediaSrcImporter::IsRefusedFile(const QString& path)
         refused = refused || suffix.compare(s, Qt::CaseInsensitive) == 0;
     // A name the media-selection grammar cannot carry ("?" or "://") would
     // open another file, so such files are refused like an unknown kind.
-    if (!refused && !shim::CanCarryPath(path.toUtf8().toStdString()))
+    if (!refused && !CKMMediaSelection::CanCarryPath(path.toUtf8().toStdString()))
         refused = true;
     if (refused)
         emit signal_OnSingleFileImportFailed(path, QString("can not import %1 file").arg(suffix), 1);

@@ -3,7 +3,10 @@
 // changes the project: the media source manager takes the items.
 #pragma once
 
-#include "foundation_shim.h"
+#include "cbasetime.h"
+#include "dravik.h"
+#include "ikmsourceitem.h"
+#include "ikmsourcemetaitem.h"
 
 #include <QMutex>
 #include <QStringList>

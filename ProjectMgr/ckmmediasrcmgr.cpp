@@ -6,6 +6,7 @@
 #include "ckmprojectdata.h"
 #include "ckmtitleitem.h"
 #include "ckmvideoitem.h"
+#include "kmmetatypes.h"
 #include "ckmvideoitemgrappic.h"
 #include "kalvo_log.h"
 
@@ -79,8 +80,7 @@ void DeleteMetaItem(IKMSourceMetaItem* item)
 
 CKMMediaSrcMgr::CKMMediaSrcMgr(QObject* parent) : QObject(parent)
 {
-    qRegisterMetaType<IKMSourceMetaItem*>("IKMSourceMetaItem*");
-    qRegisterMetaType<CBaseTime>("CBaseTime");
+    KMRegisterMetaTypes();
 }
 
 CKMMediaSrcMgr::~CKMMediaSrcMgr()

@@ -4,7 +4,10 @@
 #pragma once
 
 #include "ckmchapteritem.h"
-#include "foundation_shim.h"
+#include "cbasetime.h"
+#include "dravik.h"
+#include "ikmsourceitem.h"
+#include "ikmsourcemetaitem.h"
 
 #include <QList>
 #include <QMutex>

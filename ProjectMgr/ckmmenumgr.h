@@ -6,8 +6,9 @@
 #include "ckmmenuitem.h"
 #include "ckmmenutext.h"
 #include "dvdpattern.h"
-#include "foundation_shim.h"
-#include "kmmanagersettings.h"
+#include "cbasetime.h"
+#include "dravik.h"
+#include "cappsetting.h"
 
 #include <QObject>
 #include <QString>
@@ -43,7 +44,7 @@ public:
     void SetMenuStyleMgr(CKMMenuStyleMgr* styles);
     void SetProjectData(CKMProjectData* project) { project_ = project; }
     void SetAVManager(IAVManager* manager) { manager_ = manager; }
-    void SetSettings(KMManagerSettings* settings) { settings_ = settings; }
+    void SetSettings(CAppSetting* settings) { settings_ = settings; }
     void InitFromSettings();
 
     DVDFrameRatio GetDVDRatio() const { return ratio_; }
@@ -128,7 +129,7 @@ private:
     bool remarkEnabled_ = false;
     QString typeNames_[4];
     DVDPatternInfo* pattern_ = nullptr;
-    KMManagerSettings* settings_ = nullptr;
+    CAppSetting* settings_ = nullptr;
     std::unique_ptr<CKMMenuPageBuilder> builder_;
 
     friend class CKMMenuPageBuilder;

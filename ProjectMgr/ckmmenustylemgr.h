@@ -4,7 +4,7 @@
 #pragma once
 
 #include "dvdpattern.h"
-#include "kmmanagersettings.h"
+#include "cappsetting.h"
 
 #include <QMetaType>
 #include <QObject>
@@ -40,7 +40,7 @@ public:
     ~CKMMenuStyleMgr() override;
 
     void SetPatternInterface(AVBased::IDVDPattern* pattern) { pattern_ = pattern; }
-    void SetSettings(KMManagerSettings* settings) { settings_ = settings; }
+    void SetSettings(CAppSetting* settings) { settings_ = settings; }
     void LoadStyles(const QString& folder);
     SinglePatternID* GetCurrentStyle() const { return current_; }
     DVDPatternInfo* GetCurrentPattern() const { return record_; }
@@ -68,5 +68,5 @@ private:
     DVDPatternInfo* record_ = nullptr;
     CKMThumbnailBtnStyleList_t thumbnailStyles_;
     CKMSwithBtnStyleList_t switchStyles_[4];
-    KMManagerSettings* settings_ = nullptr;
+    CAppSetting* settings_ = nullptr;
 };

@@ -7,14 +7,15 @@
 #include "ckmprojectdata.h"
 #include "ckmtitleitem.h"
 #include "kmmediaselection.h"
+#include "sysutils.h"
 #include "tessar.h"
+#include "utility.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
 
 #include <algorithm>
-#include <thread>
 
 namespace {
 const char kSource[] = "ProjectMgr/ckmoutputmgr";
@@ -44,9 +45,9 @@ uint8_t Byte(int value)
 }
 } // namespace
 
-CKMOutputMgr::CKMOutputMgr(KMManagerSettings* settings, QObject* parent) : QObject(parent), settings_(settings)
+CKMOutputMgr::CKMOutputMgr(CAppSetting* settings, QObject* parent) : QObject(parent), settings_(settings)
 {
-    cores_ = std::max(1u, std::thread::hardware_concurrency());
+    cores_ = std::max(1, KalvoBased::get_processor_count());
     LoadSettings();
 }
 
@@ -69,9 +70,8 @@ void CKMOutputMgr::LoadSettings()
 {
     if (!settings_)
         return;
-    KMManagerSettings& s = *settings_;
-    QFileInfo folder(s.outputPath);
-    if (s.outputPath.isEmpty() || !folder.isDir() || !folder.isWritable())
+    CAppSetting& s = *settings_;
+    if (s.outputPath.isEmpty() || !IsDirWritable(s.outputPath.toUtf8().constData()))
         s.resetOutputPath();
     outputPath_ = s.outputPath;
     if (s.outputBitrate < 2000 || s.outputBitrate > 9000)
@@ -97,7 +97,7 @@ void CKMOutputMgr::SaveSettings()
 {
     if (!settings_)
         return;
-    KMManagerSettings& s = *settings_;
+    CAppSetting& s = *settings_;
     s.outputPath = outputPath_;
     s.outputBitrate = bitrate_;
     s.outputEnableDisc = disc_;

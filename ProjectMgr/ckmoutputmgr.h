@@ -4,8 +4,9 @@
 
 #include "ckmmenumgr.h"
 #include "disc_project.h"
-#include "foundation_shim.h"
-#include "kmmanagersettings.h"
+#include "ckmitemtempfile.h"
+#include "dravik.h"
+#include "cappsetting.h"
 
 #include <QObject>
 #include <QRect>
@@ -24,7 +25,7 @@ class CKMOutputMgr : public QObject {
     Q_OBJECT
 
 public:
-    explicit CKMOutputMgr(KMManagerSettings* settings, QObject* parent = nullptr);
+    explicit CKMOutputMgr(CAppSetting* settings, QObject* parent = nullptr);
     ~CKMOutputMgr() override;
 
     void SetProjectData(CKMProjectData* project) { project_ = project; }
@@ -89,7 +90,7 @@ private:
     void BuildTitlePGC(CKMTitleItem* title, AVBased::ISetDiscTitle* target);
     void BuildMenuPGC(CKMMenuItem* page, AVBased::ISetDiscMenu* menu, int pageKind, int index, CKMTitleItem* owner);
 
-    KMManagerSettings* settings_;
+    CAppSetting* settings_;
     CKMProjectData* project_ = nullptr;
     CKMMenuMgr* menus_ = nullptr;
     CKMItemTempFile projectFile_{".xml"};

@@ -55,6 +55,8 @@ void PrivateFolders()
              ShellQuote(root + "/xdg"));
     setenv("XDG_RUNTIME_DIR", (root + "/xdg").c_str(), 1);
     setenv("TMPDIR", (root + "/tmp").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
+    setenv("HOME", root.c_str(), 1);
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
 }
 
@@ -110,7 +112,7 @@ protected:
     static std::unique_ptr<IProfile, Releaser> pal_;
     static std::unique_ptr<IProfile, Releaser> ntsc_;
 
-    KMManagerSettings settings_;
+    CAppSetting settings_;
     std::unique_ptr<CKMProjectData> project_;
     std::unique_ptr<CKMMediaSrcMgr> sources_;
     std::unique_ptr<CKMMenuStyleMgr> styles_;
@@ -144,6 +146,10 @@ std::string Clips()
 
 void MenusDemo::WireMenus(const QString& templateFolder)
 {
+    // The program's defaults are 16:9 with a remark menu; these runs start 4:3 without.
+    if (settings_.dvdDisplayRatio == 1)
+        settings_.dvdDisplayRatio = 0;
+    settings_.enableInstructionMenu = false;
     styles_ = std::make_unique<CKMMenuStyleMgr>();
     styles_->SetPatternInterface(pattern_);
     styles_->SetSettings(&settings_);
@@ -285,7 +291,7 @@ TEST(MenuUnits, PageCountsAudioRatesCreateModesAndRows)
     }
     PrivateFolders();
     App();
-    KMManagerSettings settings;
+    CAppSetting settings;
     settings.outputBitrate = 9001;
     settings.outputChannels = 4;
     {

@@ -40,16 +40,9 @@ QString Q(const std::string& s)
     return QString::fromStdString(s);
 }
 
-// A clip made under a plain name, then renamed: the fixture maker quotes
-// paths for the shell, and these names hold quotes of their own.
 QString Clip(const std::string& name, const mediafixtures::ClipSpec& spec)
 {
-    std::string plain = Folder() + "/plain-" + std::to_string(qHash(Q(name))) + ".mkv";
-    mediafixtures::MakeClip(plain, spec);
-    QString path = Q(Folder() + "/" + name);
-    QFile::remove(path);
-    QFile::rename(Q(plain), path);
-    return path;
+    return Q(mediafixtures::MakeClip(Folder() + "/" + name, spec));
 }
 
 // A VOB whose first video packet carries PES scrambling bits.

@@ -1,0 +1,188 @@
+#include "ckmmediasrcmgr.h"
+#include "ckmpicgroupitem.h"
+#include "ckmpicitem.h"
+#include "ckmvideoitem.h"
+#include "ckmvideoitemgrappic.h"
+#include "ckmprojectdata.h"
+#include "ckmtitleitem.h"
+#include "items_support.h"
+
+#include <QFile>
+#include <QImage>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace itemtests;
+
+namespace {
+
+QStringList Clips(const std::string& prefix, int count)
+{
+    mediafixtures::ClipSpec spec;
+    spec.seconds = 1;
+    spec.width = 160;
+    spec.height = 120;
+    QStringList files;
+    for (int i = 0; i < count; ++i)
+        files << Q(mediafixtures::MakeClip(Folder() + "/" + prefix + std::to_string(i) + ".mkv", spec));
+    return files;
+}
+
+struct Fixture {
+    CKMProjectData project;
+    CKMMediaSrcMgr manager;
+    Fixture()
+    {
+        mediafixtures::EnsureGuiApplication();
+        project.SetAVManager(Media());
+        manager.SetProjectData(&project);
+        manager.SetAVManager(Media());
+        manager.slot_createTitle();
+    }
+};
+
+} // namespace
+
+TEST(MediaSourceManager, FilesGoInNameOrderAndHeldFilesAreCopied)
+{
+    Fixture f;
+    QStringList files = Clips("b", 1) + Clips("A", 1);
+    QSignalSpy before(&f.manager, &CKMMediaSrcMgr::signal_BeforeImportSingleFile);
+    QSignalSpy done(&f.manager, &CKMMediaSrcMgr::signal_OnAllFilesImportFinished);
+    f.manager.slot_ImportMediaFiles(files, 0);
+    ASSERT_TRUE(done.wait(120000));
+    ASSERT_EQ(before.count(), 2);
+    EXPECT_TRUE(before.at(0).at(0).toString().endsWith("/A0.mkv"));
+    EXPECT_EQ(before.at(0).at(2).toInt(), 1);
+    EXPECT_TRUE(done.at(0).at(0).toBool());
+
+    f.manager.slot_ImportMediaFiles(files.mid(0, 1), 0, 0);
+    ASSERT_TRUE(done.wait(120000));
+    CKMTitleItem* title = f.project.GetTitleAt(0);
+    ASSERT_EQ(title->GetSourceCount(), 3);
+    EXPECT_EQ(title->GetSource(0)->GetName(), "b0");
+    EXPECT_NE(title->GetSource(0), title->GetSource(2));
+}
+
+TEST(MediaSourceManager, ARequestDuringAnImportIsRefused)
+{
+    Fixture f;
+    QSignalSpy refused(&f.manager, &CKMMediaSrcMgr::signal_InitFailed);
+    QSignalSpy done(&f.manager, &CKMMediaSrcMgr::signal_OnAllFilesImportFinished);
+    f.manager.slot_ImportMediaFiles(Clips("first", 4), 0);
+    f.manager.slot_ImportMediaFiles(Clips("second", 1), 0);
+    ASSERT_TRUE(refused.wait(10000));
+    ASSERT_TRUE(done.count() == 1 || done.wait(120000));
+    EXPECT_EQ(f.project.GetTitleAt(0)->GetSourceCount(), 4);
+    f.manager.slot_ImportMediaFiles(Clips("third", 1), 7);   // no such title
+    EXPECT_TRUE(refused.wait(10000));
+}
+
+TEST(MediaSourceManager, ItemsOfARemovedTargetTitleAreDropped)
+{
+    Fixture f;
+    QSignalSpy done(&f.manager, &CKMMediaSrcMgr::signal_OnAllFilesImportFinished);
+    QObject::connect(&f.manager, &CKMMediaSrcMgr::signal_BeforeImportSingleFile, &f.manager,
+                     [&](QString, int, int number) {
+                         if (number == 2 && f.project.GetTitleCount() == 1)
+                             f.manager.slot_removeSouItems({static_cast<IKMSourceItem*>(f.project.GetTitleAt(0))});
+                     });
+    f.manager.slot_ImportMediaFiles(Clips("gone", 3), 0);
+    ASSERT_TRUE(done.wait(120000));
+    EXPECT_EQ(f.project.GetTitleCount(), 0);
+    f.manager.slot_createTitle();
+    EXPECT_EQ(f.project.GetTitleAt(0)->GetSourceCount(), 0);
+}
+
+TEST(MediaSourceManager, AReceiverCallingBackIntoALockingSlotIsRefused)
+{
+#ifndef QT_NO_DEBUG
+    GTEST_SKIP() << "debug builds stop on the assertion instead";
+#endif
+    Fixture f;
+    int calls = 0;
+    QObject::connect(&f.manager, &CKMMediaSrcMgr::signal_TitleAdded, &f.manager, [&](QString) {
+        ++calls;
+        f.manager.slot_createTitle();
+    });
+    f.manager.slot_createTitle();
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(f.project.GetTitleCount(), 2);
+}
+
+TEST(MediaSourceManager, EditorResultsReachTheProjectItems)
+{
+    Fixture f;
+    QSignalSpy done(&f.manager, &CKMMediaSrcMgr::signal_OnAllFilesImportFinished);
+    mediafixtures::ClipSpec spec;
+    spec.seconds = 2;
+    QStringList files{Q(mediafixtures::MakeClip(Folder() + "/edited.mkv", spec))};
+    files << Q(mediafixtures::MakePicture(Folder() + "/slide.png", 320, 240, 0xFF204080u));
+    f.manager.slot_ImportMediaFiles(files, 0);
+    ASSERT_TRUE(done.wait(120000));
+    CKMTitleItem* title = f.project.GetTitleAt(0);
+    ASSERT_EQ(title->GetSourceCount(), 2);
+    auto* video = dynamic_cast<CKMVideoItem*>(title->GetSource(0));
+    ASSERT_TRUE(video);
+
+    // The same edits change nothing; a crop takes effect with a new snapshot.
+    QSignalSpy changed(&f.manager, &CKMMediaSrcMgr::signal_TitleContentChanged);
+    std::unique_ptr<CKMVideoItem> copy(new CKMVideoItem(*video));
+    f.manager.slot_videoEditDlg_accepted(video, copy.get());
+    EXPECT_EQ(changed.count(), 0);
+    copy->SetCropRect(0, 0, 160, 240);
+    f.manager.slot_videoEditDlg_accepted(video, copy.get());
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_FLOAT_EQ(video->GetCropRect().x2, 160);
+    EXPECT_EQ(QImage(video->GetThumbnailPath()).size(), QSize(320, 480));
+
+    // The slideshow editor hands (project group, edited copy).
+    auto* show = title->GetLastPicGroup();
+    ASSERT_TRUE(show);
+    std::unique_ptr<CKMPicGroupItem> edited(show->Clone());
+    edited->InsertPicture(new CKMPicItem(*edited->GetPicture(0)), -1);
+    f.manager.slot_ApplyPicGroupEditResult(show, edited.get());
+    EXPECT_EQ(show->GetChildCount(), 2);
+    EXPECT_NEAR(title->GetDuration()->GetSeconds(), 2.0 + 8.0, 0.05);
+
+    // A source deleted after the import: a clear failure, no crash.
+    ASSERT_TRUE(QFile::remove(files[0]));
+    EXPECT_FALSE(video->OpenPlaySource());
+    EXPECT_NE(GetKalvoException()->GetCode(), 0);
+    EXPECT_FALSE(title->OpenPlaySource());
+    title->SetChapterMode(1);
+    title->RegenerateChapters();
+}
+
+TEST(MediaSourceManager, EditedSnapshotsPlaceWatermarksOnTheCroppedPicture)
+{
+    mediafixtures::EnsureGuiApplication();
+    mediafixtures::ClipSpec spec;
+    spec.seconds = 1;
+    spec.pattern = "color";   // black
+    std::string clip = mediafixtures::MakeClip(Folder() + "/black.mkv", spec);
+    std::string logo = mediafixtures::MakePicture(Folder() + "/red.png", 20, 20, 0xFFFF0000u);
+    CKMVideoItem video;
+    video.SetAVManager(Media());
+    video.SetFilePath(Q(clip));
+    ASSERT_TRUE(video.OpenSource());
+    video.ReloadMovieInfo();
+    video.SetCropRect(100, 50, 300, 200);
+    video.SetPicWatermarkOn(true);
+    video.SetPicWatermarkPath(Q(logo));
+    video.SetPicWatermarkWidth(20);
+    video.SetPicWatermarkHeight(20);
+    CKMVideoItemGrapPic grabber(Media(), &video);
+    grabber.SetApplyPicWatermark(1);
+    grabber.SetApplyCrop(1);
+    std::string png = Folder() + "/cropped.png";
+    ASSERT_TRUE(grabber.Grab(png, 5, 320, 240, false, false));
+    QImage image(Q(png));
+    ASSERT_EQ(image.size(), QSize(200, 150));
+    EXPECT_GT(qRed(image.pixel(5, 5)), 180);
+    EXPECT_LT(qRed(image.pixel(100, 100)), 60);
+}

@@ -1,0 +1,164 @@
+#include "ckmmusicplayitem.h"
+#include "ckmpicgroupitem.h"
+#include "ckmpicitem.h"
+#include "items_support.h"
+
+#include <QFile>
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+using namespace itemtests;
+using testsupport::ReadFile;
+
+namespace {
+
+std::string Tone(const std::string& name, int seconds)
+{
+    std::string path = Folder() + "/" + name;
+    if (!testsupport::PathExists(path))
+        testsupport::RunShell("ffmpeg -nostdin -v error -y -f lavfi -i sine=sample_rate=48000:duration=" +
+                              std::to_string(seconds) + " -ac 2 " + testsupport::ShellQuote(path));
+    return path;
+}
+
+CKMPicItem* Picture(int width, int height)
+{
+    mediafixtures::EnsureGuiApplication();
+    std::string path = Folder() + "/pic-" + std::to_string(width) + "x" + std::to_string(height) + ".png";
+    if (!testsupport::PathExists(path))
+        mediafixtures::MakePicture(path, width, height, 0xFF3366CCu);
+    auto* picture = new CKMPicItem();
+    picture->SetFilePath(Q(path));
+    picture->SetAVManager(Media());
+    EXPECT_TRUE(picture->LoadPicture());
+    return picture;
+}
+
+double Seconds(const CBaseTime* t)
+{
+    return t->GetSeconds();
+}
+
+} // namespace
+
+TEST(MusicItem, TrimsFollowThePlayLength)
+{
+    CKMMusicPlayItem music;
+    music.SetAVManager(Media());
+    music.SetPlayLength(20.0);
+    ASSERT_TRUE(music.SetFile(Q(Tone("sixty.wav", 60))));
+    EXPECT_DOUBLE_EQ(Seconds(music.GetDuration()), 60.0);
+    EXPECT_DOUBLE_EQ(Seconds(music.GetStartTime()), 0.0);
+    EXPECT_DOUBLE_EQ(Seconds(music.GetEndTime()), 20.0);
+    music.SetEndTime(50.0);
+    EXPECT_DOUBLE_EQ(Seconds(music.GetStartTime()), 30.0);
+    music.SetStartTime(-5.0);
+    EXPECT_DOUBLE_EQ(Seconds(music.GetStartTime()), 0.0);
+    music.SetEndTime(20.0);
+    music.SetStartTime(60.0);
+    EXPECT_DOUBLE_EQ(Seconds(music.GetStartTime()), 20.0);
+    EXPECT_DOUBLE_EQ(Seconds(music.GetEndTime()), 21.0);
+
+    // A file without sound keeps the previous music.
+    mediafixtures::ClipSpec silent;
+    silent.sampleRate = 0;
+    std::string video = mediafixtures::MakeClip(Folder() + "/silent.mkv", silent);
+    EXPECT_FALSE(music.SetFile(Q(video)));
+    EXPECT_STREQ(GetKalvoException()->GetMessage(), "Bad pointer");
+    EXPECT_EQ(music.GetFilePath(), Q(Folder() + "/sixty.wav"));
+}
+
+TEST(MusicItem, TimelineStartsAtOneMillisecondAndCarriesVolumeAndFades)
+{
+    CKMMusicPlayItem music;
+    music.SetAVManager(Media());
+    ASSERT_TRUE(music.SetFile(Q(Tone("five.wav", 5))));
+    music.BuildTimeline();
+    std::string plain = ReadFile(music.GetTimelinePath().toStdString());
+    EXPECT_NE(plain.find("type=\"2\""), std::string::npos) << plain;
+    EXPECT_NE(plain.find("start=\"1\""), std::string::npos);
+    EXPECT_NE(plain.find("fadeIn=\"0\" fadeOut=\"0\""), std::string::npos);
+    EXPECT_DOUBLE_EQ(music.GetVolume(), 1.0);
+    music.SetVolume(0.5);
+    music.SetFadeIn(true);
+    music.BuildTimeline();
+    std::string faded = ReadFile(music.GetTimelinePath().toStdString());
+    EXPECT_NE(faded.find("volume=\"0.5\""), std::string::npos) << faded;
+    EXPECT_NE(faded.find("fadeIn=\"3000\" fadeOut=\"0\""), std::string::npos);
+    EXPECT_TRUE(music.OpenPlaySource());
+    EXPECT_NE(music.GetPlaySource(), nullptr);
+}
+
+TEST(PictureItem, LargePicturesFitInsideTheStoredSize)
+{
+    struct Case {
+        int width, height, storedWidth, storedHeight;
+    } cases[] = {{4000, 3000, 768, 576}, {1000, 2000, 288, 576}, {1100, 1000, 633, 576}, {1024, 576, 1024, 576}};
+    for (const Case& c : cases) {
+        std::unique_ptr<CKMPicItem> picture(Picture(c.width, c.height));
+        EXPECT_EQ(picture->GetWidth(), c.storedWidth) << c.width << "x" << c.height;
+        EXPECT_EQ(picture->GetHeight(), c.storedHeight) << c.width << "x" << c.height;
+        EXPECT_EQ(QImage(picture->GetThumbnailPath()).size(), QSize(c.storedWidth, c.storedHeight));
+    }
+    CKMPicItem missing;
+    missing.SetFilePath(Q(Folder() + "/none.png"));
+    EXPECT_FALSE(missing.LoadPicture());
+    std::unique_ptr<CKMPicItem> picture(Picture(400, 300));
+    picture->SetRotation(-90);
+    EXPECT_EQ(picture->GetRotation(), 270);
+    picture->SetRotation(450);
+    EXPECT_EQ(picture->GetRotation(), 90);
+}
+
+TEST(Slideshow, TransitionsCaptionsAndMusicInTheTimeline)
+{
+    mediafixtures::EnsureGuiApplication();
+    std::string frame = mediafixtures::MakePicture(Folder() + "/frame.png", 720, 540, 0xFF000000u);
+    CKMPicGroupItem show;
+    show.SetAVManager(Media());
+    show.SetFrameImage(Q(frame));
+    show.SetPreviewFrameImage(Q(frame));
+    CKMPicItem* first = Picture(400, 300);
+    first->SetText("Hello & <bye>");
+    show.InsertPicture(first, -1);
+    CKMPicItem* second = Picture(300, 400);
+    second->SetTransitionType(0);
+    show.InsertPicture(second, -1);
+    EXPECT_DOUBLE_EQ(Seconds(show.GetDuration()), 8.0);
+    EXPECT_DOUBLE_EQ(show.GetMusic()->GetPlayLength().GetSeconds(), 8.0);
+    EXPECT_EQ(QImage(show.GetThumbnailPath()).size(), QSize(720, 540));
+    ASSERT_TRUE(show.GetMusic()->SetFile(Q(Tone("five.wav", 5))));
+    show.SetBGMusicOn(true);
+    show.GetMusic()->SetAutoRepeat(true);
+    show.BuildTimeline(false);
+    std::string plain = ReadFile(show.GetTimelinePath().toStdString());
+
+    // The canvas and the last transition's target are real files, never
+    // resource paths the media libraries cannot read.
+    EXPECT_EQ(plain.find("\":/"), std::string::npos);
+    EXPECT_NE(plain.find(first->GetTimelinePath().toStdString()), std::string::npos);
+    std::string secondPath = second->GetTimelinePath().toStdString();
+    EXPECT_NE(plain.find("name=\"EffectNameMkFade\""), std::string::npos);
+    EXPECT_NE(plain.find("n=\"EffectPropStartTime\" v=\"2100\""), std::string::npos) << plain;
+    EXPECT_NE(plain.find("n=\"EffectPropVFPath2\" v=\"" + secondPath + "\""), std::string::npos);
+    // Kind 0: a fade starting at its own end, to itself.
+    EXPECT_NE(plain.find("n=\"EffectPropStartTime\" v=\"4000\""), std::string::npos);
+    size_t uses = 0;
+    for (size_t at = plain.find(secondPath); at != std::string::npos; at = plain.find(secondPath, at + 1))
+        ++uses;
+    EXPECT_EQ(uses, 3u);   // the first picture's target, and both paths of the second
+    EXPECT_NE(plain.find("Hello &amp;amp; &amp;lt;bye&amp;gt;"), std::string::npos);
+    EXPECT_NE(plain.find("importer=\"SimpleEditImporter\" loop=\"1\""), std::string::npos);
+    EXPECT_NE(plain.find("frameRate=\"25\""), std::string::npos);
+
+    // The editor's copy comes back whole.
+    std::unique_ptr<CKMPicGroupItem> copy(show.Clone());
+    copy->RemovePictureAt(-1);
+    show.CopyFrom(*copy);
+    EXPECT_EQ(show.GetChildCount(), 1);
+    EXPECT_TRUE(show.GetMusic()->GetAutoRepeat());
+    show.RemovePictureAt(0);
+    EXPECT_DOUBLE_EQ(Seconds(show.GetDuration()), 0.0);
+    EXPECT_DOUBLE_EQ(show.GetMusic()->GetPlayLength().GetSeconds(), 0.0);
+}
