@@ -69,40 +69,33 @@ CKMTitleItem::~CKMTitleItem()
     ClearChapters();
 }
 
-uint32_t CKMTitleItem::GetHeight()
+uint32_t CKMTitleItem::SizeOf(uint32_t (IKMDataItem::*size)(), uint32_t composed)
 {
     if (mode_ == 0) {
         IKMSourceItem* s = current_.load();
-        return s ? s->GetHeight() : 0;
+        return s ? (s->*size)() : 0;
     }
-    return mode_ == 1 ? (wide_ ? 404 : 540) : 0;
+    return mode_ == 1 ? composed : 0;
+}
+
+uint32_t CKMTitleItem::GetHeight()
+{
+    return SizeOf(&IKMDataItem::GetHeight, wide_ ? 404 : 540);
 }
 
 uint32_t CKMTitleItem::GetWidth()
 {
-    if (mode_ == 0) {
-        IKMSourceItem* s = current_.load();
-        return s ? s->GetWidth() : 0;
-    }
-    return mode_ == 1 ? 720 : 0;
+    return SizeOf(&IKMDataItem::GetWidth, 720);
 }
 
 uint32_t CKMTitleItem::GetDisplayHeight()
 {
-    if (mode_ == 0) {
-        IKMSourceItem* s = current_.load();
-        return s ? s->GetDisplayHeight() : 0;
-    }
-    return mode_ == 1 ? (wide_ ? 404 : 540) : 0;
+    return SizeOf(&IKMDataItem::GetDisplayHeight, wide_ ? 404 : 540);
 }
 
 uint32_t CKMTitleItem::GetDisplayWidth()
 {
-    if (mode_ == 0) {
-        IKMSourceItem* s = current_.load();
-        return s ? s->GetDisplayWidth() : 0;
-    }
-    return mode_ == 1 ? 720 : 0;
+    return SizeOf(&IKMDataItem::GetDisplayWidth, 720);
 }
 
 void* CKMTitleItem::QueryInterface(const char* id)

@@ -109,6 +109,8 @@ public:
     void RefreshChapters();
 
 private:
+    // Mode 0: the current source's size; mode 1: the composed picture's.
+    uint32_t SizeOf(uint32_t (IKMDataItem::*size)(), uint32_t composed);
     CBaseTime StartOfSource(int32_t position);
     // Keeps `count` chapters, reusing the ones already there.
     void ResizeChapters(size_t count);

@@ -179,33 +179,29 @@ bool CKMVideoItem::HasSameEdits(const CKMVideoItem& o) const
            filterIndex_ == o.filterIndex_ && deinterlace_ == o.deinterlace_ && near(volume_, o.volume_);
 }
 
-void CKMVideoItem::SetTrimStart(const CBaseTime& t, bool unchecked)
+CBaseTime CKMVideoItem::CheckedTrim(const CBaseTime& t, bool start) const
 {
     CBaseTime x = t;
-    if (!unchecked) {
-        if (x < 0.0)
-            x = 0.0;
-        if (x > duration_)
-            x = duration_;
-        if (x > trimEnd_)
-            x = trimEnd_;
-    }
-    trimStart_ = x;
+    if (x < 0.0)
+        x = 0.0;
+    if (x > duration_)
+        x = duration_;
+    if (start && x > trimEnd_)
+        x = trimEnd_;
+    if (!start && x < trimStart_)
+        x = trimStart_;
+    return x;
+}
+
+void CKMVideoItem::SetTrimStart(const CBaseTime& t, bool unchecked)
+{
+    trimStart_ = unchecked ? t : CheckedTrim(t, true);
     trimmedLength_ = trimEnd_ - trimStart_;
 }
 
 void CKMVideoItem::SetTrimEnd(const CBaseTime& t, bool unchecked)
 {
-    CBaseTime x = t;
-    if (!unchecked) {
-        if (x < 0.0)
-            x = 0.0;
-        if (x > duration_)
-            x = duration_;
-        if (x < trimStart_)
-            x = trimStart_;
-    }
-    trimEnd_ = x;
+    trimEnd_ = unchecked ? t : CheckedTrim(t, false);
     trimmedLength_ = trimEnd_ - trimStart_;
 }
 

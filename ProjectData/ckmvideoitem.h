@@ -163,6 +163,8 @@ private:
     void CopyEditsFrom(const CKMVideoItem& other);
     void CopyThumbnailFile(const CKMVideoItem& other);
     QString TimelineKey(bool applyEdits, bool wideOutput);
+    // A trim point clamped to the length and to the other point.
+    CBaseTime CheckedTrim(const CBaseTime& t, bool start) const;
     void UpdateDuration();
     void UpdateFrameSize();
     const std::vector<int32_t>* StreamList(int32_t movie, int32_t type) const;

@@ -1,5 +1,6 @@
 #include "ckmmediasrcmgr.h"
 
+#include "base_exception.h"
 #include "ckmmediasrcimporter.h"
 #include "ckmpicgroupitem.h"
 #include "ckmpicitem.h"
@@ -53,6 +54,10 @@ private:
 };
 
 namespace {
+// Nothing leaves a slot: a failure inside one (no room for an item's files,
+// a refused item) is reported and the project stays as it was left.
+const char* const kSource = "ProjectMgr\\ckmmediasrcmgr";
+
 CKMTitleItem* AsTitle(IKMSourceItem* item)
 {
     return item && item->GetSourceType() == 0 ? dynamic_cast<CKMTitleItem*>(item) : nullptr;
@@ -120,48 +125,51 @@ void CKMMediaSrcMgr::slot_ImportMediaFiles(QStringList files, int titleIndex)
 
 void CKMMediaSrcMgr::slot_ImportMediaFiles(QStringList files, int titleIndex, int insertPosition)
 {
-    files.sort(Qt::CaseSensitive);
-    CKMTitleItem* title = nullptr;
-    {
-        ProjectLock lock(this);
-        if (lock.Held() && project_)
-            title = project_->GetTitleAt(titleIndex);
+    try {
+        files.sort(Qt::CaseSensitive);
+        CKMTitleItem* title = nullptr;
+        {
+            ProjectLock lock(this);
+            if (lock.Held() && project_)
+                title = project_->GetTitleAt(titleIndex);
+        }
+        // A second request while an import runs is refused: the running
+        // importer keeps its thread and its items.
+        if (!title || IsImporting()) {
+            QTimer::singleShot(50, this, [this] { emit signal_InitFailed(); });
+            return;
+        }
+        target_ = title;
+        targetName_ = title->GetName();
+        insertPosition_ = insertPosition;
+        nextFileNumber_ = 1;
+        DeleteImporters();
+        finished_ = 0;
+        int count = std::min(1, static_cast<int>(files.size()));
+        int part = count ? (files.size() + count - 1) / count : 0;
+        for (int i = 0; i < count; ++i) {
+            auto* importer = new CKMMediaSrcImporter(this, manager_, &lock_);
+            connect(importer, &CKMMediaSrcImporter::signal_BeforeImportSingleFile, this,
+                    &CKMMediaSrcMgr::slot_BeforeImportSingleFile);
+            connect(importer, &CKMMediaSrcImporter::signal_OnSingleFileImportFailed, this,
+                    &CKMMediaSrcMgr::slot_OnSingleFileImportFailed);
+            connect(importer, &CKMMediaSrcImporter::signal_OnSingleFileImportFinished, this,
+                    &CKMMediaSrcMgr::slot_OnSingleFileImportFinished);
+            connect(importer, &CKMMediaSrcImporter::signal_OnAllFilesImportFinished, this,
+                    &CKMMediaSrcMgr::slot_OnAllFilesImportFinished);
+            connect(importer, &CKMMediaSrcImporter::signal_OnImportCancelled, this,
+                    &CKMMediaSrcMgr::slot_OnImportCancelled);
+            importer->SetFileList(files.mid(i * part, part));
+            importer->SetRefusedSuffixes(refusedSuffixes_);
+            importer->SetPictureImportEnabled(picturesEnabled_);
+            importer->SetProjectData(project_);
+            importers_.push_back(importer);
+        }
+        requested_ = files;
+        for (CKMMediaSrcImporter* importer : importers_)
+            importer->StartDelayed();
     }
-    // A second request while an import runs is refused: the running
-    // importer keeps its thread and its items.
-    if (!title || IsImporting()) {
-        QTimer::singleShot(50, this, [this] { emit signal_InitFailed(); });
-        return;
-    }
-    target_ = title;
-    targetName_ = title->GetName();
-    insertPosition_ = insertPosition;
-    nextFileNumber_ = 1;
-    DeleteImporters();
-    finished_ = 0;
-    int count = std::min(1, static_cast<int>(files.size()));
-    int part = count ? (files.size() + count - 1) / count : 0;
-    for (int i = 0; i < count; ++i) {
-        auto* importer = new CKMMediaSrcImporter(this, manager_, &lock_);
-        connect(importer, &CKMMediaSrcImporter::signal_BeforeImportSingleFile, this,
-                &CKMMediaSrcMgr::slot_BeforeImportSingleFile);
-        connect(importer, &CKMMediaSrcImporter::signal_OnSingleFileImportFailed, this,
-                &CKMMediaSrcMgr::slot_OnSingleFileImportFailed);
-        connect(importer, &CKMMediaSrcImporter::signal_OnSingleFileImportFinished, this,
-                &CKMMediaSrcMgr::slot_OnSingleFileImportFinished);
-        connect(importer, &CKMMediaSrcImporter::signal_OnAllFilesImportFinished, this,
-                &CKMMediaSrcMgr::slot_OnAllFilesImportFinished);
-        connect(importer, &CKMMediaSrcImporter::signal_OnImportCancelled, this,
-                &CKMMediaSrcMgr::slot_OnImportCancelled);
-        importer->SetFileList(files.mid(i * part, part));
-        importer->SetRefusedSuffixes(refusedSuffixes_);
-        importer->SetPictureImportEnabled(picturesEnabled_);
-        importer->SetProjectData(project_);
-        importers_.push_back(importer);
-    }
-    requested_ = files;
-    for (CKMMediaSrcImporter* importer : importers_)
-        importer->StartDelayed();
+    KALVO_CATCH_ALL(kSource)
 }
 
 void CKMMediaSrcMgr::slot_CancelImport()
@@ -182,32 +190,35 @@ void CKMMediaSrcMgr::slot_OnSingleFileImportFailed(QString path, QString message
 
 void CKMMediaSrcMgr::slot_OnSingleFileImportFinished(IKMSourceMetaItem* item, bool isNew)
 {
-    if (!item)
-        return;
-    ProjectLock lock(this);
-    if (!lock.Held() || !project_) {
-        if (isNew)
-            DeleteMetaItem(item);
-        return;
+    try {
+        if (!item)
+            return;
+        ProjectLock lock(this);
+        if (!lock.Held() || !project_) {
+            if (isNew)
+                DeleteMetaItem(item);
+            return;
+        }
+        IKMSourceMetaItem* use = item;
+        if (isNew) {
+            project_->AddMediaSource(item);
+        } else if (auto* video = dynamic_cast<CKMVideoItem*>(item)) {
+            use = static_cast<IKMSourceMetaItem*>(new CKMVideoItem(*video));
+        } else if (auto* picture = dynamic_cast<CKMPicItem*>(item)) {
+            use = static_cast<IKMSourceMetaItem*>(new CKMPicItem(*picture));
+        } else {
+            return;
+        }
+        // The target title was removed while the import ran: its items go too.
+        if (!target_ || project_->IndexOfTitle(target_) < 0) {
+            DeleteMetaItem(use);
+            return;
+        }
+        QString path = use->GetFilePath();
+        AddToTarget(use);
+        emit signal_OnSingleFileImportFinished(path);
     }
-    IKMSourceMetaItem* use = item;
-    if (isNew) {
-        project_->AddMediaSource(item);
-    } else if (auto* video = dynamic_cast<CKMVideoItem*>(item)) {
-        use = static_cast<IKMSourceMetaItem*>(new CKMVideoItem(*video));
-    } else if (auto* picture = dynamic_cast<CKMPicItem*>(item)) {
-        use = static_cast<IKMSourceMetaItem*>(new CKMPicItem(*picture));
-    } else {
-        return;
-    }
-    // The target title was removed while the import ran: its items go too.
-    if (!target_ || project_->IndexOfTitle(target_) < 0) {
-        DeleteMetaItem(use);
-        return;
-    }
-    QString path = use->GetFilePath();
-    AddToTarget(use);
-    emit signal_OnSingleFileImportFinished(path);
+    KALVO_CATCH_ALL(kSource)
 }
 
 void CKMMediaSrcMgr::AddToTarget(IKMSourceMetaItem* item)
@@ -251,20 +262,23 @@ void CKMMediaSrcMgr::slot_OnAllFilesImportFinished(bool allImported)
 
 void CKMMediaSrcMgr::EndImport(bool cancelled, bool allImported)
 {
-    ++finished_;
-    emit signal_TitleContentChanged(targetName_);
-    if (finished_ != static_cast<int>(importers_.size()))
-        return;
-    {
-        ProjectLock lock(this);
-        if (lock.Held() && target_ && project_ && project_->IndexOfTitle(target_) >= 0)
-            target_->RefreshChapters();
-        DeleteImporters();
+    try {
+        ++finished_;
+        emit signal_TitleContentChanged(targetName_);
+        if (finished_ != static_cast<int>(importers_.size()))
+            return;
+        {
+            ProjectLock lock(this);
+            if (lock.Held() && target_ && project_ && project_->IndexOfTitle(target_) >= 0)
+                target_->RefreshChapters();
+            DeleteImporters();
+        }
+        if (cancelled)
+            emit signal_OnImportCancelled();
+        else
+            emit signal_OnAllFilesImportFinished(allImported);
     }
-    if (cancelled)
-        emit signal_OnImportCancelled();
-    else
-        emit signal_OnAllFilesImportFinished(allImported);
+    KALVO_CATCH_ALL(kSource)
 }
 
 // ---- Titles -------------------------------------------------------------------
@@ -276,92 +290,107 @@ void CKMMediaSrcMgr::slot_createTitle()
 
 void CKMMediaSrcMgr::slot_createTitle(bool ask)
 {
-    {
-        ProjectLock lock(this);
-        if (!lock.Held() || !project_)
-            return;
-        CKMTitleItem* title = project_->AddTitle(-1);
-        emit signal_TitleAdded(title->GetName());
-        emit signal_TitleTotalDurationChanged(project_->GetTotalDuration());
-        emit signal_sourceDataChanged();
+    try {
+        {
+            ProjectLock lock(this);
+            if (!lock.Held() || !project_)
+                return;
+            CKMTitleItem* title = project_->AddTitle(-1);
+            emit signal_TitleAdded(title->GetName());
+            emit signal_TitleTotalDurationChanged(project_->GetTotalDuration());
+            emit signal_sourceDataChanged();
+        }
+        if (ask)
+            emit signal_importMediaQuery(-1);
     }
-    if (ask)
-        emit signal_importMediaQuery(-1);
+    KALVO_CATCH_ALL(kSource)
 }
 
 void CKMMediaSrcMgr::slot_clearAllTitles()
 {
-    ProjectLock lock(this);
-    if (!lock.Held() || !project_)
-        return;
-    project_->DeleteAllTitles();
-    target_ = nullptr;
-    emit signal_AllTitleCleared();
-    emit signal_TitleTotalDurationChanged(project_->GetTotalDuration());
-    emit signal_sourceDataChanged();
+    try {
+        ProjectLock lock(this);
+        if (!lock.Held() || !project_)
+            return;
+        project_->DeleteAllTitles();
+        target_ = nullptr;
+        emit signal_AllTitleCleared();
+        emit signal_TitleTotalDurationChanged(project_->GetTotalDuration());
+        emit signal_sourceDataChanged();
+    }
+    KALVO_CATCH_ALL(kSource)
 }
 
 void CKMMediaSrcMgr::slot_move_titles(std::vector<CKMTitleItem*> titles, bool down)
 {
-    ProjectLock lock(this);
-    if (!lock.Held() || !project_)
-        return;
-    if (down)
-        std::reverse(titles.begin(), titles.end());
-    bool moved = false, previousFailed = false;
-    int previousIndex = -1;
-    for (CKMTitleItem* title : titles) {
-        int i = project_->IndexOfTitle(title);
-        if (i < 0)
-            continue;
-        if (previousFailed && (down ? previousIndex - i <= 1 : i - previousIndex <= 1))
-            continue;
-        int to = down ? i + 1 : i - 1;
-        bool ok = project_->MoveTitle(i, to);
-        moved = moved || ok;
-        previousFailed = !ok;
-        previousIndex = ok ? to : i;
+    try {
+        ProjectLock lock(this);
+        if (!lock.Held() || !project_)
+            return;
+        if (down)
+            std::reverse(titles.begin(), titles.end());
+        bool moved = false, previousFailed = false;
+        int previousIndex = -1;
+        for (CKMTitleItem* title : titles) {
+            int i = project_->IndexOfTitle(title);
+            if (i < 0)
+                continue;
+            if (previousFailed && (down ? previousIndex - i <= 1 : i - previousIndex <= 1))
+                continue;
+            int to = down ? i + 1 : i - 1;
+            bool ok = project_->MoveTitle(i, to);
+            moved = moved || ok;
+            previousFailed = !ok;
+            previousIndex = ok ? to : i;
+        }
+        if (moved) {
+            emit signal_TitlesOrderChanged();
+            emit signal_sourceDataChanged();
+        }
     }
-    if (moved) {
-        emit signal_TitlesOrderChanged();
-        emit signal_sourceDataChanged();
-    }
+    KALVO_CATCH_ALL(kSource)
 }
 
 void CKMMediaSrcMgr::slot_RenameSourceItem(IKMSourceItem* item, QString name)
 {
-    if (!item)
-        return;
-    ProjectLock lock(this);
-    if (!lock.Held() || !project_)
-        return;
-    int type = item->GetSourceType();
-    if (type == 1 || type == 2) {
-        item->SetName(name);
-        emit signal_sourceDataChanged();
-        return;
-    }
-    CKMTitleItem* title = AsTitle(item);
-    if (!title)
-        return;
-    for (CKMTitleItem* other : project_->GetTitleList())
-        if (other != title && other->GetName() == name)
+    try {
+        if (!item)
             return;
-    QString old = title->GetName();
-    title->SetName(name);
-    if (title == target_)
-        targetName_ = name;
-    emit signal_TitleNameChanged(old, name);
-    emit signal_sourceDataChanged();
+        ProjectLock lock(this);
+        if (!lock.Held() || !project_)
+            return;
+        int type = item->GetSourceType();
+        if (type == 1 || type == 2) {
+            item->SetName(name);
+            emit signal_sourceDataChanged();
+            return;
+        }
+        CKMTitleItem* title = AsTitle(item);
+        if (!title)
+            return;
+        for (CKMTitleItem* other : project_->GetTitleList())
+            if (other != title && other->GetName() == name)
+                return;
+        QString old = title->GetName();
+        title->SetName(name);
+        if (title == target_)
+            targetName_ = name;
+        emit signal_TitleNameChanged(old, name);
+        emit signal_sourceDataChanged();
+    }
+    KALVO_CATCH_ALL(kSource)
 }
 
 void CKMMediaSrcMgr::slot_setTitleChapters(CKMTitleItem* title, CKMChapterItemList_t chapters)
 {
-    ProjectLock lock(this);
-    if (!lock.Held() || !project_ || project_->IndexOfTitle(title) < 0)
-        return;
-    title->MakeChaptersFromList(chapters);
-    emit signal_TitleChapterChanged(title->GetName());
+    try {
+        ProjectLock lock(this);
+        if (!lock.Held() || !project_ || project_->IndexOfTitle(title) < 0)
+            return;
+        title->MakeChaptersFromList(chapters);
+        emit signal_TitleChapterChanged(title->GetName());
+    }
+    KALVO_CATCH_ALL(kSource)
 }
 
 void CKMMediaSrcMgr::slot_QuerySourceDuration(CBaseTime& total)
@@ -383,253 +412,274 @@ void CKMMediaSrcMgr::slot_QueryTitleItemByName(CKMTitleItem** title, QString nam
 
 void CKMMediaSrcMgr::slot_removeSouItems(std::vector<IKMSourceItem*> items)
 {
-    int deletedTitles = 0;
-    bool deleted = false;
-    {
-        ProjectLock lock(this);
-        if (!lock.Held() || !project_)
-            return;
-        std::vector<CKMTitleItem*> touched;
-        for (IKMSourceItem* item : items) {
-            int index = -1;
-            for (CKMTitleItem* t : project_->GetTitleList())
-                if (static_cast<IKMSourceItem*>(t) == item)
-                    index = project_->IndexOfTitle(t);
-            if (index >= 0) {
-                CKMTitleItem* title = project_->GetTitleAt(index);
-                QString name = title->GetName();
-                touched.erase(std::remove(touched.begin(), touched.end(), title), touched.end());
-                if (title == target_)
-                    target_ = nullptr;
-                project_->DeleteTitleAt(index);
-                ++deletedTitles;
+    try {
+        int deletedTitles = 0;
+        bool deleted = false;
+        {
+            ProjectLock lock(this);
+            if (!lock.Held() || !project_)
+                return;
+            std::vector<CKMTitleItem*> touched;
+            for (IKMSourceItem* item : items) {
+                int index = -1;
+                for (CKMTitleItem* t : project_->GetTitleList())
+                    if (static_cast<IKMSourceItem*>(t) == item)
+                        index = project_->IndexOfTitle(t);
+                if (index >= 0) {
+                    CKMTitleItem* title = project_->GetTitleAt(index);
+                    QString name = title->GetName();
+                    touched.erase(std::remove(touched.begin(), touched.end(), title), touched.end());
+                    if (title == target_)
+                        target_ = nullptr;
+                    project_->DeleteTitleAt(index);
+                    ++deletedTitles;
+                    deleted = true;
+                    if (items.size() == 1)
+                        emit signal_TitleRemoved(name);
+                    continue;
+                }
+                CKMTitleItem* title = TitleOf(item);
+                if (!title)
+                    continue;
+                title->DeleteSourceAt(title->IndexOfSource(item));
                 deleted = true;
-                if (items.size() == 1)
-                    emit signal_TitleRemoved(name);
-                continue;
+                emit signal_TitleContentChanged(title->GetName());
+                Remember(touched, title);
             }
-            CKMTitleItem* title = TitleOf(item);
-            if (!title)
-                continue;
-            title->DeleteSourceAt(title->IndexOfSource(item));
-            deleted = true;
-            emit signal_TitleContentChanged(title->GetName());
-            Remember(touched, title);
+            for (CKMTitleItem* title : touched)
+                title->RefreshChapters();
         }
-        for (CKMTitleItem* title : touched)
-            title->RefreshChapters();
+        if (deleted)
+            ReportChange();
+        if (deletedTitles > 1)
+            emit signal_TitlesRemoved();
     }
-    if (deleted)
-        ReportChange();
-    if (deletedTitles > 1)
-        emit signal_TitlesRemoved();
+    KALVO_CATCH_ALL(kSource)
 }
 
 void CKMMediaSrcMgr::slot_move_sourceItems_to(QList<IKMSourceItem*> items, IKMSourceItem* target)
 {
-    if (items.isEmpty() || !target)
-        return;
-    ProjectLock lock(this);
-    if (!lock.Held() || !project_)
-        return;
-    CKMTitleItem* destination = AsTitle(target);
-    if (!destination)
-        destination = TitleOf(target);
-    if (!destination || project_->IndexOfTitle(destination) < 0)
-        return;
-    if (AsTitle(items.front())) {
-        bool moved = false;
+    try {
+        if (items.isEmpty() || !target)
+            return;
+        ProjectLock lock(this);
+        if (!lock.Held() || !project_)
+            return;
+        CKMTitleItem* destination = AsTitle(target);
+        if (!destination)
+            destination = TitleOf(target);
+        if (!destination || project_->IndexOfTitle(destination) < 0)
+            return;
+        if (AsTitle(items.front())) {
+            bool moved = false;
+            for (IKMSourceItem* item : items) {
+                CKMTitleItem* title = AsTitle(item);
+                if (title)
+                    moved = project_->MoveTitle(project_->IndexOfTitle(title), project_->IndexOfTitle(destination)) ||
+                            moved;
+            }
+            if (moved) {
+                emit signal_TitlesOrderChanged();
+                ReportChange();
+            }
+            return;
+        }
+        std::vector<CKMTitleItem*> touched;
+        std::vector<IKMSourceItem*> taken;
         for (IKMSourceItem* item : items) {
-            CKMTitleItem* title = AsTitle(item);
-            if (title)
-                moved = project_->MoveTitle(project_->IndexOfTitle(title), project_->IndexOfTitle(destination)) ||
-                        moved;
+            CKMTitleItem* title = TitleOf(item);
+            if (!title || AsTitle(item))
+                continue;
+            title->RemoveSource(item);
+            taken.push_back(item);
+            Remember(touched, title);
+            emit signal_TitleContentChanged(title->GetName());
         }
-        if (moved) {
-            emit signal_TitlesOrderChanged();
-            ReportChange();
+        if (taken.empty())
+            return;
+        Remember(touched, destination);
+        for (IKMSourceItem* item : taken) {
+            int index = static_cast<IKMSourceItem*>(destination) == target ? -1 : destination->IndexOfSource(target);
+            if (item->GetSourceType() == 2)
+                emit signal_picGroupItemMoveOutTitle();
+            destination->InsertSource(item, index);
+            emit signal_TitleContentChanged(destination->GetName());
         }
-        return;
+        for (CKMTitleItem* title : touched)
+            title->RefreshChapters();
+        ReportChange();
     }
-    std::vector<CKMTitleItem*> touched;
-    std::vector<IKMSourceItem*> taken;
-    for (IKMSourceItem* item : items) {
-        CKMTitleItem* title = TitleOf(item);
-        if (!title || AsTitle(item))
-            continue;
-        title->RemoveSource(item);
-        taken.push_back(item);
-        Remember(touched, title);
-        emit signal_TitleContentChanged(title->GetName());
-    }
-    if (taken.empty())
-        return;
-    Remember(touched, destination);
-    for (IKMSourceItem* item : taken) {
-        int index = static_cast<IKMSourceItem*>(destination) == target ? -1 : destination->IndexOfSource(target);
-        if (item->GetSourceType() == 2)
-            emit signal_picGroupItemMoveOutTitle();
-        destination->InsertSource(item, index);
-        emit signal_TitleContentChanged(destination->GetName());
-    }
-    for (CKMTitleItem* title : touched)
-        title->RefreshChapters();
-    ReportChange();
+    KALVO_CATCH_ALL(kSource)
 }
 
 void CKMMediaSrcMgr::slot_move_sourceItems(std::vector<IKMSourceItem*> items, bool down)
 {
-    ProjectLock lock(this);
-    if (!lock.Held() || !project_)
-        return;
-    if (down)
-        std::reverse(items.begin(), items.end());
-    std::vector<CKMTitleItem*> touched;
-    bool moved = false, previousFailed = false;
-    CKMTitleItem* previousTitle = nullptr;
-    int previousIndex = -1;
-    for (IKMSourceItem* item : items) {
-        CKMTitleItem* T = TitleOf(item);
-        if (!T)
-            continue;
-        int t = project_->IndexOfTitle(T);
-        int i = T->IndexOfSource(item);
-        if (previousFailed && previousTitle == T && (down ? previousIndex - i <= 1 : i - previousIndex <= 1))
-            continue;
-        int lastTitle = project_->GetTitleCount() - 1;
-        bool ok = true;
-        CKMTitleItem* to = T;
-        int at = 0;
-        if (down) {
-            if (i == T->GetSourceCount() - 1) {
-                if (t == lastTitle)
-                    ok = false;
-                else
-                    to = project_->GetTitleAt(t + 1), at = 0;
+    try {
+        ProjectLock lock(this);
+        if (!lock.Held() || !project_)
+            return;
+        if (down)
+            std::reverse(items.begin(), items.end());
+        std::vector<CKMTitleItem*> touched;
+        bool moved = false, previousFailed = false;
+        CKMTitleItem* previousTitle = nullptr;
+        int previousIndex = -1;
+        for (IKMSourceItem* item : items) {
+            CKMTitleItem* T = TitleOf(item);
+            if (!T)
+                continue;
+            int t = project_->IndexOfTitle(T);
+            int i = T->IndexOfSource(item);
+            if (previousFailed && previousTitle == T && (down ? previousIndex - i <= 1 : i - previousIndex <= 1))
+                continue;
+            int lastTitle = project_->GetTitleCount() - 1;
+            bool ok = true;
+            CKMTitleItem* to = T;
+            int at = 0;
+            if (down) {
+                if (i == T->GetSourceCount() - 1) {
+                    if (t == lastTitle)
+                        ok = false;
+                    else
+                        to = project_->GetTitleAt(t + 1), at = 0;
+                } else {
+                    at = i + 1;
+                }
             } else {
-                at = i + 1;
+                if (i == 0) {
+                    if (t == 0)
+                        ok = false;
+                    else
+                        to = project_->GetTitleAt(t - 1), at = -1;
+                } else {
+                    at = i - 1;
+                }
             }
-        } else {
-            if (i == 0) {
-                if (t == 0)
-                    ok = false;
-                else
-                    to = project_->GetTitleAt(t - 1), at = -1;
-            } else {
-                at = i - 1;
+            if (ok) {
+                T->RemoveSource(item);
+                if (to != T && item->GetSourceType() == 2)
+                    emit signal_picGroupItemMoveOutTitle();
+                to->InsertSource(item, at);
+                emit signal_TitleContentChanged(T->GetName());
+                if (to != T)
+                    emit signal_TitleContentChanged(to->GetName());
+                Remember(touched, T);
+                Remember(touched, to);
+                moved = true;
             }
+            previousFailed = !ok;
+            previousTitle = ok ? to : T;
+            previousIndex = ok ? to->IndexOfSource(item) : i;
         }
-        if (ok) {
-            T->RemoveSource(item);
-            if (to != T && item->GetSourceType() == 2)
-                emit signal_picGroupItemMoveOutTitle();
-            to->InsertSource(item, at);
-            emit signal_TitleContentChanged(T->GetName());
-            if (to != T)
-                emit signal_TitleContentChanged(to->GetName());
-            Remember(touched, T);
-            Remember(touched, to);
-            moved = true;
-        }
-        previousFailed = !ok;
-        previousTitle = ok ? to : T;
-        previousIndex = ok ? to->IndexOfSource(item) : i;
+        for (CKMTitleItem* title : touched)
+            title->RefreshChapters();
+        if (moved)
+            ReportChange();
     }
-    for (CKMTitleItem* title : touched)
-        title->RefreshChapters();
-    if (moved)
-        ReportChange();
+    KALVO_CATCH_ALL(kSource)
 }
 
 void CKMMediaSrcMgr::slot_cloneSourceItem(IKMSourceItem* item)
 {
-    if (!item || item->GetSourceType() == 2)
-        return;
-    ProjectLock lock(this);
-    if (!lock.Held() || !project_)
-        return;
-    if (CKMTitleItem* title = AsTitle(item)) {
-        int index = project_->IndexOfTitle(title);
-        if (index < 0)
+    try {
+        if (!item || item->GetSourceType() == 2)
             return;
-        CKMTitleItem* copy = project_->CloneTitleAt(index);
-        if (copy)
-            emit signal_TitleAdded(copy->GetName());
-    } else if (CKMVideoItem* video = AsVideo(item)) {
-        CKMTitleItem* title = TitleOf(item);
-        if (!title)
+        ProjectLock lock(this);
+        if (!lock.Held() || !project_)
             return;
-        auto* copy = new CKMVideoItem(*video);
-        title->InsertSource(static_cast<IKMSourceItem*>(copy), title->IndexOfSource(item) + 1);
-        title->RefreshChapters();
-        emit signal_TitleContentChanged(title->GetName());
-    } else {
-        return;
+        if (CKMTitleItem* title = AsTitle(item)) {
+            int index = project_->IndexOfTitle(title);
+            if (index < 0)
+                return;
+            CKMTitleItem* copy = project_->CloneTitleAt(index);
+            if (copy)
+                emit signal_TitleAdded(copy->GetName());
+        } else if (CKMVideoItem* video = AsVideo(item)) {
+            CKMTitleItem* title = TitleOf(item);
+            if (!title)
+                return;
+            auto* copy = new CKMVideoItem(*video);
+            title->InsertSource(static_cast<IKMSourceItem*>(copy), title->IndexOfSource(item) + 1);
+            title->RefreshChapters();
+            emit signal_TitleContentChanged(title->GetName());
+        } else {
+            return;
+        }
+        ReportChange();
     }
-    ReportChange();
+    KALVO_CATCH_ALL(kSource)
 }
 
 void CKMMediaSrcMgr::slot_changeVideoSourceStream(IKMSourceItem* item, IKMSourceItem* other)
 {
-    CKMVideoItem* video = AsVideo(item);
-    CKMVideoItem* chosen = AsVideo(other);
-    if (!video || !chosen || video->GetFilePath() != chosen->GetFilePath())
-        return;
-    ProjectLock lock(this);
-    if (!lock.Held())
-        return;
-    CKMTitleItem* title = TitleOf(item);
-    if (!title)
-        return;
-    bool changed = false;
-    for (int type : {1, 2}) {
-        int id = chosen->GetSelectedStreamId(type);
-        if (id != video->GetSelectedStreamId(type))
-            changed = video->SelectStream(type, id) || changed;
+    try {
+        CKMVideoItem* video = AsVideo(item);
+        CKMVideoItem* chosen = AsVideo(other);
+        if (!video || !chosen || video->GetFilePath() != chosen->GetFilePath())
+            return;
+        ProjectLock lock(this);
+        if (!lock.Held())
+            return;
+        CKMTitleItem* title = TitleOf(item);
+        if (!title)
+            return;
+        bool changed = false;
+        for (int type : {1, 2}) {
+            int id = chosen->GetSelectedStreamId(type);
+            if (id != video->GetSelectedStreamId(type))
+                changed = video->SelectStream(type, id) || changed;
+        }
+        if (changed) {
+            title->RegenerateChapters();
+            ReportChange();
+        }
     }
-    if (changed) {
-        title->RegenerateChapters();
-        ReportChange();
-    }
+    KALVO_CATCH_ALL(kSource)
 }
 
 void CKMMediaSrcMgr::slot_videoEditDlg_accepted(CKMVideoItem* item, CKMVideoItem* edited)
 {
-    if (!item || !edited || item->GetFilePath() != edited->GetFilePath())
-        return;
-    ProjectLock lock(this);
-    if (!lock.Held())
-        return;
-    CKMTitleItem* title = TitleOf(static_cast<IKMSourceItem*>(item));
-    if (!title || item->HasSameEdits(*edited))
-        return;
-    item->CopyFrom(*edited);
-    CKMVideoItemGrapPic grabber(manager_, item);
-    grabber.SetApplyEffects(1);
-    grabber.SetApplyTextWatermark(1);
-    grabber.SetApplyPicWatermark(1);
-    grabber.SetApplyCrop(1);
-    grabber.Grab(item->GetThumbnailPath().toUtf8().toStdString(), 5, 640, 480, true, true);
-    title->RegenerateChapters();
-    title->UpdateThumbnail();
-    emit signal_TitleContentChanged(title->GetName());
-    ReportChange();
+    try {
+        if (!item || !edited || item->GetFilePath() != edited->GetFilePath())
+            return;
+        ProjectLock lock(this);
+        if (!lock.Held())
+            return;
+        CKMTitleItem* title = TitleOf(static_cast<IKMSourceItem*>(item));
+        if (!title || item->HasSameEdits(*edited))
+            return;
+        item->CopyFrom(*edited);
+        CKMVideoItemGrapPic grabber(manager_, item);
+        grabber.SetApplyEffects(1);
+        grabber.SetApplyTextWatermark(1);
+        grabber.SetApplyPicWatermark(1);
+        grabber.SetApplyCrop(1);
+        grabber.Grab(item->GetThumbnailPath().toUtf8().toStdString(), 5, 640, 480, true, true);
+        title->RegenerateChapters();
+        title->UpdateThumbnail();
+        emit signal_TitleContentChanged(title->GetName());
+        ReportChange();
+    }
+    KALVO_CATCH_ALL(kSource)
 }
 
 void CKMMediaSrcMgr::slot_ApplyPicGroupEditResult(CKMPicGroupItem* group, CKMPicGroupItem* edited)
 {
-    if (!group || !edited || group == edited)
-        return;
-    ProjectLock lock(this);
-    if (!lock.Held())
-        return;
-    CKMTitleItem* title = TitleOf(static_cast<IKMSourceItem*>(group));
-    if (!title)
-        return;
-    group->CopyFrom(*edited);
-    group->UpdateDuration();
-    title->RegenerateChapters();
-    title->UpdateThumbnail();
-    emit signal_TitleContentChanged(title->GetName());
-    ReportChange();
+    try {
+        if (!group || !edited || group == edited)
+            return;
+        ProjectLock lock(this);
+        if (!lock.Held())
+            return;
+        CKMTitleItem* title = TitleOf(static_cast<IKMSourceItem*>(group));
+        if (!title)
+            return;
+        group->CopyFrom(*edited);
+        group->UpdateDuration();
+        title->RegenerateChapters();
+        title->UpdateThumbnail();
+        emit signal_TitleContentChanged(title->GetName());
+        ReportChange();
+    }
+    KALVO_CATCH_ALL(kSource)
 }

@@ -186,3 +186,63 @@ TEST(MediaSourceManager, EditedSnapshotsPlaceWatermarksOnTheCroppedPicture)
     EXPECT_GT(qRed(image.pixel(5, 5)), 180);
     EXPECT_LT(qRed(image.pixel(100, 100)), 60);
 }
+
+TEST(MediaSourceManager, TitleAndItemRequests)
+{
+    Fixture f;
+    f.manager.slot_createTitle();
+    auto video = [](const char* name) {
+        auto* v = new CKMVideoItem();
+        v->SetAVManager(Media());
+        v->SetName(name);
+        MovieRecord record(320, 240, 0, 2, 0);
+        const KMMovieInfo* movies[] = {&record.movie};
+        v->SetMovieInfo(movies, 1);
+        return static_cast<IKMSourceItem*>(v);
+    };
+    CKMTitleItem* one = f.project.GetTitleAt(0);
+    CKMTitleItem* two = f.project.GetTitleAt(1);
+    IKMSourceItem* a = video("a");
+    IKMSourceItem* b = video("b");
+    IKMSourceItem* c = video("c");
+    one->AddSource(a);
+    two->AddSource(b);
+    two->AddSource(c);
+
+    // Renames: another title's name is refused; its own name is announced.
+    QSignalSpy renamed(&f.manager, &CKMMediaSrcMgr::signal_TitleNameChanged);
+    f.manager.slot_RenameSourceItem(static_cast<IKMSourceItem*>(one), "Title2");
+    EXPECT_EQ(renamed.count(), 0);
+    f.manager.slot_RenameSourceItem(static_cast<IKMSourceItem*>(one), "Title1");
+    ASSERT_EQ(renamed.count(), 1);
+    EXPECT_EQ(renamed.at(0).at(0), renamed.at(0).at(1));
+
+    // The bottom items of the last title cannot go down; the top item of a
+    // title goes up to the end of the title before.
+    QSignalSpy changed(&f.manager, &CKMMediaSrcMgr::signal_sourceDataChanged);
+    f.manager.slot_move_sourceItems({b, c}, true);
+    EXPECT_EQ(changed.count(), 0);
+    EXPECT_EQ(two->IndexOfSource(c), 1);
+    f.manager.slot_move_sourceItems({b}, false);
+    EXPECT_EQ(one->IndexOfSource(b), 1);
+    EXPECT_EQ(two->GetSourceCount(), 1);
+    f.manager.slot_move_sourceItems_to(QList<IKMSourceItem*>{a}, static_cast<IKMSourceItem*>(two));
+    EXPECT_EQ(two->IndexOfSource(a), 1);
+
+    // Titles: a copy goes right after its original; two removed at once.
+    f.manager.slot_cloneSourceItem(static_cast<IKMSourceItem*>(two));
+    ASSERT_EQ(f.project.GetTitleCount(), 3);
+    EXPECT_EQ(f.project.GetTitleAt(2)->GetName(), "Title3");
+    EXPECT_EQ(f.project.GetTitleAt(2)->GetSourceCount(), 2);
+    f.manager.slot_move_titles({one}, true);
+    EXPECT_EQ(f.project.IndexOfTitle(one), 1);
+    QSignalSpy removedOne(&f.manager, &CKMMediaSrcMgr::signal_TitleRemoved);
+    QSignalSpy removedMany(&f.manager, &CKMMediaSrcMgr::signal_TitlesRemoved);
+    f.manager.slot_removeSouItems({static_cast<IKMSourceItem*>(one), static_cast<IKMSourceItem*>(two)});
+    EXPECT_EQ(removedOne.count(), 0);
+    EXPECT_EQ(removedMany.count(), 1);
+    EXPECT_EQ(f.project.GetTitleCount(), 1);
+    CKMTitleItem* found = nullptr;
+    f.manager.slot_QueryTitleItemByName(&found, "Title3");
+    EXPECT_EQ(found, f.project.GetTitleAt(0));
+}
