@@ -217,14 +217,19 @@ switch_button() {
     "$1" "$3" "$4" "$(states "nav_$2")" "$(backpict "art/nav_$2.png" "$3" "$4" 48 48)"
 }
 
-# A thumbnail button. thumb_button X Y W H INSET ASPECT
+# A thumbnail button. thumb_button FUNCTION X Y W H INSET ASPECT
+# FUNCTION is 3 on title menus (plays the title) and 4 on chapter menus
+# (plays the chapter); the project build turns any other code into a
+# neutral jump, so a thumbnail would play nothing.
 thumb_button() {
+  local fn=$1
+  shift
   local x=$1 y=$2 w=$3 h=$4 inset=$5 aspect=$6
   local sub
   sub=$(printf '<ReleativeSubPict bReleSubPict="1" x0="%s" y0="%s" Width="%s" Height="%s" MaskPath="art/thumb_%s_mask.png" OverlayPath=""/>' \
     "$inset" "$inset" "$((w - 2 * inset))" "$((h - 2 * inset))" "$aspect")
-  printf '<Node><BtnBasicProperty eBtnClass="2" eBtnFunction="0" MVx0="%s" MVy0="%s" Width="%s" Height="%s" %s/>%s</Node>' \
-    "$x" "$y" "$w" "$h" "$(states "thumb_$aspect")" \
+  printf '<Node><BtnBasicProperty eBtnClass="2" eBtnFunction="%s" MVx0="%s" MVy0="%s" Width="%s" Height="%s" %s/>%s</Node>' \
+    "$fn" "$x" "$y" "$w" "$h" "$(states "thumb_$aspect")" \
     "$(backpict "art/thumb_${aspect}_frame.png" "$x" "$y" "$w" "$h" "$sub")"
 }
 
@@ -359,17 +364,17 @@ make_template() {
     local kind root heading tx ty tw th tgx tgy ny
     if [ $aspect = 43 ]; then tx=60; ty=110; tw=180; th=135; tgx=210; tgy=170; ny=464
     else tx=70; ty=84; tw=176; th=99; tgx=202; tgy=124; ny=330; fi
-    local thumbs="6|"
-    local row col
-    for row in 0 1; do
-      for col in 0 1 2; do
-        thumbs+=$(thumb_button $((tx + col * tgx)) $((ty + row * tgy)) $tw $th 8 $aspect)
-      done
-    done
+    local row col fn thumbs
     local nav
     nav="4|$(switch_button 7 prev 60 $ny)$(switch_button 10 home 300 $ny)$(switch_button 9 back 372 $ny)$(switch_button 8 next 612 $ny)"
     for kind in title chapter; do
-      if [ $kind = title ]; then root=TitleMenu; heading=Titles; else root=ChapterMenu; heading=Chapters; fi
+      if [ $kind = title ]; then root=TitleMenu; heading=Titles; fn=3; else root=ChapterMenu; heading=Chapters; fn=4; fi
+      thumbs="6|"
+      for row in 0 1; do
+        for col in 0 1 2; do
+          thumbs+=$(thumb_button $fn $((tx + col * tgx)) $((ty + row * tgy)) $tw $th 8 $aspect)
+        done
+      done
       local page
       page=$(element "0|" "$nav" "$thumbs" "1|<Node>$(backpict art/rule.png 60 $((top + 54)) 240 4)</Node>" \
         "1|$(text "$heading" 60 $top 600 52 "$title_font")" "$add_font")

@@ -126,6 +126,9 @@ Picture LoadPicture(const std::string& path)
 
 bool IsPictureFile(const std::string& path)
 {
+    // Qt's SVG reader claims any XML file, timelines included.
+    if (IsSeixName(path))
+        return false;
     QImageReader reader(QString::fromUtf8(path.c_str()));
     return reader.canRead();
 }

@@ -1,0 +1,123 @@
+// CKMMenuItem: one page of the DVD menu (main menu, title page, chapter page
+// or remark menu): background, music, elements, content nodes, its motion
+// sources, and the timelines and highlight pictures made from them.
+#pragma once
+
+#include "ckmmenuanimation.h"
+#include "ckmmenubgframe.h"
+#include "ckmmenubgmusic.h"
+#include "ckmmenucontentnode.h"
+#include "ckmmenumovie.h"
+#include "ckmmenuvisibleelem.h"
+#include "cbasetime.h"
+#include "ckmitemtempfile.h"
+#include "dravik.h"
+
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+class CKMMenuText;
+struct KMOverlayRecord;
+
+enum KMMenuPageType { KM_PAGE_MAIN = 0, KM_PAGE_TITLE = 1, KM_PAGE_CHAPTER = 2, KM_PAGE_REMARK = 3 };
+
+class CKMMenuItem {
+public:
+    CKMMenuItem(int32_t pageType, IAVManager* manager);
+    CKMMenuItem(const CKMMenuItem&) = delete;
+    CKMMenuItem& operator=(const CKMMenuItem&) = delete;
+    ~CKMMenuItem();
+
+    int32_t GetPageType() const { return type_; }
+    void SetWideRatio(int32_t wide) { wide_ = wide; }
+    int32_t GetWideRatio() const { return wide_; }
+    int GetCanvasHeight() const { return wide_ ? 404 : 540; }
+    bool IsIntroEnabled() const { return introEnabled_; }
+    void SetIntroEnabled(bool on);
+    void SetIntroMode(int32_t mode) { introMode_ = mode; }
+    int32_t GetIntroMode() const { return introMode_; }
+    void SetIntroPicturePath(const QString& path) { introPicture_ = path; }
+    void SetIntroVideoPath(const QString& path) { introVideo_ = path; }
+    void SetIntroBGType(int32_t type) { introBGType_ = type; }
+    void SetIntroLength(const CBaseTime& t) { introLength_ = t; }
+    CBaseTime GetIntroLength() const { return introLength_; }
+    void SetLoopLength(const CBaseTime& t) { loopLength_ = t; }
+    CBaseTime GetLoopLength() const { return loopLength_; }
+    void SetIntroValue(int32_t v) { values_[0] = v; }
+    int32_t GetCapacity() const { return capacity_; }
+    void SetCapacity(int32_t capacity) { capacity_ = capacity; }
+    QString GetTitleName() const { return name_; }
+    void SetTitleName(const QString& name) { name_ = name; }
+    void SetTemplateText(const QString& text) { templateText_ = text; }
+    CKMMenuBGFrame* GetBGFrame() { return bg_.get(); }
+    CKMMenuBGMusic* GetBGMusic() { return music_.get(); }
+    CKMMenuAnimation* GetIntroSource() { return intro_.get(); }
+    CKMMenuMovie* GetLoopSource() { return loop_.get(); }
+    QString GetHighlightLayer1Path() const { return layers_[0].Path(); }
+    QString GetHighlightLayer2Path() const { return layers_[1].Path(); }
+    QString GetHighlightLayer3Path() const { return layers_[2].Path(); }
+    QString GetBGTimelinePath() const { return bgTimeline_.Path(); }
+    QString GetIntroTimelinePath() const { return introTimeline_.Path(); }
+    QString GetLoopTimelinePath() const { return loopTimeline_.Path(); }
+
+    // The loop length, plus the intro length when the page has an intro mode.
+    CBaseTime GetDuration() const;
+
+    void AddElement(CKMMenuVisibleElem* element);
+    bool RemoveElement(CKMMenuVisibleElem* element);
+    std::vector<CKMMenuVisibleElem*> GetElements(int32_t mask) const;
+    std::vector<CKMMenuText*> GetTextElements() const;
+    void RestackLayers();
+
+    void AddContentNode(CKMMenuContentNode* node) { nodes_.push_back(node); }
+    int32_t GetContentNodeCount() const { return static_cast<int32_t>(nodes_.size()); }
+    CKMMenuContentNode* GetContentNodeAt(int32_t index) const;
+    int32_t IndexOfContentNode(const CKMMenuContentNode* node) const;
+    CKMMenuContentNode* FindContentNode(const CKMMenuVisibleElem* button) const;
+    CKMMenuContentNode* FindContentNodeByName(const QString& name) const;
+    bool RemoveContentNodeAt(int32_t index);
+
+    // Writes the background, loop and (with an intro) intro timelines.
+    void BuildPlayTimeline();
+    // Writes the three highlight pictures at width x height.
+    void RenderHighlightLayers(int width, int height);
+
+    static CKMMenuItem* FindPageByName(const std::vector<CKMMenuItem*>& pages, const QString& name);
+    static int32_t PageCount(const std::vector<CKMMenuItem*>& pages) { return static_cast<int32_t>(pages.size()); }
+    static CKMMenuItem* PageAt(const std::vector<CKMMenuItem*>& pages, int32_t index);
+
+private:
+    int32_t BuildBGTimeline(IAVSource* importer, ISimpleEditTimeLine* timeline);
+    void AddOverlays(ISimpleEditTimeLine* timeline, bool moving);
+    void AddOverlay(ISimpleEditTimeLine* timeline, CKMMenuVisibleElem* element, bool moving);
+    int32_t IntroMs() const;
+
+    int32_t type_;
+    int32_t wide_ = 0;
+    bool introEnabled_ = false;
+    std::unique_ptr<CKMMenuAnimation> intro_;
+    std::unique_ptr<CKMMenuMovie> loop_;
+    int32_t introMode_ = 0;
+    QString introPicture_;
+    int32_t introBGType_ = 0;
+    QString introVideo_;
+    CKMItemTempFile introTimeline_{".seix"};
+    CKMItemTempFile loopTimeline_{".seix"};
+    IAVManager* manager_;
+    CBaseTime introLength_{3.0};
+    CBaseTime loopLength_{30.0};
+    int32_t values_[2] = {255, 255};
+    CBaseTime spare_;
+    std::vector<CKMMenuVisibleElem*> elements_;
+    std::unique_ptr<CKMMenuBGFrame> bg_;
+    std::unique_ptr<CKMMenuBGMusic> music_;
+    std::vector<CKMMenuContentNode*> nodes_;
+    int32_t capacity_ = 0;
+    int32_t nextLayer_ = 0;
+    QString name_;
+    QString templateText_;
+    CKMItemTempFile layers_[3] = {CKMItemTempFile(".png"), CKMItemTempFile(".png"), CKMItemTempFile(".png")};
+    CKMItemTempFile bgTimeline_{".seix"};
+};

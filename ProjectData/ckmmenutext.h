@@ -1,0 +1,71 @@
+// CKMMenuText: a text on a menu page, free or inside a text button or a text
+// picture; renders itself to a PNG picture.
+#pragma once
+
+#include "ckmmenuvisibleelem.h"
+#include "ckmitemtempfile.h"
+
+#include <QColor>
+#include <QString>
+
+class QTextDocument;
+
+class CKMMenuText : public CKMMenuVisibleElem {
+public:
+    CKMMenuText() : CKMMenuVisibleElem(KM_ELEM_TEXT) {}
+
+    void SetText(const QString& text) { text_ = text; }
+    QString GetText() const { return text_; }
+    void SetFontFamily(const QString& family) { family_ = family; }
+    QString GetFontFamily() const { return family_; }
+    void SetColor(const QColor& colour) { colour_ = colour; }
+    QColor GetColor() const { return colour_; }
+    void SetFontSize(int32_t size) { size_ = size; }
+    int32_t GetFontSize() const { return size_; }
+    void SetBold(bool on) { bold_ = on; }
+    bool IsBold() const { return bold_; }
+    void SetItalic(bool on) { italic_ = on; }
+    bool IsItalic() const { return italic_; }
+    void SetUnderline(bool on) { underline_ = on; }
+    bool IsUnderline() const { return underline_; }
+    void SetStrikeOut(bool on) { strikeOut_ = on; }
+    bool IsStrikeOut() const { return strikeOut_; }
+    void SetBuilderFlag(bool on) { builderFlag_ = on; }
+    void SaveDefaultFont();
+    void ResetDefaultFont();
+    void SetTextWidth(int32_t width) { textWidth_ = width; }
+    int32_t GetTextWidth() const { return textWidth_; }
+    QString GetPngPath() const { return png_.Path(); }
+
+    // The text as the picture's markup: escaped, blanks and line breaks kept.
+    QString MakeHtml() const;
+    // Fills a document with the text, its font and the fixed width, if any.
+    void FillDocument(QTextDocument* document) const;
+    // Draws the text on a transparent picture and saves it at the PNG path.
+    bool RenderToPng();
+
+private:
+    struct Font {
+        QString family;
+        QColor colour;
+        int32_t size = 0;
+        bool bold = false;
+        bool italic = false;
+        bool underline = false;
+        bool strikeOut = false;
+    };
+
+    QString text_;
+    QString family_;
+    QColor colour_;
+    int32_t size_ = 0;
+    bool bold_ = false;
+    bool italic_ = false;
+    bool underline_ = false;
+    bool strikeOut_ = false;
+    bool builderFlag_ = false;
+    Font default_;
+    int32_t textWidth_ = -1;
+    int32_t builderWidth_ = -1;
+    CKMItemTempFile png_{".png"};
+};

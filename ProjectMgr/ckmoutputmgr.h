@@ -1,0 +1,120 @@
+// CKMOutputMgr: the choices that decide what an output produces, the
+// encoding profile prepared for it, and the build of the engine project file.
+#pragma once
+
+#include "ckmmenumgr.h"
+#include "disc_project.h"
+#include "ckmitemtempfile.h"
+#include "dravik.h"
+#include "cappsetting.h"
+
+#include <QObject>
+#include <QRect>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+class CKMMenuItem;
+class CKMProjectData;
+class CKMTitleItem;
+class IProfile;
+
+class CKMOutputMgr : public QObject {
+    Q_OBJECT
+
+public:
+    explicit CKMOutputMgr(CAppSetting* settings, QObject* parent = nullptr);
+    ~CKMOutputMgr() override;
+
+    void SetProjectData(CKMProjectData* project) { project_ = project; }
+    void SetAVManager(IAVManager* manager) { manager_ = manager; }
+    void SetDiscProject(AVBased::IDiscProject* project) { discProject_ = project; }
+    void SetNTSCProfile(IProfile* profile) { ntsc_ = profile; }
+    void SetPALProfile(IProfile* profile) { pal_ = profile; }
+    void SetMenuMgr(CKMMenuMgr* menus);
+
+    void SetISOOutput(bool on) { iso_ = on; }
+    bool IsISOOutput() const { return iso_; }
+    void SetFolderOutput(bool on) { folder_ = on; }
+    bool IsFolderOutput() const { return folder_; }
+    void SetDiscOutput(bool on) { disc_ = on; }
+    bool IsDiscOutput() const { return disc_; }
+    void SetBurner(const QString& burner) { burner_ = burner; }
+    QString GetBurner() const { return burner_; }
+    void SetOutputPath(const QString& path) { outputPath_ = path; }
+    QString GetOutputPath() const { return outputPath_; }
+    void SetDVDLabel(const QString& label) { label_ = label; }
+    QString GetDVDLabel() const { return label_; }
+    void SetTVStandard(int standard) { tvStandard_ = standard; }
+    int GetTVStandard() const { return tvStandard_; }
+    void SetAudioChannels(int channels) { channels_ = channels; }
+    int GetAudioChannels() const { return channels_; }
+    void SetOutputBitrate(int kbps) { bitrate_ = kbps; }
+    int GetOutputBitrate() const { return bitrate_; }
+    int GetDVDRatio() const { return ratio_; }
+    int GetPlaybackStart() const { return playbackStart_; }
+    void SetMenuMode(int mode) { menuMode_ = mode; }
+    int GetMenuMode() const { return menuMode_; }
+    int GetPlayMode() const { return playMode_; }
+    int GetOptimizeMode() const { return optimizeMode_; }
+    void SetBurnSpeed(int speed) { burnSpeed_ = speed; }
+    int GetBurnSpeed() const { return burnSpeed_; }
+    QString GetProjectXmlPath() const { return projectFile_.Path(); }
+    QString GetProfileXmlPath() const { return profileFile_.Path(); }
+    // 0 folder, 1 ISO, 2 ISO and folder, 3 disc, 4 disc and ISO, 5 disc and
+    // folder, 6 all three.
+    int GetCreateMode() const;
+
+    // Writes the engine project file. Throws CBaseException with the reason;
+    // after a failure no project file is left.
+    void BuildProject();
+
+    // The audio bitrate the profile gets for a base rate and an output rate.
+    static int AudioBitrateFor(int baseKbps, int outputKbps);
+    static int SnapAudioBitrate(int kbps);
+    // A button's corners on the disc picture: right and bottom exclusive,
+    // rows scaled from the page height hp to the picture height hd.
+    static void DiscButtonCorners(const QRect& r, int hd, int hp, uint16_t corners[4]);
+
+public slots:
+    void slot_DVDRatioChanged(DVDFrameRatio ratio) { ratio_ = ratio; }
+
+private:
+    void LoadSettings();
+    void SaveSettings();
+    void PrepareProfile();
+    void DoBuild();
+    QString WrapExactSeek(const QString& seix);
+    void BuildTitlePGC(CKMTitleItem* title, AVBased::ISetDiscTitle* target);
+    void BuildMenuPGC(CKMMenuItem* page, AVBased::ISetDiscMenu* menu, int pageKind, int index, CKMTitleItem* owner);
+
+    CAppSetting* settings_;
+    CKMProjectData* project_ = nullptr;
+    CKMMenuMgr* menus_ = nullptr;
+    CKMItemTempFile projectFile_{".xml"};
+    AVBased::IDiscProject* discProject_ = nullptr;
+    QString outputPath_;
+    bool iso_ = true;
+    bool folder_ = true;
+    bool disc_ = true;
+    QString label_;
+    CKMItemTempFile profileFile_{".xml"};
+    QString burner_;
+    int menuMode_ = 0;
+    int playMode_ = 0;
+    int optimizeMode_ = 0;
+    int maxTasks_ = 1;
+    int cores_ = 1;
+    int burnSpeed_ = 2;
+    int playbackStart_ = 0;
+    int tvStandard_ = 0;
+    int channels_ = 2;
+    IProfile* ntsc_ = nullptr;
+    IProfile* pal_ = nullptr;
+    int ratio_ = 0;
+    int bitrate_ = 5000;
+    IAVManager* manager_ = nullptr;
+    std::vector<std::unique_ptr<CKMItemTempFile>> buildFiles_;
+};

@@ -1,0 +1,661 @@
+// The menus made as the main window makes them: the real media manager and
+// engine objects, every shipped template, the engine project built from the
+// model, and the disc the engine makes of it.
+#include "base_exception.h"
+#include "ckmchapteritem.h"
+#include "ckmmediasrcmgr.h"
+#include "ckmmenubutton.h"
+#include "ckmmenuitem.h"
+#include "ckmmenumgr.h"
+#include "ckmmenustylemgr.h"
+#include "ckmmenutext.h"
+#include "ckmoutputmgr.h"
+#include "ckmprojectdata.h"
+#include "ckmtitleitem.h"
+#include "disc_project.h"
+#include "dravik.h"
+#include "dvd_probe.h"
+#include "dvd_titles.h"
+#include "dvdpattern.h"
+#include "fitimagetoframe.h"
+#include "mastrel.h"
+#include "media_fixtures.h"
+#include "tessar.h"
+#include "test_environment.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+
+using namespace testsupport;
+
+namespace {
+
+QString Q(const std::string& s)
+{
+    return QString::fromStdString(s);
+}
+
+// Private folders before anything makes a temporary file.
+void PrivateFolders()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    std::string root = MakeTempDir("menus-home");
+    RunShell("mkdir -p " + ShellQuote(root + "/xdg") + " " + ShellQuote(root + "/tmp") + " && chmod 700 " +
+             ShellQuote(root + "/xdg"));
+    setenv("XDG_RUNTIME_DIR", (root + "/xdg").c_str(), 1);
+    setenv("TMPDIR", (root + "/tmp").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
+    setenv("HOME", root.c_str(), 1);
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+}
+
+QApplication* App()
+{
+    static int argc = 1;
+    static char name[] = "menus_demo";
+    static char* argv[] = {name, nullptr};
+    static QApplication* app = new QApplication(argc, argv);
+    return app;
+}
+
+struct Releaser {
+    template <typename T>
+    void operator()(T* object) const { object->Release(); }
+};
+
+class MenusDemo : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        PrivateFolders();
+        App();
+        media_.reset(CreateAVManager((ProgramFolder() + "/").c_str(), 0));
+        ASSERT_TRUE(media_);
+        engine_.reset(static_cast<AVBased::IMastrel*>(media_->QueryModule("IVantor")));
+        ASSERT_TRUE(engine_);
+        pattern_ = static_cast<AVBased::IDVDPattern*>(engine_->GetInterface("DiscPatternTemplate"));
+        disc_ = static_cast<AVBased::IDiscProject*>(engine_->GetInterface("MastrelProject"));
+        ASSERT_TRUE(pattern_ && disc_);
+        pal_.reset(CreateProfile());
+        ntsc_.reset(CreateProfile());
+        ASSERT_TRUE(pal_->LoadFromFile((ProgramFolder() + "/Profile/PAL.xml").c_str()));
+        ASSERT_TRUE(ntsc_->LoadFromFile((ProgramFolder() + "/Profile/NTSC.xml").c_str()));
+    }
+    static void TearDownTestSuite()
+    {
+        pal_.reset();
+        ntsc_.reset();
+        engine_.reset();
+        media_.reset();
+    }
+
+    // Two imported titles of three chapters each.
+    void MakeProject();
+    void WireMenus(const QString& templateFolder);
+    std::unique_ptr<CKMOutputMgr> NewOutput(int standard, int menuMode);
+
+    static std::unique_ptr<IAVManager, Releaser> media_;
+    static std::unique_ptr<AVBased::IMastrel, Releaser> engine_;
+    static AVBased::IDVDPattern* pattern_;
+    static AVBased::IDiscProject* disc_;
+    static std::unique_ptr<IProfile, Releaser> pal_;
+    static std::unique_ptr<IProfile, Releaser> ntsc_;
+
+    CAppSetting settings_;
+    std::unique_ptr<CKMProjectData> project_;
+    std::unique_ptr<CKMMediaSrcMgr> sources_;
+    std::unique_ptr<CKMMenuStyleMgr> styles_;
+    std::unique_ptr<CKMMenuMgr> menus_;
+};
+
+std::unique_ptr<IAVManager, Releaser> MenusDemo::media_;
+std::unique_ptr<AVBased::IMastrel, Releaser> MenusDemo::engine_;
+AVBased::IDVDPattern* MenusDemo::pattern_ = nullptr;
+AVBased::IDiscProject* MenusDemo::disc_ = nullptr;
+std::unique_ptr<IProfile, Releaser> MenusDemo::pal_;
+std::unique_ptr<IProfile, Releaser> MenusDemo::ntsc_;
+
+std::string Clips()
+{
+    static std::string folder = [] {
+        std::string f = MakeTempDir("menu clips");
+        mediafixtures::ClipSpec wide;
+        wide.width = 640;
+        wide.height = 360;
+        wide.seconds = 8;
+        mediafixtures::MakeClip(f + "/wide.mkv", wide);
+        mediafixtures::ClipSpec bars;
+        bars.pattern = "smptebars";
+        bars.seconds = 5;
+        mediafixtures::MakeClip(f + "/bars.mkv", bars);
+        return f;
+    }();
+    return folder;
+}
+
+void MenusDemo::WireMenus(const QString& templateFolder)
+{
+    // The program's defaults are 16:9 with a remark menu; these runs start 4:3 without.
+    if (settings_.dvdDisplayRatio == 1)
+        settings_.dvdDisplayRatio = 0;
+    settings_.enableInstructionMenu = false;
+    styles_ = std::make_unique<CKMMenuStyleMgr>();
+    styles_->SetPatternInterface(pattern_);
+    styles_->SetSettings(&settings_);
+    styles_->LoadStyles(templateFolder);
+    menus_ = std::make_unique<CKMMenuMgr>();
+    menus_->SetMenuStyleMgr(styles_.get());
+    menus_->SetProjectData(project_.get());
+    menus_->SetAVManager(media_.get());
+    menus_->SetSettings(&settings_);
+    QObject::connect(styles_.get(), QOverload<>::of(&CKMMenuStyleMgr::signal_MenuStyleChanged), menus_.get(),
+                     &CKMMenuMgr::slot_MenuStyleChanged);
+    QObject::connect(sources_.get(), &CKMMediaSrcMgr::signal_TitleAdded, menus_.get(), &CKMMenuMgr::slot_TitleAdded);
+    QObject::connect(sources_.get(), &CKMMediaSrcMgr::signal_TitleContentChanged, menus_.get(),
+                     &CKMMenuMgr::slot_TitleContentChanged);
+    QObject::connect(sources_.get(), &CKMMediaSrcMgr::signal_TitleChapterChanged, menus_.get(),
+                     &CKMMenuMgr::slot_TitleChapterChanged);
+    QObject::connect(sources_.get(), &CKMMediaSrcMgr::signal_TitleRemoved, menus_.get(),
+                     &CKMMenuMgr::slot_TitleRemoved);
+    if (SinglePatternID* current = styles_->GetCurrentStyle())
+        styles_->SelectStyle(*current);
+    menus_->InitFromSettings();
+}
+
+void MenusDemo::MakeProject()
+{
+    project_ = std::make_unique<CKMProjectData>();
+    project_->SetAVManager(media_.get());
+    sources_ = std::make_unique<CKMMediaSrcMgr>();
+    sources_->SetProjectData(project_.get());
+    sources_->SetAVManager(media_.get());
+    sources_->SetBlackBG4x3Path(":/blackbg4x3.png");
+    sources_->SetBlackBG16x9Path(":/blackbg16x9.png");
+}
+
+std::unique_ptr<CKMOutputMgr> MenusDemo::NewOutput(int standard, int menuMode)
+{
+    settings_.outputPath = Q(MakeTempDir("out"));
+    auto output = std::make_unique<CKMOutputMgr>(&settings_);
+    output->SetProjectData(project_.get());
+    output->SetAVManager(media_.get());
+    output->SetDiscProject(disc_);
+    output->SetPALProfile(pal_.get());
+    output->SetNTSCProfile(ntsc_.get());
+    output->SetMenuMgr(menus_.get());
+    output->SetTVStandard(standard);
+    output->SetMenuMode(menuMode);
+    output->SetDiscOutput(false);
+    output->SetISOOutput(false);
+    output->SetFolderOutput(true);
+    return output;
+}
+
+void Import(CKMMediaSrcMgr& sources, const QStringList& files, int title)
+{
+    QSignalSpy done(&sources, &CKMMediaSrcMgr::signal_OnAllFilesImportFinished);
+    sources.slot_ImportMediaFiles(files, title);
+    ASSERT_TRUE(done.wait(300000));
+}
+
+int Functions(CKMMenuItem* page, int function)
+{
+    int n = 0;
+    for (CKMMenuVisibleElem* e : page->GetElements(KM_ELEM_ALL_BUTTONS))
+        n += static_cast<CKMMenuButton*>(e)->GetButtonFunction() == function;
+    return n;
+}
+
+// Visible pixels of a highlight layer that lie outside every scaled button.
+int StrayPixels(const QString& path, CKMMenuItem* page, int hd)
+{
+    QImage layer(path);
+    if (layer.size() != QSize(720, hd))
+        return -1;
+    std::vector<QRect> boxes;
+    for (CKMMenuVisibleElem* e : page->GetElements(KM_ELEM_ALL_BUTTONS)) {
+        uint16_t c[4];
+        CKMOutputMgr::DiscButtonCorners(e->GetRect(), hd, page->GetCanvasHeight(), c);
+        boxes.push_back(QRect(QPoint(c[0], c[1]), QPoint(c[2], c[3])));
+    }
+    int stray = 0;
+    for (int y = 0; y < layer.height(); ++y)
+        for (int x = 0; x < layer.width(); ++x)
+            if (qAlpha(layer.pixel(x, y)) != 0 &&
+                std::none_of(boxes.begin(), boxes.end(), [&](const QRect& b) { return b.contains(x, y); }))
+                ++stray;
+    return stray;
+}
+
+// The buttons of the menus that play something; the engine adds jump-only
+// program chains without cells beside them.
+std::vector<int> MenuButtons(const std::string& dvd, int titleSet)
+{
+    std::vector<int> out;
+    for (const dvdprobe::MenuPgc& pgc : dvdprobe::MenuPgcs(dvd, titleSet))
+        if (pgc.cells > 0)
+            out.push_back(pgc.buttons);
+    return out;
+}
+
+int ButtonCount(CKMMenuItem* page)
+{
+    return static_cast<int>(page->GetElements(KM_ELEM_ALL_BUTTONS).size());
+}
+
+std::string RunEngine(const QString& project, const std::string& extraEnv = "")
+{
+    return ShellOutput(extraEnv + ShellQuote(ProgramFolder() + "/mastrel-run") + " " +
+                       ShellQuote(project.toStdString()) + " 2>&1; echo exit=$?");
+}
+
+std::string FirstFolder(const std::string& out)
+{
+    std::string found = ShellOutput("cd " + ShellQuote(out) + " && ls -d */ 2>/dev/null | head -1");
+    while (!found.empty() && (found.back() == '\n' || found.back() == '/'))
+        found.pop_back();
+    return found.empty() ? std::string() : out + "/" + found;
+}
+
+TEST(MenuUnits, PageCountsAudioRatesCreateModesAndRows)
+{
+    struct { int n, first, following, pages; } counts[] = {
+        {13, 6, 6, 3}, {0, 6, 6, 0}, {6, 6, 6, 1}, {7, 6, 4, 2}, {11, 6, 4, 3}, {5, 0, 6, 0}, {9, 4, 0, 3}};
+    for (auto& c : counts)
+        EXPECT_EQ(CKMMenuMgr::PagesFor(c.n, c.first, c.following), c.pages) << c.n << " " << c.first;
+    EXPECT_EQ(CKMOutputMgr::AudioBitrateFor(192, 5000), 256);
+    EXPECT_EQ(5000 - CKMOutputMgr::AudioBitrateFor(192, 5000), 4744);
+    EXPECT_EQ(CKMOutputMgr::AudioBitrateFor(192, 2500), 192);
+    struct { int in, out; } snaps[] = {{160, 192}, {50, 96}, {400, 320}, {278, 256}, {224, 256}, {100, 96}};
+    for (auto& s : snaps)
+        EXPECT_EQ(CKMOutputMgr::SnapAudioBitrate(s.in), s.out) << s.in;
+    struct { int hd, hp, top, bottom; } rows[] = {{576, 540, 106, 149}, {480, 404, 118, 166}};
+    for (auto& r : rows) {
+        uint16_t c[4];
+        CKMOutputMgr::DiscButtonCorners(QRect(QPoint(10, 100), QPoint(109, 139)), r.hd, r.hp, c);
+        EXPECT_EQ(c[0], 10);
+        EXPECT_EQ(c[1], r.top);
+        EXPECT_EQ(c[2], 110);
+        EXPECT_EQ(c[3], r.bottom);
+    }
+    PrivateFolders();
+    App();
+    CAppSetting settings;
+    settings.outputBitrate = 9001;
+    settings.outputChannels = 4;
+    {
+        CKMOutputMgr output(&settings);
+        CKMProjectData project;
+        output.SetProjectData(&project);
+        EXPECT_EQ(output.GetOutputBitrate(), 5000);
+        EXPECT_EQ(output.GetAudioChannels(), 2);
+        struct { bool disc, iso, folder; int mode; } modes[] = {
+            {false, false, true, 0}, {false, true, false, 1}, {false, true, true, 2}, {true, false, false, 3},
+            {true, true, false, 4}, {true, false, true, 5}, {true, true, true, 6}};
+        for (auto& m : modes) {
+            output.SetDiscOutput(m.disc);
+            output.SetISOOutput(m.iso);
+            output.SetFolderOutput(m.folder);
+            EXPECT_EQ(output.GetCreateMode(), m.mode);
+        }
+        // Without a profile the build ends with the reason and leaves no file.
+        WriteFile(output.GetProjectXmlPath().toStdString(), "old");
+        try {
+            output.BuildProject();
+            ADD_FAILURE() << "built without a profile";
+        } catch (CBaseException& e) {
+            EXPECT_NE(e.message().find("profile"), std::string::npos) << e.message();
+        }
+        EXPECT_FALSE(QFile::exists(output.GetProjectXmlPath()));
+    }
+    EXPECT_EQ(settings.outputChannels, 2);
+
+    // Pictures are fitted centred on black.
+    std::string folder = MakeTempDir("fit");
+    QString wide = Q(mediafixtures::MakePicture(folder + "/wide.png", 1000, 500, 0xFFFFFFFFu));
+    ASSERT_TRUE(FitImageToFrame(wide, Q(folder + "/out.png"), 720, 576));
+    QImage fitted(Q(folder + "/out.png"));
+    EXPECT_EQ(fitted.size(), QSize(720, 576));
+    EXPECT_EQ(qGray(fitted.pixel(360, 107)), 0);
+    EXPECT_EQ(qGray(fitted.pixel(360, 108)), 255);
+    EXPECT_FALSE(FitImageToFrame(Q(folder + "/none.png"), Q(folder + "/none-out.png"), 720, 576));
+    EXPECT_FALSE(QFile::exists(Q(folder + "/none-out.png")));
+}
+
+TEST_F(MenusDemo, BadTemplateFoldersLeaveMenusOffAndTheDiscStillBuilds)
+{
+    MakeProject();
+    settings_.menuTempalteID = "{no-such-template}";
+    WireMenus(Q(MakeTempDir("empty templates")));
+    EXPECT_EQ(styles_->GetCurrentStyle(), nullptr);
+    EXPECT_TRUE(menus_->IsMenuDisabled());
+    sources_->slot_createTitle();
+    Import(*sources_, {Q(Clips() + "/bars.mkv")}, 0);
+    EXPECT_EQ(menus_->GetMainMenu(), nullptr);
+    auto output = NewOutput(0, 2);
+    output->BuildProject();
+    ASSERT_TRUE(disc_->Load(output->GetProjectXmlPath().toUtf8().constData()));
+    const AVBased::DiscProjectData* data = disc_->GetProjectData();
+    EXPECT_EQ(data->menumode, 0u);
+    EXPECT_EQ(data->titleCount, 1);
+    EXPECT_EQ(data->vmgmMenuPgcCount, 0);
+}
+
+TEST_F(MenusDemo, EveryTemplateMakesWorkingMenus)
+{
+    MakeProject();
+    settings_.menuTempalteID = "{no-such-template}";
+    WireMenus(Q(ProgramFolder() + "/StandardTemplates"));
+    ASSERT_NE(styles_->GetCurrentStyle(), nullptr);
+    EXPECT_EQ(settings_.menuTempalteID, QString::fromUtf8(styles_->GetStyleList().front().guid));
+    ASSERT_FALSE(menus_->IsMenuDisabled());
+
+    sources_->slot_createTitle();
+    sources_->slot_createTitle();
+    Import(*sources_, {Q(Clips() + "/wide.mkv")}, 0);
+    Import(*sources_, {Q(Clips() + "/bars.mkv")}, 1);
+    for (CKMTitleItem* title : project_->GetTitleList()) {
+        title->SetChapterCount(3);
+        title->SetChapterMode(2);
+        title->RegenerateChapters();
+        ASSERT_EQ(title->GetChapterCount(), 3);
+        menus_->slot_TitleChapterChanged(title->GetName());
+    }
+    // Markup and non-Latin letters in a name are drawn literally.
+    sources_->slot_RenameSourceItem(project_->GetTitleAt(1), "Bars & <b>Ж</b>");
+
+    SinglePatternIDList_t styles = styles_->GetStyleList();
+    ASSERT_GE(styles.size(), 3u);
+    for (const SinglePatternID& style : styles) {
+        SCOPED_TRACE(style.name);
+        ASSERT_TRUE(styles_->SwitchStyle(style));
+        CKMMenuItem* main = menus_->GetMainMenu();
+        ASSERT_NE(main, nullptr);
+        EXPECT_EQ(Functions(main, e_BtnPlayAll), 1);
+        EXPECT_EQ(Functions(main, e_BtnTitleMenu), 1);
+        std::vector<CKMMenuItem*> pages = menus_->GetTitlePages();
+        ASSERT_EQ(pages.size(), 1u);
+        EXPECT_EQ(pages[0]->GetTitleName(), "Title Page1");
+        EXPECT_EQ(pages[0]->GetContentNodeCount(), 2);
+        EXPECT_EQ(pages[0]->GetContentNodeAt(1)->GetTitle(), project_->GetTitleAt(1));
+        EXPECT_EQ(Functions(pages[0], e_BtnBack), 1);
+        EXPECT_EQ(Functions(pages[0], e_BtnNextPage) + Functions(pages[0], e_BtnPreviousPage) +
+                      Functions(pages[0], e_BtnMainMenu), 0);
+        for (int i = 0; i < 2; ++i)
+            EXPECT_EQ(pages[0]->GetContentNodeAt(i)->Pages().size(), 1u);
+
+        auto output = NewOutput(0, 2);
+        output->BuildProject();
+        ASSERT_TRUE(disc_->Load(output->GetProjectXmlPath().toUtf8().constData()));
+        const AVBased::DiscProjectData* data = disc_->GetProjectData();
+        ASSERT_EQ(data->titleCount, 2);
+        EXPECT_EQ(data->menumode, 2u);
+        EXPECT_EQ(data->vmgmMenuPgcCount, 2); // main menu and one title page
+        for (int t = 0; t < 2; ++t) {
+            ASSERT_EQ(data->titles[t].titlePgcCount, 1);
+            EXPECT_EQ(data->titles[t].titlePgcs[0].cellCount, 3);
+            EXPECT_EQ(data->titles[t].menuPgcCount, 1);
+        }
+        // Title buttons open the chapter menus of their own titles.
+        const AVBased::DiscMenuPGC& titleMenu = data->vmgmMenuPgcs[1];
+        int opened = 0;
+        for (int b = 0; b < titleMenu.buttonCount; ++b)
+            if (titleMenu.buttons[b].function == 5) {
+                EXPECT_EQ(titleMenu.buttons[b].vtsID, ++opened);
+            }
+        EXPECT_EQ(opened, 2);
+
+        std::vector<CKMMenuItem*> all{main, pages[0], pages[0]->GetContentNodeAt(0)->Pages()[0],
+                                      pages[0]->GetContentNodeAt(1)->Pages()[0]};
+        for (CKMMenuItem* page : all) {
+            EXPECT_EQ(StrayPixels(page->GetHighlightLayer2Path(), page, 576), 0) << page->GetTitleName().toStdString();
+            EXPECT_EQ(StrayPixels(page->GetHighlightLayer3Path(), page, 576), 0) << page->GetTitleName().toStdString();
+        }
+
+        std::string printed = RunEngine(output->GetProjectXmlPath());
+        ASSERT_NE(printed.find("exit=0"), std::string::npos) << printed;
+        std::string dvd = FirstFolder(output->GetOutputPath().toStdString());
+        ASSERT_FALSE(dvd.empty()) << printed;
+        std::string titles = DvdTitlesOf(dvd);
+        EXPECT_NE(titles.find("Title: 02"), std::string::npos) << titles;
+        EXPECT_EQ(titles.find("Title: 03"), std::string::npos) << titles;
+        EXPECT_NE(titles.find("Chapter: 03"), std::string::npos) << titles;
+        EXPECT_EQ(titles.find("Chapter: 04"), std::string::npos) << titles;
+        for (const char* vob : {"VIDEO_TS.VOB", "VTS_01_0.VOB", "VTS_02_0.VOB"}) {
+            std::string streams = ShellOutput("ffprobe -v error -show_entries stream=codec_name -of csv=p=0 " +
+                                              ShellQuote(dvd + "/VIDEO_TS/" + vob));
+            EXPECT_NE(streams.find("dvd_subtitle"), std::string::npos) << vob << ": " << streams;
+        }
+        EXPECT_EQ(MenuButtons(dvd, 0), std::vector<int>({ButtonCount(main), ButtonCount(pages[0])}));
+        for (int t = 0; t < 2; ++t) {
+            CKMMenuItem* chapterPage = pages[0]->GetContentNodeAt(t)->Pages()[0];
+            EXPECT_EQ(MenuButtons(dvd, t + 1), std::vector<int>({ButtonCount(chapterPage)}));
+        }
+    }
+}
+
+
+std::string Listing(const std::string& folder, const std::string& pattern)
+{
+    std::string found = ShellOutput("cd " + ShellQuote(folder) + " && ls -d " + pattern + " 2>/dev/null");
+    while (!found.empty() && found.back() == '\n')
+        found.pop_back();
+    return found;
+}
+
+TEST_F(MenusDemo, EveryCreateModeLeavesWhatItNames)
+{
+    MakeProject();
+    WireMenus(Q(ProgramFolder() + "/StandardTemplates"));
+    sources_->slot_createTitle();
+    sources_->slot_createTitle();
+    Import(*sources_, {Q(Clips() + "/bars.mkv")}, 0);
+    Import(*sources_, {Q(Clips() + "/bars.mkv")}, 1);
+    // Two titles renamed alike keep their own buttons and titles.
+    sources_->slot_RenameSourceItem(project_->GetTitleAt(0), "Same \"name\"");
+    sources_->slot_RenameSourceItem(project_->GetTitleAt(1), "Same \"name\"");
+    ASSERT_EQ(menus_->GetTitlePages().size(), 1u);
+    CKMMenuItem* page = menus_->GetTitlePages()[0];
+    ASSERT_EQ(page->GetContentNodeCount(), 2);
+    EXPECT_EQ(page->GetContentNodeAt(0)->GetTitle(), project_->GetTitleAt(0));
+    EXPECT_EQ(page->GetContentNodeAt(1)->GetTitle(), project_->GetTitleAt(1));
+
+    const std::string work = MakeTempDir("modes");
+    const std::string bin = ProgramFolder();
+    struct Case {
+        int mode;
+        const char* medium;
+        bool image;
+        bool folder;
+    } const cases[] = {{0, "", false, true},          {1, "", true, false},         {2, "", true, true},
+                       {3, "dvd-r", false, false},    {4, "dvd-rw-used", true, false}, {5, "dvd+r", false, true},
+                       {6, "dvd+rw-used", true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        // The first run is NTSC 16:9 with menus but no chapter menus.
+        if (c.mode == 0)
+            menus_->slot_ChangeDVDRatio(DVD_RATIO_16_9);
+        else if (c.mode == 1)
+            menus_->slot_ChangeDVDRatio(DVD_RATIO_4_3);
+        auto output = NewOutput(c.mode == 0 ? 1 : 0, 1);
+        output->SetDiscOutput(c.mode >= 3);
+        output->SetISOOutput(c.mode == 1 || c.mode == 2 || c.mode == 4 || c.mode == 6);
+        output->SetFolderOutput(c.mode == 0 || c.mode == 2 || c.mode == 5 || c.mode == 6);
+        ASSERT_EQ(output->GetCreateMode(), c.mode);
+        std::string drive;
+        if (*c.medium) {
+            drive = work + "/drive" + std::to_string(c.mode);
+            ASSERT_EQ(0, RunShell(ShellQuote(bin + "/quillon-tool") + " sim-create " + ShellQuote(drive) +
+                                  " --media " + c.medium));
+            output->SetBurner(Q(drive));
+        }
+        output->BuildProject();
+        std::string printed = RunEngine(output->GetProjectXmlPath(), "QUILLON_SIM_DRIVES=" + ShellQuote(drive) +
+                                                                         " QUILLON_SIM_CLOCK=virtual ");
+        ASSERT_NE(printed.find("exit=0"), std::string::npos) << printed;
+        const std::string out = output->GetOutputPath().toStdString();
+        const std::string image = Listing(out, "*.iso");
+        const std::string folder = Listing(out, "*/");
+        EXPECT_EQ(c.image, !image.empty()) << image;
+        EXPECT_EQ(c.folder, !folder.empty()) << folder;
+        const std::string source = !drive.empty() ? drive + "/medium.img" : !image.empty() ? out + "/" + image
+                                                                                             : out + "/" + folder;
+        const std::string titles = DvdTitlesOf(source);
+        EXPECT_NE(titles.find("Title: 02"), std::string::npos) << titles;
+        EXPECT_EQ(titles.find("Title: 03"), std::string::npos) << titles;
+        if (c.mode == 0) {
+            std::string info = ShellOutput("lsdvd -v " + ShellQuote(source) + " 2>/dev/null");
+            EXPECT_NE(info.find("NTSC"), std::string::npos) << info;
+            EXPECT_NE(info.find("16/9"), std::string::npos) << info;
+            // Menu mode 1: the title sets have no chapter menus.
+            for (int t = 1; t <= 2; ++t)
+                EXPECT_TRUE(MenuButtons(out + "/" + folder, t).empty());
+        }
+    }
+}
+
+TEST_F(MenusDemo, FailuresReachTheCallerAndLeaveNoProjectFile)
+{
+    MakeProject();
+    WireMenus(Q(ProgramFolder() + "/StandardTemplates"));
+    sources_->slot_createTitle();
+    Import(*sources_, {Q(Clips() + "/bars.mkv")}, 0);
+    auto output = NewOutput(0, 2);
+    output->BuildProject();
+    ASSERT_TRUE(QFile::exists(output->GetProjectXmlPath()));
+
+    // The engine refuses to save a project it cannot hold: no file is left.
+    for (int i = 0; i < 259; ++i)
+        project_->AddTitle(-1);
+    CKMTitleItem* first = project_->GetTitleAt(0);
+    for (int i = 1; i < project_->GetTitleCount(); ++i)
+        project_->GetTitleAt(i)->AddSource(first->GetSource(0)->Clone());
+    output->SetMenuMode(0);
+    try {
+        output->BuildProject();
+        ADD_FAILURE() << "a project of 260 titles was saved";
+    } catch (CBaseException& e) {
+        EXPECT_NE(e.code(), 0);
+        EXPECT_FALSE(e.message().empty());
+    }
+    EXPECT_FALSE(QFile::exists(output->GetProjectXmlPath()));
+}
+
+
+TEST_F(MenusDemo, DamagedTemplatesStillPutEveryTitleOnTheDisc)
+{
+    // One template without thumbnail buttons and without one piece of art,
+    // one whose index is broken.
+    const std::string root = MakeTempDir("templates");
+    const std::string source = ProgramFolder() + "/StandardTemplates";
+    ASSERT_EQ(0, RunShell("mkdir -p " + ShellQuote(root + "/Classic") + " && cp -r " +
+                          ShellQuote(source + "/Common") + " " + ShellQuote(root) + " && cp -r " +
+                          ShellQuote(source + "/Classic/Harbour") + " " + ShellQuote(source + "/Classic/Creme") +
+                          " " + ShellQuote(root + "/Classic")));
+    ASSERT_EQ(0, RunShell("perl -0pi -e 's#<SonVideoBtn count=\"6\">.*?</SonVideoBtn>#<SonVideoBtn "
+                          "count=\"0\"></SonVideoBtn>#gs' " +
+                          ShellQuote(root + "/Classic/Harbour/menus/title_43.xml") + " && rm " +
+                          ShellQuote(root + "/Classic/Harbour/art/rule.png") + " && echo '<DVDPattern><Common' > " +
+                          ShellQuote(root + "/Classic/Creme/Pattern.xml")));
+    MakeProject();
+    WireMenus(Q(root));
+    ASSERT_EQ(styles_->GetStyleList().size(), 1u);
+    sources_->slot_createTitle();
+    sources_->slot_createTitle();
+    Import(*sources_, {Q(Clips() + "/bars.mkv")}, 0);
+    Import(*sources_, {Q(Clips() + "/wide.mkv")}, 1);
+    ASSERT_NE(menus_->GetMainMenu(), nullptr);
+    EXPECT_TRUE(menus_->GetTitlePages().empty());
+    auto output = NewOutput(0, 2);
+    output->BuildProject();
+    ASSERT_TRUE(disc_->Load(output->GetProjectXmlPath().toUtf8().constData()));
+    const AVBased::DiscProjectData* data = disc_->GetProjectData();
+    EXPECT_EQ(data->titleCount, 2);
+    EXPECT_EQ(data->vmgmMenuPgcCount, 1);
+}
+
+
+TEST_F(MenusDemo, ThirteenTitlesMakeThreeTitlePagesKeptInStep)
+{
+    MakeProject();
+    settings_.dvdDisplayRatio = 2;
+    WireMenus(Q(ProgramFolder() + "/StandardTemplates"));
+    EXPECT_EQ(settings_.dvdDisplayRatio, 0);
+    sources_->slot_createTitle();
+    Import(*sources_, {Q(Clips() + "/bars.mkv")}, 0);
+    CKMTitleItem* first = project_->GetTitleAt(0);
+    for (int i = 1; i < 13; ++i) {
+        CKMTitleItem* title = project_->AddTitle(-1);
+        title->AddSource(first->GetSource(0)->Clone());
+        menus_->slot_TitleAdded(title->GetName());
+    }
+    std::vector<CKMMenuItem*> pages = menus_->GetTitlePages();
+    ASSERT_EQ(pages.size(), 3u);
+    int expected[3][5] = {// nodes, back, next, previous, main menu
+                          {6, 1, 1, 0, 0},
+                          {6, 1, 1, 1, 1},
+                          {1, 1, 0, 1, 1}};
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_EQ(pages[k]->GetTitleName(), QString("Title Page%1").arg(k + 1));
+        EXPECT_EQ(pages[k]->GetContentNodeCount(), expected[k][0]);
+        EXPECT_EQ(Functions(pages[k], e_BtnBack), expected[k][1]);
+        EXPECT_EQ(Functions(pages[k], e_BtnNextPage), expected[k][2]);
+        EXPECT_EQ(Functions(pages[k], e_BtnPreviousPage), expected[k][3]);
+        EXPECT_EQ(Functions(pages[k], e_BtnMainMenu), expected[k][4]);
+    }
+    EXPECT_GT(menus_->GetMenuDuration().GetSeconds(), 0.0);
+
+    // A rename changes only that node's name.
+    QSignalSpy changed(menus_.get(), &CKMMenuMgr::signal_MenuDataChanged);
+    QString oldName = project_->GetTitleAt(7)->GetName();
+    project_->GetTitleAt(7)->SetName("Renamed");
+    menus_->slot_TitleNameChanged(oldName, "Renamed");
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_EQ(changed.at(0).at(0).value<CKMMenuItem*>(), pages[1]);
+    EXPECT_EQ(changed.at(0).at(1).value<CKMMenuMgr::DataChangeType>(), CKMMenuMgr::NameChanged);
+    EXPECT_EQ(pages[1]->GetContentNodeAt(1)->GetName(), "Renamed");
+
+    // Removing the only title of the last page deletes that page.
+    QSignalSpy counted(menus_.get(), &CKMMenuMgr::signal_TitleMenuCountChanged);
+    QString last = project_->GetTitleAt(12)->GetName();
+    ASSERT_TRUE(project_->DeleteTitleAt(12));
+    menus_->slot_TitleRemoved(last);
+    EXPECT_EQ(counted.count(), 1);
+    pages = menus_->GetTitlePages();
+    ASSERT_EQ(pages.size(), 2u);
+    EXPECT_EQ(Functions(pages[1], e_BtnNextPage), 0);
+
+    // The ratio it already has changes nothing; menus off keep the pages.
+    QSignalSpy ratio(menus_.get(), &CKMMenuMgr::signal_DVDRatioChanged);
+    menus_->slot_ChangeDVDRatio(DVD_RATIO_4_3);
+    EXPECT_EQ(ratio.count(), 0);
+    QSignalSpy enabled(menus_.get(), &CKMMenuMgr::signal_EnalbeMenuStateChanged);
+    menus_->slot_setEnableMenus(false);
+    ASSERT_EQ(enabled.count(), 1);
+    EXPECT_FALSE(enabled.at(0).at(0).toBool());
+    EXPECT_EQ(menus_->GetMenuDuration().GetSeconds(), 0.0);
+    EXPECT_EQ(menus_->GetTitlePages().size(), 2u);
+
+    // A free text starts at (20, 20), 40 x 40.
+    QSignalSpy texts(menus_.get(), &CKMMenuMgr::signal_MenuTextAdded);
+    menus_->slot_AddText(pages[0]);
+    ASSERT_EQ(texts.count(), 1);
+    CKMMenuText* text = texts.at(0).at(1).value<CKMMenuText*>();
+    EXPECT_EQ(text->GetRect(), QRect(20, 20, 40, 40));
+    EXPECT_EQ(text->GetText(), "Text");
+    menus_.reset();
+    EXPECT_TRUE(settings_.noMenu);
+}
+
+} // namespace
