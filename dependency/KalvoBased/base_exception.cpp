@@ -125,4 +125,11 @@ void ThrowPendingError()
     throw CBaseException(static_cast<IKalvoException*>(GetKalvoException()));
 }
 
+void ThrowPendingOr(int32_t code, const std::string& message, int32_t line, const char* sourceFile)
+{
+    if (GetKalvoException()->GetErrorCode() != 0)
+        ThrowPendingError();
+    throw CBaseException(code, message, line, sourceFile);
+}
+
 } // namespace KalvoBased

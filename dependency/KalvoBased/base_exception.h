@@ -50,6 +50,11 @@ void ReportCurrentException(int32_t line, const char* sourceFile);
 // Throws the calling thread's pending error as a CBaseException.
 [[noreturn]] void ThrowPendingError();
 
+// After an outside call reported failure: throws the calling thread's pending
+// error when one is pending, else the caller's own error.
+[[noreturn]] void ThrowPendingOr(int32_t code, const std::string& message, int32_t line,
+                                 const char* sourceFile);
+
 // Keeps the calling thread's pending error across clean-up that clears it
 // (file and folder tests clear the service).
 class PendingErrorKeeper {
@@ -66,6 +71,8 @@ private:
 } // namespace KalvoBased
 
 #define KALVO_THROW(code, message, source) throw CBaseException((code), (message), __LINE__, (source))
+#define KALVO_THROW_PENDING_OR(code, message, source) \
+    KalvoBased::ThrowPendingOr((code), (message), __LINE__, (source))
 
 // The boundary handler: catch everything, report it, and go on to the
 // caller's failure value.

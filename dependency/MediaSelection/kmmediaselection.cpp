@@ -147,3 +147,8 @@ std::string CKMMediaSelection::Value(const std::string& key) const
     auto found = extras_.find(key);
     return found == extras_.end() ? std::string() : found->second;
 }
+
+bool CKMMediaSelection::CanCarryPath(const std::string& path)
+{
+    return path.find('?') == std::string::npos && path.find("://") == std::string::npos;
+}

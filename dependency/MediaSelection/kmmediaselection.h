@@ -40,6 +40,10 @@ public:
     // An extra pair's value, or "" when absent.
     std::string Value(const std::string& key) const;
 
+    // False for a path the grammar cannot carry: "?" starts the pairs and
+    // "://" ends a prefix, so such a path would parse back as another file.
+    static bool CanCarryPath(const std::string& path);
+
     // Written directly by its users.
     int32_t movieId = kNoMovie;
 

@@ -56,3 +56,26 @@ TEST(MediaSelection, ParsesStreamsFlagsAndOddPieces)
     EXPECT_EQ(s.Prefix(), "SimpleHTMLTextImporter");
     EXPECT_EQ(s.Path(), "");
 }
+
+TEST(MediaSelection, RefusesPathsTheGrammarCannotCarry)
+{
+    struct Case {
+        const char* path;
+        bool carried;
+    };
+    for (const Case& c : {Case{"/m/a b;$x'\"ü.mp4", true}, Case{"/m/what?.mp4", false},
+                          Case{"/m/http://x.mp4", false}, Case{"/m/a:/b.mp4", true}}) {
+        EXPECT_EQ(CKMMediaSelection::CanCarryPath(c.path), c.carried) << c.path;
+        if (!c.carried)
+            continue;
+        // A carried path comes back whole from the text built around it.
+        CKMMediaSelection s;
+        s.SetPath(c.path);
+        s.movieId = 0;
+        s.SetVideoStreamId(1);
+        CKMMediaSelection back;
+        back.Parse(s.ToString());
+        EXPECT_EQ(back.Path(), c.path);
+        EXPECT_EQ(back.Prefix(), "");
+    }
+}
