@@ -5,6 +5,7 @@
 #include <QWidget>
 
 class CKMMenuBGFrame;
+class CKMMenuContentNode;
 class CKMMenuBGMusic;
 class CKMMenuButton;
 class CKMMenuItem;

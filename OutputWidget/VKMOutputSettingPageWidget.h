@@ -2,6 +2,7 @@
 #pragma once
 
 #include "burn.h"
+#include "cbasetime.h"
 #include <QString>
 #include <QWidget>
 
@@ -18,6 +19,8 @@ public:
 
 signals:
     void signal_StartOutputProject(QString, IProfile*, bool, bool, QString);
+    void signal_QuerySourceDuration(CBaseTime&);
+    void signal_QueryMenuDuration(CBaseTime&);
 
 public slots:
     void slot_BurnDeviceChanged(AVBased::IDevice*, AVBased::DeviceChangeType);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "burn.h"
+#include "idevice.h"
 
 #include <QObject>
 

@@ -2,7 +2,7 @@
 
 #include "CAppSetting.h"
 #include "brio.h"
-#include "sysutils.h"
+#include "CAppSetting.h"
 
 #include <QComboBox>
 #include <QEvent>

@@ -1,7 +1,6 @@
 #include "VKMPreferenceGeneral.h"
 
 #include "CAppSetting.h"
-#include "CKMProjectData.h"
 #include "VRichMessageBox.h"
 
 #include <QButtonGroup>
@@ -17,7 +16,36 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+// The project container joins the program with the project model; until
+// then the choice reaches the settings only.
+#if __has_include("ckmprojectdata.h")
+#include "ckmprojectdata.h"
+#define KM_HAVE_PROJECT_DATA 1
+#endif
+
 namespace {
+void ApplyChapterMode(CKMProjectData* project, int mode)
+{
+#ifdef KM_HAVE_PROJECT_DATA
+    if (project)
+        project->SetChapterMode(mode);
+#else
+    (void)project;
+    (void)mode;
+#endif
+}
+
+void ApplyChapterCount(CKMProjectData* project, int count)
+{
+#ifdef KM_HAVE_PROJECT_DATA
+    if (project)
+        project->SetChapterCount(count);
+#else
+    (void)project;
+    (void)count;
+#endif
+}
+
 template <typename W>
 W* Named(W* widget, const char* name)
 {
@@ -105,7 +133,7 @@ void VKMPreferenceGeneral::loadSettings()
     if (policy != 0 && policy != 2) {
         policy = 0;
         settings_->chapterGeneratePolicy = 0;
-        project_->SetChapterMode(0);
+        ApplyChapterMode(project_, 0);
     }
     if (policy == 2)
         rbtnInsertEvenly_->setChecked(true);
@@ -116,7 +144,7 @@ void VKMPreferenceGeneral::loadSettings()
     if (count < 1 || count > 6) {
         count = 3;
         settings_->chapterGenerateCount = 3;
-        project_->SetChapterCount(3);
+        ApplyChapterCount(project_, 3);
     }
     spbChapterCount_->setValue(count);
 }
@@ -125,13 +153,13 @@ void VKMPreferenceGeneral::saveSettings()
 {
     if (rbtnInsertEvenly_->isChecked() && !rbtnInsertbyFile_->isChecked()) {
         const int count = spbChapterCount_->value();
-        project_->SetChapterCount(count);
+        ApplyChapterCount(project_, count);
         settings_->chapterGenerateCount = count;
-        project_->SetChapterMode(2);
+        ApplyChapterMode(project_, 2);
         settings_->chapterGeneratePolicy = 2;
         return;
     }
-    project_->SetChapterMode(0);
+    ApplyChapterMode(project_, 0);
     settings_->chapterGeneratePolicy = 0;
 }
 

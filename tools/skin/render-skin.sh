@@ -63,6 +63,8 @@ ffmpeg -nostdin -loglevel error -y -framerate 12 -i "$work/spin-%02d.png" \
   -loop 0 "$out/waiting.gif"
 
 cp "$src/skin.css" "$out/skin.css"
+# Pictures kept as they are (drawn elsewhere or plain fills) join the skin too.
+for f in "$src"/*.png; do [ -e "$f" ] && cp "$f" "$out/"; done
 
 # Chimes: decaying sine partials, 44.1 kHz mono 16 bit.
 chime() { # file expression seconds

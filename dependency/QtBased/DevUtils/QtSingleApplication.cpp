@@ -47,16 +47,17 @@ bool QtSingleApplication::sendMessage(const QString& message, int timeoutMs)
         QDataStream out(&socket);
         out << payload;
         socket.flush();
-        const int left = qMax(0, timeoutMs - static_cast<int>(clock.elapsed()));
-        if (socket.waitForBytesWritten(left)) {
-            while (socket.bytesAvailable() < int(sizeof(kAck) - 1)) {
-                const int rest = qMax(0, timeoutMs - static_cast<int>(clock.elapsed()));
-                if (rest == 0 || !socket.waitForReadyRead(rest))
-                    break;
-            }
-            if (socket.readAll().startsWith(kAck))
-                return true;
+        // flush() may already have written everything; then there is
+        // nothing left to wait for.
+        if (socket.bytesToWrite() > 0)
+            socket.waitForBytesWritten(qMax(0, timeoutMs - static_cast<int>(clock.elapsed())));
+        while (socket.bytesAvailable() < int(sizeof(kAck) - 1)) {
+            const int rest = qMax(0, timeoutMs - static_cast<int>(clock.elapsed()));
+            if (rest == 0 || !socket.waitForReadyRead(rest))
+                break;
         }
+        if (socket.readAll().startsWith(kAck))
+            return true;
         // A server that does not answer in time is alive but busy (still
         // building its window): it keeps its channel, and the instance
         // lock decides.
