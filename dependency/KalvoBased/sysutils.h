@@ -98,4 +98,40 @@ FileHandle file_open(const char* name, uint16_t mode);             // reports
 bool file_delete(const char* name);                                 // reports
 std::string module_file_name();
 
+// ---- the program's pieces -----------------------------------------------
+// The program's names for routines above; one implementation each.
+inline bool delete_file(const char* name) { return file_delete(name); }                  // reports
+inline std::string expand_file_name(const char* path) { return expand_path(path); }       // throws
+inline std::string get_module_file_name() { return module_file_name(); }
+inline std::string IncludeTrailingBackslash(const std::string& path) { return include_trailing_backslash(path); }
+inline int str_find(const std::string& text, int start, const std::string& needle)
+{
+    return string_find(start, text, needle);
+}
+inline std::string str_left(const std::string& text, int count) { return left_string(text, count); }
+inline std::string int_to_str(int64_t value) { return int_to_string(value); }
+inline std::string str_mid(const std::string& text, int position, int count)
+{
+    return left_string(string_from(text, position), count);
+}
+int str_to_int(const std::string& text); // 0 when no number is read
+// printf-style text; empty when it would need more than 1 MiB.
+std::string str_format(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// Environment: false (the reason as pending error, 10021005 or 10021008) on failure.
+bool get_environment_variable(const std::string& name, std::string& value); // reports
+bool set_environment_variable(const std::string& name, const std::string& value); // reports
+// NUMBER_OF_PROCESSORS when set (0 or unreadable gives 1), else the online processors.
+int get_processor_count();
+
+// The extension (from the last dot of the file name) replaced or appended.
+std::string ChangeFileExt(const std::string& path, const std::string& extension);
+// Literal tests of a user's path (no wildcards: Linux names may hold '*' and '?').
+bool path_exists(const std::string& path);
+bool is_file(const std::string& path);
+// Removes a folder with everything in it. A link is removed as a link and
+// never followed, so nothing outside the folder is touched. Stops at the
+// first failure; reports nothing.
+void RemoveFolder(const std::string& path);
+
 } // namespace KalvoBased

@@ -20,13 +20,15 @@ std::string CreateProcessFolder()
     std::string pattern = std::string(base && *base ? base : "/tmp") + "/dvdstudio-test-XXXXXX";
     if (!mkdtemp(&pattern[0]))
         abort();
-    for (const char* sub : {"/log", "/tmp", "/state", "/config", "/runtime"})
+    for (const char* sub : {"/log", "/tmp", "/state", "/config", "/runtime", "/data", "/home"})
         mkdir((pattern + sub).c_str(), 0700);
     setenv("DVDSTUDIO_LOG_DIR", (pattern + "/log").c_str(), 1);
     setenv("TMPDIR", (pattern + "/tmp").c_str(), 1);
     setenv("XDG_STATE_HOME", (pattern + "/state").c_str(), 1);
     setenv("XDG_CONFIG_HOME", (pattern + "/config").c_str(), 1);
     setenv("XDG_RUNTIME_DIR", (pattern + "/runtime").c_str(), 1);
+    setenv("XDG_DATA_HOME", (pattern + "/data").c_str(), 1);
+    setenv("HOME", (pattern + "/home").c_str(), 1);
     return pattern;
 }
 

@@ -1,5 +1,5 @@
-// Every test process works in folders of its own: logs, temporary files and
-// XDG locations point into one fresh folder that is removed at exit.
+// Every test process works in folders of its own: logs, temporary files,
+// the XDG locations and HOME point into one fresh folder removed at exit.
 #pragma once
 
 #include <string>

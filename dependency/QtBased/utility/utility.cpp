@@ -1,10 +1,18 @@
 #include "utility.h"
 
 #include "base_exception.h"
+#include "kalvo_base_streams.h"
 #include "sysutils.h"
 #include "tmp_file.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+
 #include <cerrno>
+#include <cmath>
+#include <vector>
+#include <sys/statvfs.h>
 #include <cstdlib>
 #include <cstring>
 #include <sys/stat.h>
@@ -60,4 +68,196 @@ std::string GetAppTempDir()
     }
     KALVO_CATCH_ALL(kSource)
     return std::string();
+}
+
+QString FormatFileSize(uint64_t bytes)
+{
+    double d = static_cast<double>(bytes);
+    if (bytes < 1025)
+        return QString::number(bytes) + " B";
+    if (bytes <= 1048576ull)
+        return QString::number(d / 1024.0, 'f', 2) + " KB";
+    if (bytes <= 1073741824ull)
+        return QString::number(d / 1048576.0, 'f', 2) + " MB";
+    return QString::number(d / 1073741824.0, 'f', 2) + " GB";
+}
+
+bool OpenPathInExplorer(const QString& folder, const QString& fileName)
+{
+    Q_UNUSED(fileName); // the explorer is shown the folder; no desktop selects a file portably
+    QString native = QDir::toNativeSeparators(folder);
+    if (native.isEmpty() || !QFileInfo(native).isDir())
+        return false;
+    QString program = qEnvironmentVariable("DVDSTUDIO_FILE_OPENER");
+    if (program.isEmpty())
+        program = QStringLiteral("xdg-open");
+    // An argument list, never a command line: quotes, blanks, '$' and ';'
+    // in a folder name reach the program as they are.
+    return QProcess::startDetached(program, QStringList() << native);
+}
+
+QStringList GetFilterExtensions(const QString& filter)
+{
+    QStringList result;
+    for (const QString& part : filter.split(";;")) {
+        int open = part.indexOf('(');
+        int close = part.indexOf(')');
+        if (open < 0 || close < open)
+            continue;
+        for (const QString& piece : part.mid(open + 1, close - open - 1).split(' ', Qt::SkipEmptyParts)) {
+            int star = piece.indexOf("*.");
+            if (star < 0)
+                continue;
+            QString extension = QString(piece).remove(star, 2);
+            if (!result.contains(extension))
+                result << extension;
+        }
+    }
+    return result;
+}
+
+double CalcDisplayAspect(uint32_t packedAspect, int width, int height)
+{
+    uint32_t hi = packedAspect >> 16;
+    uint32_t lo = packedAspect & 0xFFFFu;
+    if (hi != 0 && lo != 0)
+        return (static_cast<double>(hi) * width) / (static_cast<double>(lo) * height);
+    return static_cast<double>(width) / height;
+}
+
+std::string AspectRatioText(double ratio)
+{
+    if (std::fabs(ratio - 1.778) < 0.03)
+        return "16:9";
+    if (std::fabs(ratio - 1.333) < 0.03)
+        return "4:3";
+    if (std::fabs(ratio - 1.25) < 0.03)
+        return "5:4";
+    return KalvoBased::StringFormat("%1.2f%s", ratio, ":1");
+}
+
+std::string ChannelCountText(int channels)
+{
+    if (channels == 6)
+        return "5.1";
+    if (channels == 8)
+        return "7.1";
+    return KalvoBased::StringFormat("%d", channels);
+}
+
+bool IsDirWritable(const char* folder)
+{
+    try {
+        if (!folder)
+            KALVO_THROW(KALVO_ERR_BAD_POINTER, "Bad pointer", kSource);
+        KalvoBased::CTmpFile probe(folder, "");
+        probe.SetAutoDelete(true);
+        return true;
+    }
+    KALVO_CATCH_ALL(kSource)
+    return false;
+}
+
+int64_t GetDiskFreeSpace(const char* path)
+{
+    GetKalvoException()->Clear();
+    try {
+        if (!path)
+            KALVO_THROW(KALVO_ERR_BAD_POINTER, "Bad pointer", kSource);
+        if (!*path)
+            KALVO_THROW(KALVO_ERR_INVALID_ARG, "path empty", kSource);
+        struct statvfs vfs;
+        if (statvfs(path, &vfs) != 0) {
+            int error = errno;
+            KALVO_THROW(KALVO_ERR_FAILED, std::string(strerror(error)) + ": " + path, kSource);
+        }
+        return static_cast<int64_t>(vfs.f_bavail) * static_cast<int64_t>(vfs.f_frsize);
+    }
+    KALVO_CATCH_ALL(kSource)
+    return 0;
+}
+
+namespace {
+
+std::string EscapeMarkup(const std::string& text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+std::string MakeFontMarkup(int size, uint8_t c1, uint8_t c2, uint8_t c3, uint8_t c4, const std::string& face,
+                           bool italic, bool bold, bool underline, bool strikeOut, const std::string& text)
+{
+    std::string style;
+    if (italic)
+        style += "italic ";
+    if (bold)
+        style += "bold ";
+    if (underline)
+        style += "underline ";
+    if (strikeOut)
+        style += "strikeline";
+    return KalvoBased::StringFormat("<font size=\"%d\" color=\"#%02X%02X%02X%02X\" face=\"%s\" fontstyle=\"%s\">",
+                                    size, c1, c2, c3, c4, EscapeMarkup(face).c_str(), style.c_str()) +
+           EscapeMarkup(text) + "</font>";
+}
+
+void ReleaseStreamRef(KalvoBased::IKalvoStream*& stream)
+{
+    if (stream) {
+        KalvoBased::IKalvoStream* held = stream;
+        stream = nullptr;
+        held->Release();
+    }
+}
+
+bool IsScrambledVob(const char* path)
+{
+    constexpr uint32_t kLimit = 524288;
+    constexpr size_t kPack = 2048;
+    KalvoBased::IKalvoStream* stream = nullptr;
+    try {
+        if (!path)
+            KALVO_THROW(KALVO_ERR_BAD_POINTER, "Bad pointer", kSource);
+        stream = new KalvoBased::CFileStream(path, KalvoBased::FILE_ACCESS_READ | KalvoBased::FILE_SHARE_READ);
+        std::vector<uint8_t> data(kLimit);
+        uint32_t filled = 0;
+        while (filled < kLimit) {
+            int got = stream->Read(data.data() + filled, kLimit - filled);
+            if (got < 0) {
+                // The end of a short file is no failure; any other read
+                // error keeps the file out as if it were scrambled.
+                if (GetKalvoException()->GetCode() == KALVO_ERR_EOF)
+                    break;
+                ReleaseStreamRef(stream);
+                return true;
+            }
+            filled += static_cast<uint32_t>(got);
+        }
+        ReleaseStreamRef(stream);
+        for (size_t at = 0; at + kPack <= filled; at += kPack) {
+            const uint8_t* p = data.data() + at;
+            bool packStart = p[0] == 0 && p[1] == 0 && p[2] == 1;
+            bool pesStart = p[14] == 0 && p[15] == 0 && p[16] == 1;
+            uint8_t id = p[17];
+            if (packStart && pesStart && id != 0xBB && id != 0xBE && id != 0xBF && (p[20] & 0x30) != 0)
+                return true;
+        }
+        return false;
+    }
+    KALVO_CATCH_ALL(kSource)
+    ReleaseStreamRef(stream);
+    return false;
 }

@@ -11,3 +11,38 @@
 // someone else is refused. UTF-8, no trailing separator; empty on failure,
 // with the reason left as the calling thread's pending error.
 std::string GetAppTempDir();
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+
+namespace KalvoBased {
+class IKalvoStream;
+}
+
+// "1024 B", "1.00 KB", "1024.00 KB", "1.00 GB", ...
+QString FormatFileSize(uint64_t bytes);
+// Opens the folder in the desktop's file explorer. The program comes from
+// the environment variable DVDSTUDIO_FILE_OPENER, else "xdg-open"; the
+// folder goes to it as one argument, whatever characters it holds. A
+// folder that does not exist starts nothing. True when the program started.
+bool OpenPathInExplorer(const QString& folder, const QString& fileName);
+// The extensions of a file-dialog filter, in order, without duplicates.
+QStringList GetFilterExtensions(const QString& filter);
+// Display aspect from a packed pixel aspect (numerator << 16 | denominator).
+double CalcDisplayAspect(uint32_t packedAspect, int width, int height);
+std::string AspectRatioText(double ratio);
+std::string ChannelCountText(int channels);
+// Whether a file can be made in the folder (the probe file is removed again).
+bool IsDirWritable(const char* folder);
+// Free bytes of the volume that holds the path; 0 on failure (pending error).
+int64_t GetDiskFreeSpace(const char* path);
+// The font markup line of a text overlay. The face and the text are escaped,
+// so any user text comes back whole from the markup parser.
+std::string MakeFontMarkup(int size, uint8_t c1, uint8_t c2, uint8_t c3, uint8_t c4, const std::string& face,
+                           bool italic, bool bold, bool underline, bool strikeOut, const std::string& text);
+// True when one of the first 512 KiB of packs has its PES scrambling bits set.
+bool IsScrambledVob(const char* path);
+// Releases a stream through its own release operation and clears the pointer.
+void ReleaseStreamRef(KalvoBased::IKalvoStream*& stream);
