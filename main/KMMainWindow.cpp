@@ -1,6 +1,6 @@
 #include "KMMainWindow.h"
 
-#include "CAppSetting.h"
+#include "cappsetting.h"
 #include "CBurnDeviceMonitor.h"
 #include "CUiSeam.h"
 #include "KMLog.h"
@@ -35,6 +35,7 @@
 #include "ostra.h"
 #include "sysutils.h"
 #include "tessar.h"
+#include "KMOpenAddress.h"
 #include "utility.h"
 
 #include <QAction>
@@ -65,12 +66,6 @@ W* Named(W* widget, const char* name)
     return widget;
 }
 
-void OpenAddress(const QString& address)
-{
-    // An empty address does nothing visible, as a missing opener does.
-    if (!address.trimmed().isEmpty())
-        OpenPathInExplorer(address.toUtf8().constData());
-}
 } // namespace
 
 KMMainWindow::KMMainWindow(QWidget* parent) : QWidget(parent), settings_(CAppSetting::instance())
@@ -147,7 +142,7 @@ void KMMainWindow::init()
     // Start from an empty temporary folder: items name their files anew.
     const std::string tempDir = GetAppTempDir();
     if (!tempDir.empty())
-        RemoveFolder(tempDir.c_str());
+        KalvoBased::RemoveFolder(tempDir);
 
     IKalvoLogger* logger = GetKalvoLogger();
     logger->Open(settings_->getLogFileName().toUtf8().constData(), 1);
@@ -192,16 +187,9 @@ bool KMMainWindow::createEngineObjects()
         fail(tr("The converter could not be started."));
         return false;
     }
-    int processes = settings_->outputMaxProcess;
-    if (processes < 1 || processes > 4)
-        processes = settings_->outputMaxProcess = 4;
-    converter_->SetMaxProcesses(processes);
-    const int n = qMax(1, get_processor_count());
-    int cores = settings_->outputCPUCores;
-    if (cores < -1)
-        cores = settings_->outputCPUCores = 0;
-    else if (cores > n)
-        cores = settings_->outputCPUCores = n;
+    converter_->SetMaxProcesses(settings_->checkedOutputMaxProcess());
+    const int n = qMax(1, KalvoBased::get_processor_count());
+    const int cores = settings_->checkedOutputCPUCores(n);
     converter_->SetCpuCores(cores == -1 ? 1 : cores == 0 ? n : cores);
 
     IProfile** profiles[] = {&defaultProfile_, &ntscProfile_, &palProfile_};
@@ -526,20 +514,20 @@ void KMMainWindow::slot_ShowPreferenceDlg()
 
 void KMMainWindow::slot_ShowHelpMenu() {}
 
-void KMMainWindow::slot_OpenHelpPage() { OpenAddress(settings_->helpURL); }
+void KMMainWindow::slot_OpenHelpPage() { KMOpenAddress(settings_->helpURL); }
 
-void KMMainWindow::slot_OpenQuickStartPage() { OpenAddress(settings_->helpURL); }
+void KMMainWindow::slot_OpenQuickStartPage() { KMOpenAddress(settings_->helpURL); }
 
-void KMMainWindow::slot_OpenProductPage() { OpenAddress(settings_->getProductURL()); }
+void KMMainWindow::slot_OpenProductPage() { KMOpenAddress(settings_->getProductURL()); }
 
 void KMMainWindow::slot_OpenDVDKnowledgePage() {}
 
 void KMMainWindow::slot_OpenMoreTemplatePage() {}
 
-void KMMainWindow::slot_execUpdate() { OpenAddress(settings_->getProductURL()); }
+void KMMainWindow::slot_execUpdate() { KMOpenAddress(settings_->getProductURL()); }
 
 void KMMainWindow::slot_ReportBug()
 {
     if (!settings_->supportEmail.trimmed().isEmpty())
-        OpenAddress("mailto:" + settings_->supportEmail);
+        KMOpenAddress("mailto:" + settings_->supportEmail);
 }

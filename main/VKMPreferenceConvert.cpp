@@ -1,8 +1,8 @@
 #include "VKMPreferenceConvert.h"
 
-#include "CAppSetting.h"
+#include "cappsetting.h"
 #include "brio.h"
-#include "CAppSetting.h"
+#include "sysutils.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -30,7 +30,7 @@ void FillNumbers(QComboBox* box, int last)
 
 VKMPreferenceConvert::VKMPreferenceConvert(IAVConverter* converter, QWidget* parent)
     : VKMPreferencePageWidget(parent), settings_(CAppSetting::instance()), converter_(converter),
-      processors_(qMax(1, get_processor_count()))
+      processors_(qMax(1, KalvoBased::get_processor_count()))
 {
     pageId_ = 2;
     auto* column = new QVBoxLayout(this);
@@ -90,18 +90,10 @@ void VKMPreferenceConvert::changeEvent(QEvent* e)
 
 void VKMPreferenceConvert::loadSettings()
 {
-    int processes = settings_->outputMaxProcess;
-    if (processes < 1 || processes > 4) {
-        processes = 4;
-        settings_->outputMaxProcess = 4;
-    }
+    const int processes = settings_->checkedOutputMaxProcess();
     cbxMaxProcesses_->setCurrentIndex(cbxMaxProcesses_->findData(processes));
 
-    int cores = settings_->outputCPUCores;
-    if (cores < -1)
-        cores = settings_->outputCPUCores = 0;
-    else if (cores > processors_)
-        cores = settings_->outputCPUCores = processors_;
+    const int cores = settings_->checkedOutputCPUCores(processors_);
     if (cores == -1) {
         rbtnLeastCores_->setChecked(true);
         cbxCustomCores_->setEnabled(false);

@@ -1,6 +1,6 @@
 #include "VKMPreferenceGeneral.h"
 
-#include "CAppSetting.h"
+#include "cappsetting.h"
 #include "VRichMessageBox.h"
 
 #include <QButtonGroup>
@@ -129,23 +129,20 @@ void VKMPreferenceGeneral::changeEvent(QEvent* e)
 
 void VKMPreferenceGeneral::loadSettings()
 {
-    int policy = settings_->chapterGeneratePolicy;
-    if (policy != 0 && policy != 2) {
-        policy = 0;
-        settings_->chapterGeneratePolicy = 0;
-        ApplyChapterMode(project_, 0);
-    }
+    // A stored value out of range is corrected, and the project follows.
+    const int storedPolicy = settings_->chapterGeneratePolicy;
+    const int policy = settings_->checkedChapterGeneratePolicy();
+    if (policy != storedPolicy)
+        ApplyChapterMode(project_, policy);
     if (policy == 2)
         rbtnInsertEvenly_->setChecked(true);
     else
         rbtnInsertbyFile_->setChecked(true);
     spbChapterCount_->setEnabled(policy == 2);
-    int count = settings_->chapterGenerateCount;
-    if (count < 1 || count > 6) {
-        count = 3;
-        settings_->chapterGenerateCount = 3;
-        ApplyChapterCount(project_, 3);
-    }
+    const int storedCount = settings_->chapterGenerateCount;
+    const int count = settings_->checkedChapterGenerateCount();
+    if (count != storedCount)
+        ApplyChapterCount(project_, count);
     spbChapterCount_->setValue(count);
 }
 

@@ -1,6 +1,6 @@
 #include "VKMPreferenceTivo.h"
 
-#include "CAppSetting.h"
+#include "cappsetting.h"
 #include "dravik.h"
 
 #include <QEvent>

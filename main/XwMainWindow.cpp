@@ -1,8 +1,9 @@
 #include "XwMainWindow.h"
 
-#include "CAppSetting.h"
+#include "cappsetting.h"
 #include "KMMainWindow.h"
 #include "XwAboutDialog.h"
+#include "KMOpenAddress.h"
 #include "utility.h"
 
 #include <QApplication>
@@ -46,11 +47,6 @@ L* Flat(L* layout, const char* name)
     return layout;
 }
 
-void OpenAddress(const QString& address)
-{
-    if (!address.trimmed().isEmpty())
-        OpenPathInExplorer(address.toUtf8().constData());
-}
 
 void ApplyStyleSheet(const QString& path)
 {
@@ -259,11 +255,11 @@ void XwMainWindow::on_help_pushButton_clicked()
     helpMenu_->exec(helpButton_->mapToGlobal(QPoint(5, helpButton_->height())));
 }
 
-void XwMainWindow::on_actionUpdate_triggered() { OpenAddress(settings_->getProductURL()); }
+void XwMainWindow::on_actionUpdate_triggered() { KMOpenAddress(settings_->getProductURL()); }
 
-void XwMainWindow::on_actionHelp_triggered() { OpenAddress(settings_->helpURL); }
+void XwMainWindow::on_actionHelp_triggered() { KMOpenAddress(settings_->helpURL); }
 
-void XwMainWindow::on_actionOpenLogDir_triggerd() { OpenPathInExplorer(settings_->appHome.toUtf8().constData()); }
+void XwMainWindow::on_actionOpenLogDir_triggerd() { OpenPathInExplorer(settings_->appHome, QString()); }
 
 void XwMainWindow::on_actionAbout_triggered()
 {

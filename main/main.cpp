@@ -1,7 +1,7 @@
 // The program's entry: one instance per login, the skin, a splash while the
 // main window is built, the event loop, and an orderly tear-down.
 #include "CAppMutex.h"
-#include "CAppSetting.h"
+#include "cappsetting.h"
 #include "KMMainWindow.h"
 #include "QtSingleApplication.h"
 #include "VRichMessageBox.h"

@@ -1,6 +1,6 @@
 #include "VRichMessageBox.h"
 
-#include "CAppSetting.h"
+#include "cappsetting.h"
 #include "CUiSeam.h"
 #include "VBaseTitleBar.h"
 

@@ -1,6 +1,6 @@
 #include "XwAboutDialog.h"
 
-#include "CAppSetting.h"
+#include "cappsetting.h"
 
 #include <QFormLayout>
 #include <QFrame>

@@ -1,6 +1,6 @@
 #include "XwDialog.h"
 
-#include "CAppSetting.h"
+#include "cappsetting.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
 #include "XwMessageBox.h"
 
-#include "CAppSetting.h"
+#include "cappsetting.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
