@@ -5,6 +5,7 @@
 #include "KMMainWindow.h"
 #include "QtSingleApplication.h"
 #include "VRichMessageBox.h"
+#include "VSkinStyle.h"
 #include "XwMainWindow.h"
 
 #include <QFile>
@@ -25,6 +26,7 @@ int main(int argc, char** argv)
         return 0;
 
     QResource::registerResource(CAppSetting::getAppDir() + "skin.rcc");
+    app.setStyle(new VSkinStyle);
     QFile css(":/skin.css");
     if (css.exists() && css.open(QIODevice::ReadOnly | QIODevice::Text)) {
         app.setStyleSheet(QString::fromUtf8(css.readAll()));

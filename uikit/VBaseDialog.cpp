@@ -3,6 +3,7 @@
 #include "VBaseTitleBar.h"
 #include "VFramelessHandler.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -30,6 +31,8 @@ VBaseDialog::VBaseDialog(QWidget* parent, Qt::WindowFlags flags) : QDialog(paren
     nativeFrame_ = false;
     setContentsMargins(5, 3, 5, 5);
     connect(titleBar_, &VBaseTitleBar::signal_isMaximize, this, &VBaseDialog::slot_isMaximize);
+    // The program's icon until a dialog sets its own.
+    titleBar_->setIcon(QApplication::windowIcon());
 }
 
 void VBaseDialog::setWindowIcon(const QIcon& icon)

@@ -42,8 +42,10 @@ XwAboutDialog::XwAboutDialog(QWidget* parent) : XwDialog(parent, false)
     QLabel* support = MakeLabel(frame2, "support_label");
     for (QLabel* l : {homePage, support})
         l->setOpenExternalLinks(true);
-    form->addRow(MakeLabel(frame2, "label", tr("HomePage:")), homePage);
-    form->addRow(MakeLabel(frame2, "label_2", tr("Support:")), support);
+    QLabel* homePageName = MakeLabel(frame2, "label", tr("HomePage:"));
+    QLabel* supportName = MakeLabel(frame2, "label_2", tr("Support:"));
+    form->addRow(homePageName, homePage);
+    form->addRow(supportName, support);
     QLabel* copyright = MakeLabel(frame, "copyRight_label");
     auto* frame4 = new QFrame(frame);
     frame4->setObjectName("frame_4");
@@ -68,5 +70,10 @@ XwAboutDialog::XwAboutDialog(QWidget* parent) : XwDialog(parent, false)
     homePage->setText(settings->getCompanyURLLink());
     copyright->setText(settings->copyright);
     version->setText(settings->getVersion());
+    // A product without these addresses shows no empty rows.
+    homePageName->setVisible(!settings->companyURL.isEmpty());
+    homePage->setVisible(!settings->companyURL.isEmpty());
+    supportName->setVisible(!settings->supportEmail.isEmpty());
+    support->setVisible(!settings->supportEmail.isEmpty());
     setTitle("AboutUs");
 }

@@ -7,6 +7,9 @@
 #include "VKMPreferenceDlg.h"
 #include "VKMSourceDataWidget.h"
 #include "VKMSourcePageWidget.h"
+#include "VRichMessageBox.h"
+#include "VSkinStyle.h"
+#include "XwAboutDialog.h"
 #include "XwMainWindow.h"
 #include "cappsetting.h"
 
@@ -76,6 +79,7 @@ private slots:
     void shutDownRunsTheCommand();
     void failingShutDownLeavesAMessage();
     void settingsSurviveACleanQuit();
+    void dialogScreenshots();
 
 private:
     XwMainWindow* window_ = nullptr;
@@ -85,6 +89,8 @@ private:
 void MainWindowTest::initTestCase()
 {
     QResource::registerResource(CAppSetting::getAppDir() + "skin.rcc");
+    qApp->setStyle(new VSkinStyle);
+    qApp->setWindowIcon(QIcon(":/app.ico"));
     QFile css(":/skin.css");
     QVERIFY(css.open(QIODevice::ReadOnly));
     qApp->setStyleSheet(QString::fromUtf8(css.readAll()));
@@ -293,6 +299,41 @@ void MainWindowTest::settingsSurviveACleanQuit()
     QCOMPARE(ini.value("tivoMediaKey").toString(), QString("KEY-1234"));
     QCOMPARE(ini.value("windowPoint").toPoint(), QPoint(70, 50));
     QCOMPARE(ini.value("windowSize").toSize(), QSize(900, 600));
+}
+
+// Only for the demonstration: pictures of the dialogs as a user sees them.
+void MainWindowTest::dialogScreenshots()
+{
+    if (qEnvironmentVariableIsEmpty("DVDSTUDIO_SCREENSHOT_DIR"))
+        QSKIP("pictures only for the demonstration");
+    VKMPreferenceDlg* preferences = main_->preferenceDialog();
+    RecordingResponder recorder;
+    recorder.onDialog = [](QDialog* d) {
+        d->show();
+        (void)QTest::qWaitForWindowExposed(d);
+        SaveScreenshot(d, "dialog-options");
+        d->hide();
+        return int(QDialog::Rejected);
+    };
+    preferences->exec();
+    recorder.onDialog = [](QDialog* d) {
+        d->show();
+        (void)QTest::qWaitForWindowExposed(d);
+        SaveScreenshot(d, d->inherits("XwAboutDialog") ? "dialog-about" : "dialog-message");
+        d->hide();
+        return int(QDialog::Rejected);
+    };
+    XwAboutDialog about(window_);
+    about.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&about));
+    SaveScreenshot(&about, "dialog-about");
+    about.hide();
+    bool answer = false, showAgain = true;
+    VRichMessageBox::questionWithOption(answer, showAgain,
+                                       "Change Menu Template,the custom menu item will be restored to default "
+                                       "values, are you sure to continue?",
+                                       QDialogButtonBox::Yes, QDialogButtonBox::No, VRichMessageBox::Warning,
+                                       QDialogButtonBox::No);
 }
 
 namespace {
