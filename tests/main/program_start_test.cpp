@@ -57,6 +57,7 @@ class ProgramStartTest : public QObject {
     Q_OBJECT
 private slots:
     void cleanup();
+    void productFileFromTheBuild();
     void secondStartWakesTheFirstAndEnds();
     void twoStartsAtOnceLeaveOne();
     void startAfterAKilledInstanceRuns();
@@ -68,6 +69,18 @@ void ProgramStartTest::cleanup()
     for (QProcess* p : findChildren<QProcess*>())
         Stop(*p);
     qDeleteAll(findChildren<QProcess*>());
+}
+
+// The build scrambles the plain product file; the settings read it back.
+void ProgramStartTest::productFileFromTheBuild()
+{
+    CAppSetting* settings = CAppSetting::instance();
+    QCOMPARE(settings->companyName, QString("Tallowbay"));
+    QCOMPARE(settings->productName, QString("dvdstudio"));
+    QCOMPARE(settings->version, QString(DVDSTUDIO_VERSION));
+    QVERIFY(settings->copyright.startsWith(QString::fromUtf8("Copyright © ")));
+    QVERIFY(settings->companyURL.isEmpty());
+    QCOMPARE(settings->getProductFullName(), QString("Tallowbay dvdstudio"));
 }
 
 void ProgramStartTest::secondStartWakesTheFirstAndEnds()
