@@ -1,5 +1,6 @@
 #include "KMMainWindow.h"
 
+#include "NamedWidget.h"
 #include "cappsetting.h"
 #include "CBurnDeviceMonitor.h"
 #include "CUiSeam.h"
@@ -59,12 +60,6 @@ namespace {
 const char kSource[] = "main\\kmmainwindow";
 const char kTivoKeyParameter[] = "PfTrGbggqGqbyzbEza";
 
-template <typename W>
-W* Named(W* widget, const char* name)
-{
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
 
 } // namespace
 

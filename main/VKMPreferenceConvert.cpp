@@ -1,5 +1,6 @@
 #include "VKMPreferenceConvert.h"
 
+#include "NamedWidget.h"
 #include "cappsetting.h"
 #include "brio.h"
 #include "sysutils.h"
@@ -14,12 +15,6 @@
 #include <QVBoxLayout>
 
 namespace {
-template <typename W>
-W* Named(W* widget, const char* name)
-{
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
 
 void FillNumbers(QComboBox* box, int last)
 {
@@ -79,13 +74,6 @@ void VKMPreferenceConvert::retranslateUi()
     rbtnAllCores_->setText(tr("Convert using all cores"));
     gbProcess_->setTitle(tr(" Process "));
     lbMaxProcesses_->setText(tr("Maximum Simultaneous Running Processes:"));
-}
-
-void VKMPreferenceConvert::changeEvent(QEvent* e)
-{
-    if (e->type() == QEvent::LanguageChange)
-        retranslateUi();
-    VKMPreferencePageWidget::changeEvent(e);
 }
 
 void VKMPreferenceConvert::loadSettings()

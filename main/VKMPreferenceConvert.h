@@ -24,10 +24,9 @@ public slots:
     void on_rbtnCustomCores_toggled(bool checked);
 
 protected:
-    void changeEvent(QEvent* e) override;
+    void retranslateUi() override;
 
 private:
-    void retranslateUi();
 
     CAppSetting* settings_;
     IAVConverter* converter_;

@@ -1,5 +1,6 @@
 #include "VKMPreferenceGeneral.h"
 
+#include "NamedWidget.h"
 #include "cappsetting.h"
 #include "VRichMessageBox.h"
 
@@ -46,12 +47,6 @@ void ApplyChapterCount(CKMProjectData* project, int count)
 #endif
 }
 
-template <typename W>
-W* Named(W* widget, const char* name)
-{
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
 } // namespace
 
 VKMPreferenceGeneral::VKMPreferenceGeneral(CKMProjectData* project, QWidget* parent)
@@ -118,13 +113,6 @@ void VKMPreferenceGeneral::retranslateUi()
     gpbResetCheck_->setTitle(tr("Reset confirmation message displays"));
     lblResetHint_->setText(tr("Show the message boxes with \"Do not show this message again\""));
     btnResetHint_->setText(tr("Reset"));
-}
-
-void VKMPreferenceGeneral::changeEvent(QEvent* e)
-{
-    if (e->type() == QEvent::LanguageChange)
-        retranslateUi();
-    VKMPreferencePageWidget::changeEvent(e);
 }
 
 void VKMPreferenceGeneral::loadSettings()

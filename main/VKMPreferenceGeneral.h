@@ -28,10 +28,9 @@ public slots:
     void on_rbtnInsertEvenly_toggled(bool checked);
 
 protected:
-    void changeEvent(QEvent* e) override;
+    void retranslateUi() override;
 
 private:
-    void retranslateUi();
 
     CAppSetting* settings_;
     CKMProjectData* project_;

@@ -16,6 +16,11 @@ public:
     virtual int pageId() const { return pageId_; }
 
 protected:
+    // Sets the page's texts and name; run at construction and on every
+    // change of language.
+    virtual void retranslateUi() = 0;
+    void changeEvent(QEvent* e) override;
+
     int pageId_ = 0;
     QString pageName_;
 };

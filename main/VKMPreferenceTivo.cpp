@@ -41,13 +41,6 @@ void VKMPreferenceTivo::retranslateUi()
     lblTivo_->setText(tr("Media Access Key:"));
 }
 
-void VKMPreferenceTivo::changeEvent(QEvent* e)
-{
-    if (e->type() == QEvent::LanguageChange)
-        retranslateUi();
-    VKMPreferencePageWidget::changeEvent(e);
-}
-
 void VKMPreferenceTivo::loadSettings() { edtTivo_->setText(settings_->tivoMediaKey); }
 
 void VKMPreferenceTivo::saveSettings()

@@ -18,10 +18,9 @@ public:
     void saveSettings() override;
 
 protected:
-    void changeEvent(QEvent* e) override;
+    void retranslateUi() override;
 
 private:
-    void retranslateUi();
 
     CAppSetting* settings_;
     IAVManager* manager_;

@@ -1,5 +1,6 @@
 #include "XwMainWindow.h"
 
+#include "NamedWidget.h"
 #include "cappsetting.h"
 #include "KMMainWindow.h"
 #include "XwAboutDialog.h"
@@ -23,12 +24,6 @@
 #include <QVBoxLayout>
 
 namespace {
-template <typename W>
-W* Named(W* widget, const char* name)
-{
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
 
 QFrame* PlainFrame(QWidget* parent, const char* name)
 {

@@ -73,6 +73,7 @@ private slots:
     void wakeUpRaisesTheWindow();
     void maximizeAndRestoreKeepTheGeometry();
     void titleBarHasTheSkinColours();
+    void positionOffEveryScreenComesBack();
     void addFilesRemembersTheFirstFolder();
     void preferencesFromTheSettingsButton();
     void preferencesCancelChangesNothing();
@@ -201,6 +202,14 @@ void MainWindowTest::titleBarHasTheSkinColours()
     const QImage toolImage = tools->grab().toImage();
     const QColor tool = toolImage.pixelColor(toolImage.width() / 2, toolImage.height() / 2);
     QVERIFY2(tool.lightness() < 80, qPrintable(tool.name()));
+}
+
+void MainWindowTest::positionOffEveryScreenComesBack()
+{
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    QCOMPARE(XwMainWindow::visiblePosition(QPoint(-5000, -4000), QSize(874, 585)), area.topLeft());
+    QCOMPARE(XwMainWindow::visiblePosition(area.topLeft() + QPoint(30, 20), QSize(874, 585)),
+             area.topLeft() + QPoint(30, 20));
 }
 
 void MainWindowTest::addFilesRemembersTheFirstFolder()

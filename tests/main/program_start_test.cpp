@@ -6,7 +6,10 @@
 #include <QFile>
 #include <QLocalSocket>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QtTest>
+
+#include <unistd.h>
 
 #include <csignal>
 
@@ -15,13 +18,13 @@ QString Program() { return CAppSetting::getAppDir() + "dvdstudio"; }
 
 QString LogFile() { return CAppSetting::instance()->getLogFileName(); }
 
-int VersionLines()
+QByteArray LogText()
 {
     QFile log(LogFile());
-    if (!log.open(QIODevice::ReadOnly))
-        return 0;
-    return log.readAll().count("App Version:");
+    return log.open(QIODevice::ReadOnly) ? log.readAll() : QByteArray();
 }
+
+int VersionLines() { return LogText().count("App Version:"); }
 
 QString TempFolder() { return qEnvironmentVariable("XDG_RUNTIME_DIR") + "/dvdstudio"; }
 
@@ -61,6 +64,7 @@ private slots:
     void secondStartWakesTheFirstAndEnds();
     void twoStartsAtOnceLeaveOne();
     void startAfterAKilledInstanceRuns();
+    void missingProfileStopsWithAMessage();
 };
 
 // A failed check leaves no instance behind for the next case.
@@ -146,6 +150,37 @@ void ProgramStartTest::startAfterAKilledInstanceRuns()
     QTRY_COMPARE_WITH_TIMEOUT(VersionLines(), before + 1, 30000);
     QCOMPARE(next.state(), QProcess::Running);
     Stop(next);
+}
+
+// A program folder without its encoding profiles: the program says so and
+// stops before any half-made window, instead of failing later.
+void ProgramStartTest::missingProfileStopsWithAMessage()
+{
+    QTemporaryDir folder(QCoreApplication::applicationDirPath() + "/../tests-missing-profile-XXXXXX");
+    QVERIFY(folder.isValid());
+    const QDir bin(CAppSetting::getAppDir());
+    for (const QString& entry : bin.entryList(QDir::AllEntries | QDir::NoDotAndDotDot)) {
+        if (entry == "Profile")
+            continue;
+        const QString target = folder.filePath(entry);
+        // The program finds its folder through its own file, so it is a
+        // second name of the file, not a link to it.
+        if (entry == "dvdstudio")
+            QVERIFY(::link(bin.filePath(entry).toLocal8Bit().constData(), target.toLocal8Bit().constData()) == 0);
+        else
+            QVERIFY(QFile::link(bin.filePath(entry), target));
+    }
+    const int before = VersionLines();
+    QProcess& program = *new QProcess(this);
+    program.setProcessChannelMode(QProcess::MergedChannels);
+    program.start(folder.filePath("dvdstudio"), QStringList());
+    QVERIFY(program.waitForStarted());
+    QTRY_COMPARE_WITH_TIMEOUT(VersionLines(), before + 1, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(LogText().contains("Profile.xml is missing"), 30000);
+    // The message is up and waits for the user: no crash, no window behind it.
+    QTest::qWait(500);
+    QCOMPARE(program.state(), QProcess::Running);
+    Stop(program);
 }
 
 QTEST_GUILESS_MAIN(ProgramStartTest)
