@@ -11,10 +11,14 @@
 #include <QSaveFile>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QTemporaryFile>
 #include <QVariant>
 #include <QtDebug>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <unistd.h>
 #include <utility>
 
 namespace {
@@ -142,23 +146,89 @@ CAppSetting::CAppSetting()
     visitSettings([&settings](const char* key, auto& field, const auto& fallback) {
         field = Converted(settings.value(key), std::decay_t<decltype(field)>(fallback));
     });
+    // Asked now: QSettings keeps a parsed file and would not report it again.
+    storedFileClean_ = settings.status() == QSettings::NoError;
 }
 
 CAppSetting::~CAppSetting()
 {
     QString path = settingsPath();
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QSettings settings(path, QSettings::IniFormat);
-    settings.setIniCodec("UTF-8");
-    // Never a half-written file: the old one stays until the new one is whole.
-    settings.setAtomicSyncRequired(true);
-    visitSettings([&settings](const char* key, auto& field, const auto&) { settings.setValue(key, field); });
-    settings.sync();
-    if (settings.status() != QSettings::NoError) {
-        QByteArray name = path.toUtf8();
-        KALVO_LOG(KALVO_LOG_ERROR, "can't write the settings to %s", name.constData());
-        fprintf(stderr, "can't write the settings to %s\n", name.constData());
+    QString reason;
+    if (!writeSettings(path, &reason)) {
+        QByteArray text = (path + ": " + reason).toUtf8();
+        KALVO_LOG(KALVO_LOG_ERROR, "can't write the settings to %s", text.constData());
+        fprintf(stderr, "can't write the settings to %s\n", text.constData());
     }
+}
+
+bool CAppSetting::writeSettings(const QString& path, QString* reason)
+{
+    // The new file is made whole beside the old one and then renamed over
+    // it, so a failure (read-only folder, full disk) leaves the old file as
+    // it was. QSettings does not notice a short write and keeps what it
+    // wrote in memory, so its file is copied under a name it has never seen,
+    // and that copy is read back and compared before it replaces the old one.
+    QString folder = QFileInfo(path).absolutePath();
+    if (!QDir().mkpath(folder)) {
+        *reason = "can't make the folder";
+        return false;
+    }
+    const QString pattern = folder + "/.settings-XXXXXX.ini";
+    QTemporaryFile draft(pattern);
+    if (!draft.open()) {
+        *reason = draft.errorString();
+        return false;
+    }
+    // Keys of other writers stay, unless the old file did not read cleanly.
+    if (QFile::exists(path) && storedFileClean_) {
+        QFile old(path);
+        QByteArray content = old.open(QIODevice::ReadOnly) ? old.readAll() : QByteArray();
+        if (draft.write(content) != content.size() || !draft.flush()) {
+            *reason = draft.errorString();
+            return false;
+        }
+    }
+    draft.close();
+    {
+        QSettings settings(draft.fileName(), QSettings::IniFormat);
+        settings.setIniCodec("UTF-8");
+        visitSettings([&settings](const char* key, auto& field, const auto&) { settings.setValue(key, field); });
+        settings.sync();
+        if (settings.status() != QSettings::NoError) {
+            *reason = "the settings could not be stored";
+            return false;
+        }
+    }
+    QFile written(draft.fileName());
+    QByteArray content = written.open(QIODevice::ReadOnly) ? written.readAll() : QByteArray();
+    if (content.isEmpty()) {
+        *reason = "the new file could not be read back";
+        return false;
+    }
+    QTemporaryFile final(pattern);
+    if (!final.open() || final.write(content) != content.size() || !final.flush() || fsync(final.handle()) != 0) {
+        *reason = final.errorString();
+        return false;
+    }
+    final.close();
+    QSettings check(final.fileName(), QSettings::IniFormat);
+    check.setIniCodec("UTF-8");
+    bool whole = check.status() == QSettings::NoError;
+    visitSettings([&check, &whole](const char* key, auto& field, const auto&) {
+        using Field = std::decay_t<decltype(field)>;
+        QVariant stored = check.value(key);
+        if (!stored.isValid() || !(Converted(stored, Field()) == field))
+            whole = false;
+    });
+    if (!whole) {
+        *reason = "the new file could not be written whole";
+        return false;
+    }
+    if (::rename(QFile::encodeName(final.fileName()).constData(), QFile::encodeName(path).constData()) != 0) {
+        *reason = QString::fromLocal8Bit(strerror(errno));
+        return false;
+    }
+    return true;
 }
 
 void CAppSetting::readProductInfo()
@@ -336,6 +406,13 @@ QString CAppSetting::valueText(const QString& key)
             text = AsText(field);
     });
     return text;
+}
+
+QStringList CAppSetting::settingKeys()
+{
+    QStringList keys;
+    visitSettings([&keys](const char* name, auto&, const auto&) { keys << QString::fromLatin1(name); });
+    return keys;
 }
 
 QString CAppSetting::getVideoFileFilter()

@@ -14,6 +14,7 @@
 #include <QPoint>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 
 class CAppSetting {
 public:
@@ -118,12 +119,16 @@ public:
     // unknown key.
     bool setValueText(const QString& key, const QString& text);
     QString valueText(const QString& key);
+    // Every key of the user settings, in load and save order.
+    QStringList settingKeys();
 
 private:
     template <typename Visitor>
     void visitSettings(Visitor&& visit);
     void readProductInfo();
+    bool writeSettings(const QString& path, QString* reason);
     QString defaultOutputPath() const;
 
     QString homeLocation_;
+    bool storedFileClean_ = false;
 };

@@ -14,6 +14,10 @@ public:
 
     void reset(uint32_t size); // throws 10021007 when the buffer cannot be had
     void release();
+    // The program's names for the same two operations.
+    void Alloc(uint32_t size) { reset(size); }
+    void Free() { release(); }
+
     void* buffer() const { return buffer_; }
     uint32_t size() const { return size_; }
 

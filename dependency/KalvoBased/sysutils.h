@@ -103,6 +103,7 @@ std::string module_file_name();
 inline bool delete_file(const char* name) { return file_delete(name); }                  // reports
 inline std::string expand_file_name(const char* path) { return expand_path(path); }       // throws
 inline std::string get_module_file_name() { return module_file_name(); }
+inline std::string find_get_full_name(const find_record* record) { return find_get_file_name(record); }
 inline std::string IncludeTrailingBackslash(const std::string& path) { return include_trailing_backslash(path); }
 inline int str_find(const std::string& text, int start, const std::string& needle)
 {

@@ -36,7 +36,7 @@ std::string MakeClip(const std::string& path, const ClipSpec& spec)
     }
     if (spec.sampleRate > 0)
         cmd << " -ac " << spec.channels;
-    cmd << " -pix_fmt yuv420p -g 12 " << spec.extra << " '" << path << "'";
+    cmd << " -pix_fmt yuv420p -g 12 " << spec.extra << " " << testsupport::ShellQuote(path);
     int status = testsupport::RunShell(cmd.str());
     if (status != 0)
         ADD_FAILURE() << "fixture failed: " << cmd.str();

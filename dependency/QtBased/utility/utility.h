@@ -3,6 +3,10 @@
 // small probes of folders and DVD video files.
 #pragma once
 
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
 #include <string>
 
 // The program's temporary folder, private to the user: $XDG_RUNTIME_DIR/<program>,
@@ -11,11 +15,6 @@
 // someone else is refused. UTF-8, no trailing separator; empty on failure,
 // with the reason left as the calling thread's pending error.
 std::string GetAppTempDir();
-
-#include <QString>
-#include <QStringList>
-
-#include <cstdint>
 
 namespace KalvoBased {
 class IKalvoStream;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <set>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -55,6 +56,34 @@ TEST(ProgramPieces, TmpFilesFromManyThreadsAreDistinctAndKept)
         EXPECT_EQ(e.code(), KALVO_ERR_FAILED);
         EXPECT_NE(e.message().find("no such folder"), std::string::npos);
     }
+}
+
+TEST(ProgramPieces, TwoProcessesMakeDifferentNames)
+{
+    std::string folder = testsupport::MakeTempDir("two processes");
+    constexpr int kFiles = 300;
+    pid_t children[2];
+    for (pid_t& child : children) {
+        child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            try {
+                for (int i = 0; i < kFiles; ++i)
+                    CTmpFile file(folder, ".seix");
+            } catch (...) {
+                _exit(1);
+            }
+            _exit(0);
+        }
+    }
+    for (pid_t child : children) {
+        int status = -1;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    // Every name made stays as a file of its own.
+    EXPECT_EQ(testsupport::ShellOutput("ls -A " + testsupport::ShellQuote(folder) + " | wc -l"),
+              std::to_string(2 * kFiles) + "\n");
 }
 
 TEST(ProgramPieces, RemoveFolderNeverFollowsALink)

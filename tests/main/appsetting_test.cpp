@@ -1,0 +1,290 @@
+#include "cappsetting.h"
+#include "cmsvcrandom.h"
+#include "test_environment.h"
+
+#include <QFile>
+#include <QString>
+
+#include <csignal>
+#include <gtest/gtest.h>
+#include <map>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using testsupport::ShellQuote;
+
+namespace {
+
+// The user-setting keys, in their stored spelling.
+const char* const kKeys[] = {
+    "windowPoint",           "windowSize",          "maximization",         "auto_update",
+    "lastCheckDate",         "outputPath",          "musicPath",            "noMenu",
+    "dvdDisplayRatio",       "enableInstructionMenu", "enableChapterMenu",  "menuTempalteID",
+    "outputBitrate",         "outputEnableDisc",    "outputEnableISO",      "outputEnableFolder",
+    "outputDVDStandard",     "outputChannels",      "outputMaxProcess",     "outputCPUCores",
+    "dvdStartMenu",          "dvdPlayMode",         "dvdOptimizeMode",      "tivoMediaKey",
+    "chapterGeneratePolicy", "chapterGenerateCount", "importFilePath",      "importFolderPath",
+    "importISOPath",         "importImagePath",     "confirmSwitchDVDRatio", "showSwitchDVDRatioMsg",
+    "confirmChangeMenuStyle", "showChangeMenuStyle"};
+
+// One user's world: the program folder (a copy of the helper, with its
+// "settings.dat") and private XDG folders and home.
+struct World {
+    std::string root;
+    std::string app;
+    std::string config;
+    std::string data;
+    std::string home;
+
+    World()
+        : root(testsupport::MakeTempDir("world"))
+        , app(root + "/program")
+        , config(root + "/config")
+        , data(root + "/data")
+        , home(root + "/home")
+    {
+        for (const std::string& folder : {app, config, data, home})
+            mkdir(folder.c_str(), 0700);
+        std::string helper = testsupport::ProgramFolder() + "/appsetting-demo";
+        EXPECT_EQ(testsupport::RunShell("cp " + ShellQuote(helper) + " " + ShellQuote(app + "/")), 0);
+    }
+
+    void WriteProductInfo(const std::string& text) const
+    {
+        ASSERT_TRUE(CAppSetting::WriteProductInfoFile(QString::fromStdString(app + "/settings.dat"),
+                                                      QString::fromStdString(text)));
+    }
+
+    std::string Command(const std::string& arguments) const
+    {
+        return "env XDG_CONFIG_HOME=" + ShellQuote(config) + " XDG_DATA_HOME=" + ShellQuote(data) +
+               " HOME=" + ShellQuote(home) + " LD_LIBRARY_PATH=" + ShellQuote(testsupport::ProgramFolder()) +
+               " " + ShellQuote(app + "/appsetting-demo") + " " + arguments;
+    }
+
+    // Runs the helper; its printed "key=value" lines.
+    std::map<std::string, std::string> Run(const std::string& arguments, int* status = nullptr,
+                                           const std::string& wrapper = "") const
+    {
+        std::string command = Command(arguments + " --print");
+        if (!wrapper.empty())
+            command = "bash -c " + ShellQuote(wrapper + " " + command);
+        std::string out = testsupport::ShellOutput(command + " 2>" + ShellQuote(root + "/stderr.txt") +
+                                                   "; echo \"exit=$?\"");
+        std::map<std::string, std::string> values;
+        size_t start = 0;
+        while (start < out.size()) {
+            size_t end = out.find('\n', start);
+            std::string line = out.substr(start, end - start);
+            size_t equals = line.find('=');
+            if (equals != std::string::npos)
+                values[line.substr(0, equals)] = line.substr(equals + 1);
+            start = end == std::string::npos ? out.size() : end + 1;
+        }
+        if (status)
+            *status = std::atoi(values["exit"].c_str());
+        return values;
+    }
+
+    std::string Stderr() const { return testsupport::ReadFile(root + "/stderr.txt"); }
+};
+
+// A product text whose two-byte letter "ü" starts at byte 10239, so that it
+// lies across the first 10240-byte chunk of the file.
+std::string ProductText()
+{
+    std::string head = "companyName=Ünïcode Co\r\nproductName=DVD Stüdio\r\nversion=2.0.5\r\n"
+                       "updateAddress=https://example.org/update?v=%1\r\ncopyright=";
+    std::string filler(10239 - head.size(), 'x');
+    return head + filler + "ü end\r\nicloudPrivacy=a=b\r\n";
+}
+
+} // namespace
+
+TEST(AppSetting, TheGeneratorIsTheCRuntimesOwn)
+{
+    CMsvcRandom random(529);
+    EXPECT_EQ(random.Next(), 1766);
+    EXPECT_EQ(random.Next(), 24762);
+    EXPECT_EQ(random.Next(), 1433);
+    EXPECT_EQ(random.Next(), 17946);
+}
+
+TEST(AppSetting, ProductFileDecodesWholeAcrossChunks)
+{
+    std::string folder = testsupport::MakeTempDir("product");
+    QString path = QString::fromStdString(folder + "/settings.dat");
+    std::string text = ProductText();
+    ASSERT_TRUE(CAppSetting::WriteProductInfoFile(path, QString::fromStdString(text)));
+    std::string stored = testsupport::ReadFile(folder + "/settings.dat");
+    EXPECT_EQ(stored.size(), text.size());
+    EXPECT_EQ(stored.find("companyName"), std::string::npos); // scrambled on disk
+    // The first byte is 'c' combined with the key letter of the first value.
+    EXPECT_EQ(static_cast<unsigned char>(stored[0]), 'c' ^ "lemra"[1766 % 5]);
+    EXPECT_EQ(CAppSetting::ReadProductInfoFile(path).toStdString(), text);
+
+    // Missing, truncated inside a letter, or not UTF-8: text, never a crash.
+    EXPECT_TRUE(CAppSetting::ReadProductInfoFile(QString::fromStdString(folder + "/missing.dat")).isEmpty());
+    testsupport::WriteFile(folder + "/settings.dat", stored.substr(0, 10240));
+    QString truncated = CAppSetting::ReadProductInfoFile(path);
+    EXPECT_TRUE(truncated.startsWith("companyName=Ünïcode Co"));
+    EXPECT_TRUE(truncated.endsWith(QChar(0xFFFD)));
+}
+
+TEST(AppSetting, ReadersStoreTheCorrectedValue)
+{
+    CAppSetting setting;
+    struct Case {
+        int stored;
+        int expected;
+    };
+    for (const Case& c : {Case{0, 4}, Case{9, 4}, Case{1, 1}, Case{4, 4}}) {
+        setting.outputMaxProcess = c.stored;
+        EXPECT_EQ(setting.checkedOutputMaxProcess(), c.expected);
+        EXPECT_EQ(setting.outputMaxProcess, c.expected);
+    }
+    for (const Case& c : {Case{-5, 0}, Case{-1, -1}, Case{0, 0}, Case{64, 8}, Case{3, 3}}) {
+        setting.outputCPUCores = c.stored;
+        EXPECT_EQ(setting.checkedOutputCPUCores(8), c.expected) << c.stored;
+        EXPECT_EQ(setting.outputCPUCores, c.expected);
+    }
+    for (const Case& c : {Case{1, 0}, Case{2, 2}, Case{-3, 0}}) {
+        setting.chapterGeneratePolicy = c.stored;
+        EXPECT_EQ(setting.checkedChapterGeneratePolicy(), c.expected);
+    }
+    for (const Case& c : {Case{7, 3}, Case{0, 3}, Case{6, 6}}) {
+        setting.chapterGenerateCount = c.stored;
+        EXPECT_EQ(setting.checkedChapterGenerateCount(), c.expected);
+    }
+    EXPECT_EQ(setting.settingKeys().size(), static_cast<int>(sizeof kKeys / sizeof kKeys[0]));
+}
+
+TEST(AppSetting, SettingsSurviveARestartUnderTheirKeys)
+{
+    World world;
+    world.WriteProductInfo(ProductText());
+    auto first = world.Run("outputMaxProcess=9 tivoMediaKey='Ключ \"x\" $y;z' chapterGenerateCount=7");
+    EXPECT_EQ(first["product.companyName"], "Ünïcode Co");
+    EXPECT_EQ(first["product.productName"], "DVD Stüdio");
+    std::string product = ProductText();
+    size_t copyright = product.find("copyright=") + 10;
+    EXPECT_EQ(first["product.copyright"], product.substr(copyright, product.find("\r\nicloud") - copyright));
+    EXPECT_EQ(first["product.copyright"].substr(10239 - copyright), "ü end");
+    EXPECT_EQ(first["product.updateAddress"], "https://example.org/update?v=205");
+    EXPECT_EQ(first["product.icloudPrivacy"], "a=b");
+    EXPECT_EQ(first["windowSize"], "874x585");
+    EXPECT_EQ(first["menuTempalteID"], "{DBED1FD7-C09F-4a7f-8885-8CC284FFC181}");
+    std::string ini = world.config + "/Ünïcode Co/DVD Stüdio.ini";
+    EXPECT_EQ(first["settingsPath"], ini);
+    EXPECT_EQ(first["appHome"], world.data + "/Ünïcode Co/DVD Stüdio/");
+    EXPECT_EQ(first["logFileName"], world.data + "/Ünïcode Co/DVD Stüdio/Ünïcode Co DVD Stüdio.log");
+    EXPECT_EQ(first["homeDir"], world.home + "/.Ünïcode Co/");
+    EXPECT_EQ(first["outputPath"], world.home + "/Videos/Ünïcode Co/");
+
+    std::string written = testsupport::ReadFile(ini);
+    for (const char* key : kKeys)
+        EXPECT_NE(written.find(std::string("\n") + key + "="), std::string::npos) << key;
+    EXPECT_NE(written.find("\noutputMaxProcess=9\n"), std::string::npos) << written;
+
+    // The second run reads the values back; the readers correct and store.
+    auto second = world.Run("--check");
+    EXPECT_EQ(second["outputMaxProcess"], "4");
+    EXPECT_EQ(second["chapterGenerateCount"], "3");
+    EXPECT_EQ(second["tivoMediaKey"], "Ключ \"x\" $y;z");
+    EXPECT_EQ(second["outputPath"], first["outputPath"]);
+    auto third = world.Run("");
+    EXPECT_EQ(third["outputMaxProcess"], "4");
+    EXPECT_EQ(third["tivoMediaKey"], "Ключ \"x\" $y;z");
+}
+
+TEST(AppSetting, AKilledOrFailedWriteLeavesTheOldFileWhole)
+{
+    World world;
+    world.WriteProductInfo("companyName=Co\r\nproductName=Prod\r\n");
+    world.Run("outputBitrate=4321");
+    std::string ini = world.config + "/Co/Prod.ini";
+    std::string before = testsupport::ReadFile(ini);
+    ASSERT_NE(before.find("outputBitrate=4321"), std::string::npos);
+
+    // SIGKILL after the change: nothing is written.
+    std::string pidFile = world.root + "/pid";
+    ASSERT_EQ(testsupport::RunShell("(" + world.Command("outputBitrate=1 --wait") + " > " + ShellQuote(world.root + "/out") +
+                                    " & echo $! > " + ShellQuote(pidFile) + ")"),
+              0);
+    for (int i = 0; i < 600 && testsupport::ReadFile(world.root + "/out") != "ready\n"; ++i)
+        usleep(100000);
+    ASSERT_EQ(testsupport::ReadFile(world.root + "/out"), "ready\n");
+    pid_t pid = std::atoi(testsupport::ReadFile(pidFile).c_str());
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(kill(pid, SIGKILL), 0);
+    for (int i = 0; i < 600 && kill(pid, 0) == 0; ++i)
+        usleep(100000);
+    EXPECT_EQ(testsupport::ReadFile(ini), before);
+
+    // A disk that fills at exit: the new file cannot be written whole.
+    std::string longKey(4000, 'k');
+    int status = -1;
+    world.Run("tivoMediaKey=" + longKey, &status, "trap '' XFSZ; ulimit -f 1;");
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(testsupport::ReadFile(ini), before);
+    EXPECT_NE(world.Stderr().find("can't write the settings to " + ini), std::string::npos) << world.Stderr();
+    EXPECT_EQ(testsupport::ShellOutput("ls -A " + ShellQuote(world.config + "/Co")), "Prod.ini\n");
+    std::string log = testsupport::ReadFile(std::string(getenv("DVDSTUDIO_LOG_DIR")) + "/dvdstudio.log");
+    EXPECT_NE(log.find("can't write the settings to " + ini), std::string::npos);
+
+    // A read-only configuration folder (root writes anywhere, so only others can check it).
+    if (getuid() != 0) {
+        chmod((world.config + "/Co").c_str(), 0555);
+        world.Run("outputBitrate=2");
+        chmod((world.config + "/Co").c_str(), 0755);
+        EXPECT_EQ(testsupport::ReadFile(ini), before);
+        EXPECT_NE(world.Stderr().find("can't write the settings"), std::string::npos);
+    }
+}
+
+TEST(AppSetting, BadFilesStartOnDefaultsOrConvertedValues)
+{
+    World world;
+    // No "settings.dat": empty product names, default settings.
+    auto bare = world.Run("");
+    EXPECT_EQ(bare["product.companyName"], "");
+    EXPECT_EQ(bare["windowSize"], "874x585");
+    EXPECT_EQ(bare["settingsPath"], world.config + "/.ini");
+
+    // Not UTF-8 and truncated: whatever decodes is used, nothing crashes.
+    world.WriteProductInfo("companyName=Co\r\nproductName=Prod\r\n");
+    std::string scrambled = testsupport::ReadFile(world.app + "/settings.dat");
+    testsupport::WriteFile(world.app + "/settings.dat", scrambled.substr(0, 31));
+    int status = -1;
+    auto cut = world.Run("", &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(cut["product.companyName"], "Co");
+    EXPECT_EQ(cut["product.productName"], "Pro");
+
+    // A garbage INI: defaults, and a clean file at exit.
+    world.WriteProductInfo("companyName=Co\r\nproductName=Prod\r\n");
+    mkdir((world.config + "/Co").c_str(), 0700);
+    std::string ini = world.config + "/Co/Prod.ini";
+    testsupport::WriteFile(ini, std::string("\xff\xfe garbage [[[\n=\n[General]\nnoMenu=true\n\0\0\0binary", 48));
+    auto garbage = world.Run("outputBitrate=77", &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(garbage["outputBitrate"], "77");
+    EXPECT_EQ(garbage["windowSize"], "874x585");
+    EXPECT_EQ(world.Run("")["outputBitrate"], "77");
+
+    // Values of the wrong types convert, and the readers correct them.
+    testsupport::WriteFile(ini, "[General]\noutputMaxProcess=abc\nwindowSize=banana\nwindowPoint=@Point(oops)\n"
+                                "lastCheckDate=yesterday\nnoMenu=true\noutputBitrate=12x\nmenuTempalteID=7\n");
+    auto converted = world.Run("--check", &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(converted["outputMaxProcess"], "4");
+    EXPECT_EQ(converted["windowSize"], "874x585");
+    EXPECT_EQ(converted["windowPoint"], "0,0");
+    EXPECT_EQ(converted["noMenu"], "true");
+    EXPECT_EQ(converted["outputBitrate"], "0");
+    EXPECT_EQ(converted["menuTempalteID"], "7");
+    EXPECT_FALSE(converted["lastCheckDate"].empty());
+    auto after = world.Run("");
+    EXPECT_EQ(after["outputMaxProcess"], "4");
+    EXPECT_EQ(after["noMenu"], "true");
+}
