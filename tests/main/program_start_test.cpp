@@ -65,6 +65,7 @@ private slots:
     void twoStartsAtOnceLeaveOne();
     void startAfterAKilledInstanceRuns();
     void missingProfileStopsWithAMessage();
+    void startsWithoutSkinSoundsOrProductFile();
 };
 
 // A failed check leaves no instance behind for the next case.
@@ -152,32 +153,68 @@ void ProgramStartTest::startAfterAKilledInstanceRuns()
     Stop(next);
 }
 
-// A program folder without its encoding profiles: the program says so and
-// stops before any half-made window, instead of failing later.
+namespace {
+// A program folder like the build's, without the entries named in `left`.
+// The program finds its folder through its own file, so that is a second
+// name of the file, not a link to it; everything else is linked.
+bool FolderWithout(const QTemporaryDir& folder, const QStringList& left)
+{
+    const QDir bin(CAppSetting::getAppDir());
+    for (const QString& entry : bin.entryList(QDir::AllEntries | QDir::NoDotAndDotDot)) {
+        if (left.contains(entry))
+            continue;
+        const QString target = folder.filePath(entry);
+        const bool made = entry == "dvdstudio"
+                              ? ::link(bin.filePath(entry).toLocal8Bit().constData(),
+                                       target.toLocal8Bit().constData()) == 0
+                              : QFile::link(bin.filePath(entry), target);
+        if (!made)
+            return false;
+    }
+    return true;
+}
+} // namespace
+
+// Without its encoding profiles the program says so and stops before any
+// half-made window, instead of failing later.
 void ProgramStartTest::missingProfileStopsWithAMessage()
 {
     QTemporaryDir folder(QCoreApplication::applicationDirPath() + "/../tests-missing-profile-XXXXXX");
     QVERIFY(folder.isValid());
-    const QDir bin(CAppSetting::getAppDir());
-    for (const QString& entry : bin.entryList(QDir::AllEntries | QDir::NoDotAndDotDot)) {
-        if (entry == "Profile")
-            continue;
-        const QString target = folder.filePath(entry);
-        // The program finds its folder through its own file, so it is a
-        // second name of the file, not a link to it.
-        if (entry == "dvdstudio")
-            QVERIFY(::link(bin.filePath(entry).toLocal8Bit().constData(), target.toLocal8Bit().constData()) == 0);
-        else
-            QVERIFY(QFile::link(bin.filePath(entry), target));
-    }
+    QVERIFY(FolderWithout(folder, {"Profile"}));
     const int before = VersionLines();
     QProcess& program = *new QProcess(this);
-    program.setProcessChannelMode(QProcess::MergedChannels);
     program.start(folder.filePath("dvdstudio"), QStringList());
     QVERIFY(program.waitForStarted());
     QTRY_COMPARE_WITH_TIMEOUT(VersionLines(), before + 1, 30000);
     QTRY_VERIFY_WITH_TIMEOUT(LogText().contains("Profile.xml is missing"), 30000);
     // The message is up and waits for the user: no crash, no window behind it.
+    QTest::qWait(500);
+    QCOMPARE(program.state(), QProcess::Running);
+    Stop(program);
+}
+
+// Without its skin, chimes and product file the program still starts,
+// plain and with empty product names.
+void ProgramStartTest::startsWithoutSkinSoundsOrProductFile()
+{
+    QTemporaryDir folder(QCoreApplication::applicationDirPath() + "/../tests-unskinned-XXXXXX");
+    QVERIFY(folder.isValid());
+    QVERIFY(FolderWithout(folder, {"skin.rcc", "sound", "settings.dat"}));
+    QProcess& program = *new QProcess(this);
+    program.start(folder.filePath("dvdstudio"), QStringList());
+    QVERIFY(program.waitForStarted());
+    QElapsedTimer clock;
+    clock.start();
+    bool serving = false;
+    while (!serving && clock.elapsed() < 60000 && program.state() == QProcess::Running) {
+        QLocalSocket probe;
+        probe.connectToServer(
+            QtSingleApplication::channelFor(QFileInfo(folder.filePath("dvdstudio")).canonicalFilePath()));
+        serving = probe.waitForConnected(200);
+        QTest::qWait(100);
+    }
+    QVERIFY(serving);
     QTest::qWait(500);
     QCOMPARE(program.state(), QProcess::Running);
     Stop(program);

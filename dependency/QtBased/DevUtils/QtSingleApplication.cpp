@@ -2,7 +2,9 @@
 
 #include "CAppMutex.h"
 
+#include <QCryptographicHash>
 #include <QDataStream>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -21,7 +23,15 @@ QString QtSingleApplication::channelFor(const QString& applicationPath)
     for (QChar c : applicationPath)
         if (c.isLetter())
             letters += c;
-    return "qtsingleapp-" + letters + "-" + QString::number(getuid());
+    const QString uid = QString::number(getuid());
+    const QString channel = "qtsingleapp-" + letters + "-" + uid;
+    // The channel is a socket file in the temporary folder, and a socket's
+    // path holds at most 107 bytes: a deep program folder gets a digest of
+    // its letters instead, still one name per program and user.
+    if ((QDir::tempPath() + "/" + channel).toLocal8Bit().size() <= 100)
+        return channel;
+    const QByteArray digest = QCryptographicHash::hash(letters.toUtf8(), QCryptographicHash::Sha1).toHex();
+    return "qtsingleapp-" + QString::fromLatin1(digest.left(24)) + "-" + uid;
 }
 
 QtSingleApplication::QtSingleApplication(int& argc, char** argv, bool guiEnabled)
