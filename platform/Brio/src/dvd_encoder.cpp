@@ -377,8 +377,10 @@ void EncodeDvdStream(std::unique_ptr<MediaCore::TimelineRenderer> renderer, cons
         KALVO_THROW(KALVO_ERR_FAILED, "War: The timeline is empty: nothing to convert", kSource);
     renderer->SetOutputSize(settings.width, settings.height);
     const AVRational rate = settings.frameRate;
+    // To the nearest picture: a stream starting a few ms into its file adds
+    // those ms to the length, which must not cost a picture of its own.
     const int64_t frames =
-        std::max<int64_t>(1, av_rescale_rnd(lengthUs, rate.num, int64_t(rate.den) * AV_TIME_BASE, AV_ROUND_UP));
+        std::max<int64_t>(1, av_rescale_rnd(lengthUs, rate.num, int64_t(rate.den) * AV_TIME_BASE, AV_ROUND_NEAR_INF));
     const int64_t totalSamples = FrameSamples(frames, rate);
     int count = static_cast<int>(std::clamp<int64_t>(frames / kMinSegmentFrames, 1, std::max(1, segments)));
 

@@ -39,12 +39,14 @@ AudioReader::AudioReader(const std::string& path, int streamIndex) : path_(path)
     decoder_ = OpenDecoder(stream_, path_, 1, kSource);
     if (decoder_->sample_rate <= 0)
         KALVO_THROW(KALVO_ERR_BAD_FILE, "Err: The audio of " + path + " has no sample rate", kSource);
-    startPts_ = stream_->start_time != AV_NOPTS_VALUE ? stream_->start_time : 0;
+    originUs_ = FileOriginUs(format_.get());
+    int64_t startUs = StreamStartUs(format_.get(), stream_);
+    firstSample_ = av_rescale(startUs, kSampleRate, AV_TIME_BASE);
     int64_t us = 0;
     if (stream_->duration > 0 && stream_->duration != AV_NOPTS_VALUE)
-        us = ToMicroseconds(stream_->duration, stream_->time_base);
+        us = startUs + ToMicroseconds(stream_->duration, stream_->time_base);
     else if (format_->duration > 0)
-        us = format_->duration;
+        us = format_->duration + (format_->start_time != AV_NOPTS_VALUE ? format_->start_time : originUs_) - originUs_;
     lengthSamples_ = av_rescale(us, kSampleRate, AV_TIME_BASE);
 }
 
@@ -70,8 +72,9 @@ void AudioReader::Append(const AVFrame* frame)
     }
     if (needPosition_) {
         int64_t pts = frame->best_effort_timestamp;
-        int64_t us = pts != AV_NOPTS_VALUE ? ToMicroseconds(pts - startPts_, stream_->time_base) : 0;
-        bufferStart_ = av_rescale(us, kSampleRate, AV_TIME_BASE);
+        bufferStart_ = pts != AV_NOPTS_VALUE
+                           ? av_rescale(ToMicroseconds(pts, stream_->time_base) - originUs_, kSampleRate, AV_TIME_BASE)
+                           : firstSample_;
         buffer_.clear();
         needPosition_ = false;
     }
@@ -124,7 +127,7 @@ bool AudioReader::DecodeMore()
 
 void AudioReader::Seek(int64_t pos)
 {
-    int64_t target = startPts_ + FromMicroseconds(av_rescale(pos, AV_TIME_BASE, kSampleRate), stream_->time_base);
+    int64_t target = FromMicroseconds(originUs_ + av_rescale(pos, AV_TIME_BASE, kSampleRate), stream_->time_base);
     av_seek_frame(format_.get(), stream_->index, target, AVSEEK_FLAG_BACKWARD);
     avcodec_flush_buffers(decoder_.get());
     swr_free(&swr_);
@@ -139,7 +142,9 @@ void AudioReader::Read(int64_t pos, int count, int16_t* out)
     if (count <= 0 || pos + count <= 0)
         return;
     int64_t bufferEnd = bufferStart_ + static_cast<int64_t>(buffer_.size() / kChannels);
-    if (!needPosition_ && (pos < bufferStart_ || pos > bufferEnd + kForwardLimit))
+    // Before the stream's first sound there is only silence: no seek.
+    bool beforeStart = pos < bufferStart_ && bufferStart_ <= firstSample_ + kSampleRate / 100;
+    if (!needPosition_ && ((pos < bufferStart_ && !beforeStart) || pos > bufferEnd + kForwardLimit))
         Seek(pos);
     else if (needPosition_ && pos > kForwardLimit)
         Seek(pos);

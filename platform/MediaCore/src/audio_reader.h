@@ -26,7 +26,8 @@ public:
 
     // Length in 48 kHz sample frames.
     int64_t LengthSamples() const { return lengthSamples_; }
-    // Fills `count` stereo sample frames from position `pos`; silence where
+    // Fills `count` stereo sample frames from position `pos` (counted from the
+    // file's time origin, as the pictures are); silence where
     // the stream has none.
     void Read(int64_t pos, int count, int16_t* out);
 
@@ -41,7 +42,8 @@ private:
     AVStream* stream_ = nullptr;
     SwrContext* swr_ = nullptr;
     PacketPtr packet_;
-    int64_t startPts_ = 0;
+    int64_t originUs_ = 0;      // the file's time origin, shared with its pictures
+    int64_t firstSample_ = 0;   // where the stream's sound starts after the origin
     int64_t lengthSamples_ = 0;
     bool demuxEnded_ = false;
     bool ended_ = false;

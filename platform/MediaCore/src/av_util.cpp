@@ -7,6 +7,7 @@ extern "C" {
 #include <libavutil/error.h>
 }
 
+#include <algorithm>
 #include <cmath>
 #include <mutex>
 
@@ -72,6 +73,31 @@ int StreamRotation(const AVStream* stream)
         return 0;
     int clockwise = static_cast<int>(std::lround(-counterClockwise / 90.0)) * 90;
     return ((clockwise % 360) + 360) % 360;
+}
+
+int64_t FileOriginUs(const AVFormatContext* format)
+{
+    int64_t origin = AV_NOPTS_VALUE;
+    for (unsigned i = 0; i < format->nb_streams; ++i) {
+        const AVStream* s = format->streams[i];
+        AVMediaType type = s->codecpar->codec_type;
+        bool picture = type == AVMEDIA_TYPE_VIDEO && !(s->disposition & AV_DISPOSITION_ATTACHED_PIC);
+        if ((!picture && type != AVMEDIA_TYPE_AUDIO) || s->start_time == AV_NOPTS_VALUE)
+            continue;
+        int64_t us = ToMicroseconds(s->start_time, s->time_base);
+        if (origin == AV_NOPTS_VALUE || us < origin)
+            origin = us;
+    }
+    if (origin != AV_NOPTS_VALUE)
+        return origin;
+    return format->start_time != AV_NOPTS_VALUE ? format->start_time : 0;
+}
+
+int64_t StreamStartUs(const AVFormatContext* format, const AVStream* stream)
+{
+    if (stream->start_time == AV_NOPTS_VALUE)
+        return 0;
+    return std::max<int64_t>(0, ToMicroseconds(stream->start_time, stream->time_base) - FileOriginUs(format));
 }
 
 int64_t ToMicroseconds(int64_t ts, AVRational timeBase)

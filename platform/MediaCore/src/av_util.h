@@ -47,6 +47,13 @@ CodecPtr OpenDecoder(AVStream* stream, const std::string& path, int threads, con
 // display matrix (phones record upright pictures this way).
 int StreamRotation(const AVStream* stream);
 
+// The file's time origin in microseconds: the earliest start of its video
+// and audio streams. Every reader of a file counts from it, so streams that
+// start at different times in the container stay in step.
+int64_t FileOriginUs(const AVFormatContext* format);
+// When a stream's first time stamp lies, in microseconds after the origin.
+int64_t StreamStartUs(const AVFormatContext* format, const AVStream* stream);
+
 // Microseconds <-> stream time base.
 int64_t ToMicroseconds(int64_t ts, AVRational timeBase);
 int64_t FromMicroseconds(int64_t us, AVRational timeBase);

@@ -45,14 +45,14 @@ VideoReader::VideoReader(const std::string& path, int streamIndex, bool deinterl
     AVRational rate = stream_->avg_frame_rate.num > 0 ? stream_->avg_frame_rate : stream_->r_frame_rate;
     if (rate.num > 0 && rate.den > 0)
         frameRate_ = rate;
-    startPts_ = stream_->start_time != AV_NOPTS_VALUE ? stream_->start_time : 0;
+    originUs_ = FileOriginUs(format_.get());
+    int64_t startUs = StreamStartUs(format_.get(), stream_);
     if (stream_->duration > 0 && stream_->duration != AV_NOPTS_VALUE)
-        durationUs_ = ToMicroseconds(stream_->duration, stream_->time_base);
+        durationUs_ = startUs + ToMicroseconds(stream_->duration, stream_->time_base);
     else if (format_->duration > 0) {
-        // The container's length counts from its earliest stream.
-        int64_t late = ToMicroseconds(startPts_, stream_->time_base) -
-                       (format_->start_time != AV_NOPTS_VALUE ? format_->start_time : 0);
-        durationUs_ = format_->duration - std::max<int64_t>(0, late);
+        // The container's length counts from its own start.
+        int64_t formatStart = format_->start_time != AV_NOPTS_VALUE ? format_->start_time : originUs_;
+        durationUs_ = format_->duration + formatStart - originUs_;
     }
 }
 
@@ -90,8 +90,7 @@ bool VideoReader::PullFiltered(Timed* out)
     if (!frame)
         return false;
     AVRational tb = graph_->OutputTimeBase();
-    int64_t us = frame->pts != AV_NOPTS_VALUE ? ToMicroseconds(frame->pts, tb) - ToMicroseconds(startPts_, stream_->time_base)
-                                              : lastUs_ + 1;
+    int64_t us = frame->pts != AV_NOPTS_VALUE ? ToMicroseconds(frame->pts, tb) - originUs_ : lastUs_ + 1;
     lastUs_ = us;
     out->picture = WrapFrame(frame);
     out->us = us;
@@ -111,9 +110,8 @@ bool VideoReader::Decode(Timed* out)
             frame->pts = frame->best_effort_timestamp;
             if (!filtered_) {
                 // Pictures that need no filter go out as decoded.
-                int64_t us = frame->pts != AV_NOPTS_VALUE
-                                 ? ToMicroseconds(frame->pts - startPts_, stream_->time_base)
-                                 : lastUs_ + 1;
+                int64_t us = frame->pts != AV_NOPTS_VALUE ? ToMicroseconds(frame->pts, stream_->time_base) - originUs_
+                                                          : lastUs_ + 1;
                 lastUs_ = us;
                 out->picture = WrapFrame(frame);
                 out->us = us;
@@ -164,9 +162,10 @@ bool VideoReader::Decode(Timed* out)
 
 void VideoReader::Seek(int64_t us)
 {
-    int64_t target = startPts_ + FromMicroseconds(us, stream_->time_base);
+    int64_t target = FromMicroseconds(originUs_ + us, stream_->time_base);
+    int64_t first = stream_->start_time != AV_NOPTS_VALUE ? stream_->start_time : 0;
     if (av_seek_frame(format_.get(), stream_->index, target, AVSEEK_FLAG_BACKWARD) < 0)
-        av_seek_frame(format_.get(), stream_->index, startPts_, AVSEEK_FLAG_BACKWARD | AVSEEK_FLAG_ANY);
+        av_seek_frame(format_.get(), stream_->index, first, AVSEEK_FLAG_BACKWARD | AVSEEK_FLAG_ANY);
     avcodec_flush_buffers(decoder_.get());
     graph_.reset();
     demuxEnded_ = decoderFlushed_ = filterFlushed_ = ended_ = false;

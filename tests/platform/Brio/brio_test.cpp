@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
+#include <sstream>
 #include <dirent.h>
 #include <sys/stat.h>
 #include <thread>
@@ -312,4 +314,91 @@ TEST(Brio, AwkwardSourcesConvertOrFailWithoutOutput)
     EXPECT_EQ(c->GetTaskInfo(1)->state, uint32_t(kTaskFailed));
     EXPECT_FALSE(PathExists(Folder() + "/empty.mpg"));
     EXPECT_FALSE(PathExists(Folder() + "/zero.mpg"));
+}
+
+namespace {
+
+// Times (s) of the values in a column of ffprobe's csv output of a lavfi
+// graph over `mpg`, where the value passes `threshold`, keeping the first
+// of each run.
+std::vector<double> EventTimes(const std::string& graph, const std::string& key, double threshold)
+{
+    std::string csv = ShellOutput("ffprobe -v error -f lavfi -i \"" + graph +
+                                  "\" -show_entries frame=pts_time:frame_tags=" + key + " -of csv=p=0");
+    std::vector<double> times;
+    bool inside = false;
+    std::istringstream lines(csv);
+    for (std::string line; std::getline(lines, line);) {
+        size_t comma = line.find(',');
+        if (comma == std::string::npos)
+            continue;
+        double t = std::atof(line.c_str());
+        std::string value = line.substr(comma + 1);
+        bool on = value != "-inf" && std::atof(value.c_str()) > threshold;
+        if (on && !inside)
+            times.push_back(t);
+        inside = on;
+    }
+    return times;
+}
+
+// Where each beep of `path` lies against its flash (s), for every flash
+// but the first and last, where a stream may not have begun or may have ended.
+std::vector<double> BeepOffsets(const std::string& path)
+{
+    std::vector<double> flashes = EventTimes("movie='" + path + "',signalstats", "lavfi.signalstats.YAVG", 128);
+    std::vector<double> beeps = EventTimes("amovie='" + path + "',asetnsamples=240,astats=metadata=1:reset=1",
+                                           "lavfi.astats.Overall.RMS_level", -20);
+    std::vector<double> offsets;
+    for (size_t i = 1; i + 1 < flashes.size(); ++i) {
+        double nearest = 1e9;
+        for (double b : beeps)
+            if (std::fabs(b - flashes[i]) < std::fabs(nearest))
+                nearest = b - flashes[i];
+        offsets.push_back(nearest);
+    }
+    return offsets;
+}
+
+// A white flash on one picture and a 40 ms beep at each whole second of
+// presentation time, with one stream starting `lateBy` seconds after the
+// other in the container (the audio when `audioLate`).
+std::string FlashBeepClip(const std::string& path, double lateBy, bool audioLate)
+{
+    std::string shift = std::to_string(lateBy);
+    std::string flash = "color=black:size=320x240:rate=25:duration=4,"
+                        "drawbox=color=white:t=fill:enable='lt(mod(t+" +
+                        std::string(audioLate ? "0" : shift) + ",1),0.04)'";
+    std::string beep = "aevalsrc='if(lt(mod(t+" + std::string(audioLate ? shift : "0") +
+                       ",1),0.04),0.8*sin(2*PI*1000*t),0)':s=48000:d=4";
+    std::string cmd = "ffmpeg -nostdin -v error -y " + std::string(audioLate ? "" : "-itsoffset " + shift) +
+                      " -f lavfi -i \"" + flash + "\" " + (audioLate ? "-itsoffset " + shift : std::string()) +
+                      " -f lavfi -i \"" + beep + "\" -map 0:v -map 1:a -c:v mpeg4 -bf 0 -q:v 5 -g 12 -c:a ac3 '" +
+                      path + "'";
+    EXPECT_EQ(RunShell(cmd), 0) << cmd;
+    return path;
+}
+
+} // namespace
+
+TEST(Brio, StreamsStartingAtDifferentTimesStayInSync)
+{
+    struct Case {
+        const char* name;
+        bool audioLate;
+    } cases[] = {{"audio-late.mkv", true}, {"video-late.mkv", false}, {"audio-late.ts", true}, {"video-late.ts", false}};
+    ProfilePtr profile = LoadProfile("PAL.xml");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string clip = FlashBeepClip(Folder() + "/" + c.name, 0.5, c.audioLate);
+        std::string out = Convert(clip, profile.get(), Folder() + "/" + c.name + ".mpg");
+        // The fixture's own muxing leaves a few ms between beep and flash:
+        // the disc keeps that, within one picture.
+        std::vector<double> source = BeepOffsets(clip);
+        std::vector<double> disc = BeepOffsets(out);
+        ASSERT_EQ(source.size(), 2u);
+        ASSERT_EQ(disc.size(), 2u);
+        for (size_t i = 0; i < disc.size(); ++i)
+            EXPECT_NEAR(disc[i], source[i], 0.04);
+    }
 }
