@@ -1,6 +1,7 @@
 #include "audio_reader.h"
 
 #include "base_exception.h"
+#include "kalvo_log.h"
 
 extern "C" {
 #include <libavutil/channel_layout.h>
@@ -18,6 +19,7 @@ const char* const kSource = "MediaCore\\AudioReader";
 // Keep this much already-read sound so small steps back need no seek.
 const int64_t kKeepBehind = kSampleRate / 2;
 const int64_t kForwardLimit = 3 * kSampleRate;
+const int kMaxFailuresInRow = 1000;
 } // namespace
 
 AudioReader::AudioReader(const std::string& path, int streamIndex) : path_(path), packet_(av_packet_alloc())
@@ -47,6 +49,9 @@ AudioReader::AudioReader(const std::string& path, int streamIndex) : path_(path)
         us = startUs + ToMicroseconds(stream_->duration, stream_->time_base);
     else if (format_->duration > 0)
         us = format_->duration + (format_->start_time != AV_NOPTS_VALUE ? format_->start_time : originUs_) - originUs_;
+    int64_t readable = ReadableEndUs(format_.get(), stream_);
+    if (readable >= 0 && readable < us)
+        us = readable;
     lengthSamples_ = av_rescale(us, kSampleRate, AV_TIME_BASE);
 }
 
@@ -70,13 +75,20 @@ void AudioReader::Append(const AVFrame* frame)
         if (error < 0 || swr_init(swr_) < 0)
             KALVO_THROW(KALVO_ERR_FAILED, "Err: Cannot resample the audio of " + path_, kSource);
     }
+    int64_t pts = frame ? frame->best_effort_timestamp : AV_NOPTS_VALUE;
+    int64_t at = pts != AV_NOPTS_VALUE
+                     ? av_rescale(ToMicroseconds(pts, stream_->time_base) - originUs_, kSampleRate, AV_TIME_BASE)
+                     : -1;
     if (needPosition_) {
-        int64_t pts = frame->best_effort_timestamp;
-        bufferStart_ = pts != AV_NOPTS_VALUE
-                           ? av_rescale(ToMicroseconds(pts, stream_->time_base) - originUs_, kSampleRate, AV_TIME_BASE)
-                           : firstSample_;
+        bufferStart_ = pts != AV_NOPTS_VALUE ? at : firstSample_;
         buffer_.clear();
         needPosition_ = false;
+    } else if (pts != AV_NOPTS_VALUE) {
+        // Sound lost to damage leaves a gap in the time stamps: fill it with
+        // silence so what follows keeps its place against the pictures.
+        int64_t expected = bufferStart_ + static_cast<int64_t>(buffer_.size() / kChannels) + swr_get_delay(swr_, kSampleRate);
+        if (at - expected > kSampleRate / 50)
+            buffer_.insert(buffer_.end(), static_cast<size_t>(at - expected) * kChannels, int16_t(0));
     }
     int capacity = swr_get_out_samples(swr_, frame ? frame->nb_samples : 0);
     std::vector<int16_t> converted(static_cast<size_t>(std::max(capacity, 0) + 32) * kChannels);
@@ -85,11 +97,13 @@ void AudioReader::Append(const AVFrame* frame)
                           frame ? frame->nb_samples : 0);
     if (got > 0)
         buffer_.insert(buffer_.end(), converted.begin(), converted.begin() + got * kChannels);
+    decodedEnd_ = std::max(decodedEnd_, bufferStart_ + static_cast<int64_t>(buffer_.size() / kChannels));
 }
 
 bool AudioReader::DecodeMore()
 {
     AVFrame* frame = av_frame_alloc();
+    int failures = 0;
     while (!ended_) {
         int error = avcodec_receive_frame(decoder_.get(), frame);
         if (error >= 0) {
@@ -105,9 +119,11 @@ bool AudioReader::DecodeMore()
             break;
         }
         if (error != AVERROR(EAGAIN)) {
-            av_frame_free(&frame);
-            KALVO_THROW(KALVO_ERR_BAD_FILE, "Err: Cannot decode the audio of " + path_ + ": " + AvErrorText(error),
-                        kSource);
+            // Damaged data: skip it and go on, as players do.
+            WarnDamaged(path_, av_rescale(bufferStart_, AV_TIME_BASE, kSampleRate), &warnedDamage_);
+            if (++failures > kMaxFailuresInRow)
+                break;
+            continue;
         }
         if (demuxEnded_) {
             avcodec_send_packet(decoder_.get(), nullptr);
@@ -151,6 +167,11 @@ void AudioReader::Read(int64_t pos, int count, int16_t* out)
     while (!ended_ && (needPosition_ || bufferStart_ + static_cast<int64_t>(buffer_.size() / kChannels) < pos + count))
         DecodeMore();
     int64_t available = static_cast<int64_t>(buffer_.size() / kChannels);
+    if (ended_ && !warnedEnd_ && pos + count > decodedEnd_ && decodedEnd_ + kSampleRate / 10 < lengthSamples_) {
+        warnedEnd_ = true;
+        KALVO_LOG(KALVO_LOG_WARNING, "War: The sound of %s ends at %.2f s of %.2f s: silence follows", path_.c_str(),
+                  double(decodedEnd_) / kSampleRate, double(lengthSamples_) / kSampleRate);
+    }
     for (int64_t i = std::max<int64_t>(pos, bufferStart_); i < std::min<int64_t>(pos + count, bufferStart_ + available); ++i) {
         size_t from = static_cast<size_t>(i - bufferStart_) * kChannels;
         size_t to = static_cast<size_t>(i - pos) * kChannels;

@@ -48,6 +48,9 @@ private:
     bool demuxEnded_ = false;
     bool ended_ = false;
     bool needPosition_ = true;
+    bool warnedDamage_ = false;
+    bool warnedEnd_ = false;
+    int64_t decodedEnd_ = 0;         // the furthest sound decoded so far
     int64_t bufferStart_ = 0;        // position of buffer_[0]
     std::deque<int16_t> buffer_;     // interleaved stereo
 };

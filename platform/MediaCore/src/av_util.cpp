@@ -1,6 +1,7 @@
 #include "av_util.h"
 
 #include "base_exception.h"
+#include "kalvo_log.h"
 
 extern "C" {
 #include <libavutil/display.h>
@@ -98,6 +99,31 @@ int64_t StreamStartUs(const AVFormatContext* format, const AVStream* stream)
     if (stream->start_time == AV_NOPTS_VALUE)
         return 0;
     return std::max<int64_t>(0, ToMicroseconds(stream->start_time, stream->time_base) - FileOriginUs(format));
+}
+
+int64_t ReadableEndUs(AVFormatContext* format, AVStream* stream)
+{
+    int64_t size = format->pb ? avio_size(format->pb) : -1;
+    int count = avformat_index_get_entries_count(stream);
+    if (size <= 0 || count <= 0)
+        return -1;
+    auto fits = [size](const AVIndexEntry* e) { return e->pos + e->size <= size; };
+    if (fits(avformat_index_get_entry(stream, count - 1)))
+        return -1;
+    for (int i = count - 1; i >= 0; --i) {
+        const AVIndexEntry* e = avformat_index_get_entry(stream, i);
+        if (fits(e) && e->timestamp != AV_NOPTS_VALUE)
+            return std::max<int64_t>(0, ToMicroseconds(e->timestamp, stream->time_base) - FileOriginUs(format));
+    }
+    return 0;
+}
+
+void WarnDamaged(const std::string& path, int64_t us, bool* warned)
+{
+    if (*warned)
+        return;
+    *warned = true;
+    KALVO_LOG(KALVO_LOG_WARNING, "War: Damaged data in %s near %.2f s was skipped", path.c_str(), us / 1e6);
 }
 
 int64_t ToMicroseconds(int64_t ts, AVRational timeBase)

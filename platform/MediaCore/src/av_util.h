@@ -54,6 +54,15 @@ int64_t FileOriginUs(const AVFormatContext* format);
 // When a stream's first time stamp lies, in microseconds after the origin.
 int64_t StreamStartUs(const AVFormatContext* format, const AVStream* stream);
 
+// Where the data of a cut-short download ends for a stream, in microseconds
+// after the file origin, read cheaply from the container's index (MP4, AVI,
+// Matroska cues); -1 when the index is missing or the file holds all of it.
+int64_t ReadableEndUs(AVFormatContext* format, AVStream* stream);
+
+// Logs once per reader (`warned`) that damaged data of `path` near `us`
+// was skipped.
+void WarnDamaged(const std::string& path, int64_t us, bool* warned);
+
 // Microseconds <-> stream time base.
 int64_t ToMicroseconds(int64_t ts, AVRational timeBase);
 int64_t FromMicroseconds(int64_t us, AVRational timeBase);

@@ -75,6 +75,7 @@ MediaProbe ProbeMedia(const std::string& path)
                                   av_rescale_q(c->end, c->time_base, AVRational{1, 1000}), Tag(c->metadata, "title")});
     }
     bool missingDuration = false;
+    double readableEnd = -1;
     for (unsigned i = 0; i < format->nb_streams; ++i) {
         AVStream* stream = format->streams[i];
         const AVCodecParameters* par = stream->codecpar;
@@ -114,10 +115,19 @@ MediaProbe ProbeMedia(const std::string& path)
             s.channels = par->ch_layout.nb_channels;
             s.bitsPerSample = av_get_bytes_per_sample(static_cast<AVSampleFormat>(par->format)) * 8;
         }
+        // A cut-short download: report what it still holds.
+        int64_t readable = s.type != 3 ? ReadableEndUs(format.get(), stream) : -1;
+        if (readable >= 0) {
+            s.durationSec = std::min(s.durationSec, (readable - StreamStartUs(format.get(), stream)) / 1e6);
+            s.durationSec = std::max(s.durationSec, 1e-3);
+            readableEnd = std::max(readableEnd, readable / 1e6);
+        }
         if (s.type != 3 && s.durationSec <= 0)
             missingDuration = true;
         probe.streams.push_back(s);
     }
+    if (readableEnd >= 0)
+        probe.durationSec = std::min(probe.durationSec, readableEnd);
     if (missingDuration)
         MeasureDurations(format.get(), &probe);
     if (probe.durationSec <= 0)

@@ -2,6 +2,7 @@
 
 #include "base_exception.h"
 #include "deinterlace.h"
+#include "kalvo_log.h"
 
 #include <algorithm>
 
@@ -14,6 +15,7 @@ const char* const kSource = "MediaCore\\VideoReader";
 const int64_t kSlackUs = 500;
 // Further ahead than this a seek is cheaper than decoding forward.
 const int64_t kForwardLimitUs = 3000000;
+const int kMaxFailuresInRow = 1000;
 } // namespace
 
 VideoReader::VideoReader(const std::string& path, int streamIndex, bool deinterlace, int threads)
@@ -54,6 +56,9 @@ VideoReader::VideoReader(const std::string& path, int streamIndex, bool deinterl
         int64_t formatStart = format_->start_time != AV_NOPTS_VALUE ? format_->start_time : originUs_;
         durationUs_ = format_->duration + formatStart - originUs_;
     }
+    int64_t readable = ReadableEndUs(format_.get(), stream_);
+    if (readable >= 0 && readable < durationUs_)
+        durationUs_ = readable;
 }
 
 VideoReader::~VideoReader() = default;
@@ -99,6 +104,7 @@ bool VideoReader::PullFiltered(Timed* out)
 
 bool VideoReader::Decode(Timed* out)
 {
+    int failures = 0;
     while (true) {
         if (PullFiltered(out))
             return true;
@@ -135,8 +141,14 @@ bool VideoReader::Decode(Timed* out)
             }
             return false;
         }
-        if (error != AVERROR(EAGAIN))
-            KALVO_THROW(KALVO_ERR_BAD_FILE, "Err: Cannot decode " + path_ + ": " + AvErrorText(error), kSource);
+        if (error != AVERROR(EAGAIN)) {
+            // Damaged data: skip it and go on, as players do (a decoder that
+            // only fails has nothing more to give).
+            WarnDamaged(path_, lastUs_, &warnedDamage_);
+            if (++failures > kMaxFailuresInRow)
+                return false;
+            continue;
+        }
         // The decoder wants more input.
         if (demuxEnded_) {
             if (!decoderFlushed_) {
@@ -196,6 +208,11 @@ Picture VideoReader::PictureAt(int64_t us)
         (ended_ && us + kSlackUs < current_.us))
         Seek(us);
     Advance(us);
+    if (ended_ && haveCurrent_ && !warnedEnd_ && us > current_.us + 2 * FrameUs() && current_.us + FrameUs() < durationUs_) {
+        warnedEnd_ = true;
+        KALVO_LOG(KALVO_LOG_WARNING, "War: The pictures of %s end at %.2f s of %.2f s: the last one is held",
+                  path_.c_str(), current_.us / 1e6, durationUs_ / 1e6);
+    }
     if (haveCurrent_)
         return current_.picture;
     if (haveNext_)

@@ -46,6 +46,7 @@ private:
     bool Decode(Timed* out);
     bool PullFiltered(Timed* out);
     std::string FilterChain() const;
+    int64_t FrameUs() const { return av_rescale(AV_TIME_BASE, frameRate_.den, frameRate_.num); }
 
     std::string path_;
     FormatPtr format_;
@@ -72,6 +73,8 @@ private:
     Timed current_;
     Timed next_;
     int64_t lastUs_ = 0;
+    bool warnedDamage_ = false;
+    bool warnedEnd_ = false;
 };
 
 } // namespace MediaCore

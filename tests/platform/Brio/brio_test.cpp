@@ -1,4 +1,5 @@
 #include "brio.h"
+#include "media_probe.h"
 #include "media_fixtures.h"
 #include "ostra.h"
 #include "released.h"
@@ -401,4 +402,46 @@ TEST(Brio, StreamsStartingAtDifferentTimesStayInSync)
         for (size_t i = 0; i < disc.size(); ++i)
             EXPECT_NEAR(disc[i], source[i], 0.04);
     }
+}
+
+TEST(Brio, CutShortFilesConvertWithWarnings)
+{
+    IKalvoLogger* logger = GetKalvoLogger();
+    std::string previousLog = logger->GetLogPath();
+    std::string log = MakeTempDir("log") + "/app.log";
+    ASSERT_TRUE(logger->Open(log.c_str(), 1));
+    ProfilePtr profile = LoadProfile("PAL.xml");
+
+    // A download cut short after 60 % of a 4-second MP4 whose index comes
+    // first: import reports what it holds, and it converts.
+    ClipSpec spec;
+    spec.seconds = 4;
+    std::string mp4 = MakeClip(Folder() + "/whole.mp4", spec);
+    std::string indexed = Folder() + "/indexed.mp4";
+    ASSERT_EQ(RunShell("ffmpeg -nostdin -v error -y -i '" + mp4 + "' -c copy -movflags +faststart '" + indexed + "'"), 0);
+    std::string data = ReadFile(indexed);
+    std::string cutMp4 = Folder() + "/cut.mp4";
+    WriteFile(cutMp4, data.substr(0, data.size() * 6 / 10));
+    double readable = MediaCore::ProbeMedia(cutMp4).durationSec;
+    EXPECT_GT(readable, 1.0);
+    EXPECT_LT(readable, 3.5);
+    std::string out = Convert(cutMp4, profile.get(), Folder() + "/cut-mp4.mpg");
+    EXPECT_TRUE(PathExists(out));
+
+    // A cut-short Matroska file on a timeline made when it was whole: the
+    // title keeps its length, the last picture is held over silence, and
+    // the log names the file and where its data ends.
+    std::string mkv = MakeClip(Folder() + "/whole.mkv", spec);
+    MediaCore::SeixTimeline t = MediaCore::OneClipTimeline(Folder() + "/cut.mkv");
+    t.segments[0].clip.endMs = 4000;
+    std::string seix = Folder() + "/cut.seix";
+    MediaCore::SaveSeixFile(t, seix);
+    std::string bytes = ReadFile(mkv);
+    WriteFile(Folder() + "/cut.mkv", bytes.substr(0, bytes.size() / 2));
+    out = Convert(seix, profile.get(), Folder() + "/cut-mkv.mpg");
+    EXPECT_EQ(PictureTypes(out, 15).size(), 100u);
+    std::string text = ReadFile(log);
+    EXPECT_NE(text.find("War: The pictures of " + Folder() + "/cut.mkv end at "), std::string::npos) << text;
+    EXPECT_NE(text.find("War: The sound of " + Folder() + "/cut.mkv end"), std::string::npos) << text;
+    logger->Open(previousLog.c_str(), 1);
 }
