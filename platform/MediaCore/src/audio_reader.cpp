@@ -42,17 +42,11 @@ AudioReader::AudioReader(const std::string& path, int streamIndex) : path_(path)
     if (decoder_->sample_rate <= 0)
         KALVO_THROW(KALVO_ERR_BAD_FILE, "Err: The audio of " + path + " has no sample rate", kSource);
     originUs_ = FileOriginUs(format_.get());
-    int64_t startUs = StreamStartUs(format_.get(), stream_);
-    firstSample_ = av_rescale(startUs, kSampleRate, AV_TIME_BASE);
-    int64_t us = 0;
-    if (stream_->duration > 0 && stream_->duration != AV_NOPTS_VALUE)
-        us = startUs + ToMicroseconds(stream_->duration, stream_->time_base);
-    else if (format_->duration > 0)
-        us = format_->duration + (format_->start_time != AV_NOPTS_VALUE ? format_->start_time : originUs_) - originUs_;
-    int64_t readable = ReadableEndUs(format_.get(), stream_);
-    if (readable >= 0 && readable < us)
-        us = readable;
+    firstSample_ = av_rescale(StreamStartUs(format_.get(), stream_), kSampleRate, AV_TIME_BASE);
+    int64_t us = StreamEndUs(format_.get(), stream_);
     lengthSamples_ = av_rescale(us, kSampleRate, AV_TIME_BASE);
+    // Measuring may have read the end of the file.
+    Seek(0);
 }
 
 AudioReader::~AudioReader()

@@ -9,6 +9,7 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <mutex>
 
@@ -101,6 +102,46 @@ int64_t StreamStartUs(const AVFormatContext* format, const AVStream* stream)
     return std::max<int64_t>(0, ToMicroseconds(stream->start_time, stream->time_base) - FileOriginUs(format));
 }
 
+std::vector<int64_t> StreamEndsUs(AVFormatContext* format)
+{
+    const int64_t origin = FileOriginUs(format);
+    std::vector<int64_t> ends(format->nb_streams, -1);
+    bool measure = false;
+    for (unsigned i = 0; i < format->nb_streams; ++i) {
+        const AVStream* s = format->streams[i];
+        if (s->duration > 0 && s->duration != AV_NOPTS_VALUE)
+            ends[i] = StreamStartUs(format, s) + ToMicroseconds(s->duration, s->time_base);
+        else if (s->discard < AVDISCARD_ALL)
+            measure = true;
+    }
+    if (!measure || !(format->pb && (format->pb->seekable & AVIO_SEEKABLE_NORMAL)))
+        return ends;
+    // The container's own length counts from its start, which may not be
+    // the streams' (negative or late time stamps): read the last seconds.
+    int64_t end = format->duration > 0 ? format->duration + (format->start_time != AV_NOPTS_VALUE ? format->start_time : 0)
+                                       : INT64_MAX / 2;
+    const int64_t kTail = 5 * int64_t(AV_TIME_BASE);
+    int64_t from = end == INT64_MAX / 2 ? INT64_MIN : end - kTail;
+    if (avformat_seek_file(format, -1, INT64_MIN, from, from, 0) < 0)
+        avformat_seek_file(format, -1, INT64_MIN, INT64_MIN, INT64_MIN, 0);
+    PacketPtr packet(av_packet_alloc());
+    std::vector<int64_t> measured(format->nb_streams, -1);
+    while (av_read_frame(format, packet.get()) >= 0) {
+        const AVStream* s = format->streams[packet->stream_index];
+        int64_t pts = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
+        if (pts != AV_NOPTS_VALUE) {
+            int64_t us = ToMicroseconds(pts + std::max<int64_t>(0, packet->duration), s->time_base) - origin;
+            measured[packet->stream_index] = std::max(measured[packet->stream_index], us);
+        }
+        av_packet_unref(packet.get());
+    }
+    for (unsigned i = 0; i < format->nb_streams; ++i)
+        if (ends[i] < 0 && measured[i] > 0)
+            ends[i] = measured[i];
+    avformat_seek_file(format, -1, INT64_MIN, INT64_MIN, INT64_MIN, 0);
+    return ends;
+}
+
 int64_t ReadableEndUs(AVFormatContext* format, AVStream* stream)
 {
     int64_t size = format->pb ? avio_size(format->pb) : -1;
@@ -116,6 +157,16 @@ int64_t ReadableEndUs(AVFormatContext* format, AVStream* stream)
             return std::max<int64_t>(0, ToMicroseconds(e->timestamp, stream->time_base) - FileOriginUs(format));
     }
     return 0;
+}
+
+int64_t StreamEndUs(AVFormatContext* format, AVStream* stream)
+{
+    int64_t origin = FileOriginUs(format);
+    int64_t end = StreamEndsUs(format)[stream->index];
+    if (format->duration > 0)
+        end = std::max(end, format->duration + (format->start_time != AV_NOPTS_VALUE ? format->start_time : origin) -
+                                origin);
+    return std::max<int64_t>(0, end);
 }
 
 void WarnDamaged(const std::string& path, int64_t us, bool* warned)

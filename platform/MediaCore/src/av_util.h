@@ -8,6 +8,7 @@ extern "C" {
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace MediaCore {
 
@@ -53,6 +54,18 @@ int StreamRotation(const AVStream* stream);
 int64_t FileOriginUs(const AVFormatContext* format);
 // When a stream's first time stamp lies, in microseconds after the origin.
 int64_t StreamStartUs(const AVFormatContext* format, const AVStream* stream);
+
+// The end of each stream (by index), in microseconds after the file origin:
+// its own duration where the container gives one, else measured from the
+// last packets of the file; -1 where neither is known. Reads only streams
+// not discarded, and leaves the file positioned at its start.
+std::vector<int64_t> StreamEndsUs(AVFormatContext* format);
+
+// Where one stream ends by its file's headers, in microseconds after the
+// file origin: the later of StreamEndsUs and the container's length, so a
+// cut-short file keeps its nominal length (its readers hold the last
+// picture and give silence past the data). May move the reading position.
+int64_t StreamEndUs(AVFormatContext* format, AVStream* stream);
 
 // Where the data of a cut-short download ends for a stream, in microseconds
 // after the file origin, read cheaply from the container's index (MP4, AVI,

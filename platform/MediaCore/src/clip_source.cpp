@@ -17,6 +17,7 @@ namespace MediaCore {
 
 namespace {
 const char* const kSource = "MediaCore\\Source";
+const int64_t kSoundOverrunUs = 100000;
 
 class StillSource final : public ClipSource {
 public:
@@ -49,10 +50,12 @@ public:
         }
         if (audio) {
             audio_ = std::make_unique<AudioReader>(path, audio->index);
-            // A movie lasts as long as its pictures; sound alone sets the length
-            // only without them.
-            if (durationUs_ <= 0)
-                durationUs_ = av_rescale(audio_->LengthSamples(), AV_TIME_BASE, kSampleRate);
+            // Sound that runs on past the pictures plays over the last one,
+            // so nothing is lost; an encoder's padding of a few ms at the
+            // end of the sound does not count.
+            int64_t soundUs = av_rescale(audio_->LengthSamples(), AV_TIME_BASE, kSampleRate);
+            if (soundUs > durationUs_ + kSoundOverrunUs)
+                durationUs_ = soundUs;
         }
         if (!video_ && !audio_)
             KALVO_THROW(KALVO_ERR_BAD_FILE, "No Video StreamInfo: " + path + " has no usable stream", kSource);

@@ -75,6 +75,10 @@ MediaProbe ProbeMedia(const std::string& path)
                                   av_rescale_q(c->end, c->time_base, AVRational{1, 1000}), Tag(c->metadata, "title")});
     }
     bool missingDuration = false;
+    // Stream ends after the file's time origin, which a container's own
+    // length misses when its streams start at different times.
+    std::vector<int64_t> ends = StreamEndsUs(format.get());
+    double fileEnd = 0;
     double readableEnd = -1;
     for (unsigned i = 0; i < format->nb_streams; ++i) {
         AVStream* stream = format->streams[i];
@@ -96,8 +100,12 @@ MediaProbe ProbeMedia(const std::string& path)
         s.isDefault = (stream->disposition & AV_DISPOSITION_DEFAULT) != 0;
         if (stream->duration > 0 && stream->duration != AV_NOPTS_VALUE)
             s.durationSec = stream->duration * av_q2d(stream->time_base);
+        else if (s.type != 3 && ends[i] > 0)
+            s.durationSec = (ends[i] - StreamStartUs(format.get(), stream)) / 1e6;
         else if (s.type != 3)
             s.durationSec = probe.durationSec;
+        if (s.type != 3 && ends[i] > 0)
+            fileEnd = std::max(fileEnd, ends[i] / 1e6);
         if (s.type == 1) {
             s.rotation = StreamRotation(stream);
             bool sideways = s.rotation == 90 || s.rotation == 270;
@@ -126,6 +134,7 @@ MediaProbe ProbeMedia(const std::string& path)
             missingDuration = true;
         probe.streams.push_back(s);
     }
+    probe.durationSec = std::max(probe.durationSec, fileEnd);
     if (readableEnd >= 0)
         probe.durationSec = std::min(probe.durationSec, readableEnd);
     if (missingDuration)

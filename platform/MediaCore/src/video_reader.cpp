@@ -48,17 +48,9 @@ VideoReader::VideoReader(const std::string& path, int streamIndex, bool deinterl
     if (rate.num > 0 && rate.den > 0)
         frameRate_ = rate;
     originUs_ = FileOriginUs(format_.get());
-    int64_t startUs = StreamStartUs(format_.get(), stream_);
-    if (stream_->duration > 0 && stream_->duration != AV_NOPTS_VALUE)
-        durationUs_ = startUs + ToMicroseconds(stream_->duration, stream_->time_base);
-    else if (format_->duration > 0) {
-        // The container's length counts from its own start.
-        int64_t formatStart = format_->start_time != AV_NOPTS_VALUE ? format_->start_time : originUs_;
-        durationUs_ = format_->duration + formatStart - originUs_;
-    }
-    int64_t readable = ReadableEndUs(format_.get(), stream_);
-    if (readable >= 0 && readable < durationUs_)
-        durationUs_ = readable;
+    durationUs_ = StreamEndUs(format_.get(), stream_);
+    // Measuring may have read the end of the file.
+    Seek(0);
 }
 
 VideoReader::~VideoReader() = default;
