@@ -12,6 +12,7 @@ extern "C" {
 #include <climits>
 #include <cmath>
 #include <mutex>
+#include <sys/stat.h>
 
 namespace MediaCore {
 
@@ -31,6 +32,9 @@ void QuietFfmpegLog()
 FormatPtr OpenMediaFile(const std::string& path, const char* source)
 {
     QuietFfmpegLog();
+    struct stat st {};
+    if (stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 0)
+        KALVO_THROW(KALVO_ERR_BAD_FILE, "Err: Cannot open media file " + path + ": the file is empty", source);
     AVFormatContext* raw = nullptr;
     int error = avformat_open_input(&raw, path.c_str(), nullptr, nullptr);
     if (error < 0)

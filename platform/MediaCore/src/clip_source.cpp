@@ -18,6 +18,7 @@ namespace MediaCore {
 namespace {
 const char* const kSource = "MediaCore\\Source";
 const int64_t kSoundOverrunUs = 100000;
+const int64_t kMaxPicturePixels = 100000000;
 
 class StillSource final : public ClipSource {
 public:
@@ -39,11 +40,13 @@ private:
 
 class FileSource final : public ClipSource {
 public:
-    FileSource(const std::string& path, int videoId, int audioId, const ClipOptions& options)
+    FileSource(const std::string& path, int movie, int videoId, int audioId, const ClipOptions& options)
     {
         MediaProbe probe = ProbeMedia(path);
-        const StreamProbe* video = options.wantVideo ? probe.Select(1, videoId) : nullptr;
-        const StreamProbe* audio = options.wantAudio ? probe.Select(2, audioId) : nullptr;
+        if (movie >= probe.MovieCount())
+            KALVO_THROW(KALVO_ERR_BAD_FILE, "Err: " + path + " has no movie " + std::to_string(movie), kSource);
+        const StreamProbe* video = options.wantVideo ? probe.Select(1, videoId, movie) : nullptr;
+        const StreamProbe* audio = options.wantAudio ? probe.Select(2, audioId, movie) : nullptr;
         if (video) {
             video_ = std::make_unique<VideoReader>(path, video->index, options.deinterlace, options.threads);
             durationUs_ = video_->DurationUs();
@@ -118,6 +121,15 @@ Picture LoadPicture(const std::string& path)
 {
     QImageReader reader(QString::fromUtf8(path.c_str()));
     reader.setAutoTransform(true);
+    // A picture is held as 4 bytes a pixel: refuse one too big to hold
+    // before reading it, rather than run out of memory.
+    QSize size = reader.size();
+    if (size.isValid() && int64_t(size.width()) * size.height() > kMaxPicturePixels)
+        KALVO_THROW(KALVO_ERR_FAILED,
+                    "Err: The picture " + path + " is " + std::to_string(size.width()) + " x " +
+                        std::to_string(size.height()) + " pixels; pictures of up to " +
+                        std::to_string(kMaxPicturePixels / 1000000) + " megapixels can be used",
+                    kSource);
     QImage image = reader.read();
     if (image.isNull())
         KALVO_THROW(KALVO_ERR_BAD_FILE,
@@ -160,7 +172,7 @@ std::unique_ptr<ClipSource> OpenClipSource(const std::string& name, const std::o
     }
     int videoId = selection.StreamId(1, -2);
     int audioId = selection.StreamId(2, -2);
-    return std::make_unique<FileSource>(path, videoId, audioId, options);
+    return std::make_unique<FileSource>(path, std::max(-1, selection.movieId), videoId, audioId, options);
 }
 
 } // namespace MediaCore

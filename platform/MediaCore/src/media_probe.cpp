@@ -48,12 +48,22 @@ void MeasureDurations(AVFormatContext* format, MediaProbe* probe)
 
 } // namespace
 
-const StreamProbe* MediaProbe::Select(int type, int id) const
+bool MediaProbe::InMovie(int movie, int index) const
+{
+    if (movie < 0 || programs.empty())
+        return true;
+    if (movie >= static_cast<int>(programs.size()))
+        return false;
+    const std::vector<int>& p = programs[static_cast<size_t>(movie)];
+    return std::find(p.begin(), p.end(), index) != p.end();
+}
+
+const StreamProbe* MediaProbe::Select(int type, int id, int movie) const
 {
     if (id == -1)
         return nullptr;
     for (const StreamProbe& s : streams)
-        if (s.type == type && (id < 0 || s.index == id))
+        if (s.type == type && (id < 0 || s.index == id) && InMovie(movie, s.index))
             return &s;
     return nullptr;
 }
@@ -74,6 +84,15 @@ MediaProbe ProbeMedia(const std::string& path)
         probe.chapters.push_back({av_rescale_q(c->start, c->time_base, AVRational{1, 1000}),
                                   av_rescale_q(c->end, c->time_base, AVRational{1, 1000}), Tag(c->metadata, "title")});
     }
+    if (format->nb_programs > 1)
+        for (unsigned p = 0; p < format->nb_programs; ++p) {
+            const AVProgram* program = format->programs[p];
+            std::vector<int> indexes(program->stream_index, program->stream_index + program->nb_stream_indexes);
+            if (!indexes.empty())
+                probe.programs.push_back(indexes);
+        }
+    if (probe.programs.size() == 1)
+        probe.programs.clear();
     bool missingDuration = false;
     // Stream ends after the file's time origin, which a container's own
     // length misses when its streams start at different times.

@@ -445,3 +445,73 @@ TEST(Brio, CutShortFilesConvertWithWarnings)
     EXPECT_NE(text.find("War: The sound of " + Folder() + "/cut.mkv end"), std::string::npos) << text;
     logger->Open(previousLog.c_str(), 1);
 }
+
+TEST(Brio, BadInputConvertsOrFailsClearlyWithoutOutput)
+{
+    IKalvoLogger* logger = GetKalvoLogger();
+    std::string previousLog = logger->GetLogPath();
+    std::string log = MakeTempDir("log") + "/app.log";
+    ASSERT_TRUE(logger->Open(log.c_str(), 1));
+    ProfilePtr profile = LoadProfile("PAL.xml");
+    const std::string v = " -f lavfi -i testsrc2=size=160x120:rate=25:duration=";
+    const std::string a = " -f lavfi -i sine=frequency=440:sample_rate=48000:duration=";
+    struct Case {
+        const char* name;
+        std::string inputs;     // ffmpeg inputs and options; "" writes an empty file
+        double seconds;         // the title's length; 0 when it must fail
+        const char* error;      // what the log must say when it fails
+    } cases[] = {
+        {"huge-offset.ts", v + "3" + a + "3 -c:a ac3 -output_ts_offset 80000", 3.0, ""},
+        {"negative.mkv", v + "3 -itsoffset -1" + a + "4 -c:a ac3 -avoid_negative_ts disabled", 4.0, ""},
+        {"sound-longer.mkv", v + "2" + a + "4 -c:a ac3", 4.0, ""},
+        {"pictures-longer.mkv", v + "4" + a + "2 -c:a ac3", 4.0, ""},
+        {"sound-10s-late.mkv", v + "3 -itsoffset 10" + a + "3 -c:a ac3", 13.0, ""},
+        {"empty.mp4", "", 0, "the file is empty"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string clip = Folder() + "/" + c.name;
+        if (c.inputs.empty())
+            WriteFile(clip, "");
+        else
+            ASSERT_EQ(RunShell("ffmpeg -nostdin -v error -y" + c.inputs + " '" + clip + "'"), 0);
+        std::string out = clip + ".mpg";
+        ConverterPtr converter(CreateAVConverter(nullptr));
+        int added = converter->AddTask(clip.c_str(), out.c_str(), profile.get(), 0, 0);
+        if (added == 0 && converter->Start())
+            WaitForTask(converter.get(), 0);
+        if (c.seconds > 0) {
+            ASSERT_EQ(converter->GetTaskInfo(0)->state, uint32_t(kTaskFinished));
+            double length = std::stod(ShellOutput("ffprobe -v error -show_entries format=duration -of csv=p=0 '" +
+                                                  out + "'"));
+            EXPECT_NEAR(length, c.seconds, 0.1);
+        } else {
+            EXPECT_TRUE(added < 0 || converter->GetTaskInfo(0)->state == uint32_t(kTaskFailed));
+            EXPECT_FALSE(PathExists(out));
+            std::string text = ReadFile(log) + (added < 0 ? GetKalvoException()->GetMessage() : "");
+            EXPECT_NE(text.find(c.error), std::string::npos) << text;
+        }
+    }
+
+    // A picture too large to hold is refused by name and size, before any
+    // memory is taken for it; the slideshow holding it fails with no file.
+    std::string big = Folder() + "/huge.png";
+    ASSERT_EQ(RunShell("python3 -c \"import zlib,struct\n"
+                       "def chunk(t,d): return struct.pack('>I',len(d))+t+d+struct.pack('>I',zlib.crc32(t+d))\n"
+                       "open('" + big + "','wb').write(b'\\x89PNG\\r\\n\\x1a\\n'+chunk(b'IHDR',struct.pack('>IIBBBBB',"
+                       "30000,20000,8,2,0,0,0))+chunk(b'IDAT',zlib.compress(bytes(90001)))+chunk(b'IEND',b''))\""),
+              0);
+    MediaCore::SeixTimeline show = MediaCore::OneClipTimeline(big, std::string("ImageImporter"));
+    show.segments[0].clip.endMs = 1000;
+    MediaCore::SaveSeixFile(show, Folder() + "/huge.seix");
+    ConverterPtr converter(CreateAVConverter(nullptr));
+    std::string out = Folder() + "/huge.mpg";
+    int added = converter->AddTask((Folder() + "/huge.seix").c_str(), out.c_str(), profile.get(), 0, 0);
+    if (added == 0 && converter->Start()) {
+        EXPECT_EQ(WaitForTask(converter.get(), 0), kTaskFailed);
+    }
+    EXPECT_FALSE(PathExists(out));
+    std::string text = ReadFile(log) + (added < 0 ? GetKalvoException()->GetMessage() : "");
+    EXPECT_NE(text.find("is 30000 x 20000 pixels"), std::string::npos) << text;
+    logger->Open(previousLog.c_str(), 1);
+}
