@@ -61,7 +61,7 @@ void VideoEncoder::Encode(const MediaCore::Picture& picture, int64_t index, cons
 {
     MediaCore::FramePtr frame(av_frame_alloc());
     if (picture->format == AV_PIX_FMT_YUV420P && picture->width == settings_.width &&
-        picture->height == settings_.height) {
+        picture->height == settings_.height && MediaCore::HasDvdColours(picture.get())) {
         // Already what the encoder takes: no conversion.
         Check(av_frame_ref(frame.get(), picture.get()), "Out of memory");
     } else {
@@ -74,6 +74,7 @@ void VideoEncoder::Encode(const MediaCore::Picture& picture, int64_t index, cons
                                     nullptr, nullptr);
         if (!sws_)
             KALVO_THROW(KALVO_ERR_FAILED, "Err: Cannot convert pictures for MPEG-2", kSource);
+        MediaCore::MatchColours(sws_, picture.get());
         sws_scale(sws_, picture->data, picture->linesize, 0, picture->height, frame->data, frame->linesize);
     }
     // Picture types are the encoder's own choice, never the source's.

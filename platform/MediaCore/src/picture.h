@@ -27,6 +27,14 @@ Picture CopyPicture(const Picture& picture);
 Picture CropPicture(const Picture& picture, int left, int top, int right, int bottom);
 // Adds black borders; negative margins cut the picture instead.
 Picture PadPicture(const Picture& picture, int left, int top, int right, int bottom);
+// True when a YUV picture already has the colours a DVD stores: the
+// BT.601 matrix (or none given, at SD height) and limited range.
+bool HasDvdColours(const AVFrame* picture);
+// Tells a scaler the source picture's matrix and range (BT.709 for HD
+// pictures that name none) and that YUV output is BT.601 limited range, as
+// DVD-Video stores it.
+void MatchColours(SwsContext* context, const AVFrame* source);
+
 // A scaler that keeps its FFmpeg context between pictures of one size.
 class Scaler {
 public:

@@ -515,3 +515,59 @@ TEST(Brio, BadInputConvertsOrFailsClearlyWithoutOutput)
     EXPECT_NE(text.find("is 30000 x 20000 pixels"), std::string::npos) << text;
     logger->Open(previousLog.c_str(), 1);
 }
+
+namespace {
+
+// The RGB bytes of row `y` of the first picture of a file, as ffmpeg
+// decodes it.
+std::vector<int> RowColours(const std::string& path, int y)
+{
+    std::string text = ShellOutput("ffmpeg -nostdin -v error -i '" + path + "' -frames:v 1 -vf 'format=rgb24,crop=iw:1:0:" +
+                                   std::to_string(y) + "' -f rawvideo - | od -An -tu1 -v");
+    std::istringstream in(text);
+    std::vector<int> rgb;
+    for (int v; in >> v;)
+        rgb.push_back(v);
+    return rgb;
+}
+
+} // namespace
+
+TEST(Brio, HdAndSdColoursReachTheDiscInBt601)
+{
+    const unsigned bars[] = {0x00BC00, 0xBC0000, 0x0000BC, 0xBCBC00};
+    struct Case {
+        const char* name;
+        int width, height;
+        const char* matrix;   // what the source is written and tagged with
+        const char* tag;
+    } cases[] = {{"bars709.mkv", 1280, 720, "bt709", "bt709"},
+                 {"bars601hd.mkv", 1280, 720, "bt601", "smpte170m"},
+                 {"bars601.mkv", 720, 576, "bt601", "bt470bg"}};
+    ProfilePtr profile = LoadProfile("PAL.xml");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string graph;
+        for (int i = 0; i < 4; ++i) {
+            char colour[16];
+            snprintf(colour, sizeof colour, "0x%06X", bars[i]);
+            graph += std::string("color=c=") + colour + ":size=" + std::to_string(c.width / 4) + "x" +
+                     std::to_string(c.height) + ":rate=25:duration=0.4[b" + std::to_string(i) + "];";
+        }
+        graph += std::string("[b0][b1][b2][b3]hstack=4,format=rgb24,scale=out_color_matrix=") + c.matrix +
+                 ":out_range=tv,format=yuv420p";
+        std::string clip = Folder() + "/" + c.name;
+        ASSERT_EQ(RunShell("ffmpeg -nostdin -v error -y -f lavfi -i '" + graph + "' -c:v ffv1 -colorspace " + c.tag +
+                           " -color_range tv '" + clip + "'"),
+                  0);
+        std::string out = Convert(clip, profile.get(), clip + ".mpg");
+        std::vector<int> row = RowColours(out, 288);
+        ASSERT_EQ(row.size(), 720u * 3);
+        for (int i = 0; i < 4; ++i) {
+            const int* rgb = &row[static_cast<size_t>(720 * i / 4 + 90) * 3];
+            EXPECT_NEAR(rgb[0], int(bars[i] >> 16), 3) << "bar " << i;
+            EXPECT_NEAR(rgb[1], int((bars[i] >> 8) & 0xFF), 3) << "bar " << i;
+            EXPECT_NEAR(rgb[2], int(bars[i] & 0xFF), 3) << "bar " << i;
+        }
+    }
+}
