@@ -184,9 +184,13 @@ private:
         }
         bool SetText(const char* markup) override
         {
-            // Malformed markup renders as plain text; nothing fails.
-            image = MediaCore::RenderTextMarkup(MediaCore::ParseTextMarkup(markup ? markup : ""));
-            return true;
+            // Malformed markup renders as plain text; an unknown colour is refused.
+            try {
+                image = MediaCore::RenderTextMarkup(MediaCore::ParseTextMarkup(markup ? markup : ""));
+                return true;
+            }
+            KALVO_CATCH_ALL("Dravik\\TextLayer")
+            return false;
         }
     };
 
