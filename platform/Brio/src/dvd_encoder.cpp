@@ -69,7 +69,7 @@ public:
         OpenAudio();
         Check(avio_open(&out_->pb, path.c_str(), AVIO_FLAG_WRITE), "Cannot write " + path);
         Check(avformat_write_header(out_, nullptr), "Cannot start " + path);
-        samples_.resize(static_cast<size_t>(AudioFrameSize()) * MediaCore::kChannels);
+        samples_.resize(static_cast<size_t>(AudioFrameSize()) * sound_.Channels());
     }
     ~Muxer()
     {
@@ -138,8 +138,9 @@ private:
         Check(avcodec_open2(a, codec, nullptr), "Cannot open the " + settings_.audioCodec + " encoder");
         Check(avcodec_parameters_from_context(audioStream_->codecpar, a), "Cannot set up the audio stream");
         audioStream_->time_base = a->time_base;
-        AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
-        Check(swr_alloc_set_opts2(&swr_, &a->ch_layout, a->sample_fmt, MediaCore::kSampleRate, &stereo,
+        AVChannelLayout rendered{};
+        av_channel_layout_default(&rendered, sound_.Channels());
+        Check(swr_alloc_set_opts2(&swr_, &a->ch_layout, a->sample_fmt, MediaCore::kSampleRate, &rendered,
                                   AV_SAMPLE_FMT_S16, MediaCore::kSampleRate, 0, nullptr),
               "Cannot convert the sound");
         Check(swr_init(swr_), "Cannot convert the sound");

@@ -22,7 +22,8 @@ const int64_t kForwardLimit = 3 * kSampleRate;
 const int kMaxFailuresInRow = 1000;
 } // namespace
 
-AudioReader::AudioReader(const std::string& path, int streamIndex) : path_(path), packet_(av_packet_alloc())
+AudioReader::AudioReader(const std::string& path, int streamIndex, int channels)
+    : path_(path), channels_(std::max(1, channels)), packet_(av_packet_alloc())
 {
     format_ = OpenMediaFile(path, kSource);
     int index = -1;
@@ -62,7 +63,8 @@ void AudioReader::Append(const AVFrame* frame)
             av_channel_layout_copy(&in, &frame->ch_layout);
         else
             av_channel_layout_default(&in, std::max(1, frame->ch_layout.nb_channels));
-        AVChannelLayout out = AV_CHANNEL_LAYOUT_STEREO;
+        AVChannelLayout out{};
+        av_channel_layout_default(&out, channels_);
         int error = swr_alloc_set_opts2(&swr_, &out, AV_SAMPLE_FMT_S16, kSampleRate, &in,
                                         static_cast<AVSampleFormat>(frame->format), frame->sample_rate, 0, nullptr);
         av_channel_layout_uninit(&in);
@@ -80,18 +82,18 @@ void AudioReader::Append(const AVFrame* frame)
     } else if (pts != AV_NOPTS_VALUE) {
         // Sound lost to damage leaves a gap in the time stamps: fill it with
         // silence so what follows keeps its place against the pictures.
-        int64_t expected = bufferStart_ + static_cast<int64_t>(buffer_.size() / kChannels) + swr_get_delay(swr_, kSampleRate);
+        int64_t expected = bufferStart_ + static_cast<int64_t>(buffer_.size() / channels_) + swr_get_delay(swr_, kSampleRate);
         if (at - expected > kSampleRate / 50)
-            buffer_.insert(buffer_.end(), static_cast<size_t>(at - expected) * kChannels, int16_t(0));
+            buffer_.insert(buffer_.end(), static_cast<size_t>(at - expected) * channels_, int16_t(0));
     }
     int capacity = swr_get_out_samples(swr_, frame ? frame->nb_samples : 0);
-    std::vector<int16_t> converted(static_cast<size_t>(std::max(capacity, 0) + 32) * kChannels);
+    std::vector<int16_t> converted(static_cast<size_t>(std::max(capacity, 0) + 32) * channels_);
     uint8_t* outData[1] = {reinterpret_cast<uint8_t*>(converted.data())};
     int got = swr_convert(swr_, outData, capacity + 32, frame ? const_cast<const uint8_t**>(frame->extended_data) : nullptr,
                           frame ? frame->nb_samples : 0);
     if (got > 0)
-        buffer_.insert(buffer_.end(), converted.begin(), converted.begin() + got * kChannels);
-    decodedEnd_ = std::max(decodedEnd_, bufferStart_ + static_cast<int64_t>(buffer_.size() / kChannels));
+        buffer_.insert(buffer_.end(), converted.begin(), converted.begin() + got * channels_);
+    decodedEnd_ = std::max(decodedEnd_, bufferStart_ + static_cast<int64_t>(buffer_.size() / channels_));
 }
 
 bool AudioReader::DecodeMore()
@@ -148,34 +150,34 @@ void AudioReader::Seek(int64_t pos)
 
 void AudioReader::Read(int64_t pos, int count, int16_t* out)
 {
-    std::fill(out, out + static_cast<size_t>(count) * kChannels, int16_t(0));
+    std::fill(out, out + static_cast<size_t>(count) * channels_, int16_t(0));
     if (count <= 0 || pos + count <= 0)
         return;
-    int64_t bufferEnd = bufferStart_ + static_cast<int64_t>(buffer_.size() / kChannels);
+    int64_t bufferEnd = bufferStart_ + static_cast<int64_t>(buffer_.size() / channels_);
     // Before the stream's first sound there is only silence: no seek.
     bool beforeStart = pos < bufferStart_ && bufferStart_ <= firstSample_ + kSampleRate / 100;
     if (!needPosition_ && ((pos < bufferStart_ && !beforeStart) || pos > bufferEnd + kForwardLimit))
         Seek(pos);
     else if (needPosition_ && pos > kForwardLimit)
         Seek(pos);
-    while (!ended_ && (needPosition_ || bufferStart_ + static_cast<int64_t>(buffer_.size() / kChannels) < pos + count))
+    while (!ended_ && (needPosition_ || bufferStart_ + static_cast<int64_t>(buffer_.size() / channels_) < pos + count))
         DecodeMore();
-    int64_t available = static_cast<int64_t>(buffer_.size() / kChannels);
+    int64_t available = static_cast<int64_t>(buffer_.size() / channels_);
     if (ended_ && !warnedEnd_ && pos + count > decodedEnd_ && decodedEnd_ + kSampleRate / 10 < lengthSamples_) {
         warnedEnd_ = true;
         KALVO_LOG(KALVO_LOG_WARNING, "War: The sound of %s ends at %.2f s of %.2f s: silence follows", path_.c_str(),
                   double(decodedEnd_) / kSampleRate, double(lengthSamples_) / kSampleRate);
     }
     for (int64_t i = std::max<int64_t>(pos, bufferStart_); i < std::min<int64_t>(pos + count, bufferStart_ + available); ++i) {
-        size_t from = static_cast<size_t>(i - bufferStart_) * kChannels;
-        size_t to = static_cast<size_t>(i - pos) * kChannels;
-        out[to] = buffer_[from];
-        out[to + 1] = buffer_[from + 1];
+        size_t from = static_cast<size_t>(i - bufferStart_) * channels_;
+        size_t to = static_cast<size_t>(i - pos) * channels_;
+        for (int c = 0; c < channels_; ++c)
+            out[to + c] = buffer_[from + c];
     }
     // Drop what lies well behind the reading position.
     int64_t drop = std::min<int64_t>(available, pos - kKeepBehind - bufferStart_);
     if (drop > 0) {
-        buffer_.erase(buffer_.begin(), buffer_.begin() + drop * kChannels);
+        buffer_.erase(buffer_.begin(), buffer_.begin() + drop * channels_);
         bufferStart_ += drop;
     }
 }

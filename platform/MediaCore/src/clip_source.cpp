@@ -22,7 +22,10 @@ const int64_t kMaxPicturePixels = 100000000;
 
 class StillSource final : public ClipSource {
 public:
-    StillSource(Picture picture, int64_t durationUs) : picture_(std::move(picture)), durationUs_(durationUs) {}
+    StillSource(Picture picture, int64_t durationUs, int channels)
+        : picture_(std::move(picture)), durationUs_(durationUs), channels_(channels)
+    {
+    }
     bool HasVideo() const override { return true; }
     bool HasAudio() const override { return false; }
     int Width() const override { return picture_->width; }
@@ -30,12 +33,13 @@ public:
     AVRational FrameRate() const override { return AVRational{25, 1}; }
     int64_t DurationUs() const override { return durationUs_; }
     Picture PictureAt(int64_t) override { return picture_; }
-    void AudioAt(int64_t, int count, int16_t* out) override { std::fill(out, out + count * kChannels, int16_t(0)); }
+    void AudioAt(int64_t, int count, int16_t* out) override { std::fill(out, out + count * channels_, int16_t(0)); }
     const char* ImporterName() const override { return "ImageImporter"; }
 
 private:
     Picture picture_;
     int64_t durationUs_;
+    int channels_;
 };
 
 class FileSource final : public ClipSource {
@@ -52,7 +56,7 @@ public:
             durationUs_ = video_->DurationUs();
         }
         if (audio) {
-            audio_ = std::make_unique<AudioReader>(path, audio->index);
+            audio_ = std::make_unique<AudioReader>(path, audio->index, options.channels);
             // Sound that runs on past the pictures plays over the last one,
             // so nothing is lost; an encoder's padding of a few ms at the
             // end of the sound does not count.
@@ -60,6 +64,7 @@ public:
             if (soundUs > durationUs_ + kSoundOverrunUs)
                 durationUs_ = soundUs;
         }
+        channels_ = options.channels;
         if (!video_ && !audio_)
             KALVO_THROW(KALVO_ERR_BAD_FILE, "No Video StreamInfo: " + path + " has no usable stream", kSource);
         if (durationUs_ <= 0)
@@ -88,7 +93,7 @@ public:
         if (audio_)
             audio_->Read(pos, count, out);
         else
-            std::fill(out, out + count * kChannels, int16_t(0));
+            std::fill(out, out + count * channels_, int16_t(0));
     }
     const char* ImporterName() const override { return "FFImporter"; }
 
@@ -97,6 +102,7 @@ private:
     std::unique_ptr<AudioReader> audio_;
     Scaler scaler_;
     int64_t durationUs_ = 0;
+    int channels_ = kChannels;
 };
 
 class NestedSource final : public ClipSource {
@@ -145,9 +151,9 @@ bool IsPictureFile(const std::string& path)
     return reader.canRead();
 }
 
-std::unique_ptr<ClipSource> BlackClipSource(int width, int height, int64_t durationUs)
+std::unique_ptr<ClipSource> BlackClipSource(int width, int height, int64_t durationUs, int channels)
 {
-    return std::make_unique<StillSource>(NewPicture(width, height), durationUs);
+    return std::make_unique<StillSource>(NewPicture(width, height), durationUs, channels);
 }
 
 std::unique_ptr<ClipSource> OpenClipSource(const std::string& name, const std::optional<std::string>& importer,
@@ -166,9 +172,9 @@ std::unique_ptr<ClipSource> OpenClipSource(const std::string& name, const std::o
     if (kind == "SimpleEditImporter" && !seix)
         kind.clear();
     if (kind == "ImageImporter" || (kind.empty() && !seix && IsPictureFile(path)))
-        return std::make_unique<StillSource>(LoadPicture(path), kStillDurationUs);
+        return std::make_unique<StillSource>(LoadPicture(path), kStillDurationUs, options.channels);
     if (seix && kind != "FFImporter" && kind != "ImageImporter") {
-        return std::make_unique<NestedSource>(TimelineRenderer::OpenFile(path, chain));
+        return std::make_unique<NestedSource>(TimelineRenderer::OpenFile(path, chain, 1, options.channels));
     }
     int videoId = selection.StreamId(1, -2);
     int audioId = selection.StreamId(2, -2);

@@ -23,9 +23,10 @@ public:
     // Throws 10021017 for a file that is not a timeline and 10021008
     // "War: seix nesting error" for a cycle or nesting deeper than 16.
     static std::unique_ptr<TimelineRenderer> OpenFile(const std::string& path, const NestingChain& chain = {},
-                                                      int threads = 1);
-    // Opens every clip to learn its length and size.
-    TimelineRenderer(SeixTimeline timeline, const NestingChain& chain, int threads = 1);
+                                                      int threads = 1, int channels = kChannels);
+    // Opens every clip to learn its length and size. The sound comes in
+    // `channels` channels: stereo, or 5.1 for a surround disc.
+    TimelineRenderer(SeixTimeline timeline, const NestingChain& chain, int threads = 1, int channels = kChannels);
     ~TimelineRenderer();
     TimelineRenderer(const TimelineRenderer&) = delete;
     TimelineRenderer& operator=(const TimelineRenderer&) = delete;
@@ -49,7 +50,8 @@ public:
     // `anyFormat`, a segment without edits may hand out the source's own
     // picture (any pixel format and size) for the caller to convert once.
     Picture VideoAt(int64_t us, bool anyFormat = false);
-    // `count` stereo sample frames from 48 kHz position `pos`.
+    int Channels() const { return channels_; }
+    // `count` sample frames from 48 kHz position `pos`, `Channels()` each.
     void AudioAt(int64_t pos, int count, int16_t* out);
 
 private:
@@ -68,6 +70,7 @@ private:
     SeixTimeline timeline_;
     NestingChain chain_;
     int threads_ = 1;
+    int channels_ = kChannels;
     std::vector<Segment> segments_;
     std::unique_ptr<ClipSource> audioFile_;
     int width_ = 720;

@@ -571,3 +571,32 @@ TEST(Brio, HdAndSdColoursReachTheDiscInBt601)
         }
     }
 }
+
+TEST(Brio, SurroundSourceKeepsItsChannelsOnASurroundDisc)
+{
+    // A tone of its own in each of the six channels (a low one for the LFE).
+    std::string clip = Folder() + "/surround.mkv";
+    std::string tones;
+    const int frequencies[] = {300, 500, 700, 60, 1100, 1300};
+    for (int i = 0; i < 6; ++i)
+        tones += "sine=frequency=" + std::to_string(frequencies[i]) + ":sample_rate=48000:duration=1[c" +
+                 std::to_string(i) + "];";
+    ASSERT_EQ(RunShell("ffmpeg -nostdin -v error -y -f lavfi -i testsrc2=size=160x120:rate=25:duration=1 "
+                       "-filter_complex '" + tones + "[c0][c1][c2][c3][c4][c5]join=inputs=6:channel_layout=5.1[a]' "
+                       "-map 0:v -map '[a]' -c:a flac '" + clip + "'"),
+              0);
+    ProfilePtr profile = LoadProfile("PAL.xml");
+    profile->GetAudioSettings()->SetChannels(6);
+    profile->GetAudioSettings()->SetBitrate(448000);
+    std::string out = Convert(clip, profile.get(), Folder() + "/surround.mpg");
+    std::string levels = ShellOutput("ffprobe -v error -f lavfi -i \"amovie='" + out +
+                                     "',astats=metadata=1:reset=0\" -show_entries frame_tags -of flat | grep _RMS_level= | tail -7");
+    for (int c = 1; c <= 6; ++c) {
+        std::string key = "lavfi_astats_" + std::to_string(c) + "_RMS_level=\"";
+        size_t at = levels.rfind(key);
+        ASSERT_NE(at, std::string::npos) << levels;
+        std::string value = levels.substr(at + key.size());
+        EXPECT_GT(std::atof(value.c_str()), -30.0) << "channel " << c << ": " << value.substr(0, 12);
+        EXPECT_EQ(value.find("-inf"), std::string::npos) << "channel " << c;
+    }
+}
