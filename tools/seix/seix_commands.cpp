@@ -99,7 +99,8 @@ void FitDisplayAspect(const std::string& input, const MediaCore::ClipSource& sou
         return;
     double shown = w * pixel / h;
     if (shown > title * 1.01) {
-        int pad = static_cast<int>(std::lround((w * pixel / title - h) / 2));
+        // Even, so an interlaced picture's fields keep their lines.
+        int pad = static_cast<int>(std::lround((w * pixel / title - h) / 4)) * 2;
         clip->pad[1] = clip->pad[3] = pad;
     } else if (shown < title / 1.01) {
         int pad = static_cast<int>(std::lround((title * h / pixel - w) / 2));

@@ -370,9 +370,12 @@ void EncodeInSegments(const RendererFactory& open, Muxer& muxer, const EncodeSet
 } // namespace
 
 void EncodeDvdStream(std::unique_ptr<MediaCore::TimelineRenderer> renderer, const RendererFactory& open,
-                     const EncodeSettings& settings, int segments, const std::string& destination,
+                     const EncodeSettings& profile, int segments, const std::string& destination,
                      const std::atomic<bool>& cancel, const std::function<void(int64_t doneMs)>& progress)
 {
+    // An interlaced title stays interlaced, in its source's field order.
+    EncodeSettings settings = profile;
+    settings.fieldOrder = renderer->FieldOrder();
     int64_t lengthUs = renderer->LengthUs();
     if (lengthUs <= 0)
         KALVO_THROW(KALVO_ERR_FAILED, "War: The timeline is empty: nothing to convert", kSource);

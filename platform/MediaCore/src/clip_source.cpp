@@ -53,6 +53,8 @@ public:
         const StreamProbe* audio = options.wantAudio ? probe.Select(2, audioId, movie) : nullptr;
         if (video) {
             video_ = std::make_unique<VideoReader>(path, video->index, options.deinterlace, options.threads);
+            if (video->interlaced && !options.deinterlace)
+                fieldOrder_ = video->bottomFirst ? 2 : 1;
             durationUs_ = video_->DurationUs();
         }
         if (audio) {
@@ -95,6 +97,7 @@ public:
         else
             std::fill(out, out + count * channels_, int16_t(0));
     }
+    int FieldOrder() const override { return fieldOrder_; }
     const char* ImporterName() const override { return "FFImporter"; }
 
 private:
@@ -103,6 +106,7 @@ private:
     Scaler scaler_;
     int64_t durationUs_ = 0;
     int channels_ = kChannels;
+    int fieldOrder_ = 0;
 };
 
 class NestedSource final : public ClipSource {

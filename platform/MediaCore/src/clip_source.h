@@ -37,6 +37,8 @@ public:
     // 48 kHz samples from position `pos`, interleaved in the channel count
     // the source was opened with (silence where there is none).
     virtual void AudioAt(int64_t pos, int count, int16_t* out) = 0;
+    // 0 progressive, 1 interlaced top field first, 2 bottom field first.
+    virtual int FieldOrder() const { return 0; }
     // Which importer reads it: "FFImporter", "ImageImporter" or "SimpleEditImporter".
     virtual const char* ImporterName() const = 0;
 };

@@ -136,6 +136,7 @@ MediaProbe ProbeMedia(const std::string& path)
             AVRational sar = av_guess_sample_aspect_ratio(format.get(), stream, nullptr);
             s.sampleAspect = sar.num > 0 && sar.den > 0 ? sar : AVRational{1, 1};
             s.interlaced = par->field_order != AV_FIELD_PROGRESSIVE && par->field_order != AV_FIELD_UNKNOWN;
+            s.bottomFirst = par->field_order == AV_FIELD_BB || par->field_order == AV_FIELD_TB;
             s.bitsPerSample = par->bits_per_raw_sample;
         } else if (s.type == 2) {
             s.sampleRate = par->sample_rate;

@@ -29,6 +29,7 @@ struct StreamProbe {
     double durationSec = 0.0;
     bool isDefault = false;
     bool interlaced = false;
+    bool bottomFirst = false;      // interlaced, bottom field shown first
     int rotation = 0;
 };
 

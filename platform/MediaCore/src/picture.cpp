@@ -147,17 +147,41 @@ Scaler::~Scaler()
     sws_freeContext(context_);
 }
 
-Picture Scaler::Scale(const Picture& picture, int width, int height)
+void ScaleFields(SwsContext* context, const AVFrame* picture, AVFrame* out)
+{
+    for (int field = 0; field < 2; ++field) {
+        const uint8_t* in[4] = {};
+        int inStride[4] = {};
+        uint8_t* to[4] = {};
+        int toStride[4] = {};
+        for (int p = 0; p < 4 && picture->data[p]; ++p) {
+            in[p] = picture->data[p] + (field ? picture->linesize[p] : 0);
+            inStride[p] = picture->linesize[p] * 2;
+        }
+        for (int p = 0; p < 4 && out->data[p]; ++p) {
+            to[p] = out->data[p] + (field ? out->linesize[p] : 0);
+            toStride[p] = out->linesize[p] * 2;
+        }
+        sws_scale(context, in, inStride, 0, picture->height / 2, to, toStride);
+    }
+}
+
+Picture Scaler::Scale(const Picture& picture, int width, int height, bool fields)
 {
     if (picture->format == AV_PIX_FMT_BGRA && picture->width == width && picture->height == height)
         return picture;
     Picture out = NewPicture(width, height);
-    context_ = sws_getCachedContext(context_, picture->width, picture->height,
-                                    static_cast<AVPixelFormat>(picture->format), width, height,
+    int parts = fields && picture->height != height ? 2 : 1;
+    context_ = sws_getCachedContext(context_, picture->width, picture->height / parts,
+                                    static_cast<AVPixelFormat>(picture->format), width, height / parts,
                                     AV_PIX_FMT_BGRA, SWS_BICUBIC, nullptr, nullptr, nullptr);
     if (!context_)
         KALVO_THROW(KALVO_ERR_FAILED, "Err: Cannot scale a picture", kSource);
     MatchColours(context_, picture.get());
+    if (parts == 2) {
+        ScaleFields(context_, picture.get(), out.get());
+        return out;
+    }
     sws_scale(context_, picture->data, picture->linesize, 0, picture->height, out->data, out->linesize);
     return out;
 }

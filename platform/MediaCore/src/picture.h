@@ -35,6 +35,10 @@ bool HasDvdColours(const AVFrame* picture);
 // DVD-Video stores it.
 void MatchColours(SwsContext* context, const AVFrame* source);
 
+// Scales each field of an interlaced picture into the same field of `out`,
+// with a context made for half the heights, so the fields stay apart.
+void ScaleFields(SwsContext* context, const AVFrame* picture, AVFrame* out);
+
 // A scaler that keeps its FFmpeg context between pictures of one size.
 class Scaler {
 public:
@@ -42,8 +46,9 @@ public:
     ~Scaler();
     Scaler(const Scaler&) = delete;
     Scaler& operator=(const Scaler&) = delete;
-    // BGRA at width x height, from a picture in any pixel format.
-    Picture Scale(const Picture& picture, int width, int height);
+    // BGRA at width x height, from a picture in any pixel format; with
+    // `fields`, an interlaced picture is scaled one field at a time.
+    Picture Scale(const Picture& picture, int width, int height, bool fields = false);
     // BGRA at the same size.
     Picture ToBgra(const Picture& picture) { return Scale(picture, picture->width, picture->height); }
 

@@ -191,6 +191,13 @@ void TimelineRenderer::ChooseGeometry()
     height_ = std::max(1, h + c.pad[1] + c.pad[3]);
 }
 
+int TimelineRenderer::FieldOrder() const
+{
+    if (segments_.empty() || !HasVideo() || timeline_.segments[0].deinterlace)
+        return 0;
+    return segments_[0].source->FieldOrder();
+}
+
 void TimelineRenderer::SetOutputSize(int width, int height)
 {
     width_ = std::max(1, width);
@@ -246,7 +253,7 @@ Picture TimelineRenderer::VideoAt(int64_t us, bool anyFormat)
         picture = canvasScaler_.Scale(picture, static_cast<int>(s.mediaFormat[1]), static_cast<int>(s.mediaFormat[2]));
     picture = segment.painter->Paint(picture, offset, segment.lengthUs);
     picture = PadPicture(picture, s.clip.pad[0], s.clip.pad[1], s.clip.pad[2], s.clip.pad[3]);
-    return outputScaler_.Scale(picture, width_, height_);
+    return outputScaler_.Scale(picture, width_, height_, FieldOrder() != 0);
 }
 
 void TimelineRenderer::SegmentAudio(int index, int64_t offset, int count, int16_t* out)

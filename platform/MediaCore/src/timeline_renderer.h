@@ -43,6 +43,11 @@ public:
     // The segment playing at `us` (the last one at or after the end; -1 when empty).
     int SegmentAt(int64_t us) const;
 
+    // How the title's pictures are made: the field order of segment 0's
+    // source when it is interlaced and not deinterlaced (0 progressive, 1
+    // top field first, 2 bottom field first).
+    int FieldOrder() const;
+
     // Renders at another size (the encoder asks for the disc's picture size).
     void SetOutputSize(int width, int height);
 

@@ -600,3 +600,39 @@ TEST(Brio, SurroundSourceKeepsItsChannelsOnASurroundDisc)
         EXPECT_EQ(value.find("-inf"), std::string::npos) << "channel " << c;
     }
 }
+
+TEST(Brio, InterlacedSourcesStayInterlacedInTheirFieldOrder)
+{
+    struct Case {
+        const char* name;
+        const char* size;
+        int pad;   // letterbox rows above and below, which takes the edited path
+    } cases[] = {{"sd", "720x576", 0}, {"hd", "1920x1080", 0}, {"hd-letterboxed", "1920x1080", 180}};
+    ProfilePtr profile = LoadProfile("PAL.xml");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // 50 pictures a second woven into 25 top-field-first frames.
+        std::string clip = Folder() + "/interlaced-" + c.size + ".mkv";
+        if (!PathExists(clip)) {
+            ASSERT_EQ(RunShell(std::string("ffmpeg -nostdin -v error -y -f lavfi -i 'testsrc2=s=") + c.size +
+                               ":r=50:d=1,drawbox=x=mod(t*800\\,600):y=0:w=40:h=ih:c=white:t=fill' "
+                               "-vf tinterlace=interleave_top,setfield=tff -c:v mpeg2video -flags +ildct+ilme -top 1 "
+                               "-b:v 15M -an '" + clip + "'"),
+                      0);
+        }
+        MediaCore::SeixTimeline t = MediaCore::OneClipTimeline(clip);
+        t.segments[0].clip.pad[1] = t.segments[0].clip.pad[3] = c.pad;
+        std::string seix = Folder() + "/interlaced-" + c.name + ".seix";
+        MediaCore::SaveSeixFile(t, seix);
+        std::string out = Convert(seix, profile.get(), Folder() + "/interlaced-" + c.name + ".mpg");
+        EXPECT_NE(ProbeStream(out, "v").find("field_order=tt"), std::string::npos) << ProbeStream(out, "v");
+        std::string idet = ShellOutput("ffmpeg -nostdin -i '" + out + "' -vf idet -f null - 2>&1 | grep 'Multi frame'");
+        int tff = 0, bff = 0, progressive = 0;
+        size_t at = idet.find("TFF:");
+        ASSERT_NE(at, std::string::npos) << idet;
+        ASSERT_EQ(sscanf(idet.c_str() + at, "TFF: %d BFF: %d Progressive: %d", &tff, &bff, &progressive), 3) << idet;
+        // Every picture's two fields show two moments, top first.
+        EXPECT_GE(tff, 20) << idet;
+        EXPECT_EQ(bff + progressive, 0) << idet;
+    }
+}
