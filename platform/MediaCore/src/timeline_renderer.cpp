@@ -142,6 +142,12 @@ void TimelineRenderer::OpenSegments()
             segment.music = OpenClipSource(*s.clip.audioSource, s.clip.audioImporter, audio, chain_);
         }
         int64_t clipStart = MsToUs(s.clip.startMs);
+        int64_t sourceLength = segment.source->DurationUs();
+        if (clipStart > 0 && sourceLength > 0 && clipStart >= sourceLength && segment.source->HasVideo() &&
+            std::string(segment.source->ImporterName()) == "FFImporter")
+            KALVO_LOG(KALVO_LOG_WARNING,
+                      "War: The clip of %s starts at %.2f s, past its end at %.2f s: its last picture is shown",
+                      s.clip.source.c_str(), clipStart / 1e6, sourceLength / 1e6);
         if (s.clip.endMs >= 0)
             segment.lengthUs = std::max<int64_t>(0, MsToUs(s.clip.endMs) - clipStart);
         else if (s.hasMediaFormat && s.mediaFormat[0] > 0 && s.mediaFormat[0] < INT32_MAX)

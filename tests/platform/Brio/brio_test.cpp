@@ -404,12 +404,28 @@ TEST(Brio, StreamsStartingAtDifferentTimesStayInSync)
     }
 }
 
+namespace {
+
+// The process log sent to a file of its own while a test runs.
+class LogCapture {
+public:
+    LogCapture() : previous_(GetKalvoLogger()->GetLogPath()), path_(MakeTempDir("log") + "/app.log")
+    {
+        EXPECT_TRUE(GetKalvoLogger()->Open(path_.c_str(), 1));
+    }
+    ~LogCapture() { GetKalvoLogger()->Open(previous_.c_str(), 1); }
+    std::string Text() const { return ReadFile(path_); }
+
+private:
+    std::string previous_;
+    std::string path_;
+};
+
+} // namespace
+
 TEST(Brio, CutShortFilesConvertWithWarnings)
 {
-    IKalvoLogger* logger = GetKalvoLogger();
-    std::string previousLog = logger->GetLogPath();
-    std::string log = MakeTempDir("log") + "/app.log";
-    ASSERT_TRUE(logger->Open(log.c_str(), 1));
+    LogCapture log;
     ProfilePtr profile = LoadProfile("PAL.xml");
 
     // A download cut short after 60 % of a 4-second MP4 whose index comes
@@ -440,18 +456,14 @@ TEST(Brio, CutShortFilesConvertWithWarnings)
     WriteFile(Folder() + "/cut.mkv", bytes.substr(0, bytes.size() / 2));
     out = Convert(seix, profile.get(), Folder() + "/cut-mkv.mpg");
     EXPECT_EQ(PictureTypes(out, 15).size(), 100u);
-    std::string text = ReadFile(log);
+    std::string text = log.Text();
     EXPECT_NE(text.find("War: The pictures of " + Folder() + "/cut.mkv end at "), std::string::npos) << text;
     EXPECT_NE(text.find("War: The sound of " + Folder() + "/cut.mkv end"), std::string::npos) << text;
-    logger->Open(previousLog.c_str(), 1);
 }
 
 TEST(Brio, BadInputConvertsOrFailsClearlyWithoutOutput)
 {
-    IKalvoLogger* logger = GetKalvoLogger();
-    std::string previousLog = logger->GetLogPath();
-    std::string log = MakeTempDir("log") + "/app.log";
-    ASSERT_TRUE(logger->Open(log.c_str(), 1));
+    LogCapture log;
     ProfilePtr profile = LoadProfile("PAL.xml");
     const std::string v = " -f lavfi -i testsrc2=size=160x120:rate=25:duration=";
     const std::string a = " -f lavfi -i sine=frequency=440:sample_rate=48000:duration=";
@@ -488,7 +500,7 @@ TEST(Brio, BadInputConvertsOrFailsClearlyWithoutOutput)
         } else {
             EXPECT_TRUE(added < 0 || converter->GetTaskInfo(0)->state == uint32_t(kTaskFailed));
             EXPECT_FALSE(PathExists(out));
-            std::string text = ReadFile(log) + (added < 0 ? GetKalvoException()->GetMessage() : "");
+            std::string text = log.Text() + (added < 0 ? GetKalvoException()->GetMessage() : "");
             EXPECT_NE(text.find(c.error), std::string::npos) << text;
         }
     }
@@ -511,9 +523,17 @@ TEST(Brio, BadInputConvertsOrFailsClearlyWithoutOutput)
         EXPECT_EQ(WaitForTask(converter.get(), 0), kTaskFailed);
     }
     EXPECT_FALSE(PathExists(out));
-    std::string text = ReadFile(log) + (added < 0 ? GetKalvoException()->GetMessage() : "");
+    std::string text = log.Text() + (added < 0 ? GetKalvoException()->GetMessage() : "");
     EXPECT_NE(text.find("is 30000 x 20000 pixels"), std::string::npos) << text;
-    logger->Open(previousLog.c_str(), 1);
+
+    // A clip that starts past its source's end says so.
+    MediaCore::SeixTimeline past = MediaCore::OneClipTimeline(Folder() + "/pictures-longer.mkv");
+    past.segments[0].clip.startMs = 5000;
+    past.segments[0].clip.endMs = 5500;
+    MediaCore::SaveSeixFile(past, Folder() + "/past.seix");
+    Convert(Folder() + "/past.seix", profile.get(), Folder() + "/past.mpg");
+    EXPECT_NE(log.Text().find("pictures-longer.mkv starts at 5.00 s, past its end at 4."), std::string::npos)
+        << log.Text();
 }
 
 namespace {
