@@ -149,6 +149,12 @@ Picture LoadPicture(const std::string& path)
 
 } // namespace
 
+bool IsAnimatedPicture(const std::string& path)
+{
+    QImageReader reader(QString::fromUtf8(path.c_str()));
+    return reader.supportsAnimation() && reader.imageCount() > 1;
+}
+
 bool IsPictureFile(const std::string& path)
 {
     QImageReader reader(QString::fromUtf8(path.c_str()));
@@ -175,7 +181,9 @@ std::unique_ptr<ClipSource> OpenClipSource(const std::string& name, const std::o
     // The timeline importer also takes a plain media file as a one-clip timeline.
     if (kind == "SimpleEditImporter" && !seix)
         kind.clear();
-    if (kind == "ImageImporter" || (kind.empty() && !seix && IsPictureFile(path)))
+    bool picture = kind == "ImageImporter" || (kind.empty() && !seix && IsPictureFile(path));
+    // An animated picture (GIF, WebP) plays as the movie it is.
+    if (picture && !IsAnimatedPicture(path))
         return std::make_unique<StillSource>(LoadPicture(path), kStillDurationUs, options.channels);
     if (seix && kind != "FFImporter" && kind != "ImageImporter") {
         return std::make_unique<NestedSource>(TimelineRenderer::OpenFile(path, chain, 1, options.channels));

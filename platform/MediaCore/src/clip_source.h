@@ -63,6 +63,8 @@ std::unique_ptr<ClipSource> BlackClipSource(int width, int height, int64_t durat
 
 // True when Qt can read the file as a picture.
 bool IsPictureFile(const std::string& path);
+// True for a picture of more than one frame (an animated GIF or WebP).
+bool IsAnimatedPicture(const std::string& path);
 
 // Nominal length of a still picture.
 constexpr int64_t kStillDurationUs = 10000000;
