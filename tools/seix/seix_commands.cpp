@@ -3,6 +3,7 @@
 #include "base_exception.h"
 #include "brio.h"
 #include "clip_source.h"
+#include "media_probe.h"
 #include "number_text.h"
 #include "ostra.h"
 #include "seix_file.h"
@@ -13,6 +14,7 @@
 #include <QImage>
 
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -76,6 +78,36 @@ std::string LoggedFailure(const std::string& source)
     return found;
 }
 
+// Letterboxes or pillarboxes a clip so that its picture keeps its display
+// aspect on a 4:3 title: the renderer fills the title with whatever it gets.
+void FitDisplayAspect(const std::string& input, const MediaCore::ClipSource& source, MediaCore::SeixClip* clip)
+{
+    // The shape of one pixel as shown; a picture's pixels are square.
+    double pixel = 1.0;
+    if (clip->importer && *clip->importer == "FFImporter") {
+        MediaCore::MediaProbe probe = MediaCore::ProbeMedia(input);
+        if (const MediaCore::StreamProbe* v = probe.Select(1, -2)) {
+            pixel = av_q2d(v->sampleAspect) > 0 ? av_q2d(v->sampleAspect) : 1.0;
+            if (v->rotation == 90 || v->rotation == 270)
+                pixel = 1.0 / pixel;
+        }
+    }
+    const double title = 4.0 / 3.0;
+    double w = source.Width();
+    double h = source.Height();
+    if (w <= 0 || h <= 0)
+        return;
+    double shown = w * pixel / h;
+    if (shown > title * 1.01) {
+        // Even, so an interlaced picture's fields keep their lines.
+        int pad = static_cast<int>(std::lround((w * pixel / title - h) / 4)) * 2;
+        clip->pad[1] = clip->pad[3] = pad;
+    } else if (shown < title / 1.01) {
+        int pad = static_cast<int>(std::lround((title * h / pixel - w) / 2));
+        clip->pad[0] = clip->pad[2] = pad;
+    }
+}
+
 } // namespace
 
 int Make(const std::vector<std::string>& args)
@@ -118,7 +150,9 @@ int Make(const std::vector<std::string>& args)
                 s.clip.importer = std::string("FFImporter");
             }
             // Every input must open, pictures included.
-            MediaCore::OpenClipSource(input, s.clip.importer, MediaCore::ClipOptions(), {});
+            auto source = MediaCore::OpenClipSource(input, s.clip.importer, MediaCore::ClipOptions(), {});
+            if (standard && source->HasVideo())
+                FitDisplayAspect(input, *source, &s.clip);
             t.segments.push_back(s);
         }
         // Opening the whole timeline checks it before the file is written.

@@ -37,13 +37,17 @@ void DropPlaceholder(const std::string& destination)
         unlink(destination.c_str());
 }
 
-// A renderer over a ".seix", or over a plain media file as a one-clip timeline.
-std::unique_ptr<MediaCore::TimelineRenderer> OpenTimeline(const std::string& source, int threads)
+// A renderer over a ".seix", or over a plain media file as a one-clip
+// timeline. Its sound is 5.1 when the disc's is, so a surround source
+// keeps its channels; anything less is mixed from stereo.
+std::unique_ptr<MediaCore::TimelineRenderer> OpenTimeline(const std::string& source, int threads,
+                                                          const EncodeSettings& settings)
 {
+    int channels = settings.audioChannels > MediaCore::kChannels ? settings.audioChannels : MediaCore::kChannels;
     if (MediaCore::IsSeixName(source))
-        return MediaCore::TimelineRenderer::OpenFile(source, MediaCore::NestingChain(), threads);
+        return MediaCore::TimelineRenderer::OpenFile(source, MediaCore::NestingChain(), threads, channels);
     return std::make_unique<MediaCore::TimelineRenderer>(MediaCore::OneClipTimeline(source), MediaCore::NestingChain(),
-                                                         threads);
+                                                         threads, channels);
 }
 
 } // namespace
@@ -172,12 +176,13 @@ uint32_t CAVConverter::RunConversion(Task* task)
             std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began).count());
     };
     std::string source = task->source;
-    std::unique_ptr<MediaCore::TimelineRenderer> renderer = OpenTimeline(source, task->settings.threads);
+    std::unique_ptr<MediaCore::TimelineRenderer> renderer = OpenTimeline(source, task->settings.threads, task->settings);
     int64_t totalMs = renderer->LengthUs() / 1000;
     Publish(&task->info.totalMs, totalMs);
     // The task's threads go to parallel segments of two encoder threads each.
     int segments = std::max(1, task->settings.threads / 2);
-    RendererFactory open = [source](int threads) { return OpenTimeline(source, threads); };
+    EncodeSettings settings = task->settings;
+    RendererFactory open = [source, settings](int threads) { return OpenTimeline(source, threads, settings); };
     auto progress = [&](int64_t doneMs) {
         Publish(&task->info.doneMs, doneMs);
         PublishProgress(&task->info, totalMs > 0 ? std::min(100.0, doneMs * 100.0 / totalMs) : 0.0);

@@ -69,7 +69,7 @@ public:
         OpenAudio();
         Check(avio_open(&out_->pb, path.c_str(), AVIO_FLAG_WRITE), "Cannot write " + path);
         Check(avformat_write_header(out_, nullptr), "Cannot start " + path);
-        samples_.resize(static_cast<size_t>(AudioFrameSize()) * MediaCore::kChannels);
+        samples_.resize(static_cast<size_t>(AudioFrameSize()) * sound_.Channels());
     }
     ~Muxer()
     {
@@ -138,8 +138,9 @@ private:
         Check(avcodec_open2(a, codec, nullptr), "Cannot open the " + settings_.audioCodec + " encoder");
         Check(avcodec_parameters_from_context(audioStream_->codecpar, a), "Cannot set up the audio stream");
         audioStream_->time_base = a->time_base;
-        AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
-        Check(swr_alloc_set_opts2(&swr_, &a->ch_layout, a->sample_fmt, MediaCore::kSampleRate, &stereo,
+        AVChannelLayout rendered{};
+        av_channel_layout_default(&rendered, sound_.Channels());
+        Check(swr_alloc_set_opts2(&swr_, &a->ch_layout, a->sample_fmt, MediaCore::kSampleRate, &rendered,
                                   AV_SAMPLE_FMT_S16, MediaCore::kSampleRate, 0, nullptr),
               "Cannot convert the sound");
         Check(swr_init(swr_), "Cannot convert the sound");
@@ -369,16 +370,21 @@ void EncodeInSegments(const RendererFactory& open, Muxer& muxer, const EncodeSet
 } // namespace
 
 void EncodeDvdStream(std::unique_ptr<MediaCore::TimelineRenderer> renderer, const RendererFactory& open,
-                     const EncodeSettings& settings, int segments, const std::string& destination,
+                     const EncodeSettings& profile, int segments, const std::string& destination,
                      const std::atomic<bool>& cancel, const std::function<void(int64_t doneMs)>& progress)
 {
+    // An interlaced title stays interlaced, in its source's field order.
+    EncodeSettings settings = profile;
+    settings.fieldOrder = renderer->FieldOrder();
     int64_t lengthUs = renderer->LengthUs();
     if (lengthUs <= 0)
         KALVO_THROW(KALVO_ERR_FAILED, "War: The timeline is empty: nothing to convert", kSource);
     renderer->SetOutputSize(settings.width, settings.height);
     const AVRational rate = settings.frameRate;
+    // To the nearest picture: a stream starting a few ms into its file adds
+    // those ms to the length, which must not cost a picture of its own.
     const int64_t frames =
-        std::max<int64_t>(1, av_rescale_rnd(lengthUs, rate.num, int64_t(rate.den) * AV_TIME_BASE, AV_ROUND_UP));
+        std::max<int64_t>(1, av_rescale_rnd(lengthUs, rate.num, int64_t(rate.den) * AV_TIME_BASE, AV_ROUND_NEAR_INF));
     const int64_t totalSamples = FrameSamples(frames, rate);
     int count = static_cast<int>(std::clamp<int64_t>(frames / kMinSegmentFrames, 1, std::max(1, segments)));
 

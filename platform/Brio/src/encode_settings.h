@@ -27,6 +27,9 @@ struct EncodeSettings {
     int audioChannels = 2;
     int64_t audioBitRate = 192000;
     int threads = 1;
+    // Set from the title's first source, not the profile: 0 progressive,
+    // 1 top field first, 2 bottom field first.
+    int fieldOrder = 0;
 
     // The sample aspect that makes mpeg2video write the 4:3 or 16:9 code.
     AVRational SampleAspect() const;

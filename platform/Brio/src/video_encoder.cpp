@@ -47,6 +47,11 @@ VideoEncoder::VideoEncoder(const EncodeSettings& s, int threads) : settings_(s)
         // which would also break the fixed GOP length.
         av_opt_set_int(v, "sc_threshold", 1000000000, AV_OPT_SEARCH_CHILDREN);
     }
+    if (s.fieldOrder) {
+        // Interlaced pictures: field DCT and field motion, so the fields stay apart.
+        v->flags |= AV_CODEC_FLAG_INTERLACED_DCT | AV_CODEC_FLAG_INTERLACED_ME;
+        v->field_order = s.fieldOrder == 1 ? AV_FIELD_TT : AV_FIELD_BB;
+    }
     v->thread_count = std::max(1, threads);
     v->color_range = AVCOL_RANGE_MPEG;
     Check(avcodec_open2(v, codec, nullptr), "Cannot open the MPEG-2 encoder");
@@ -61,7 +66,7 @@ void VideoEncoder::Encode(const MediaCore::Picture& picture, int64_t index, cons
 {
     MediaCore::FramePtr frame(av_frame_alloc());
     if (picture->format == AV_PIX_FMT_YUV420P && picture->width == settings_.width &&
-        picture->height == settings_.height) {
+        picture->height == settings_.height && MediaCore::HasDvdColours(picture.get())) {
         // Already what the encoder takes: no conversion.
         Check(av_frame_ref(frame.get(), picture.get()), "Out of memory");
     } else {
@@ -69,18 +74,26 @@ void VideoEncoder::Encode(const MediaCore::Picture& picture, int64_t index, cons
         frame->width = settings_.width;
         frame->height = settings_.height;
         Check(av_frame_get_buffer(frame.get(), 0), "Out of memory");
-        sws_ = sws_getCachedContext(sws_, picture->width, picture->height, static_cast<AVPixelFormat>(picture->format),
-                                    settings_.width, settings_.height, AV_PIX_FMT_YUV420P, SWS_BICUBIC, nullptr,
-                                    nullptr, nullptr);
+        // Interlaced pictures are scaled one field at a time.
+        int fields = settings_.fieldOrder && picture->height != settings_.height ? 2 : 1;
+        sws_ = sws_getCachedContext(sws_, picture->width, picture->height / fields,
+                                    static_cast<AVPixelFormat>(picture->format), settings_.width,
+                                    settings_.height / fields, AV_PIX_FMT_YUV420P, SWS_BICUBIC, nullptr, nullptr,
+                                    nullptr);
         if (!sws_)
             KALVO_THROW(KALVO_ERR_FAILED, "Err: Cannot convert pictures for MPEG-2", kSource);
-        sws_scale(sws_, picture->data, picture->linesize, 0, picture->height, frame->data, frame->linesize);
+        MediaCore::MatchColours(sws_, picture.get());
+        if (settings_.fieldOrder && picture->height != settings_.height)
+            MediaCore::ScaleFields(sws_, picture.get(), frame.get());
+        else
+            sws_scale(sws_, picture->data, picture->linesize, 0, picture->height, frame->data, frame->linesize);
     }
     // Picture types are the encoder's own choice, never the source's.
     frame->pts = index;
     frame->pict_type = AV_PICTURE_TYPE_NONE;
     frame->key_frame = 0;
-    frame->interlaced_frame = 0;
+    frame->interlaced_frame = settings_.fieldOrder != 0;
+    frame->top_field_first = settings_.fieldOrder == 1;
     frame->sample_aspect_ratio = settings_.SampleAspect();
     Check(avcodec_send_frame(codec_.get(), frame.get()), "Encoding failed");
     Drain(sink);

@@ -81,15 +81,16 @@ bool CAVSource::Open(const char* name)
         CKMMediaSelection selection;
         selection.Parse(name);
         std::string path = selection.Path();
-        std::unique_ptr<MovieRecord> movie;
+        std::vector<std::unique_ptr<MovieRecord>> movies;
         switch (kind_) {
         case kFile:
             probe_ = MediaCore::ProbeMedia(path);
-            movie.reset(MovieRecord::FromProbe(probe_));
+            for (int m = 0; m < probe_.MovieCount(); ++m)
+                movies.emplace_back(MovieRecord::FromProbe(probe_, m));
             break;
         case kPicture: {
             auto picture = MediaCore::OpenClipSource(path, std::string("ImageImporter"), {}, {});
-            movie.reset(MovieRecord::FromPicture(path, picture->Width(), picture->Height()));
+            movies.emplace_back(MovieRecord::FromPicture(path, picture->Width(), picture->Height()));
             break;
         }
         case kTimeline: {
@@ -97,7 +98,7 @@ bool CAVSource::Open(const char* name)
                                                                            : MediaCore::OneClipTimeline(name);
             // Opening renders nothing yet but checks every clip and measures it.
             MediaCore::TimelineRenderer renderer(timeline, {});
-            movie.reset(MovieRecord::FromTimeline(path, renderer));
+            movies.emplace_back(MovieRecord::FromTimeline(path, renderer));
             state_->timeline = std::move(timeline);
             int32_t next = 0;
             for (const auto& s : state_->timeline.segments)
@@ -107,7 +108,7 @@ bool CAVSource::Open(const char* name)
             break;
         }
         }
-        movie_ = std::move(movie);
+        movies_ = std::move(movies);
         name_ = name;
         path_ = path;
         open_ = true;
@@ -119,14 +120,14 @@ bool CAVSource::Open(const char* name)
 
 int32_t CAVSource::GetMovieCount()
 {
-    return open_ && movie_ ? 1 : 0;
+    return open_ ? static_cast<int32_t>(movies_.size()) : 0;
 }
 
 const KMMovieInfo* CAVSource::GetMovie(int32_t index)
 {
-    if (!open_ || !movie_ || index != 0)
+    if (!open_ || index < 0 || index >= static_cast<int32_t>(movies_.size()))
         return nullptr;
-    return movie_->Info();
+    return movies_[static_cast<size_t>(index)]->Info();
 }
 
 IAVPlaySource* CAVSource::CreatePlaySource(int32_t movieId, int32_t videoStreamId, int32_t audioStreamId)
@@ -134,7 +135,8 @@ IAVPlaySource* CAVSource::CreatePlaySource(int32_t movieId, int32_t videoStreamI
     try {
         if (kind_ != kTimeline)
             RequireOpen();
-        if (movieId != 0)
+        int32_t movies = kind_ == kFile ? probe_.MovieCount() : 1;
+        if (movieId < 0 || movieId >= movies)
             KALVO_THROW(KALVO_ERR_INVALID_ARG, "Err: No movie " + std::to_string(movieId), kSource);
         if (videoStreamId < 0 && audioStreamId < 0)
             KALVO_THROW(KALVO_ERR_INVALID_ARG, "Err: A play source needs a video or an audio stream", kSource);
@@ -143,13 +145,13 @@ IAVPlaySource* CAVSource::CreatePlaySource(int32_t movieId, int32_t videoStreamI
         std::unique_ptr<MediaCore::TimelineRenderer> renderer;
         switch (kind_) {
         case kFile: {
-            if (video && !probe_.Select(1, videoStreamId))
+            if (video && !probe_.Select(1, videoStreamId, movieId))
                 KALVO_THROW(KALVO_ERR_BAD_FILE, "No Video StreamInfo", kSource);
-            if (audio && !probe_.Select(2, audioStreamId))
+            if (audio && !probe_.Select(2, audioStreamId, movieId))
                 KALVO_THROW(KALVO_ERR_BAD_FILE, "Err: No audio stream " + std::to_string(audioStreamId), kSource);
             CKMMediaSelection selection;
             selection.SetPath(path_);
-            selection.movieId = 0;
+            selection.movieId = movieId;
             selection.SetAudioStreamId(audio ? audioStreamId : -1);
             selection.SetVideoStreamId(video ? videoStreamId : -1);
             MediaCore::SeixTimeline t = MediaCore::OneClipTimeline(selection.ToString(), "FFImporter");
@@ -177,7 +179,7 @@ IAVPlaySource* CAVSource::CreatePlaySource(int32_t movieId, int32_t videoStreamI
 void CAVSource::Close()
 {
     open_ = false;
-    movie_.reset();
+    movies_.clear();
     probe_ = MediaCore::MediaProbe();
 }
 

@@ -11,6 +11,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace Dravik {
 
@@ -41,7 +42,7 @@ private:
     std::string name_;
     std::string path_;
     KMSourceInfo info_{};
-    std::unique_ptr<MovieRecord> movie_;
+    std::vector<std::unique_ptr<MovieRecord>> movies_;
     MediaCore::MediaProbe probe_;
     std::shared_ptr<TimelineState> state_;
     std::unique_ptr<CSimpleEditTimeLine> timeline_;

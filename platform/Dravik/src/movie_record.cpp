@@ -69,15 +69,17 @@ void MovieRecord::Finish()
     info_.entries = entries_.empty() ? nullptr : entries_.data();
 }
 
-MovieRecord* MovieRecord::FromProbe(const MediaCore::MediaProbe& probe)
+MovieRecord* MovieRecord::FromProbe(const MediaCore::MediaProbe& probe, int movie)
 {
     auto* record = new MovieRecord();
     record->info_.name = Dup(probe.path);
-    record->info_.movieId = 0;
+    record->info_.movieId = movie;
     record->info_.text = Dup(probe.formatLongName);
     record->info_.value = static_cast<int32_t>(probe.bitRate / 1000);
     bool firstVideo = true;
     for (const MediaCore::StreamProbe& p : probe.streams) {
+        if (!probe.InMovie(movie, p.index))
+            continue;
         KMMediaStreamInfo& s = record->AddStream();
         s.codecName = Dup(p.codec);
         s.type = p.type;

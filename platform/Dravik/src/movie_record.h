@@ -20,8 +20,9 @@ public:
     MovieRecord(const MovieRecord&) = delete;
     MovieRecord& operator=(const MovieRecord&) = delete;
 
-    // One movie per file (id 0) with every stream of the probe.
-    static MovieRecord* FromProbe(const MediaCore::MediaProbe& probe);
+    // Movie `movie` of a file (0 for most files; one per program of a
+    // transport stream) with its streams.
+    static MovieRecord* FromProbe(const MediaCore::MediaProbe& probe, int movie);
     // A picture: one video stream of its size, a nominal 10 s at 25 fps.
     static MovieRecord* FromPicture(const std::string& name, int width, int height);
     // A timeline: its video stream (unless audio-only) and always a stereo

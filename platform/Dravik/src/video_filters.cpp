@@ -5,6 +5,7 @@
 #include "frame_objects.h"
 #include "kalvo_log.h"
 #include "picture.h"
+#include "text_markup.h"
 #include "video_effect.h"
 
 extern "C" {
@@ -195,13 +196,19 @@ private:
         }
         bool SetText(const char* value) override
         {
-            // Malformed markup renders as plain text; nothing fails.
+            // Malformed markup renders as plain text; an unknown colour is
+            // refused here instead of being drawn white later.
             std::string next = value ? value : "";
-            if (next != markup) {
-                markup = next;
-                owner->painter_.reset();
+            try {
+                if (next != markup) {
+                    (void)MediaCore::ParseTextMarkup(next);
+                    markup = next;
+                    owner->painter_.reset();
+                }
+                return true;
             }
-            return true;
+            KALVO_CATCH_ALL("Dravik\\TextLayer")
+            return false;
         }
     };
 

@@ -1,6 +1,7 @@
 #include "audio_reader.h"
 
 #include "base_exception.h"
+#include "kalvo_log.h"
 
 extern "C" {
 #include <libavutil/channel_layout.h>
@@ -18,9 +19,11 @@ const char* const kSource = "MediaCore\\AudioReader";
 // Keep this much already-read sound so small steps back need no seek.
 const int64_t kKeepBehind = kSampleRate / 2;
 const int64_t kForwardLimit = 3 * kSampleRate;
+const int kMaxFailuresInRow = 1000;
 } // namespace
 
-AudioReader::AudioReader(const std::string& path, int streamIndex) : path_(path), packet_(av_packet_alloc())
+AudioReader::AudioReader(const std::string& path, int streamIndex, int channels)
+    : path_(path), channels_(std::max(1, channels)), packet_(av_packet_alloc())
 {
     format_ = OpenMediaFile(path, kSource);
     int index = -1;
@@ -39,13 +42,12 @@ AudioReader::AudioReader(const std::string& path, int streamIndex) : path_(path)
     decoder_ = OpenDecoder(stream_, path_, 1, kSource);
     if (decoder_->sample_rate <= 0)
         KALVO_THROW(KALVO_ERR_BAD_FILE, "Err: The audio of " + path + " has no sample rate", kSource);
-    startPts_ = stream_->start_time != AV_NOPTS_VALUE ? stream_->start_time : 0;
-    int64_t us = 0;
-    if (stream_->duration > 0 && stream_->duration != AV_NOPTS_VALUE)
-        us = ToMicroseconds(stream_->duration, stream_->time_base);
-    else if (format_->duration > 0)
-        us = format_->duration;
+    originUs_ = FileOriginUs(format_.get());
+    firstSample_ = av_rescale(StreamStartUs(format_.get(), stream_), kSampleRate, AV_TIME_BASE);
+    int64_t us = StreamEndUs(format_.get(), stream_);
     lengthSamples_ = av_rescale(us, kSampleRate, AV_TIME_BASE);
+    // Measuring may have read the end of the file.
+    Seek(0);
 }
 
 AudioReader::~AudioReader()
@@ -61,32 +63,43 @@ void AudioReader::Append(const AVFrame* frame)
             av_channel_layout_copy(&in, &frame->ch_layout);
         else
             av_channel_layout_default(&in, std::max(1, frame->ch_layout.nb_channels));
-        AVChannelLayout out = AV_CHANNEL_LAYOUT_STEREO;
+        AVChannelLayout out{};
+        av_channel_layout_default(&out, channels_);
         int error = swr_alloc_set_opts2(&swr_, &out, AV_SAMPLE_FMT_S16, kSampleRate, &in,
                                         static_cast<AVSampleFormat>(frame->format), frame->sample_rate, 0, nullptr);
         av_channel_layout_uninit(&in);
         if (error < 0 || swr_init(swr_) < 0)
             KALVO_THROW(KALVO_ERR_FAILED, "Err: Cannot resample the audio of " + path_, kSource);
     }
+    int64_t pts = frame ? frame->best_effort_timestamp : AV_NOPTS_VALUE;
+    int64_t at = pts != AV_NOPTS_VALUE
+                     ? av_rescale(ToMicroseconds(pts, stream_->time_base) - originUs_, kSampleRate, AV_TIME_BASE)
+                     : -1;
     if (needPosition_) {
-        int64_t pts = frame->best_effort_timestamp;
-        int64_t us = pts != AV_NOPTS_VALUE ? ToMicroseconds(pts - startPts_, stream_->time_base) : 0;
-        bufferStart_ = av_rescale(us, kSampleRate, AV_TIME_BASE);
+        bufferStart_ = pts != AV_NOPTS_VALUE ? at : firstSample_;
         buffer_.clear();
         needPosition_ = false;
+    } else if (pts != AV_NOPTS_VALUE) {
+        // Sound lost to damage leaves a gap in the time stamps: fill it with
+        // silence so what follows keeps its place against the pictures.
+        int64_t expected = bufferStart_ + static_cast<int64_t>(buffer_.size() / channels_) + swr_get_delay(swr_, kSampleRate);
+        if (at - expected > kSampleRate / 50)
+            buffer_.insert(buffer_.end(), static_cast<size_t>(at - expected) * channels_, int16_t(0));
     }
     int capacity = swr_get_out_samples(swr_, frame ? frame->nb_samples : 0);
-    std::vector<int16_t> converted(static_cast<size_t>(std::max(capacity, 0) + 32) * kChannels);
+    std::vector<int16_t> converted(static_cast<size_t>(std::max(capacity, 0) + 32) * channels_);
     uint8_t* outData[1] = {reinterpret_cast<uint8_t*>(converted.data())};
     int got = swr_convert(swr_, outData, capacity + 32, frame ? const_cast<const uint8_t**>(frame->extended_data) : nullptr,
                           frame ? frame->nb_samples : 0);
     if (got > 0)
-        buffer_.insert(buffer_.end(), converted.begin(), converted.begin() + got * kChannels);
+        buffer_.insert(buffer_.end(), converted.begin(), converted.begin() + got * channels_);
+    decodedEnd_ = std::max(decodedEnd_, bufferStart_ + static_cast<int64_t>(buffer_.size() / channels_));
 }
 
 bool AudioReader::DecodeMore()
 {
     AVFrame* frame = av_frame_alloc();
+    int failures = 0;
     while (!ended_) {
         int error = avcodec_receive_frame(decoder_.get(), frame);
         if (error >= 0) {
@@ -102,9 +115,11 @@ bool AudioReader::DecodeMore()
             break;
         }
         if (error != AVERROR(EAGAIN)) {
-            av_frame_free(&frame);
-            KALVO_THROW(KALVO_ERR_BAD_FILE, "Err: Cannot decode the audio of " + path_ + ": " + AvErrorText(error),
-                        kSource);
+            // Damaged data: skip it and go on, as players do.
+            WarnDamaged(path_, av_rescale(bufferStart_, AV_TIME_BASE, kSampleRate), &warnedDamage_);
+            if (++failures > kMaxFailuresInRow)
+                break;
+            continue;
         }
         if (demuxEnded_) {
             avcodec_send_packet(decoder_.get(), nullptr);
@@ -124,7 +139,7 @@ bool AudioReader::DecodeMore()
 
 void AudioReader::Seek(int64_t pos)
 {
-    int64_t target = startPts_ + FromMicroseconds(av_rescale(pos, AV_TIME_BASE, kSampleRate), stream_->time_base);
+    int64_t target = FromMicroseconds(originUs_ + av_rescale(pos, AV_TIME_BASE, kSampleRate), stream_->time_base);
     av_seek_frame(format_.get(), stream_->index, target, AVSEEK_FLAG_BACKWARD);
     avcodec_flush_buffers(decoder_.get());
     swr_free(&swr_);
@@ -135,27 +150,34 @@ void AudioReader::Seek(int64_t pos)
 
 void AudioReader::Read(int64_t pos, int count, int16_t* out)
 {
-    std::fill(out, out + static_cast<size_t>(count) * kChannels, int16_t(0));
+    std::fill(out, out + static_cast<size_t>(count) * channels_, int16_t(0));
     if (count <= 0 || pos + count <= 0)
         return;
-    int64_t bufferEnd = bufferStart_ + static_cast<int64_t>(buffer_.size() / kChannels);
-    if (!needPosition_ && (pos < bufferStart_ || pos > bufferEnd + kForwardLimit))
+    int64_t bufferEnd = bufferStart_ + static_cast<int64_t>(buffer_.size() / channels_);
+    // Before the stream's first sound there is only silence: no seek.
+    bool beforeStart = pos < bufferStart_ && bufferStart_ <= firstSample_ + kSampleRate / 100;
+    if (!needPosition_ && ((pos < bufferStart_ && !beforeStart) || pos > bufferEnd + kForwardLimit))
         Seek(pos);
     else if (needPosition_ && pos > kForwardLimit)
         Seek(pos);
-    while (!ended_ && (needPosition_ || bufferStart_ + static_cast<int64_t>(buffer_.size() / kChannels) < pos + count))
+    while (!ended_ && (needPosition_ || bufferStart_ + static_cast<int64_t>(buffer_.size() / channels_) < pos + count))
         DecodeMore();
-    int64_t available = static_cast<int64_t>(buffer_.size() / kChannels);
+    int64_t available = static_cast<int64_t>(buffer_.size() / channels_);
+    if (ended_ && !warnedEnd_ && pos + count > decodedEnd_ && decodedEnd_ + kSampleRate / 10 < lengthSamples_) {
+        warnedEnd_ = true;
+        KALVO_LOG(KALVO_LOG_WARNING, "War: The sound of %s ends at %.2f s of %.2f s: silence follows", path_.c_str(),
+                  double(decodedEnd_) / kSampleRate, double(lengthSamples_) / kSampleRate);
+    }
     for (int64_t i = std::max<int64_t>(pos, bufferStart_); i < std::min<int64_t>(pos + count, bufferStart_ + available); ++i) {
-        size_t from = static_cast<size_t>(i - bufferStart_) * kChannels;
-        size_t to = static_cast<size_t>(i - pos) * kChannels;
-        out[to] = buffer_[from];
-        out[to + 1] = buffer_[from + 1];
+        size_t from = static_cast<size_t>(i - bufferStart_) * channels_;
+        size_t to = static_cast<size_t>(i - pos) * channels_;
+        for (int c = 0; c < channels_; ++c)
+            out[to + c] = buffer_[from + c];
     }
     // Drop what lies well behind the reading position.
     int64_t drop = std::min<int64_t>(available, pos - kKeepBehind - bufferStart_);
     if (drop > 0) {
-        buffer_.erase(buffer_.begin(), buffer_.begin() + drop * kChannels);
+        buffer_.erase(buffer_.begin(), buffer_.begin() + drop * channels_);
         bufferStart_ += drop;
     }
 }

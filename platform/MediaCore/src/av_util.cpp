@@ -1,14 +1,18 @@
 #include "av_util.h"
 
 #include "base_exception.h"
+#include "kalvo_log.h"
 
 extern "C" {
 #include <libavutil/display.h>
 #include <libavutil/error.h>
 }
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <mutex>
+#include <sys/stat.h>
 
 namespace MediaCore {
 
@@ -28,6 +32,9 @@ void QuietFfmpegLog()
 FormatPtr OpenMediaFile(const std::string& path, const char* source)
 {
     QuietFfmpegLog();
+    struct stat st {};
+    if (stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 0)
+        KALVO_THROW(KALVO_ERR_BAD_FILE, "Err: Cannot open media file " + path + ": the file is empty", source);
     AVFormatContext* raw = nullptr;
     int error = avformat_open_input(&raw, path.c_str(), nullptr, nullptr);
     if (error < 0)
@@ -72,6 +79,106 @@ int StreamRotation(const AVStream* stream)
         return 0;
     int clockwise = static_cast<int>(std::lround(-counterClockwise / 90.0)) * 90;
     return ((clockwise % 360) + 360) % 360;
+}
+
+int64_t FileOriginUs(const AVFormatContext* format)
+{
+    int64_t origin = AV_NOPTS_VALUE;
+    for (unsigned i = 0; i < format->nb_streams; ++i) {
+        const AVStream* s = format->streams[i];
+        AVMediaType type = s->codecpar->codec_type;
+        bool picture = type == AVMEDIA_TYPE_VIDEO && !(s->disposition & AV_DISPOSITION_ATTACHED_PIC);
+        if ((!picture && type != AVMEDIA_TYPE_AUDIO) || s->start_time == AV_NOPTS_VALUE)
+            continue;
+        int64_t us = ToMicroseconds(s->start_time, s->time_base);
+        if (origin == AV_NOPTS_VALUE || us < origin)
+            origin = us;
+    }
+    if (origin != AV_NOPTS_VALUE)
+        return origin;
+    return format->start_time != AV_NOPTS_VALUE ? format->start_time : 0;
+}
+
+int64_t StreamStartUs(const AVFormatContext* format, const AVStream* stream)
+{
+    if (stream->start_time == AV_NOPTS_VALUE)
+        return 0;
+    return std::max<int64_t>(0, ToMicroseconds(stream->start_time, stream->time_base) - FileOriginUs(format));
+}
+
+std::vector<int64_t> StreamEndsUs(AVFormatContext* format)
+{
+    const int64_t origin = FileOriginUs(format);
+    std::vector<int64_t> ends(format->nb_streams, -1);
+    bool measure = false;
+    for (unsigned i = 0; i < format->nb_streams; ++i) {
+        const AVStream* s = format->streams[i];
+        if (s->duration > 0 && s->duration != AV_NOPTS_VALUE)
+            ends[i] = StreamStartUs(format, s) + ToMicroseconds(s->duration, s->time_base);
+        else if (s->discard < AVDISCARD_ALL)
+            measure = true;
+    }
+    if (!measure || !(format->pb && (format->pb->seekable & AVIO_SEEKABLE_NORMAL)))
+        return ends;
+    // The container's own length counts from its start, which may not be
+    // the streams' (negative or late time stamps): read the last seconds.
+    int64_t end = format->duration > 0 ? format->duration + (format->start_time != AV_NOPTS_VALUE ? format->start_time : 0)
+                                       : INT64_MAX / 2;
+    const int64_t kTail = 5 * int64_t(AV_TIME_BASE);
+    int64_t from = end == INT64_MAX / 2 ? INT64_MIN : end - kTail;
+    if (avformat_seek_file(format, -1, INT64_MIN, from, from, 0) < 0)
+        avformat_seek_file(format, -1, INT64_MIN, INT64_MIN, INT64_MIN, 0);
+    PacketPtr packet(av_packet_alloc());
+    std::vector<int64_t> measured(format->nb_streams, -1);
+    while (av_read_frame(format, packet.get()) >= 0) {
+        const AVStream* s = format->streams[packet->stream_index];
+        int64_t pts = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
+        if (pts != AV_NOPTS_VALUE) {
+            int64_t us = ToMicroseconds(pts + std::max<int64_t>(0, packet->duration), s->time_base) - origin;
+            measured[packet->stream_index] = std::max(measured[packet->stream_index], us);
+        }
+        av_packet_unref(packet.get());
+    }
+    for (unsigned i = 0; i < format->nb_streams; ++i)
+        if (ends[i] < 0 && measured[i] > 0)
+            ends[i] = measured[i];
+    avformat_seek_file(format, -1, INT64_MIN, INT64_MIN, INT64_MIN, 0);
+    return ends;
+}
+
+int64_t ReadableEndUs(AVFormatContext* format, AVStream* stream)
+{
+    int64_t size = format->pb ? avio_size(format->pb) : -1;
+    int count = avformat_index_get_entries_count(stream);
+    if (size <= 0 || count <= 0)
+        return -1;
+    auto fits = [size](const AVIndexEntry* e) { return e->pos + e->size <= size; };
+    if (fits(avformat_index_get_entry(stream, count - 1)))
+        return -1;
+    for (int i = count - 1; i >= 0; --i) {
+        const AVIndexEntry* e = avformat_index_get_entry(stream, i);
+        if (fits(e) && e->timestamp != AV_NOPTS_VALUE)
+            return std::max<int64_t>(0, ToMicroseconds(e->timestamp, stream->time_base) - FileOriginUs(format));
+    }
+    return 0;
+}
+
+int64_t StreamEndUs(AVFormatContext* format, AVStream* stream)
+{
+    int64_t origin = FileOriginUs(format);
+    int64_t end = StreamEndsUs(format)[stream->index];
+    if (format->duration > 0)
+        end = std::max(end, format->duration + (format->start_time != AV_NOPTS_VALUE ? format->start_time : origin) -
+                                origin);
+    return std::max<int64_t>(0, end);
+}
+
+void WarnDamaged(const std::string& path, int64_t us, bool* warned)
+{
+    if (*warned)
+        return;
+    *warned = true;
+    KALVO_LOG(KALVO_LOG_WARNING, "War: Damaged data in %s near %.2f s was skipped", path.c_str(), us / 1e6);
 }
 
 int64_t ToMicroseconds(int64_t ts, AVRational timeBase)

@@ -17,10 +17,15 @@ namespace MediaCore {
 
 namespace {
 const char* const kSource = "MediaCore\\Source";
+const int64_t kSoundOverrunUs = 100000;
+const int64_t kMaxPicturePixels = 100000000;
 
 class StillSource final : public ClipSource {
 public:
-    StillSource(Picture picture, int64_t durationUs) : picture_(std::move(picture)), durationUs_(durationUs) {}
+    StillSource(Picture picture, int64_t durationUs, int channels)
+        : picture_(std::move(picture)), durationUs_(durationUs), channels_(channels)
+    {
+    }
     bool HasVideo() const override { return true; }
     bool HasAudio() const override { return false; }
     int Width() const override { return picture_->width; }
@@ -28,32 +33,40 @@ public:
     AVRational FrameRate() const override { return AVRational{25, 1}; }
     int64_t DurationUs() const override { return durationUs_; }
     Picture PictureAt(int64_t) override { return picture_; }
-    void AudioAt(int64_t, int count, int16_t* out) override { std::fill(out, out + count * kChannels, int16_t(0)); }
+    void AudioAt(int64_t, int count, int16_t* out) override { std::fill(out, out + count * channels_, int16_t(0)); }
     const char* ImporterName() const override { return "ImageImporter"; }
 
 private:
     Picture picture_;
     int64_t durationUs_;
+    int channels_;
 };
 
 class FileSource final : public ClipSource {
 public:
-    FileSource(const std::string& path, int videoId, int audioId, const ClipOptions& options)
+    FileSource(const std::string& path, int movie, int videoId, int audioId, const ClipOptions& options)
     {
         MediaProbe probe = ProbeMedia(path);
-        const StreamProbe* video = options.wantVideo ? probe.Select(1, videoId) : nullptr;
-        const StreamProbe* audio = options.wantAudio ? probe.Select(2, audioId) : nullptr;
+        if (movie >= probe.MovieCount())
+            KALVO_THROW(KALVO_ERR_BAD_FILE, "Err: " + path + " has no movie " + std::to_string(movie), kSource);
+        const StreamProbe* video = options.wantVideo ? probe.Select(1, videoId, movie) : nullptr;
+        const StreamProbe* audio = options.wantAudio ? probe.Select(2, audioId, movie) : nullptr;
         if (video) {
             video_ = std::make_unique<VideoReader>(path, video->index, options.deinterlace, options.threads);
+            if (video->interlaced && !options.deinterlace)
+                fieldOrder_ = video->bottomFirst ? 2 : 1;
             durationUs_ = video_->DurationUs();
         }
         if (audio) {
-            audio_ = std::make_unique<AudioReader>(path, audio->index);
-            // A movie lasts as long as its pictures; sound alone sets the length
-            // only without them.
-            if (durationUs_ <= 0)
-                durationUs_ = av_rescale(audio_->LengthSamples(), AV_TIME_BASE, kSampleRate);
+            audio_ = std::make_unique<AudioReader>(path, audio->index, options.channels);
+            // Sound that runs on past the pictures plays over the last one,
+            // so nothing is lost; an encoder's padding of a few ms at the
+            // end of the sound does not count.
+            int64_t soundUs = av_rescale(audio_->LengthSamples(), AV_TIME_BASE, kSampleRate);
+            if (soundUs > durationUs_ + kSoundOverrunUs)
+                durationUs_ = soundUs;
         }
+        channels_ = options.channels;
         if (!video_ && !audio_)
             KALVO_THROW(KALVO_ERR_BAD_FILE, "No Video StreamInfo: " + path + " has no usable stream", kSource);
         if (durationUs_ <= 0)
@@ -82,8 +95,9 @@ public:
         if (audio_)
             audio_->Read(pos, count, out);
         else
-            std::fill(out, out + count * kChannels, int16_t(0));
+            std::fill(out, out + count * channels_, int16_t(0));
     }
+    int FieldOrder() const override { return fieldOrder_; }
     const char* ImporterName() const override { return "FFImporter"; }
 
 private:
@@ -91,6 +105,8 @@ private:
     std::unique_ptr<AudioReader> audio_;
     Scaler scaler_;
     int64_t durationUs_ = 0;
+    int channels_ = kChannels;
+    int fieldOrder_ = 0;
 };
 
 class NestedSource final : public ClipSource {
@@ -115,6 +131,15 @@ Picture LoadPicture(const std::string& path)
 {
     QImageReader reader(QString::fromUtf8(path.c_str()));
     reader.setAutoTransform(true);
+    // A picture is held as 4 bytes a pixel: refuse one too big to hold
+    // before reading it, rather than run out of memory.
+    QSize size = reader.size();
+    if (size.isValid() && int64_t(size.width()) * size.height() > kMaxPicturePixels)
+        KALVO_THROW(KALVO_ERR_FAILED,
+                    "Err: The picture " + path + " is " + std::to_string(size.width()) + " x " +
+                        std::to_string(size.height()) + " pixels; pictures of up to " +
+                        std::to_string(kMaxPicturePixels / 1000000) + " megapixels can be used",
+                    kSource);
     QImage image = reader.read();
     if (image.isNull())
         KALVO_THROW(KALVO_ERR_BAD_FILE,
@@ -123,6 +148,12 @@ Picture LoadPicture(const std::string& path)
 }
 
 } // namespace
+
+bool IsAnimatedPicture(const std::string& path)
+{
+    QImageReader reader(QString::fromUtf8(path.c_str()));
+    return reader.supportsAnimation() && reader.imageCount() > 1;
+}
 
 bool IsPictureFile(const std::string& path)
 {
@@ -133,9 +164,9 @@ bool IsPictureFile(const std::string& path)
     return reader.canRead();
 }
 
-std::unique_ptr<ClipSource> BlackClipSource(int width, int height, int64_t durationUs)
+std::unique_ptr<ClipSource> BlackClipSource(int width, int height, int64_t durationUs, int channels)
 {
-    return std::make_unique<StillSource>(NewPicture(width, height), durationUs);
+    return std::make_unique<StillSource>(NewPicture(width, height), durationUs, channels);
 }
 
 std::unique_ptr<ClipSource> OpenClipSource(const std::string& name, const std::optional<std::string>& importer,
@@ -153,14 +184,16 @@ std::unique_ptr<ClipSource> OpenClipSource(const std::string& name, const std::o
     // The timeline importer also takes a plain media file as a one-clip timeline.
     if (kind == "SimpleEditImporter" && !seix)
         kind.clear();
-    if (kind == "ImageImporter" || (kind.empty() && !seix && IsPictureFile(path)))
-        return std::make_unique<StillSource>(LoadPicture(path), kStillDurationUs);
+    bool picture = kind == "ImageImporter" || (kind.empty() && !seix && IsPictureFile(path));
+    // An animated picture (GIF, WebP) plays as the movie it is.
+    if (picture && !IsAnimatedPicture(path))
+        return std::make_unique<StillSource>(LoadPicture(path), kStillDurationUs, options.channels);
     if (seix && kind != "FFImporter" && kind != "ImageImporter") {
-        return std::make_unique<NestedSource>(TimelineRenderer::OpenFile(path, chain));
+        return std::make_unique<NestedSource>(TimelineRenderer::OpenFile(path, chain, 1, options.channels));
     }
     int videoId = selection.StreamId(1, -2);
     int audioId = selection.StreamId(2, -2);
-    return std::make_unique<FileSource>(path, videoId, audioId, options);
+    return std::make_unique<FileSource>(path, std::max(-1, selection.movieId), videoId, audioId, options);
 }
 
 } // namespace MediaCore

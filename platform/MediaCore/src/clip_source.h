@@ -4,6 +4,7 @@
 // format (48 kHz stereo 16-bit).
 #pragma once
 
+#include "audio_reader.h"
 #include "picture.h"
 
 #include <cstdint>
@@ -33,8 +34,11 @@ public:
     virtual Picture PictureAt(int64_t us) = 0;
     // In whatever pixel format the source has (the encoder converts once).
     virtual Picture NativePictureAt(int64_t us) { return PictureAt(us); }
-    // Stereo 48 kHz samples from position `pos` (silence where there is none).
+    // 48 kHz samples from position `pos`, interleaved in the channel count
+    // the source was opened with (silence where there is none).
     virtual void AudioAt(int64_t pos, int count, int16_t* out) = 0;
+    // 0 progressive, 1 interlaced top field first, 2 bottom field first.
+    virtual int FieldOrder() const { return 0; }
     // Which importer reads it: "FFImporter", "ImageImporter" or "SimpleEditImporter".
     virtual const char* ImporterName() const = 0;
 };
@@ -44,6 +48,7 @@ struct ClipOptions {
     bool wantVideo = true;
     bool wantAudio = true;
     int threads = 1;
+    int channels = kChannels;   // of the sound read: 2, or 6 for a surround disc
 };
 
 // Opens a source; throws with the pending-error code on failure. An
@@ -54,10 +59,12 @@ std::unique_ptr<ClipSource> OpenClipSource(const std::string& name, const std::o
 
 // A black still of the given size, for pictures that cannot be read inside
 // a timeline.
-std::unique_ptr<ClipSource> BlackClipSource(int width, int height, int64_t durationUs);
+std::unique_ptr<ClipSource> BlackClipSource(int width, int height, int64_t durationUs, int channels = kChannels);
 
 // True when Qt can read the file as a picture.
 bool IsPictureFile(const std::string& path);
+// True for a picture of more than one frame (an animated GIF or WebP).
+bool IsAnimatedPicture(const std::string& path);
 
 // Nominal length of a still picture.
 constexpr int64_t kStillDurationUs = 10000000;

@@ -97,6 +97,7 @@ void ElementPainter::PrepareOverlay(Overlay& o)
 {
     o.prepared = true;
     const SeixOverlay& r = o.record;
+    std::string reason;
     try {
         if (r.source.rfind(kTextSource, 0) == 0) {
             o.still = RenderTextMarkup(ParseTextMarkup(r.markup.value_or("")));
@@ -124,9 +125,10 @@ void ElementPainter::PrepareOverlay(Overlay& o)
         o.usable = !o.still.isNull() || o.video;
     } catch (const CBaseException& e) {
         o.usable = false;
+        reason = ": " + e.message();
     }
     if (!o.usable)
-        KALVO_LOG(KALVO_LOG_WARNING, "overlay %s cannot be drawn; skipped", r.source.c_str());
+        KALVO_LOG(KALVO_LOG_WARNING, "overlay %s cannot be drawn; skipped%s", r.source.c_str(), reason.c_str());
 }
 
 void ElementPainter::DrawOverlay(Overlay& o, QImage& target, int64_t offsetUs)

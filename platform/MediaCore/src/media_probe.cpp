@@ -48,12 +48,22 @@ void MeasureDurations(AVFormatContext* format, MediaProbe* probe)
 
 } // namespace
 
-const StreamProbe* MediaProbe::Select(int type, int id) const
+bool MediaProbe::InMovie(int movie, int index) const
+{
+    if (movie < 0 || programs.empty())
+        return true;
+    if (movie >= static_cast<int>(programs.size()))
+        return false;
+    const std::vector<int>& p = programs[static_cast<size_t>(movie)];
+    return std::find(p.begin(), p.end(), index) != p.end();
+}
+
+const StreamProbe* MediaProbe::Select(int type, int id, int movie) const
 {
     if (id == -1)
         return nullptr;
     for (const StreamProbe& s : streams)
-        if (s.type == type && (id < 0 || s.index == id))
+        if (s.type == type && (id < 0 || s.index == id) && InMovie(movie, s.index))
             return &s;
     return nullptr;
 }
@@ -74,7 +84,21 @@ MediaProbe ProbeMedia(const std::string& path)
         probe.chapters.push_back({av_rescale_q(c->start, c->time_base, AVRational{1, 1000}),
                                   av_rescale_q(c->end, c->time_base, AVRational{1, 1000}), Tag(c->metadata, "title")});
     }
+    if (format->nb_programs > 1)
+        for (unsigned p = 0; p < format->nb_programs; ++p) {
+            const AVProgram* program = format->programs[p];
+            std::vector<int> indexes(program->stream_index, program->stream_index + program->nb_stream_indexes);
+            if (!indexes.empty())
+                probe.programs.push_back(indexes);
+        }
+    if (probe.programs.size() == 1)
+        probe.programs.clear();
     bool missingDuration = false;
+    // Stream ends after the file's time origin, which a container's own
+    // length misses when its streams start at different times.
+    std::vector<int64_t> ends = StreamEndsUs(format.get());
+    double fileEnd = 0;
+    double readableEnd = -1;
     for (unsigned i = 0; i < format->nb_streams; ++i) {
         AVStream* stream = format->streams[i];
         const AVCodecParameters* par = stream->codecpar;
@@ -95,8 +119,12 @@ MediaProbe ProbeMedia(const std::string& path)
         s.isDefault = (stream->disposition & AV_DISPOSITION_DEFAULT) != 0;
         if (stream->duration > 0 && stream->duration != AV_NOPTS_VALUE)
             s.durationSec = stream->duration * av_q2d(stream->time_base);
+        else if (s.type != 3 && ends[i] > 0)
+            s.durationSec = (ends[i] - StreamStartUs(format.get(), stream)) / 1e6;
         else if (s.type != 3)
             s.durationSec = probe.durationSec;
+        if (s.type != 3 && ends[i] > 0)
+            fileEnd = std::max(fileEnd, ends[i] / 1e6);
         if (s.type == 1) {
             s.rotation = StreamRotation(stream);
             bool sideways = s.rotation == 90 || s.rotation == 270;
@@ -108,16 +136,27 @@ MediaProbe ProbeMedia(const std::string& path)
             AVRational sar = av_guess_sample_aspect_ratio(format.get(), stream, nullptr);
             s.sampleAspect = sar.num > 0 && sar.den > 0 ? sar : AVRational{1, 1};
             s.interlaced = par->field_order != AV_FIELD_PROGRESSIVE && par->field_order != AV_FIELD_UNKNOWN;
+            s.bottomFirst = par->field_order == AV_FIELD_BB || par->field_order == AV_FIELD_TB;
             s.bitsPerSample = par->bits_per_raw_sample;
         } else if (s.type == 2) {
             s.sampleRate = par->sample_rate;
             s.channels = par->ch_layout.nb_channels;
             s.bitsPerSample = av_get_bytes_per_sample(static_cast<AVSampleFormat>(par->format)) * 8;
         }
+        // A cut-short download: report what it still holds.
+        int64_t readable = s.type != 3 ? ReadableEndUs(format.get(), stream) : -1;
+        if (readable >= 0) {
+            s.durationSec = std::min(s.durationSec, (readable - StreamStartUs(format.get(), stream)) / 1e6);
+            s.durationSec = std::max(s.durationSec, 1e-3);
+            readableEnd = std::max(readableEnd, readable / 1e6);
+        }
         if (s.type != 3 && s.durationSec <= 0)
             missingDuration = true;
         probe.streams.push_back(s);
     }
+    probe.durationSec = std::max(probe.durationSec, fileEnd);
+    if (readableEnd >= 0)
+        probe.durationSec = std::min(probe.durationSec, readableEnd);
     if (missingDuration)
         MeasureDurations(format.get(), &probe);
     if (probe.durationSec <= 0)

@@ -29,6 +29,7 @@ struct StreamProbe {
     double durationSec = 0.0;
     bool isDefault = false;
     bool interlaced = false;
+    bool bottomFirst = false;      // interlaced, bottom field shown first
     int rotation = 0;
 };
 
@@ -47,10 +48,19 @@ struct MediaProbe {
     std::vector<StreamProbe> streams;
     std::vector<std::pair<std::string, std::string>> metadata;
     std::vector<ChapterProbe> chapters;
+    // The stream indexes of each program of a file that holds more than one
+    // (a broadcast transport stream): each program is a movie of its own.
+    std::vector<std::vector<int>> programs;
 
-    // The stream chosen by a selection id: a given index, or (for `missing`
-    // = -2) the first stream of the type; null for -1 or no such stream.
-    const StreamProbe* Select(int type, int id) const;
+    // The number of movies: one per program, else one.
+    int MovieCount() const { return programs.empty() ? 1 : static_cast<int>(programs.size()); }
+    // True when the stream belongs to the movie (any movie id below 0 takes
+    // every stream).
+    bool InMovie(int movie, int index) const;
+    // The stream chosen by a selection id within a movie: a given index, or
+    // (for `missing` = -2) the movie's first stream of the type; null for -1
+    // or no such stream.
+    const StreamProbe* Select(int type, int id, int movie = -1) const;
 };
 
 // Reads the file's headers; streams without a duration are measured by

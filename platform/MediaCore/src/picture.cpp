@@ -7,6 +7,7 @@
 
 extern "C" {
 #include <libavutil/imgutils.h>
+#include <libavutil/pixdesc.h>
 #include <libswscale/swscale.h>
 }
 
@@ -88,21 +89,99 @@ Picture PadPicture(const Picture& picture, int left, int top, int right, int bot
     return out;
 }
 
+namespace {
+
+int SourceMatrix(const AVFrame* picture)
+{
+    switch (picture->colorspace) {
+    case AVCOL_SPC_BT709:
+        return SWS_CS_ITU709;
+    case AVCOL_SPC_FCC:
+        return SWS_CS_FCC;
+    case AVCOL_SPC_SMPTE240M:
+        return SWS_CS_SMPTE240M;
+    case AVCOL_SPC_BT2020_NCL:
+    case AVCOL_SPC_BT2020_CL:
+        return SWS_CS_BT2020;
+    case AVCOL_SPC_BT470BG:
+    case AVCOL_SPC_SMPTE170M:
+        return SWS_CS_ITU601;
+    default:
+        // Unnamed: HD pictures are BT.709, SD ones BT.601, as players assume.
+        return picture->height > 576 ? SWS_CS_ITU709 : SWS_CS_ITU601;
+    }
+}
+
+bool FullRange(const AVFrame* picture)
+{
+    AVPixelFormat f = static_cast<AVPixelFormat>(picture->format);
+    return picture->color_range == AVCOL_RANGE_JPEG || f == AV_PIX_FMT_YUVJ420P || f == AV_PIX_FMT_YUVJ422P ||
+           f == AV_PIX_FMT_YUVJ444P || f == AV_PIX_FMT_YUVJ440P || f == AV_PIX_FMT_YUVJ411P;
+}
+
+bool IsRgb(const AVFrame* picture)
+{
+    const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(picture->format));
+    return d && (d->flags & AV_PIX_FMT_FLAG_RGB);
+}
+
+} // namespace
+
+bool HasDvdColours(const AVFrame* picture)
+{
+    return !IsRgb(picture) && SourceMatrix(picture) == SWS_CS_ITU601 && !FullRange(picture);
+}
+
+void MatchColours(SwsContext* context, const AVFrame* source)
+{
+    bool rgb = IsRgb(source);
+    int matrix = rgb ? SWS_CS_ITU601 : SourceMatrix(source);
+    int full = rgb || FullRange(source) ? 1 : 0;
+    // Unchanged details cost the scaler nothing. The output range flag only counts for YUV output: limited, as DVD-Video.
+    sws_setColorspaceDetails(context, sws_getCoefficients(matrix), full, sws_getCoefficients(SWS_CS_ITU601), 0, 0,
+                             1 << 16, 1 << 16);
+}
+
 Scaler::~Scaler()
 {
     sws_freeContext(context_);
 }
 
-Picture Scaler::Scale(const Picture& picture, int width, int height)
+void ScaleFields(SwsContext* context, const AVFrame* picture, AVFrame* out)
+{
+    for (int field = 0; field < 2; ++field) {
+        const uint8_t* in[4] = {};
+        int inStride[4] = {};
+        uint8_t* to[4] = {};
+        int toStride[4] = {};
+        for (int p = 0; p < 4 && picture->data[p]; ++p) {
+            in[p] = picture->data[p] + (field ? picture->linesize[p] : 0);
+            inStride[p] = picture->linesize[p] * 2;
+        }
+        for (int p = 0; p < 4 && out->data[p]; ++p) {
+            to[p] = out->data[p] + (field ? out->linesize[p] : 0);
+            toStride[p] = out->linesize[p] * 2;
+        }
+        sws_scale(context, in, inStride, 0, picture->height / 2, to, toStride);
+    }
+}
+
+Picture Scaler::Scale(const Picture& picture, int width, int height, bool fields)
 {
     if (picture->format == AV_PIX_FMT_BGRA && picture->width == width && picture->height == height)
         return picture;
     Picture out = NewPicture(width, height);
-    context_ = sws_getCachedContext(context_, picture->width, picture->height,
-                                    static_cast<AVPixelFormat>(picture->format), width, height,
+    int parts = fields && picture->height != height ? 2 : 1;
+    context_ = sws_getCachedContext(context_, picture->width, picture->height / parts,
+                                    static_cast<AVPixelFormat>(picture->format), width, height / parts,
                                     AV_PIX_FMT_BGRA, SWS_BICUBIC, nullptr, nullptr, nullptr);
     if (!context_)
         KALVO_THROW(KALVO_ERR_FAILED, "Err: Cannot scale a picture", kSource);
+    MatchColours(context_, picture.get());
+    if (parts == 2) {
+        ScaleFields(context_, picture.get(), out.get());
+        return out;
+    }
     sws_scale(context_, picture->data, picture->linesize, 0, picture->height, out->data, out->linesize);
     return out;
 }

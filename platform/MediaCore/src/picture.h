@@ -27,6 +27,18 @@ Picture CopyPicture(const Picture& picture);
 Picture CropPicture(const Picture& picture, int left, int top, int right, int bottom);
 // Adds black borders; negative margins cut the picture instead.
 Picture PadPicture(const Picture& picture, int left, int top, int right, int bottom);
+// True when a YUV picture already has the colours a DVD stores: the
+// BT.601 matrix (or none given, at SD height) and limited range.
+bool HasDvdColours(const AVFrame* picture);
+// Tells a scaler the source picture's matrix and range (BT.709 for HD
+// pictures that name none) and that YUV output is BT.601 limited range, as
+// DVD-Video stores it.
+void MatchColours(SwsContext* context, const AVFrame* source);
+
+// Scales each field of an interlaced picture into the same field of `out`,
+// with a context made for half the heights, so the fields stay apart.
+void ScaleFields(SwsContext* context, const AVFrame* picture, AVFrame* out);
+
 // A scaler that keeps its FFmpeg context between pictures of one size.
 class Scaler {
 public:
@@ -34,8 +46,9 @@ public:
     ~Scaler();
     Scaler(const Scaler&) = delete;
     Scaler& operator=(const Scaler&) = delete;
-    // BGRA at width x height, from a picture in any pixel format.
-    Picture Scale(const Picture& picture, int width, int height);
+    // BGRA at width x height, from a picture in any pixel format; with
+    // `fields`, an interlaced picture is scaled one field at a time.
+    Picture Scale(const Picture& picture, int width, int height, bool fields = false);
     // BGRA at the same size.
     Picture ToBgra(const Picture& picture) { return Scale(picture, picture->width, picture->height); }
 

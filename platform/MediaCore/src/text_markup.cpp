@@ -1,6 +1,9 @@
 #include "text_markup.h"
 
+#include "base_exception.h"
 #include "kalvo_log.h"
+
+#include <QColor>
 
 #include <QFont>
 #include <QFontMetrics>
@@ -14,6 +17,8 @@
 namespace MediaCore {
 
 namespace {
+
+const char* const kSource = "MediaCore\\Text";
 
 std::string Decode(const std::string& text)
 {
@@ -35,6 +40,25 @@ std::string Decode(const std::string& text)
             out += text[i++];
     }
     return out;
+}
+
+
+unsigned ColourValue(const std::string& value)
+{
+    std::string hex = !value.empty() && value[0] == '#' ? value.substr(1) : value;
+    char* end = nullptr;
+    unsigned long argb = strtoul(hex.c_str(), &end, 16);
+    bool isHex = !hex.empty() && hex.size() <= 8 && end && *end == '\0';
+    if (isHex && (value[0] == '#' || hex.size() == 6 || hex.size() == 8))
+        return static_cast<unsigned>(hex.size() <= 6 ? (argb | 0xFF000000ul) : argb);
+    // Every colour name Qt knows (the SVG names, "transparent") and its
+    // "#RGB" forms.
+    QString name = QString::fromUtf8(value.c_str()).trimmed();
+    if (QColor::isValidColor(name))
+        return QColor(name).rgba();
+    if (isHex)
+        return static_cast<unsigned>(hex.size() <= 6 ? (argb | 0xFF000000ul) : argb);
+    KALVO_THROW(KALVO_ERR_INVALID_ARG, "Err: Unknown colour \"" + value + "\" in a text", kSource);
 }
 
 } // namespace
@@ -81,11 +105,7 @@ TextMarkup ParseTextMarkup(const std::string& markup)
             if (size > 0 && size < 2000)
                 result.pixelSize = size;
         } else if (name == "color") {
-            std::string hex = value[0] == '#' ? value.substr(1) : value;
-            char* end = nullptr;
-            unsigned long argb = strtoul(hex.c_str(), &end, 16);
-            if (end && *end == '\0' && !hex.empty())
-                result.argb = static_cast<unsigned>(hex.size() <= 6 ? (argb | 0xFF000000ul) : argb);
+            result.argb = ColourValue(value);
         } else if (name == "face") {
             if (!value.empty())
                 result.face = QString::fromUtf8(value.c_str());

@@ -21,7 +21,9 @@ struct TextMarkup {
     QString text;
 };
 
-// Never fails: markup that does not parse is taken as plain text.
+// Markup that does not parse is taken as plain text. A colour is "#RRGGBB",
+// "#AARRGGBB" or any colour name Qt knows ("red"); an unknown name throws
+// 10021010 naming it.
 TextMarkup ParseTextMarkup(const std::string& markup);
 // The text at its natural size on a transparent picture. Needs a
 // QGuiApplication; returns a null image (and logs) without one.

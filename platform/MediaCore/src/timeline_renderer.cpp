@@ -40,9 +40,10 @@ std::string CanonicalPath(const std::string& path)
 
 // Reads `count` samples at offset `offset` of the region [from, to) of a
 // source: looped over the region, or silent after its end.
-void ReadRegion(ClipSource* source, int64_t from, int64_t to, bool loop, int64_t offset, int count, int16_t* out)
+void ReadRegion(ClipSource* source, int64_t from, int64_t to, bool loop, int64_t offset, int count, int channels,
+                int16_t* out)
 {
-    std::fill(out, out + static_cast<size_t>(count) * kChannels, int16_t(0));
+    std::fill(out, out + static_cast<size_t>(count) * channels, int16_t(0));
     int64_t length = to - from;
     if (length <= 0)
         return;
@@ -54,7 +55,7 @@ void ReadRegion(ClipSource* source, int64_t from, int64_t to, bool loop, int64_t
         else if (at >= length)
             return;
         int n = static_cast<int>(std::min<int64_t>(count - done, length - at));
-        source->AudioAt(from + at, n, out + static_cast<size_t>(done) * kChannels);
+        source->AudioAt(from + at, n, out + static_cast<size_t>(done) * channels);
         done += n;
     }
 }
@@ -83,7 +84,7 @@ AVRational FrameRateFromDouble(double fps)
 }
 
 std::unique_ptr<TimelineRenderer> TimelineRenderer::OpenFile(const std::string& path, const NestingChain& chain,
-                                                             int threads)
+                                                             int threads, int channels)
 {
     std::string canonical = CanonicalPath(path);
     if (chain.files.size() >= kMaxNesting ||
@@ -91,11 +92,11 @@ std::unique_ptr<TimelineRenderer> TimelineRenderer::OpenFile(const std::string& 
         KALVO_THROW(KALVO_ERR_FAILED, "War: seix nesting error: " + path, kSource);
     NestingChain inner = chain;
     inner.files.push_back(canonical);
-    return std::make_unique<TimelineRenderer>(LoadSeixFile(path), inner, threads);
+    return std::make_unique<TimelineRenderer>(LoadSeixFile(path), inner, threads, channels);
 }
 
-TimelineRenderer::TimelineRenderer(SeixTimeline timeline, const NestingChain& chain, int threads)
-    : timeline_(std::move(timeline)), chain_(chain), threads_(std::max(1, threads))
+TimelineRenderer::TimelineRenderer(SeixTimeline timeline, const NestingChain& chain, int threads, int channels)
+    : timeline_(std::move(timeline)), chain_(chain), threads_(std::max(1, threads)), channels_(std::max(1, channels))
 {
     OpenSegments();
     ChooseGeometry();
@@ -109,6 +110,7 @@ void TimelineRenderer::OpenSegments()
     if (replaced) {
         ClipOptions options;
         options.wantVideo = false;
+        options.channels = channels_;
         audioFile_ = OpenClipSource(timeline_.audioFile->path, timeline_.audioFile->importer, options, chain_);
     }
     int64_t start = 0;
@@ -117,6 +119,7 @@ void TimelineRenderer::OpenSegments()
         ClipOptions options;
         options.deinterlace = s.deinterlace;
         options.threads = threads_;
+        options.channels = channels_;
         options.wantVideo = timeline_.type != 2;
         options.wantAudio = !replaced && !s.clip.audioSource;
         try {
@@ -130,14 +133,21 @@ void TimelineRenderer::OpenSegments()
             KALVO_LOG(KALVO_LOG_WARNING, "%s; drawn black", e.message().c_str());
             int w = s.mediaFormat[1] ? static_cast<int>(s.mediaFormat[1]) : 720;
             int h = s.mediaFormat[2] ? static_cast<int>(s.mediaFormat[2]) : 576;
-            segment.source = BlackClipSource(w, h, kStillDurationUs);
+            segment.source = BlackClipSource(w, h, kStillDurationUs, channels_);
         }
         if (s.clip.audioSource && !replaced) {
             ClipOptions audio;
             audio.wantVideo = false;
+            audio.channels = channels_;
             segment.music = OpenClipSource(*s.clip.audioSource, s.clip.audioImporter, audio, chain_);
         }
         int64_t clipStart = MsToUs(s.clip.startMs);
+        int64_t sourceLength = segment.source->DurationUs();
+        if (clipStart > 0 && sourceLength > 0 && clipStart >= sourceLength && segment.source->HasVideo() &&
+            std::string(segment.source->ImporterName()) == "FFImporter")
+            KALVO_LOG(KALVO_LOG_WARNING,
+                      "War: The clip of %s starts at %.2f s, past its end at %.2f s: its last picture is shown",
+                      s.clip.source.c_str(), clipStart / 1e6, sourceLength / 1e6);
         if (s.clip.endMs >= 0)
             segment.lengthUs = std::max<int64_t>(0, MsToUs(s.clip.endMs) - clipStart);
         else if (s.hasMediaFormat && s.mediaFormat[0] > 0 && s.mediaFormat[0] < INT32_MAX)
@@ -185,6 +195,13 @@ void TimelineRenderer::ChooseGeometry()
     auto [w, h] = EditedPictureSize(*first, *source, *segments_[0].painter);
     width_ = std::max(1, w + c.pad[0] + c.pad[2]);
     height_ = std::max(1, h + c.pad[1] + c.pad[3]);
+}
+
+int TimelineRenderer::FieldOrder() const
+{
+    if (segments_.empty() || !HasVideo() || timeline_.segments[0].deinterlace)
+        return 0;
+    return segments_[0].source->FieldOrder();
 }
 
 void TimelineRenderer::SetOutputSize(int width, int height)
@@ -242,7 +259,7 @@ Picture TimelineRenderer::VideoAt(int64_t us, bool anyFormat)
         picture = canvasScaler_.Scale(picture, static_cast<int>(s.mediaFormat[1]), static_cast<int>(s.mediaFormat[2]));
     picture = segment.painter->Paint(picture, offset, segment.lengthUs);
     picture = PadPicture(picture, s.clip.pad[0], s.clip.pad[1], s.clip.pad[2], s.clip.pad[3]);
-    return outputScaler_.Scale(picture, width_, height_);
+    return outputScaler_.Scale(picture, width_, height_, FieldOrder() != 0);
 }
 
 void TimelineRenderer::SegmentAudio(int index, int64_t offset, int count, int16_t* out)
@@ -255,19 +272,19 @@ void TimelineRenderer::SegmentAudio(int index, int64_t offset, int count, int16_
         int64_t origin = UsToSamples(MsToUs(timeline_.segments[0].clip.startMs));
         int64_t at = origin + UsToSamples(segment.startUs) + offset;
         ReadRegion(audioFile_.get(), 0, UsToSamples(audioFile_->DurationUs()), timeline_.audioFile->loop != 0, at,
-                   count, out);
+                   count, channels_, out);
     } else if (segment.music) {
         int64_t from = s.hasAudioRange ? UsToSamples(MsToUs(s.audioRangeStartMs)) : 0;
         int64_t to = s.hasAudioRange && s.audioRangeEndMs > s.audioRangeStartMs
                          ? UsToSamples(MsToUs(s.audioRangeEndMs))
                          : UsToSamples(segment.music->DurationUs());
-        ReadRegion(segment.music.get(), from, to, s.clip.audioLoop != 0, offset, count, out);
+        ReadRegion(segment.music.get(), from, to, s.clip.audioLoop != 0, offset, count, channels_, out);
     } else {
         int64_t clipStart = UsToSamples(MsToUs(s.clip.startMs));
         int64_t sourceLength = UsToSamples(segment.source->DurationUs());
         bool wraps = sourceLength > clipStart;
         ReadRegion(segment.source.get(), clipStart, wraps ? sourceLength : clipStart + offset + count, wraps,
-                   offset, count, out);
+                   offset, count, channels_, out);
     }
     // Fades, then volume.
     int64_t length = UsToSamples(segment.lengthUs);
@@ -283,8 +300,8 @@ void TimelineRenderer::SegmentAudio(int index, int64_t offset, int count, int16_
             gain *= double(o) / double(fadeIn);
         if (fadeOut > 0 && length - o < fadeOut)
             gain *= std::max(0.0, double(length - o) / double(fadeOut));
-        for (int c = 0; c < kChannels; ++c) {
-            int16_t& sample = out[i * kChannels + c];
+        for (int c = 0; c < channels_; ++c) {
+            int16_t& sample = out[i * channels_ + c];
             sample = static_cast<int16_t>(std::clamp(std::lround(sample * gain), -32768L, 32767L));
         }
     }
@@ -292,7 +309,7 @@ void TimelineRenderer::SegmentAudio(int index, int64_t offset, int count, int16_
 
 void TimelineRenderer::AudioAt(int64_t pos, int count, int16_t* out)
 {
-    std::fill(out, out + static_cast<size_t>(count) * kChannels, int16_t(0));
+    std::fill(out, out + static_cast<size_t>(count) * channels_, int16_t(0));
     std::vector<int16_t> piece;
     for (size_t i = 0; i < segments_.size(); ++i) {
         int64_t begin = UsToSamples(segments_[i].startUs);
@@ -302,9 +319,9 @@ void TimelineRenderer::AudioAt(int64_t pos, int count, int16_t* out)
         if (from >= to)
             continue;
         int n = static_cast<int>(to - from);
-        piece.assign(static_cast<size_t>(n) * kChannels, 0);
+        piece.assign(static_cast<size_t>(n) * channels_, 0);
         SegmentAudio(static_cast<int>(i), from - begin, n, piece.data());
-        std::copy(piece.begin(), piece.end(), out + (from - pos) * kChannels);
+        std::copy(piece.begin(), piece.end(), out + (from - pos) * channels_);
     }
 }
 

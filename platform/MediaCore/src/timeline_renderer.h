@@ -23,9 +23,10 @@ public:
     // Throws 10021017 for a file that is not a timeline and 10021008
     // "War: seix nesting error" for a cycle or nesting deeper than 16.
     static std::unique_ptr<TimelineRenderer> OpenFile(const std::string& path, const NestingChain& chain = {},
-                                                      int threads = 1);
-    // Opens every clip to learn its length and size.
-    TimelineRenderer(SeixTimeline timeline, const NestingChain& chain, int threads = 1);
+                                                      int threads = 1, int channels = kChannels);
+    // Opens every clip to learn its length and size. The sound comes in
+    // `channels` channels: stereo, or 5.1 for a surround disc.
+    TimelineRenderer(SeixTimeline timeline, const NestingChain& chain, int threads = 1, int channels = kChannels);
     ~TimelineRenderer();
     TimelineRenderer(const TimelineRenderer&) = delete;
     TimelineRenderer& operator=(const TimelineRenderer&) = delete;
@@ -42,6 +43,11 @@ public:
     // The segment playing at `us` (the last one at or after the end; -1 when empty).
     int SegmentAt(int64_t us) const;
 
+    // How the title's pictures are made: the field order of segment 0's
+    // source when it is interlaced and not deinterlaced (0 progressive, 1
+    // top field first, 2 bottom field first).
+    int FieldOrder() const;
+
     // Renders at another size (the encoder asks for the disc's picture size).
     void SetOutputSize(int width, int height);
 
@@ -49,7 +55,8 @@ public:
     // `anyFormat`, a segment without edits may hand out the source's own
     // picture (any pixel format and size) for the caller to convert once.
     Picture VideoAt(int64_t us, bool anyFormat = false);
-    // `count` stereo sample frames from 48 kHz position `pos`.
+    int Channels() const { return channels_; }
+    // `count` sample frames from 48 kHz position `pos`, `Channels()` each.
     void AudioAt(int64_t pos, int count, int16_t* out);
 
 private:
@@ -68,6 +75,7 @@ private:
     SeixTimeline timeline_;
     NestingChain chain_;
     int threads_ = 1;
+    int channels_ = kChannels;
     std::vector<Segment> segments_;
     std::unique_ptr<ClipSource> audioFile_;
     int width_ = 720;

@@ -2,6 +2,7 @@
 
 #include "base_exception.h"
 #include "deinterlace.h"
+#include "kalvo_log.h"
 
 #include <algorithm>
 
@@ -14,6 +15,7 @@ const char* const kSource = "MediaCore\\VideoReader";
 const int64_t kSlackUs = 500;
 // Further ahead than this a seek is cheaper than decoding forward.
 const int64_t kForwardLimitUs = 3000000;
+const int kMaxFailuresInRow = 1000;
 } // namespace
 
 VideoReader::VideoReader(const std::string& path, int streamIndex, bool deinterlace, int threads)
@@ -45,15 +47,10 @@ VideoReader::VideoReader(const std::string& path, int streamIndex, bool deinterl
     AVRational rate = stream_->avg_frame_rate.num > 0 ? stream_->avg_frame_rate : stream_->r_frame_rate;
     if (rate.num > 0 && rate.den > 0)
         frameRate_ = rate;
-    startPts_ = stream_->start_time != AV_NOPTS_VALUE ? stream_->start_time : 0;
-    if (stream_->duration > 0 && stream_->duration != AV_NOPTS_VALUE)
-        durationUs_ = ToMicroseconds(stream_->duration, stream_->time_base);
-    else if (format_->duration > 0) {
-        // The container's length counts from its earliest stream.
-        int64_t late = ToMicroseconds(startPts_, stream_->time_base) -
-                       (format_->start_time != AV_NOPTS_VALUE ? format_->start_time : 0);
-        durationUs_ = format_->duration - std::max<int64_t>(0, late);
-    }
+    originUs_ = FileOriginUs(format_.get());
+    durationUs_ = StreamEndUs(format_.get(), stream_);
+    // Measuring may have read the end of the file.
+    Seek(0);
 }
 
 VideoReader::~VideoReader() = default;
@@ -90,8 +87,7 @@ bool VideoReader::PullFiltered(Timed* out)
     if (!frame)
         return false;
     AVRational tb = graph_->OutputTimeBase();
-    int64_t us = frame->pts != AV_NOPTS_VALUE ? ToMicroseconds(frame->pts, tb) - ToMicroseconds(startPts_, stream_->time_base)
-                                              : lastUs_ + 1;
+    int64_t us = frame->pts != AV_NOPTS_VALUE ? ToMicroseconds(frame->pts, tb) - originUs_ : lastUs_ + 1;
     lastUs_ = us;
     out->picture = WrapFrame(frame);
     out->us = us;
@@ -100,6 +96,7 @@ bool VideoReader::PullFiltered(Timed* out)
 
 bool VideoReader::Decode(Timed* out)
 {
+    int failures = 0;
     while (true) {
         if (PullFiltered(out))
             return true;
@@ -111,9 +108,8 @@ bool VideoReader::Decode(Timed* out)
             frame->pts = frame->best_effort_timestamp;
             if (!filtered_) {
                 // Pictures that need no filter go out as decoded.
-                int64_t us = frame->pts != AV_NOPTS_VALUE
-                                 ? ToMicroseconds(frame->pts - startPts_, stream_->time_base)
-                                 : lastUs_ + 1;
+                int64_t us = frame->pts != AV_NOPTS_VALUE ? ToMicroseconds(frame->pts, stream_->time_base) - originUs_
+                                                          : lastUs_ + 1;
                 lastUs_ = us;
                 out->picture = WrapFrame(frame);
                 out->us = us;
@@ -137,8 +133,14 @@ bool VideoReader::Decode(Timed* out)
             }
             return false;
         }
-        if (error != AVERROR(EAGAIN))
-            KALVO_THROW(KALVO_ERR_BAD_FILE, "Err: Cannot decode " + path_ + ": " + AvErrorText(error), kSource);
+        if (error != AVERROR(EAGAIN)) {
+            // Damaged data: skip it and go on, as players do (a decoder that
+            // only fails has nothing more to give).
+            WarnDamaged(path_, lastUs_, &warnedDamage_);
+            if (++failures > kMaxFailuresInRow)
+                return false;
+            continue;
+        }
         // The decoder wants more input.
         if (demuxEnded_) {
             if (!decoderFlushed_) {
@@ -164,9 +166,10 @@ bool VideoReader::Decode(Timed* out)
 
 void VideoReader::Seek(int64_t us)
 {
-    int64_t target = startPts_ + FromMicroseconds(us, stream_->time_base);
+    int64_t target = FromMicroseconds(originUs_ + us, stream_->time_base);
+    int64_t first = stream_->start_time != AV_NOPTS_VALUE ? stream_->start_time : 0;
     if (av_seek_frame(format_.get(), stream_->index, target, AVSEEK_FLAG_BACKWARD) < 0)
-        av_seek_frame(format_.get(), stream_->index, startPts_, AVSEEK_FLAG_BACKWARD | AVSEEK_FLAG_ANY);
+        av_seek_frame(format_.get(), stream_->index, first, AVSEEK_FLAG_BACKWARD | AVSEEK_FLAG_ANY);
     avcodec_flush_buffers(decoder_.get());
     graph_.reset();
     demuxEnded_ = decoderFlushed_ = filterFlushed_ = ended_ = false;
@@ -197,6 +200,11 @@ Picture VideoReader::PictureAt(int64_t us)
         (ended_ && us + kSlackUs < current_.us))
         Seek(us);
     Advance(us);
+    if (ended_ && haveCurrent_ && !warnedEnd_ && us > current_.us + 2 * FrameUs() && current_.us + FrameUs() < durationUs_) {
+        warnedEnd_ = true;
+        KALVO_LOG(KALVO_LOG_WARNING, "War: The pictures of %s end at %.2f s of %.2f s: the last one is held",
+                  path_.c_str(), current_.us / 1e6, durationUs_ / 1e6);
+    }
     if (haveCurrent_)
         return current_.picture;
     if (haveNext_)

@@ -28,8 +28,9 @@ public:
     AVRational FrameRate() const { return frameRate_; }
     int64_t DurationUs() const { return durationUs_; }
 
-    // The picture shown at `us` microseconds after the stream's first picture;
-    // the last picture after the end. Throws when the stream yields none.
+    // The picture shown at `us` microseconds after the file's time origin
+    // (the first picture before the stream starts, the last after its end).
+    // Throws when the stream yields none.
     Picture PictureAt(int64_t us);
 
 private:
@@ -45,6 +46,7 @@ private:
     bool Decode(Timed* out);
     bool PullFiltered(Timed* out);
     std::string FilterChain() const;
+    int64_t FrameUs() const { return av_rescale(AV_TIME_BASE, frameRate_.den, frameRate_.num); }
 
     std::string path_;
     FormatPtr format_;
@@ -57,7 +59,7 @@ private:
     int height_ = 0;
     AVRational frameRate_{25, 1};
     int64_t durationUs_ = 0;
-    int64_t startPts_ = 0;
+    int64_t originUs_ = 0;   // the file's time origin, shared with its sound
 
     std::unique_ptr<FilterGraph> graph_;
 
@@ -71,6 +73,8 @@ private:
     Timed current_;
     Timed next_;
     int64_t lastUs_ = 0;
+    bool warnedDamage_ = false;
+    bool warnedEnd_ = false;
 };
 
 } // namespace MediaCore

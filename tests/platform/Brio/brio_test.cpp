@@ -1,4 +1,5 @@
 #include "brio.h"
+#include "media_probe.h"
 #include "media_fixtures.h"
 #include "ostra.h"
 #include "released.h"
@@ -9,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
+#include <sstream>
 #include <dirent.h>
 #include <sys/stat.h>
 #include <thread>
@@ -312,4 +315,344 @@ TEST(Brio, AwkwardSourcesConvertOrFailWithoutOutput)
     EXPECT_EQ(c->GetTaskInfo(1)->state, uint32_t(kTaskFailed));
     EXPECT_FALSE(PathExists(Folder() + "/empty.mpg"));
     EXPECT_FALSE(PathExists(Folder() + "/zero.mpg"));
+}
+
+namespace {
+
+// Times (s) of the values in a column of ffprobe's csv output of a lavfi
+// graph over `mpg`, where the value passes `threshold`, keeping the first
+// of each run.
+std::vector<double> EventTimes(const std::string& graph, const std::string& key, double threshold)
+{
+    std::string csv = ShellOutput("ffprobe -v error -f lavfi -i \"" + graph +
+                                  "\" -show_entries frame=pts_time:frame_tags=" + key + " -of csv=p=0");
+    std::vector<double> times;
+    bool inside = false;
+    std::istringstream lines(csv);
+    for (std::string line; std::getline(lines, line);) {
+        size_t comma = line.find(',');
+        if (comma == std::string::npos)
+            continue;
+        double t = std::atof(line.c_str());
+        std::string value = line.substr(comma + 1);
+        bool on = value != "-inf" && std::atof(value.c_str()) > threshold;
+        if (on && !inside)
+            times.push_back(t);
+        inside = on;
+    }
+    return times;
+}
+
+// Where each beep of `path` lies against its flash (s), for every flash
+// but the first and last, where a stream may not have begun or may have ended.
+std::vector<double> BeepOffsets(const std::string& path)
+{
+    std::vector<double> flashes = EventTimes("movie='" + path + "',signalstats", "lavfi.signalstats.YAVG", 128);
+    std::vector<double> beeps = EventTimes("amovie='" + path + "',asetnsamples=240,astats=metadata=1:reset=1",
+                                           "lavfi.astats.Overall.RMS_level", -20);
+    std::vector<double> offsets;
+    for (size_t i = 1; i + 1 < flashes.size(); ++i) {
+        double nearest = 1e9;
+        for (double b : beeps)
+            if (std::fabs(b - flashes[i]) < std::fabs(nearest))
+                nearest = b - flashes[i];
+        offsets.push_back(nearest);
+    }
+    return offsets;
+}
+
+// A white flash on one picture and a 40 ms beep at each whole second of
+// presentation time, with one stream starting `lateBy` seconds after the
+// other in the container (the audio when `audioLate`).
+std::string FlashBeepClip(const std::string& path, double lateBy, bool audioLate)
+{
+    std::string shift = std::to_string(lateBy);
+    std::string flash = "color=black:size=320x240:rate=25:duration=4,"
+                        "drawbox=color=white:t=fill:enable='lt(mod(t+" +
+                        std::string(audioLate ? "0" : shift) + ",1),0.04)'";
+    std::string beep = "aevalsrc='if(lt(mod(t+" + std::string(audioLate ? shift : "0") +
+                       ",1),0.04),0.8*sin(2*PI*1000*t),0)':s=48000:d=4";
+    std::string cmd = "ffmpeg -nostdin -v error -y " + std::string(audioLate ? "" : "-itsoffset " + shift) +
+                      " -f lavfi -i \"" + flash + "\" " + (audioLate ? "-itsoffset " + shift : std::string()) +
+                      " -f lavfi -i \"" + beep + "\" -map 0:v -map 1:a -c:v mpeg4 -bf 0 -q:v 5 -g 12 -c:a ac3 '" +
+                      path + "'";
+    EXPECT_EQ(RunShell(cmd), 0) << cmd;
+    return path;
+}
+
+} // namespace
+
+TEST(Brio, StreamsStartingAtDifferentTimesStayInSync)
+{
+    struct Case {
+        const char* name;
+        bool audioLate;
+    } cases[] = {{"audio-late.mkv", true}, {"video-late.mkv", false}, {"audio-late.ts", true}, {"video-late.ts", false}};
+    ProfilePtr profile = LoadProfile("PAL.xml");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string clip = FlashBeepClip(Folder() + "/" + c.name, 0.5, c.audioLate);
+        std::string out = Convert(clip, profile.get(), Folder() + "/" + c.name + ".mpg");
+        // The fixture's own muxing leaves a few ms between beep and flash:
+        // the disc keeps that, within one picture.
+        std::vector<double> source = BeepOffsets(clip);
+        std::vector<double> disc = BeepOffsets(out);
+        ASSERT_EQ(source.size(), 2u);
+        ASSERT_EQ(disc.size(), 2u);
+        for (size_t i = 0; i < disc.size(); ++i)
+            EXPECT_NEAR(disc[i], source[i], 0.04);
+    }
+}
+
+namespace {
+
+// The process log sent to a file of its own while a test runs.
+class LogCapture {
+public:
+    LogCapture() : previous_(GetKalvoLogger()->GetLogPath()), path_(MakeTempDir("log") + "/app.log")
+    {
+        EXPECT_TRUE(GetKalvoLogger()->Open(path_.c_str(), 1));
+    }
+    ~LogCapture() { GetKalvoLogger()->Open(previous_.c_str(), 1); }
+    std::string Text() const { return ReadFile(path_); }
+
+private:
+    std::string previous_;
+    std::string path_;
+};
+
+} // namespace
+
+TEST(Brio, CutShortFilesConvertWithWarnings)
+{
+    LogCapture log;
+    ProfilePtr profile = LoadProfile("PAL.xml");
+
+    // A download cut short after 60 % of a 4-second MP4 whose index comes
+    // first: import reports what it holds, and it converts.
+    ClipSpec spec;
+    spec.seconds = 4;
+    std::string mp4 = MakeClip(Folder() + "/whole.mp4", spec);
+    std::string indexed = Folder() + "/indexed.mp4";
+    ASSERT_EQ(RunShell("ffmpeg -nostdin -v error -y -i '" + mp4 + "' -c copy -movflags +faststart '" + indexed + "'"), 0);
+    std::string data = ReadFile(indexed);
+    std::string cutMp4 = Folder() + "/cut.mp4";
+    WriteFile(cutMp4, data.substr(0, data.size() * 6 / 10));
+    double readable = MediaCore::ProbeMedia(cutMp4).durationSec;
+    EXPECT_GT(readable, 1.0);
+    EXPECT_LT(readable, 3.5);
+    std::string out = Convert(cutMp4, profile.get(), Folder() + "/cut-mp4.mpg");
+    EXPECT_TRUE(PathExists(out));
+
+    // A cut-short Matroska file on a timeline made when it was whole: the
+    // title keeps its length, the last picture is held over silence, and
+    // the log names the file and where its data ends.
+    std::string mkv = MakeClip(Folder() + "/whole.mkv", spec);
+    MediaCore::SeixTimeline t = MediaCore::OneClipTimeline(Folder() + "/cut.mkv");
+    t.segments[0].clip.endMs = 4000;
+    std::string seix = Folder() + "/cut.seix";
+    MediaCore::SaveSeixFile(t, seix);
+    std::string bytes = ReadFile(mkv);
+    WriteFile(Folder() + "/cut.mkv", bytes.substr(0, bytes.size() / 2));
+    out = Convert(seix, profile.get(), Folder() + "/cut-mkv.mpg");
+    EXPECT_EQ(PictureTypes(out, 15).size(), 100u);
+    std::string text = log.Text();
+    EXPECT_NE(text.find("War: The pictures of " + Folder() + "/cut.mkv end at "), std::string::npos) << text;
+    EXPECT_NE(text.find("War: The sound of " + Folder() + "/cut.mkv end"), std::string::npos) << text;
+}
+
+TEST(Brio, BadInputConvertsOrFailsClearlyWithoutOutput)
+{
+    LogCapture log;
+    ProfilePtr profile = LoadProfile("PAL.xml");
+    const std::string v = " -f lavfi -i testsrc2=size=160x120:rate=25:duration=";
+    const std::string a = " -f lavfi -i sine=frequency=440:sample_rate=48000:duration=";
+    struct Case {
+        const char* name;
+        std::string inputs;     // ffmpeg inputs and options; "" writes an empty file
+        double seconds;         // the title's length; 0 when it must fail
+        const char* error;      // what the log must say when it fails
+    } cases[] = {
+        {"huge-offset.ts", v + "3" + a + "3 -c:a ac3 -output_ts_offset 80000", 3.0, ""},
+        {"negative.mkv", v + "3 -itsoffset -1" + a + "4 -c:a ac3 -avoid_negative_ts disabled", 4.0, ""},
+        {"sound-longer.mkv", v + "2" + a + "4 -c:a ac3", 4.0, ""},
+        {"pictures-longer.mkv", v + "4" + a + "2 -c:a ac3", 4.0, ""},
+        {"sound-10s-late.mkv", v + "3 -itsoffset 10" + a + "3 -c:a ac3", 13.0, ""},
+        {"empty.mp4", "", 0, "the file is empty"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string clip = Folder() + "/" + c.name;
+        if (c.inputs.empty())
+            WriteFile(clip, "");
+        else
+            ASSERT_EQ(RunShell("ffmpeg -nostdin -v error -y" + c.inputs + " '" + clip + "'"), 0);
+        std::string out = clip + ".mpg";
+        ConverterPtr converter(CreateAVConverter(nullptr));
+        int added = converter->AddTask(clip.c_str(), out.c_str(), profile.get(), 0, 0);
+        if (added == 0 && converter->Start())
+            WaitForTask(converter.get(), 0);
+        if (c.seconds > 0) {
+            ASSERT_EQ(converter->GetTaskInfo(0)->state, uint32_t(kTaskFinished));
+            double length = std::stod(ShellOutput("ffprobe -v error -show_entries format=duration -of csv=p=0 '" +
+                                                  out + "'"));
+            EXPECT_NEAR(length, c.seconds, 0.1);
+        } else {
+            EXPECT_TRUE(added < 0 || converter->GetTaskInfo(0)->state == uint32_t(kTaskFailed));
+            EXPECT_FALSE(PathExists(out));
+            std::string text = log.Text() + (added < 0 ? GetKalvoException()->GetMessage() : "");
+            EXPECT_NE(text.find(c.error), std::string::npos) << text;
+        }
+    }
+
+    // A picture too large to hold is refused by name and size, before any
+    // memory is taken for it; the slideshow holding it fails with no file.
+    std::string big = Folder() + "/huge.png";
+    ASSERT_EQ(RunShell("python3 -c \"import zlib,struct\n"
+                       "def chunk(t,d): return struct.pack('>I',len(d))+t+d+struct.pack('>I',zlib.crc32(t+d))\n"
+                       "open('" + big + "','wb').write(b'\\x89PNG\\r\\n\\x1a\\n'+chunk(b'IHDR',struct.pack('>IIBBBBB',"
+                       "30000,20000,8,2,0,0,0))+chunk(b'IDAT',zlib.compress(bytes(90001)))+chunk(b'IEND',b''))\""),
+              0);
+    MediaCore::SeixTimeline show = MediaCore::OneClipTimeline(big, std::string("ImageImporter"));
+    show.segments[0].clip.endMs = 1000;
+    MediaCore::SaveSeixFile(show, Folder() + "/huge.seix");
+    ConverterPtr converter(CreateAVConverter(nullptr));
+    std::string out = Folder() + "/huge.mpg";
+    int added = converter->AddTask((Folder() + "/huge.seix").c_str(), out.c_str(), profile.get(), 0, 0);
+    if (added == 0 && converter->Start()) {
+        EXPECT_EQ(WaitForTask(converter.get(), 0), kTaskFailed);
+    }
+    EXPECT_FALSE(PathExists(out));
+    std::string text = log.Text() + (added < 0 ? GetKalvoException()->GetMessage() : "");
+    EXPECT_NE(text.find("is 30000 x 20000 pixels"), std::string::npos) << text;
+
+    // A clip that starts past its source's end says so.
+    MediaCore::SeixTimeline past = MediaCore::OneClipTimeline(Folder() + "/pictures-longer.mkv");
+    past.segments[0].clip.startMs = 5000;
+    past.segments[0].clip.endMs = 5500;
+    MediaCore::SaveSeixFile(past, Folder() + "/past.seix");
+    Convert(Folder() + "/past.seix", profile.get(), Folder() + "/past.mpg");
+    EXPECT_NE(log.Text().find("pictures-longer.mkv starts at 5.00 s, past its end at 4."), std::string::npos)
+        << log.Text();
+}
+
+namespace {
+
+// The RGB bytes of row `y` of the first picture of a file, as ffmpeg
+// decodes it.
+std::vector<int> RowColours(const std::string& path, int y)
+{
+    std::string text = ShellOutput("ffmpeg -nostdin -v error -i '" + path + "' -frames:v 1 -vf 'format=rgb24,crop=iw:1:0:" +
+                                   std::to_string(y) + "' -f rawvideo - | od -An -tu1 -v");
+    std::istringstream in(text);
+    std::vector<int> rgb;
+    for (int v; in >> v;)
+        rgb.push_back(v);
+    return rgb;
+}
+
+} // namespace
+
+TEST(Brio, HdAndSdColoursReachTheDiscInBt601)
+{
+    const unsigned bars[] = {0x00BC00, 0xBC0000, 0x0000BC, 0xBCBC00};
+    struct Case {
+        const char* name;
+        int width, height;
+        const char* matrix;   // what the source is written and tagged with
+        const char* tag;
+    } cases[] = {{"bars709.mkv", 1280, 720, "bt709", "bt709"},
+                 {"bars601hd.mkv", 1280, 720, "bt601", "smpte170m"},
+                 {"bars601.mkv", 720, 576, "bt601", "bt470bg"}};
+    ProfilePtr profile = LoadProfile("PAL.xml");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string graph;
+        for (int i = 0; i < 4; ++i) {
+            char colour[16];
+            snprintf(colour, sizeof colour, "0x%06X", bars[i]);
+            graph += std::string("color=c=") + colour + ":size=" + std::to_string(c.width / 4) + "x" +
+                     std::to_string(c.height) + ":rate=25:duration=0.4[b" + std::to_string(i) + "];";
+        }
+        graph += std::string("[b0][b1][b2][b3]hstack=4,format=rgb24,scale=out_color_matrix=") + c.matrix +
+                 ":out_range=tv,format=yuv420p";
+        std::string clip = Folder() + "/" + c.name;
+        ASSERT_EQ(RunShell("ffmpeg -nostdin -v error -y -f lavfi -i '" + graph + "' -c:v ffv1 -colorspace " + c.tag +
+                           " -color_range tv '" + clip + "'"),
+                  0);
+        std::string out = Convert(clip, profile.get(), clip + ".mpg");
+        std::vector<int> row = RowColours(out, 288);
+        ASSERT_EQ(row.size(), 720u * 3);
+        for (int i = 0; i < 4; ++i) {
+            const int* rgb = &row[static_cast<size_t>(720 * i / 4 + 90) * 3];
+            EXPECT_NEAR(rgb[0], int(bars[i] >> 16), 3) << "bar " << i;
+            EXPECT_NEAR(rgb[1], int((bars[i] >> 8) & 0xFF), 3) << "bar " << i;
+            EXPECT_NEAR(rgb[2], int(bars[i] & 0xFF), 3) << "bar " << i;
+        }
+    }
+}
+
+TEST(Brio, SurroundSourceKeepsItsChannelsOnASurroundDisc)
+{
+    // A tone of its own in each of the six channels (a low one for the LFE).
+    std::string clip = Folder() + "/surround.mkv";
+    std::string tones;
+    const int frequencies[] = {300, 500, 700, 60, 1100, 1300};
+    for (int i = 0; i < 6; ++i)
+        tones += "sine=frequency=" + std::to_string(frequencies[i]) + ":sample_rate=48000:duration=1[c" +
+                 std::to_string(i) + "];";
+    ASSERT_EQ(RunShell("ffmpeg -nostdin -v error -y -f lavfi -i testsrc2=size=160x120:rate=25:duration=1 "
+                       "-filter_complex '" + tones + "[c0][c1][c2][c3][c4][c5]join=inputs=6:channel_layout=5.1[a]' "
+                       "-map 0:v -map '[a]' -c:a flac '" + clip + "'"),
+              0);
+    ProfilePtr profile = LoadProfile("PAL.xml");
+    profile->GetAudioSettings()->SetChannels(6);
+    profile->GetAudioSettings()->SetBitrate(448000);
+    std::string out = Convert(clip, profile.get(), Folder() + "/surround.mpg");
+    std::string levels = ShellOutput("ffprobe -v error -f lavfi -i \"amovie='" + out +
+                                     "',astats=metadata=1:reset=0\" -show_entries frame_tags -of flat | grep _RMS_level= | tail -7");
+    for (int c = 1; c <= 6; ++c) {
+        std::string key = "lavfi_astats_" + std::to_string(c) + "_RMS_level=\"";
+        size_t at = levels.rfind(key);
+        ASSERT_NE(at, std::string::npos) << levels;
+        std::string value = levels.substr(at + key.size());
+        EXPECT_GT(std::atof(value.c_str()), -30.0) << "channel " << c << ": " << value.substr(0, 12);
+        EXPECT_EQ(value.find("-inf"), std::string::npos) << "channel " << c;
+    }
+}
+
+TEST(Brio, InterlacedSourcesStayInterlacedInTheirFieldOrder)
+{
+    struct Case {
+        const char* name;
+        const char* size;
+        int pad;   // letterbox rows above and below, which takes the edited path
+    } cases[] = {{"sd", "720x576", 0}, {"hd", "1920x1080", 0}, {"hd-letterboxed", "1920x1080", 180}};
+    ProfilePtr profile = LoadProfile("PAL.xml");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // 50 pictures a second woven into 25 top-field-first frames.
+        std::string clip = Folder() + "/interlaced-" + c.size + ".mkv";
+        if (!PathExists(clip)) {
+            ASSERT_EQ(RunShell(std::string("ffmpeg -nostdin -v error -y -f lavfi -i 'testsrc2=s=") + c.size +
+                               ":r=50:d=1,drawbox=x=mod(t*800\\,600):y=0:w=40:h=ih:c=white:t=fill' "
+                               "-vf tinterlace=interleave_top,setfield=tff -c:v mpeg2video -flags +ildct+ilme -top 1 "
+                               "-b:v 15M -an '" + clip + "'"),
+                      0);
+        }
+        MediaCore::SeixTimeline t = MediaCore::OneClipTimeline(clip);
+        t.segments[0].clip.pad[1] = t.segments[0].clip.pad[3] = c.pad;
+        std::string seix = Folder() + "/interlaced-" + c.name + ".seix";
+        MediaCore::SaveSeixFile(t, seix);
+        std::string out = Convert(seix, profile.get(), Folder() + "/interlaced-" + c.name + ".mpg");
+        EXPECT_NE(ProbeStream(out, "v").find("field_order=tt"), std::string::npos) << ProbeStream(out, "v");
+        std::string idet = ShellOutput("ffmpeg -nostdin -i '" + out + "' -vf idet -f null - 2>&1 | grep 'Multi frame'");
+        int tff = 0, bff = 0, progressive = 0;
+        size_t at = idet.find("TFF:");
+        ASSERT_NE(at, std::string::npos) << idet;
+        ASSERT_EQ(sscanf(idet.c_str() + at, "TFF: %d BFF: %d Progressive: %d", &tff, &bff, &progressive), 3) << idet;
+        // Every picture's two fields show two moments, top first.
+        EXPECT_GE(tff, 20) << idet;
+        EXPECT_EQ(bff + progressive, 0) << idet;
+    }
 }

@@ -244,3 +244,39 @@ TEST(Dravik, QueryModuleLoadsTheEngineFromTheProgramFolder)
     EXPECT_NE(std::string(GetKalvoException()->GetMessage()).find("Cannot load the engine"), std::string::npos);
     EXPECT_TRUE(manager->SetParameter("PfTrGbggqGqbyzbEza", ""));
 }
+
+TEST(Dravik, TransportStreamWithTwoProgramsOffersTwoMovies)
+{
+    std::string ts = Folder() + "/two programs.ts";
+    ASSERT_EQ(RunShell("ffmpeg -nostdin -v error -y -f lavfi -i testsrc2=size=320x240:rate=25:duration=1 "
+                       "-f lavfi -i sine=sample_rate=48000:duration=1 -f lavfi -i testsrc=size=160x120:rate=25:duration=1 "
+                       "-f lavfi -i sine=frequency=880:sample_rate=48000:duration=1 -map 0:v -map 1:a -map 2:v -map 3:a "
+                       "-c:a mp2 -program title=One:st=0:st=1 -program title=Two:st=2:st=3 '" + ts + "'"),
+              0);
+    auto manager = Manager();
+    Ptr<IAVSource> file(manager->CreateImporter("FFImporter"));
+    ASSERT_TRUE(file->Open(ts.c_str())) << GetKalvoException()->GetMessage();
+    ASSERT_EQ(file->GetMovieCount(), 2);
+    for (int32_t m = 0; m < 2; ++m) {
+        SCOPED_TRACE(m);
+        const KMMovieInfo* movie = file->GetMovie(m);
+        ASSERT_TRUE(movie);
+        EXPECT_EQ(movie->movieId, m);
+        ASSERT_EQ(movie->streamCount, 2);
+        const KMMediaStreamInfo& video = movie->streams[0].type == 1 ? movie->streams[0] : movie->streams[1];
+        const KMMediaStreamInfo& audio = movie->streams[0].type == 1 ? movie->streams[1] : movie->streams[0];
+        EXPECT_EQ(video.width, m == 0 ? 320 : 160);
+        Ptr<IAVPlaySource> play(file->CreatePlaySource(m, video.streamId, audio.streamId));
+        ASSERT_TRUE(play) << GetKalvoException()->GetMessage();
+        IAVFrame* frame = ReadVideo(play.get());
+        ASSERT_TRUE(frame);
+        uint32_t w = 0, h = 0;
+        frame->GetSize(&w, &h);
+        EXPECT_EQ(w, m == 0 ? 320u : 160u);
+    }
+    // A stream of the other program is not part of a movie.
+    const KMMovieInfo* first = file->GetMovie(0);
+    EXPECT_EQ(file->CreatePlaySource(1, first->streams[0].streamId, -1), nullptr);
+    EXPECT_EQ(file->CreatePlaySource(2, 0, -1), nullptr);
+    EXPECT_EQ(file->GetMovie(2), nullptr);
+}

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <QImage>
 
 #include <clocale>
@@ -502,4 +504,33 @@ TEST_F(CommaLocale, EffectsBuildAndTimelinesReadBackWhatWasWritten)
     EXPECT_GT(int(bright & 0xFF), 0x80 + 40) << std::hex << bright;
     uint32_t sepia = Pixel(r->VideoAt(1500000), 32, 24);
     EXPECT_GT(int((sepia >> 16) & 0xFF), int(sepia & 0xFF) + 20) << std::hex << sepia;
+}
+
+TEST(TimelineRenderer, AnimatedGifPlaysItsPicturesAndLoops)
+{
+    // Red, green and blue, 0.2 s each (the GIF muxer may drop the last).
+    std::string gif = Folder() + "/anim.gif";
+    ASSERT_EQ(testsupport::RunShell("ffmpeg -nostdin -v error -y -f lavfi -i color=c=red:s=64x48:r=5:d=0.2 "
+                                    "-f lavfi -i color=c=lime:s=64x48:r=5:d=0.2 -f lavfi -i color=c=blue:s=64x48:r=5:d=0.2 "
+                                    "-filter_complex '[0][1][2]concat=n=3' '" + gif + "'"),
+              0);
+    SeixTimeline t;
+    SeixSegment s = ClipSegment(gif, 0, 1000);
+    s.clip.importer = std::string("ImageImporter");
+    t.segments = {s};
+    TimelineRenderer r(t, {});
+    auto colour = [&](int ms) { return Pixel(r.VideoAt(ms * 1000), 32, 24); };
+    auto near = [](uint32_t a, uint32_t b) {
+        for (int shift : {0, 8, 16})
+            if (std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) > 40)
+                return false;
+        return true;
+    };
+    EXPECT_TRUE(near(colour(100), 0xFF0000)) << std::hex << colour(100);
+    EXPECT_TRUE(near(colour(300), 0x00FF00)) << std::hex << colour(300);
+    // Past its last picture it starts again.
+    int length = static_cast<int>(std::lround(1000 * std::stod(testsupport::ShellOutput(
+                                      "ffprobe -v error -show_entries format=duration -of csv=p=0 '" + gif + "'"))));
+    ASSERT_GT(length, 300);
+    EXPECT_TRUE(near(colour(length + 100), 0xFF0000)) << std::hex << colour(length + 100);
 }

@@ -99,3 +99,44 @@ TEST(SeixTool, CommaDecimalLocaleChangesNoNumber)
     std::string info = ShellOutput(env + Seix() + "info '" + dir + "/t.seix' 2>&1");
     EXPECT_NE(info.find("720x480, 30000/1001 fps, 1 clips, duration 5.000 s"), std::string::npos) << info;
 }
+
+TEST(SeixTool, MakeKeepsTheDisplayAspectOfWideAnamorphicAndPortraitClips)
+{
+    std::string dir = MakeTempDir("aspect");
+    ClipSpec wide;
+    wide.seconds = 1;
+    wide.width = 320;
+    wide.height = 180;
+    wide.pattern = "color";       // black, made white
+    wide.extra = "-vf negate";
+    ClipSpec anamorphic = wide;
+    anamorphic.width = 360;
+    anamorphic.height = 288;
+    anamorphic.extra = "-vf negate,setsar=64/45";
+    ClipSpec portrait = wide;
+    portrait.width = 180;
+    portrait.height = 320;
+    std::string clips = "'" + MakeClip(dir + "/wide.mp4", wide) + "' '" + MakeClip(dir + "/ana.mkv", anamorphic) +
+                        "' '" + MakeClip(dir + "/tall.mp4", portrait) + "'";
+    ASSERT_EQ(RunShell(Seix() + "make '" + dir + "/t.seix' --pal " + clips + " >/dev/null 2>&1"), 0);
+    struct Case {
+        int ms;
+        bool letterbox;   // else pillarbox
+    } cases[] = {{500, true}, {1500, true}, {2500, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ms);
+        std::string png = dir + "/f" + std::to_string(c.ms) + ".png";
+        ASSERT_EQ(RunShell(Seix() + "frame '" + dir + "/t.seix' " + std::to_string(c.ms) + " '" + png + "' 2>/dev/null"),
+                  0);
+        QImage frame(QString::fromStdString(png));
+        ASSERT_EQ(frame.size(), QSize(720, 576));
+        auto white = [&](int x, int y) { return qGray(frame.pixel(x, y)) > 200; };
+        EXPECT_TRUE(white(360, 288));
+        // A 16:9 picture on the 4:3 title fills 3/4 of its height; a 9:16
+        // one 27/64 of its width.
+        EXPECT_EQ(white(360, 60), !c.letterbox);
+        EXPECT_EQ(white(360, 84), true);
+        EXPECT_EQ(white(180, 288), c.letterbox);
+        EXPECT_EQ(white(230, 288), true);
+    }
+}
