@@ -10,7 +10,7 @@ packages=(
   libavformat-dev libavcodec-dev libavfilter-dev libavutil-dev libswscale-dev libswresample-dev
   libudev-dev libvorbis-dev libpulse-dev
   dvdauthor ffmpeg lsdvd genisoimage xorriso udftools libcdio-utils dvdbackup time
-  libxml2-utils imagemagick fonts-liberation xvfb xauth
+  libxml2-utils imagemagick librsvg2-bin fonts-liberation xvfb xauth
   locales
 )
 missing=()

@@ -1,0 +1,7 @@
+#include "VKMVideoEditorDlg.h"
+
+VKMVideoEditorDlg::VKMVideoEditorDlg(QWidget* parent, Qt::WindowFlags flags)
+    : VBaseDialog(parent, flags)
+{
+    setObjectName("VKMVideoEditorDlg");
+}

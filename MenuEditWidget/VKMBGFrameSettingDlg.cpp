@@ -1,0 +1,7 @@
+#include "VKMBGFrameSettingDlg.h"
+
+VKMBGFrameSettingDlg::VKMBGFrameSettingDlg(QWidget* parent)
+    : VBaseDialog(parent)
+{
+    setObjectName("VKMBGFrameSettingDlg");
+}

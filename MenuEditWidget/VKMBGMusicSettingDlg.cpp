@@ -1,0 +1,7 @@
+#include "VKMBGMusicSettingDlg.h"
+
+VKMBGMusicSettingDlg::VKMBGMusicSettingDlg(QWidget* parent)
+    : VBaseDialog(parent)
+{
+    setObjectName("VKMBGMusicSettingDlg");
+}

@@ -1,0 +1,7 @@
+#include "VKMChapterSettingDlg.h"
+
+VKMChapterSettingDlg::VKMChapterSettingDlg(IAVManager* manager, QWidget* parent)
+    : VBaseDialog(parent), mediaManager_(manager)
+{
+    setObjectName("VKMChapterSettingDlg");
+}

@@ -1,0 +1,7 @@
+#include "VKMCustomThumbnailDlg.h"
+
+VKMCustomThumbnailDlg::VKMCustomThumbnailDlg(QWidget* parent)
+    : VBaseDialog(parent)
+{
+    setObjectName("VKMCustomThumbnailDlg");
+}

@@ -1,0 +1,7 @@
+#include "VKMPlayBackSettingDlg.h"
+
+VKMPlayBackSettingDlg::VKMPlayBackSettingDlg(QWidget* parent)
+    : VBaseDialog(parent)
+{
+    setObjectName("VKMPlayBackSettingDlg");
+}

@@ -1,0 +1,7 @@
+#include "VKMOutputCompleteDlg.h"
+
+VKMOutputCompleteDlg::VKMOutputCompleteDlg(QWidget* parent)
+    : VBaseDialog(parent)
+{
+    setObjectName("VKMOutputCompleteDlg");
+}

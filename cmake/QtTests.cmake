@@ -1,0 +1,25 @@
+# A Qt Test executable in the program folder, registered with ctest. Each
+# test runs headless with its own configuration, runtime, state, data and
+# temporary folders, so settings and instance locks never meet.
+# Usage: dvdstudio_add_qt_test(NAME SOURCES a.cpp LIBS x y [TIMEOUT s])
+find_package(Qt5 REQUIRED COMPONENTS Test Widgets)
+function(dvdstudio_add_qt_test name)
+  cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  set_target_properties(${name} PROPERTIES AUTOMOC ON)
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests/qtsupport)
+  target_link_libraries(${name} PRIVATE ${T_LIBS} Qt5::Test Qt5::Widgets)
+  dvdstudio_warnings(${name})
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 300)
+  endif()
+  set(home ${CMAKE_CURRENT_BINARY_DIR}/${name}-home)
+  add_test(NAME ${name}
+    COMMAND ${CMAKE_COMMAND} -E env
+      QT_QPA_PLATFORM=offscreen
+      XDG_CONFIG_HOME=${home}/config XDG_RUNTIME_DIR=${home}/runtime XDG_STATE_HOME=${home}/state
+      XDG_DATA_HOME=${home}/data XDG_CACHE_HOME=${home}/cache TMPDIR=${home}/tmp DVDSTUDIO_LOG_DIR=${home}/log
+      bash -c "rm -rf '${home}' && mkdir -p '${home}/config' '${home}/runtime' '${home}/state' '${home}/data' '${home}/tmp' && chmod 700 '${home}/runtime' && exec \"$0\" \"$@\"" $<TARGET_FILE:${name}>
+    WORKING_DIRECTORY ${PROGRAM_DIR})
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT})
+endfunction()

@@ -1,0 +1,61 @@
+#include "CAppMutex.h"
+
+#include "base_exception.h"
+#include "ostra.h"
+
+#include <QDir>
+#include <QLockFile>
+#include <QStandardPaths>
+
+#include <exception>
+
+namespace {
+const char kSource[] = "dependency\\QtBased\\DevUtils\\cappmutex";
+
+QString RuntimeFolder()
+{
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (folder.isEmpty())
+        folder = QDir::tempPath();
+    return folder;
+}
+} // namespace
+
+CAppMutex::CAppMutex(QObject* parent) : QObject(parent) {}
+
+CAppMutex::~CAppMutex() { delete handle_; }
+
+QString CAppMutex::lockPath(const QString& name)
+{
+    QString safe;
+    for (QChar c : name)
+        safe += c.isLetterOrNumber() ? c : QChar('_');
+    return RuntimeFolder() + "/" + safe + ".lock";
+}
+
+bool CAppMutex::tryLock(const QString& name, unsigned timeoutMs)
+{
+    try {
+        delete handle_;
+        handle_ = new QLockFile(lockPath(name));
+        // Never give up a lock of a live process, however old it is.
+        handle_->setStaleLockTime(0);
+        if (handle_->tryLock(static_cast<int>(timeoutMs)))
+            return true;
+        const QLockFile::LockError error = handle_->error();
+        delete handle_;
+        handle_ = nullptr;
+        if (error != QLockFile::LockFailedError) {
+            const QByteArray text = "Err: cannot take the instance lock " + lockPath(name).toUtf8();
+            GetKalvoException()->SetError(10021008, text.constData(), __LINE__, kSource);
+        }
+        return false;
+    } catch (CBaseException& e) {
+        GetKalvoException()->CopyFrom(&e);
+    } catch (const std::exception& e) {
+        GetKalvoException()->SetError(10021015, e.what(), 38, kSource);
+    } catch (...) {
+        GetKalvoException()->SetError(10021008, "Unknown exception", 38, kSource);
+    }
+    return false;
+}

@@ -1,0 +1,6 @@
+#include "VKMPreferencePageWidget.h"
+
+VKMPreferencePageWidget::VKMPreferencePageWidget(QWidget* parent) : QWidget(parent)
+{
+    setAttribute(Qt::WA_StyledBackground, true);
+}

@@ -1,0 +1,64 @@
+// The program's entry: one instance per login, the skin, a splash while the
+// main window is built, the event loop, and an orderly tear-down.
+#include "CAppMutex.h"
+#include "cappsetting.h"
+#include "KMMainWindow.h"
+#include "QtSingleApplication.h"
+#include "VRichMessageBox.h"
+#include "VSkinStyle.h"
+#include "XwMainWindow.h"
+
+#include <QFile>
+#include <QPixmap>
+#include <QResource>
+#include <QSplashScreen>
+
+int main(int argc, char** argv)
+{
+    QtSingleApplication app(argc, argv, true);
+    if (app.sendMessage("Wake up!", 5000))
+        return 0;
+
+    CAppSetting* settings = CAppSetting::instance();
+    const QString mutexName = settings->getProductFullName() + " Mutex";
+    CAppMutex mutex(nullptr);
+    if (!mutex.tryLock(mutexName, 10))
+        return 0;
+
+    QResource::registerResource(CAppSetting::getAppDir() + "skin.rcc");
+    app.setStyle(new VSkinStyle);
+    QFile css(":/skin.css");
+    if (css.exists() && css.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        app.setStyleSheet(QString::fromUtf8(css.readAll()));
+        css.close();
+    } else {
+        app.setStyleSheet(QString());
+    }
+    app.setWindowIcon(QIcon(settings->getSkinDir(false) + "app.ico"));
+
+    const QPixmap splashPicture(settings->getSkinDir(false) + "start.png");
+    QSplashScreen* splash = nullptr;
+    if (!splashPicture.isNull()) {
+        splash = new QSplashScreen(splashPicture);
+        splash->setWindowFlags(splash->windowFlags() | Qt::WindowStaysOnTopHint);
+        splash->show();
+    }
+
+    int code = 1;
+    {
+        XwMainWindow window(nullptr);
+        delete splash;
+        splash = nullptr;
+        if (!window.mainWidget()->isReady()) {
+            // Nothing half-made is shown: say why and stop.
+            VRichMessageBox box(nullptr, QDialogButtonBox::Ok, VRichMessageBox::Critical, VRichMessageBox::Caption);
+            box.setText(window.mainWidget()->startupError());
+            box.exec();
+            return 1;
+        }
+        window.showMainWindow();
+        app.setActivationWindow(&window, true);
+        code = app.exec();
+    }
+    return code;
+}

@@ -1,0 +1,368 @@
+// The real main window with the real engine, driven by clicks.
+#include "KMMainWindow.h"
+#include "QtSingleApplication.h"
+#include "RecordingResponder.h"
+#include "VKMCalcOutputWidget.h"
+#include "VKMLabelButton.h"
+#include "VKMPreferenceDlg.h"
+#include "VKMSourceDataWidget.h"
+#include "VKMSourcePageWidget.h"
+#include "VRichMessageBox.h"
+#include "VSkinStyle.h"
+#include "XwAboutDialog.h"
+#include "XwMainWindow.h"
+#include "cappsetting.h"
+
+#include <QComboBox>
+#include <QDataStream>
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QLocalSocket>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QResource>
+#include <QScreen>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+// Chooses "evenly" with 5 chapters, 2 custom cores, 2 processes and a key,
+// then presses OK.
+int FillPreferencesAndAccept(QDialog* dialog)
+{
+    auto* dlg = qobject_cast<VKMPreferenceDlg*>(dialog);
+    if (!dlg)
+        return -1;
+    dlg->findChild<QRadioButton*>("rbtnInsertEvenly")->setChecked(true);
+    dlg->findChild<QSpinBox*>("spbChapterCount")->setValue(5);
+    dlg->findChild<QRadioButton*>("rbtnCustomCores")->setChecked(true);
+    auto* cores = dlg->findChild<QComboBox*>("cbxCustomCores");
+    cores->setCurrentIndex(cores->findData(qMin(2, cores->count())));
+    auto* processes = dlg->findChild<QComboBox*>("cbxMaxProcesses");
+    processes->setCurrentIndex(processes->findData(2));
+    dlg->findChild<QLineEdit*>("edtTivo")->setText("KEY-1234");
+    dlg->buttonBox()->button(QDialogButtonBox::Ok)->click();
+    return dlg->result();
+}
+
+void SaveScreenshot(QWidget* window, const QString& name)
+{
+    const QString folder = qEnvironmentVariable("DVDSTUDIO_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        return;
+    QTest::qWait(200);
+    window->grab().save(folder + "/" + name + ".png");
+}
+} // namespace
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void startsOnTheSourcePage();
+    void pageButtons_data();
+    void pageButtons();
+    void emptyProjectDisablesAgain();
+    void wakeUpRaisesTheWindow();
+    void maximizeAndRestoreKeepTheGeometry();
+    void titleBarHasTheSkinColours();
+    void addFilesRemembersTheFirstFolder();
+    void preferencesFromTheSettingsButton();
+    void preferencesCancelChangesNothing();
+    void shutDownRunsTheCommand();
+    void failingShutDownLeavesAMessage();
+    void settingsSurviveACleanQuit();
+    void dialogScreenshots();
+
+private:
+    XwMainWindow* window_ = nullptr;
+    KMMainWindow* main_ = nullptr;
+};
+
+void MainWindowTest::initTestCase()
+{
+    QResource::registerResource(CAppSetting::getAppDir() + "skin.rcc");
+    qApp->setStyle(new VSkinStyle);
+    qApp->setWindowIcon(QIcon(":/app.ico"));
+    QFile css(":/skin.css");
+    QVERIFY(css.open(QIODevice::ReadOnly));
+    qApp->setStyleSheet(QString::fromUtf8(css.readAll()));
+    window_ = new XwMainWindow(nullptr);
+    main_ = window_->mainWidget();
+    QVERIFY2(main_->isReady(), qPrintable(main_->startupError()));
+    window_->showMainWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(window_));
+    static_cast<QtSingleApplication*>(qApp)->setActivationWindow(window_, true);
+}
+
+void MainWindowTest::cleanupTestCase() { delete window_; }
+
+void MainWindowTest::startsOnTheSourcePage()
+{
+    QCOMPARE(main_->pages()->currentIndex(), 0);
+    QVERIFY(main_->pageButton(0)->isChecked());
+    QVERIFY(main_->estimateDisplay()->isVisible());
+    for (int i = 1; i < 4; ++i)
+        QVERIFY(!main_->pageButton(i)->isEnabled());
+    QCOMPARE(window_->size(), QSize(874, 585));
+}
+
+void MainWindowTest::pageButtons_data()
+{
+    QTest::addColumn<int>("page");
+    QTest::addColumn<bool>("strip");
+    QTest::addColumn<QString>("shot");
+    QTest::newRow("menu") << 1 << true << "page-1-menu";
+    QTest::newRow("preview") << 2 << false << "page-2-preview";
+    QTest::newRow("burn") << 3 << false << "page-3-burn";
+    QTest::newRow("source") << 0 << true << "page-0-source";
+}
+
+void MainWindowTest::pageButtons()
+{
+    QFETCH(int, page);
+    QFETCH(bool, strip);
+    QFETCH(QString, shot);
+    // The source list reports a source: the other pages open.
+    emit main_->sourcePage()->GetSourceDataWidget()->signal_checkSourceEmpty(false);
+    QVERIFY(main_->pageButton(page)->isEnabled());
+    QTest::mouseClick(main_->pageButton(page), Qt::LeftButton);
+    QCOMPARE(main_->pages()->currentIndex(), page);
+    QVERIFY(main_->pageButton(page)->isChecked());
+    QCOMPARE(main_->estimateDisplay()->isVisible(), strip);
+    SaveScreenshot(window_, shot);
+}
+
+void MainWindowTest::emptyProjectDisablesAgain()
+{
+    emit main_->sourcePage()->GetSourceDataWidget()->signal_checkSourceEmpty(false);
+    QTest::mouseClick(main_->pageButton(2), Qt::LeftButton);
+    emit main_->sourcePage()->GetSourceDataWidget()->signal_checkSourceEmpty(true);
+    for (int i = 1; i < 4; ++i)
+        QVERIFY(!main_->pageButton(i)->isEnabled());
+    QCOMPARE(main_->pages()->currentIndex(), 2);
+    QTest::mouseClick(main_->pageButton(0), Qt::LeftButton);
+    QCOMPARE(main_->pages()->currentIndex(), 0);
+}
+
+void MainWindowTest::wakeUpRaisesTheWindow()
+{
+    auto* app = static_cast<QtSingleApplication*>(qApp);
+    QVERIFY(app->isListening());
+    window_->showMinimized();
+    QTRY_VERIFY(window_->windowState() & Qt::WindowMinimized);
+    QSignalSpy received(app, &QtSingleApplication::messageReceived);
+    QLocalSocket socket;
+    socket.connectToServer(app->channel());
+    QVERIFY(socket.waitForConnected(5000));
+    QDataStream out(&socket);
+    out << QByteArray("Wake up!");
+    socket.flush();
+    QTRY_COMPARE(received.count(), 1);
+    QCOMPARE(received.first().first().toString(), QString("Wake up!"));
+    QTRY_VERIFY(!(window_->windowState() & Qt::WindowMinimized));
+    QTRY_VERIFY(socket.bytesAvailable() > 0 || socket.waitForReadyRead(100));
+    QCOMPARE(socket.readAll(), QByteArray("ack"));
+}
+
+void MainWindowTest::maximizeAndRestoreKeepTheGeometry()
+{
+    CAppSetting* settings = CAppSetting::instance();
+    window_->move(60, 40);
+    QTRY_COMPARE(window_->pos(), QPoint(60, 40));
+    const QRect before = window_->geometry();
+    window_->button("maximize_pushButton")->click();
+    QVERIFY(settings->maximization);
+    QCOMPARE(window_->geometry(), QGuiApplication::primaryScreen()->availableGeometry());
+    QVERIFY(window_->button("maximize_pushButton")->isHidden());
+    QVERIFY(!window_->button("revert_pushButton")->isHidden());
+    window_->button("revert_pushButton")->click();
+    QVERIFY(!settings->maximization);
+    QCOMPARE(window_->geometry(), before);
+    QCOMPARE(settings->windowPoint, before.topLeft());
+    QCOMPARE(settings->windowSize, before.size());
+}
+
+void MainWindowTest::titleBarHasTheSkinColours()
+{
+    QWidget* bar = window_->findChild<QWidget*>("windowTitle_frame");
+    QVERIFY(bar);
+    const QImage image = bar->grab().toImage();
+    // The title bar's ink, away from the logo, text and buttons.
+    QCOMPARE(image.pixelColor(image.width() / 2, 2).name(), QString("#17202a"));
+    QWidget* tools = main_->findChild<QWidget*>("frameToolBg");
+    const QImage toolImage = tools->grab().toImage();
+    const QColor tool = toolImage.pixelColor(toolImage.width() / 2, toolImage.height() / 2);
+    QVERIFY2(tool.lightness() < 80, qPrintable(tool.name()));
+}
+
+void MainWindowTest::addFilesRemembersTheFirstFolder()
+{
+    RecordingResponder recorder;
+    QTemporaryDir a, b;
+    recorder.files = QStringList{a.filePath("one.mpg"), b.filePath("two.mpg")};
+    QSignalSpy added(main_, &KMMainWindow::signal_addFiles);
+    main_->slot_ActImportFiles();
+    QCOMPARE(added.count(), 1);
+    QCOMPARE(added.first().first().toStringList(), recorder.files);
+    QCOMPARE(CAppSetting::instance()->importFilePath, QDir::toNativeSeparators(a.path()));
+    // A cancelled dialog changes nothing.
+    recorder.files.clear();
+    main_->slot_ActImportFiles();
+    QCOMPARE(added.count(), 1);
+    QCOMPARE(CAppSetting::instance()->importFilePath, QDir::toNativeSeparators(a.path()));
+}
+
+void MainWindowTest::preferencesFromTheSettingsButton()
+{
+    RecordingResponder recorder;
+    recorder.onDialog = FillPreferencesAndAccept;
+    window_->button("setting_pushButton")->click();
+    QCOMPARE(recorder.dialogs, QStringList{"VKMPreferenceDlg"});
+    CAppSetting* settings = CAppSetting::instance();
+    QCOMPARE(settings->chapterGeneratePolicy, 2);
+    QCOMPARE(settings->chapterGenerateCount, 5);
+    QCOMPARE(settings->outputMaxProcess, 2);
+    QCOMPARE(settings->outputCPUCores, qMin(2, main_->findChild<QComboBox*>("cbxCustomCores")->count()));
+    QCOMPARE(settings->tivoMediaKey, QString("KEY-1234"));
+}
+
+void MainWindowTest::preferencesCancelChangesNothing()
+{
+    CAppSetting* settings = CAppSetting::instance();
+    settings->tivoMediaKey = "KEEP";
+    RecordingResponder recorder;
+    recorder.onDialog = [](QDialog* dialog) {
+        dialog->findChild<QLineEdit*>("edtTivo")->setText("CHANGED");
+        static_cast<VKMPreferenceDlg*>(dialog)->buttonBox()->button(QDialogButtonBox::Cancel)->click();
+        return dialog->result();
+    };
+    main_->slot_ShowPreferenceDlg();
+    QCOMPARE(settings->tivoMediaKey, QString("KEEP"));
+}
+
+void MainWindowTest::shutDownRunsTheCommand()
+{
+    QTemporaryDir dir;
+    const QString record = dir.filePath("record.txt");
+    const QString script = dir.filePath("recorder.sh");
+    QFile f(script);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("#!/bin/sh\necho \"$@\" > \"$0.out\"\n");
+    f.close();
+    f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("DVDSTUDIO_SHUTDOWN_COMMAND", (script + " -P +2").toUtf8());
+    RecordingResponder recorder;
+    main_->slot_shutdownAfterComplete();
+    QTRY_VERIFY(QFile::exists(script + ".out"));
+    QFile out(script + ".out");
+    QVERIFY(out.open(QIODevice::ReadOnly));
+    QCOMPARE(out.readAll().trimmed(), QByteArray("-P +2"));
+    QVERIFY(recorder.dialogs.isEmpty());
+    qunsetenv("DVDSTUDIO_SHUTDOWN_COMMAND");
+    QCOMPARE(KMMainWindow::shutdownCommand(), QString("shutdown -P +2"));
+}
+
+void MainWindowTest::failingShutDownLeavesAMessage()
+{
+    qputenv("DVDSTUDIO_SHUTDOWN_COMMAND", "/nonexistent/poweroff now");
+    RecordingResponder recorder;
+    recorder.onDialog = [](QDialog*) { return int(QDialog::Accepted); };
+    main_->slot_shutdownAfterComplete();
+    qunsetenv("DVDSTUDIO_SHUTDOWN_COMMAND");
+    QCOMPARE(recorder.dialogs, QStringList{"VRichMessageBox"});
+    QCOMPARE(recorder.sounds, QStringList{"error.wav"});
+}
+
+void MainWindowTest::settingsSurviveACleanQuit()
+{
+    // A child run of this test binary sets the preferences, moves the
+    // window and quits; the settings file must then hold all of it.
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedChannels);
+    child.start(QCoreApplication::applicationFilePath(), {"--child-quit"});
+    QVERIFY(child.waitForFinished(120000));
+    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(child.exitCode(), 0);
+    CAppSetting* settings = CAppSetting::instance();
+    QSettings ini(settings->settingsPath(), QSettings::IniFormat);
+    QCOMPARE(ini.value("chapterGeneratePolicy").toInt(), 2);
+    QCOMPARE(ini.value("chapterGenerateCount").toInt(), 5);
+    QCOMPARE(ini.value("outputMaxProcess").toInt(), 2);
+    QCOMPARE(ini.value("tivoMediaKey").toString(), QString("KEY-1234"));
+    QCOMPARE(ini.value("windowPoint").toPoint(), QPoint(70, 50));
+    QCOMPARE(ini.value("windowSize").toSize(), QSize(900, 600));
+}
+
+// Only for the demonstration: pictures of the dialogs as a user sees them.
+void MainWindowTest::dialogScreenshots()
+{
+    if (qEnvironmentVariableIsEmpty("DVDSTUDIO_SCREENSHOT_DIR"))
+        QSKIP("pictures only for the demonstration");
+    VKMPreferenceDlg* preferences = main_->preferenceDialog();
+    RecordingResponder recorder;
+    recorder.onDialog = [](QDialog* d) {
+        d->show();
+        (void)QTest::qWaitForWindowExposed(d);
+        SaveScreenshot(d, "dialog-options");
+        d->hide();
+        return int(QDialog::Rejected);
+    };
+    preferences->exec();
+    recorder.onDialog = [](QDialog* d) {
+        d->show();
+        (void)QTest::qWaitForWindowExposed(d);
+        SaveScreenshot(d, d->inherits("XwAboutDialog") ? "dialog-about" : "dialog-message");
+        d->hide();
+        return int(QDialog::Rejected);
+    };
+    XwAboutDialog about(window_);
+    about.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&about));
+    SaveScreenshot(&about, "dialog-about");
+    about.hide();
+    bool answer = false, showAgain = true;
+    VRichMessageBox::questionWithOption(answer, showAgain,
+                                       "Change Menu Template,the custom menu item will be restored to default "
+                                       "values, are you sure to continue?",
+                                       QDialogButtonBox::Yes, QDialogButtonBox::No, VRichMessageBox::Warning,
+                                       QDialogButtonBox::No);
+}
+
+namespace {
+int ChildQuit()
+{
+    QResource::registerResource(CAppSetting::getAppDir() + "skin.rcc");
+    XwMainWindow window(nullptr);
+    if (!window.mainWidget()->isReady())
+        return 3;
+    window.showMainWindow();
+    window.move(70, 50);
+    window.resize(900, 600);
+    CAppSetting::instance()->windowPoint = QPoint(70, 50);
+    RecordingResponder recorder;
+    recorder.onDialog = FillPreferencesAndAccept;
+    window.mainWidget()->slot_ShowPreferenceDlg();
+    QTimer::singleShot(0, &window, &XwMainWindow::onClose);
+    return qApp->exec();
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QtSingleApplication app(argc, argv, true);
+    if (argc > 1 && QByteArray(argv[1]) == "--child-quit")
+        return ChildQuit();
+    app.sendMessage("Are you there?", 1000); // makes this process the one that listens
+    MainWindowTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "main_window_test.moc"

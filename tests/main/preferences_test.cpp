@@ -1,0 +1,241 @@
+// The three preference pages against stand-ins of the converter and the
+// media manager, which record what they are told.
+#include "RecordingResponder.h"
+#include "VKMPreferenceConvert.h"
+#include "VKMPreferenceDlg.h"
+#include "VKMPreferenceGeneral.h"
+#include "VKMPreferenceTivo.h"
+#include "brio.h"
+#include "cappsetting.h"
+#include "dravik.h"
+
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QtTest>
+
+namespace {
+class FakeConverter : public IAVConverter {
+public:
+    void Release() override {}
+    int32_t AddTask(const char*, const char*, IProfile*, int32_t, int32_t) override { return -1; }
+    bool Start() override { return false; }
+    void Stop(int32_t) override {}
+    int32_t Reserved4() override { return 0; }
+    int32_t Reserved5() override { return 0; }
+    int32_t Reserved6() override { return 0; }
+    int32_t Reserved7() override { return 0; }
+    int32_t Reserved8() override { return 0; }
+    void ClearTasks() override {}
+    bool CancelTask(int32_t) override { return false; }
+    const ConverterTaskInfo* GetTaskInfo(int32_t) override { return nullptr; }
+    int32_t IsBusy() override { return 0; }
+    void SetMaxProcesses(int32_t count) override { calls << QString("processes %1").arg(count); }
+    int32_t Reserved14() override { return 0; }
+    void SetRunMode(int32_t) override {}
+    void SetCpuCores(int32_t count) override { calls << QString("cores %1").arg(count); }
+    QStringList calls;
+};
+
+class FakeManager : public IAVManager {
+public:
+    void Release() override {}
+    IAVSource* CreateImporter(const char*) override { return nullptr; }
+    IAVSource* OpenSource(const char*) override { return nullptr; }
+    IAVVideoFilter* CreateVideoFilter(const char*) override { return nullptr; }
+    IAVAudioFilter* CreateAudioFilter(const char*) override { return nullptr; }
+    int32_t FlushCaches() override { return 0; }
+    int32_t Reserved6() override { return 0; }
+    int32_t Reserved7() override { return 0; }
+    int32_t Reserved8() override { return 0; }
+    int32_t Reserved9() override { return 0; }
+    int32_t Reserved10() override { return 0; }
+    int32_t Reserved11() override { return 0; }
+    int32_t Reserved12() override { return 0; }
+    int32_t Reserved13() override { return 0; }
+    int32_t Reserved14() override { return 0; }
+    int32_t Reserved15() override { return 0; }
+    int32_t Reserved16() override { return 0; }
+    bool SetParameter(const char* name, const char* value) override
+    {
+        calls << QString("%1=%2").arg(name, QString::fromUtf8(value));
+        return true;
+    }
+    int32_t Reserved18() override { return 0; }
+    int32_t Reserved19() override { return 0; }
+    void* QueryModule(const char*) override { return nullptr; }
+    QStringList calls;
+};
+
+template <typename W>
+W* Find(QWidget* in, const char* name)
+{
+    W* w = in->findChild<W*>(name);
+    if (!w)
+        qFatal("no %s", name);
+    return w;
+}
+} // namespace
+
+class PreferencesTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void convert_openingCorrectsTheStoredCores();
+    void convert_okTellsTheConverter_data();
+    void convert_okTellsTheConverter();
+    void tivo_okHandsTheKeyOn();
+    void general_evenlyWithCount();
+    void general_resetKeepsTheShowFlags();
+    void dialog_cancelSendsNothing();
+
+private:
+    CAppSetting* settings_ = nullptr;
+};
+
+void PreferencesTest::init()
+{
+    settings_ = CAppSetting::instance();
+    settings_->outputMaxProcess = 4;
+    settings_->outputCPUCores = 0;
+    settings_->chapterGeneratePolicy = 0;
+    settings_->chapterGenerateCount = 3;
+    settings_->tivoMediaKey.clear();
+}
+
+void PreferencesTest::convert_openingCorrectsTheStoredCores()
+{
+    FakeConverter converter;
+    VKMPreferenceConvert page(&converter);
+    const int n = page.processorCount();
+    settings_->outputCPUCores = n + 8;
+    settings_->outputMaxProcess = 9;
+    page.loadSettings();
+    QVERIFY(Find<QRadioButton>(&page, "rbtnCustomCores")->isChecked());
+    QCOMPARE(Find<QComboBox>(&page, "cbxCustomCores")->currentData().toInt(), n);
+    QCOMPARE(settings_->outputCPUCores, n);
+    QCOMPARE(settings_->outputMaxProcess, 4);
+    QCOMPARE(Find<QComboBox>(&page, "cbxMaxProcesses")->currentData().toInt(), 4);
+    settings_->outputCPUCores = -5;
+    page.loadSettings();
+    QVERIFY(Find<QRadioButton>(&page, "rbtnAllCores")->isChecked());
+    QVERIFY(!Find<QComboBox>(&page, "cbxCustomCores")->isEnabled());
+    QCOMPARE(settings_->outputCPUCores, 0);
+    QVERIFY(converter.calls.isEmpty());
+}
+
+void PreferencesTest::convert_okTellsTheConverter_data()
+{
+    QTest::addColumn<QString>("choice");
+    QTest::addColumn<int>("stored");
+    QTest::addColumn<bool>("allCores"); // the converter gets the processor count
+    QTest::newRow("least") << "rbtnLeastCores" << -1 << false;
+    QTest::newRow("all") << "rbtnAllCores" << 0 << true;
+}
+
+void PreferencesTest::convert_okTellsTheConverter()
+{
+    QFETCH(QString, choice);
+    QFETCH(int, stored);
+    QFETCH(bool, allCores);
+    FakeConverter converter;
+    VKMPreferenceConvert page(&converter);
+    page.loadSettings();
+    Find<QRadioButton>(&page, qPrintable(choice))->setChecked(true);
+    Find<QComboBox>(&page, "cbxMaxProcesses")->setCurrentIndex(2);
+    page.saveSettings();
+    const int cores = allCores ? page.processorCount() : 1;
+    QCOMPARE(converter.calls, (QStringList{"processes 3", QString("cores %1").arg(cores)}));
+    QCOMPARE(settings_->outputCPUCores, stored);
+    QCOMPARE(settings_->outputMaxProcess, 3);
+}
+
+void PreferencesTest::tivo_okHandsTheKeyOn()
+{
+    FakeManager manager;
+    VKMPreferenceTivo page(&manager);
+    settings_->tivoMediaKey = "OLD";
+    page.loadSettings();
+    QCOMPARE(Find<QLineEdit>(&page, "edtTivo")->text(), QString("OLD"));
+    Find<QLineEdit>(&page, "edtTivo")->setText("Schlüssel");
+    page.saveSettings();
+    QCOMPARE(manager.calls, QStringList{"PfTrGbggqGqbyzbEza=Schlüssel"});
+    QCOMPARE(settings_->tivoMediaKey, QString("Schlüssel"));
+}
+
+void PreferencesTest::general_evenlyWithCount()
+{
+    VKMPreferenceGeneral page(nullptr);
+    settings_->chapterGeneratePolicy = 1;
+    settings_->chapterGenerateCount = 7;
+    page.loadSettings();
+    QCOMPARE(settings_->chapterGeneratePolicy, 0);
+    QCOMPARE(settings_->chapterGenerateCount, 3);
+    QVERIFY(Find<QRadioButton>(&page, "rbtnInsertbyFile")->isChecked());
+    QVERIFY(!Find<QSpinBox>(&page, "spbChapterCount")->isEnabled());
+    Find<QRadioButton>(&page, "rbtnInsertEvenly")->setChecked(true);
+    QVERIFY(Find<QSpinBox>(&page, "spbChapterCount")->isEnabled());
+    Find<QSpinBox>(&page, "spbChapterCount")->setValue(5);
+    page.saveSettings();
+    QCOMPARE(settings_->chapterGeneratePolicy, 2);
+    QCOMPARE(settings_->chapterGenerateCount, 5);
+    QCOMPARE(Find<QSpinBox>(&page, "spbChapterCount")->maximum(), 6);
+}
+
+void PreferencesTest::general_resetKeepsTheShowFlags()
+{
+    RecordingResponder recorder;
+    recorder.onDialog = [](QDialog*) { return int(QDialog::Accepted); };
+    settings_->confirmSwitchDVDRatio = false;
+    settings_->confirmChangeMenuStyle = false;
+    settings_->showSwitchDVDRatioMsg = false;
+    settings_->showChangeMenuStyle = false;
+    VKMPreferenceGeneral page(nullptr);
+    Find<QToolButton>(&page, "btnResetHint")->click();
+    QVERIFY(settings_->confirmSwitchDVDRatio);
+    QVERIFY(settings_->confirmChangeMenuStyle);
+    QVERIFY(!settings_->showSwitchDVDRatioMsg);
+    QVERIFY(!settings_->showChangeMenuStyle);
+    QCOMPARE(recorder.dialogs, QStringList{"VRichMessageBox"});
+}
+
+void PreferencesTest::dialog_cancelSendsNothing()
+{
+    FakeConverter converter;
+    FakeManager manager;
+    VKMPreferenceDlg dialog;
+    dialog.addPage(new VKMPreferenceGeneral(nullptr));
+    dialog.addPage(new VKMPreferenceConvert(&converter));
+    dialog.addPage(new VKMPreferenceTivo(&manager));
+    QCOMPARE(dialog.pageList()->count(), 3);
+    QCOMPARE(dialog.pageList()->item(2)->text(), QString("Tivo"));
+    RecordingResponder recorder;
+    recorder.onDialog = [](QDialog* d) {
+        auto* dlg = static_cast<VKMPreferenceDlg*>(d);
+        dlg->pageList()->setCurrentRow(2);
+        if (dlg->pages()->currentIndex() != 2)
+            return 99;
+        d->findChild<QLineEdit*>("edtTivo")->setText("NEW");
+        d->findChild<QRadioButton*>("rbtnLeastCores")->setChecked(true);
+        dlg->buttonBox()->button(QDialogButtonBox::Cancel)->click();
+        return d->result();
+    };
+    QCOMPARE(dialog.exec(), int(QDialog::Rejected));
+    QVERIFY(converter.calls.isEmpty());
+    QVERIFY(manager.calls.isEmpty());
+    QCOMPARE(settings_->tivoMediaKey, QString());
+    // The next opening shows the settings again, not the cancelled edits.
+    recorder.onDialog = [](QDialog* d) {
+        return d->findChild<QLineEdit*>("edtTivo")->text().isEmpty() ? 1 : 0;
+    };
+    QCOMPARE(dialog.exec(), 1);
+}
+
+QTEST_MAIN(PreferencesTest)
+#include "preferences_test.moc"

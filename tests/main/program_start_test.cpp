@@ -1,0 +1,152 @@
+// The real program started as a user starts it: one instance per login.
+#include "QtSingleApplication.h"
+#include "cappsetting.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLocalSocket>
+#include <QProcess>
+#include <QtTest>
+
+#include <csignal>
+
+namespace {
+QString Program() { return CAppSetting::getAppDir() + "dvdstudio"; }
+
+QString LogFile() { return CAppSetting::instance()->getLogFileName(); }
+
+int VersionLines()
+{
+    QFile log(LogFile());
+    if (!log.open(QIODevice::ReadOnly))
+        return 0;
+    return log.readAll().count("App Version:");
+}
+
+QString TempFolder() { return qEnvironmentVariable("XDG_RUNTIME_DIR") + "/dvdstudio"; }
+
+// Started and listening on its channel: its window is up.
+bool WaitUntilServing(QProcess& p)
+{
+    if (!p.waitForStarted(30000))
+        return false;
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 60000 && p.state() == QProcess::Running) {
+        QLocalSocket probe;
+        probe.connectToServer(QtSingleApplication::channelFor(Program()));
+        if (probe.waitForConnected(200)) {
+            QTest::qWait(500); // the event loop runs once the window is shown
+            return true;
+        }
+        QTest::qWait(100);
+    }
+    return false;
+}
+
+void Stop(QProcess& p)
+{
+    if (p.state() == QProcess::NotRunning)
+        return;
+    p.kill();
+    p.waitForFinished(10000);
+}
+} // namespace
+
+class ProgramStartTest : public QObject {
+    Q_OBJECT
+private slots:
+    void cleanup();
+    void productFileFromTheBuild();
+    void secondStartWakesTheFirstAndEnds();
+    void twoStartsAtOnceLeaveOne();
+    void startAfterAKilledInstanceRuns();
+};
+
+// A failed check leaves no instance behind for the next case.
+void ProgramStartTest::cleanup()
+{
+    for (QProcess* p : findChildren<QProcess*>())
+        Stop(*p);
+    qDeleteAll(findChildren<QProcess*>());
+}
+
+// The build scrambles the plain product file; the settings read it back.
+void ProgramStartTest::productFileFromTheBuild()
+{
+    CAppSetting* settings = CAppSetting::instance();
+    QCOMPARE(settings->companyName, QString("Tallowbay"));
+    QCOMPARE(settings->productName, QString("dvdstudio"));
+    QCOMPARE(settings->version, QString(DVDSTUDIO_VERSION));
+    QVERIFY(settings->copyright.startsWith(QString::fromUtf8("Copyright © ")));
+    QVERIFY(settings->companyURL.isEmpty());
+    QCOMPARE(settings->getProductFullName(), QString("Tallowbay dvdstudio"));
+}
+
+void ProgramStartTest::secondStartWakesTheFirstAndEnds()
+{
+    QProcess& first = *new QProcess(this);
+    first.start(Program(), QStringList());
+    QVERIFY(first.waitForStarted());
+    QVERIFY(WaitUntilServing(first));
+    QTRY_COMPARE_WITH_TIMEOUT(VersionLines(), 1, 30000);
+    QVERIFY(QDir().mkpath(TempFolder())); // as the first project item would
+    QFile marker(TempFolder() + "/marker.seix");
+    QVERIFY(marker.open(QIODevice::WriteOnly));
+    marker.close();
+
+    QElapsedTimer clock;
+    clock.start();
+    QProcess& second = *new QProcess(this);
+    second.start(Program(), QStringList());
+    QVERIFY(second.waitForFinished(20000));
+    QVERIFY2(clock.elapsed() < 6000, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(second.exitCode(), 0);
+    QCOMPARE(VersionLines(), 1);
+    QVERIFY(QFile::exists(marker.fileName()));
+    QCOMPARE(first.state(), QProcess::Running);
+    Stop(first);
+}
+
+void ProgramStartTest::twoStartsAtOnceLeaveOne()
+{
+    QProcess& a = *new QProcess(this);
+    QProcess& b = *new QProcess(this);
+    a.start(Program(), QStringList());
+    b.start(Program(), QStringList());
+    QVERIFY(a.waitForStarted());
+    QVERIFY(b.waitForStarted());
+    // Whichever lost ends by itself with 0; the other runs on.
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 30000 && a.state() == QProcess::Running && b.state() == QProcess::Running)
+        QTest::qWait(100);
+    QProcess& ended = a.state() == QProcess::Running ? b : a;
+    QProcess& running = a.state() == QProcess::Running ? a : b;
+    QCOMPARE(ended.state(), QProcess::NotRunning);
+    QCOMPARE(ended.exitCode(), 0);
+    QTest::qWait(1000);
+    QCOMPARE(running.state(), QProcess::Running);
+    Stop(running);
+}
+
+void ProgramStartTest::startAfterAKilledInstanceRuns()
+{
+    QProcess& first = *new QProcess(this);
+    first.start(Program(), QStringList());
+    QVERIFY(WaitUntilServing(first));
+    ::kill(static_cast<pid_t>(first.processId()), SIGKILL);
+    QVERIFY(first.waitForFinished(10000));
+    const int before = VersionLines();
+
+    QProcess& next = *new QProcess(this);
+    next.start(Program(), QStringList());
+    QVERIFY(WaitUntilServing(next));
+    QTRY_COMPARE_WITH_TIMEOUT(VersionLines(), before + 1, 30000);
+    QCOMPARE(next.state(), QProcess::Running);
+    Stop(next);
+}
+
+QTEST_GUILESS_MAIN(ProgramStartTest)
+#include "program_start_test.moc"

@@ -1,0 +1,318 @@
+// The skinned dialog kit driven as a user drives it: clicks, keys, ticks.
+#include "RecordingResponder.h"
+#include "VBaseDialog.h"
+#include "VBaseTitleBar.h"
+#include "VKMCalcRuler.h"
+#include "VKMEstimateBar.h"
+#include "VKMLabel.h"
+#include "VKMLabelButton.h"
+#include "VRichMessageBox.h"
+#include "VWaitingBlockDlg.h"
+#include "XwMessageBox.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QtTest>
+
+#include <functional>
+
+namespace {
+// Runs `step` on the modal box once it is up (the box is the active modal
+// widget while its exec runs).
+void WhenModal(std::function<void(QWidget*)> step)
+{
+    QTimer::singleShot(0, [step] {
+        QTRY_VERIFY(QApplication::activeModalWidget() != nullptr);
+        step(QApplication::activeModalWidget());
+    });
+}
+} // namespace
+
+class UikitTest : public QObject {
+    Q_OBJECT
+private slots:
+    void questionWithOption_rememberedAnswer();
+    void questionWithOption_escapeKeepsShowAgain();
+    void richBox_soundOfEachKind_data();
+    void richBox_soundOfEachKind();
+    void richBox_replacingButtonsDropsLinks();
+    void baseDialog_keys();
+    void baseDialog_roundedMask();
+    void baseDialog_maximizeAndRestore();
+    void baseDialog_fixedSizeIgnoresDoubleClick();
+    void baseDialog_modalFollowsParent();
+    void estimateBar_capacityLines();
+    void ruler_labels();
+    void label_states();
+    void xwMessageBox_openOutput();
+    void waitingBox_escapeDoesNotClose();
+};
+
+void UikitTest::questionWithOption_rememberedAnswer()
+{
+    RecordingResponder recorder; // records the sound; the box itself runs
+    bool answer = false;
+    bool showAgain = true;
+    WhenModal([](QWidget* w) {
+        auto* box = qobject_cast<VRichMessageBox*>(w);
+        QVERIFY(box);
+        QPushButton* no = box->button(QDialogButtonBox::No);
+        QVERIFY(no->isEnabled());
+        box->optionBox()->click();
+        QVERIFY(!no->isEnabled());
+        box->optionBox()->click();
+        QVERIFY(no->isEnabled());
+        box->optionBox()->click();
+        QTest::mouseClick(box->button(QDialogButtonBox::Yes), Qt::LeftButton);
+    });
+    const bool result = VRichMessageBox::questionWithOption(answer, showAgain, "Change?", QDialogButtonBox::Yes,
+                                                            QDialogButtonBox::No, VRichMessageBox::Warning,
+                                                            QDialogButtonBox::No);
+    QVERIFY(result);
+    QVERIFY(answer);
+    QVERIFY(!showAgain);
+    QCOMPARE(recorder.sounds, QStringList{"warning.wav"});
+
+    // Not shown again: the stored answer comes back and nothing plays.
+    answer = true;
+    QVERIFY(VRichMessageBox::questionWithOption(answer, showAgain, "Change?", QDialogButtonBox::Yes,
+                                                QDialogButtonBox::No, VRichMessageBox::Warning, QDialogButtonBox::No));
+    QCOMPARE(recorder.sounds.size(), 1);
+}
+
+void UikitTest::questionWithOption_escapeKeepsShowAgain()
+{
+    bool answer = true;
+    bool showAgain = true;
+    WhenModal([](QWidget* w) {
+        auto* box = qobject_cast<VRichMessageBox*>(w);
+        box->optionBox()->click();
+        QTest::keyClick(box, Qt::Key_Escape);
+    });
+    const bool result = VRichMessageBox::questionWithOption(answer, showAgain, "Switch?", QDialogButtonBox::Yes,
+                                                            QDialogButtonBox::No, VRichMessageBox::Warning,
+                                                            QDialogButtonBox::No);
+    QVERIFY(!result);
+    QVERIFY(!answer);
+    QVERIFY(showAgain);
+}
+
+void UikitTest::richBox_soundOfEachKind_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("sound");
+    QTest::newRow("none") << 0 << QString();
+    QTest::newRow("information") << 1 << "notify.wav";
+    QTest::newRow("warning") << 2 << "warning.wav";
+    QTest::newRow("critical") << 3 << "error.wav";
+    QTest::newRow("question") << 4 << "notify.wav";
+}
+
+void UikitTest::richBox_soundOfEachKind()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, sound);
+    RecordingResponder recorder;
+    recorder.onDialog = [](QDialog*) { return QDialog::Accepted; };
+    VRichMessageBox box(nullptr, QDialogButtonBox::Ok, kind, 7);
+    QCOMPARE(box.exec(), int(QDialog::Accepted));
+    QCOMPARE(recorder.sounds, sound.isEmpty() ? QStringList() : QStringList{sound});
+    QCOMPARE(recorder.dialogs, QStringList{"VRichMessageBox"});
+    // Kind 0 takes no room; the others a square beside the text.
+    QCOMPARE(box.findChild<QLabel*>("lblIcon")->width() == 0, kind == 0);
+}
+
+void UikitTest::richBox_replacingButtonsDropsLinks()
+{
+    bool answer = false;
+    bool showAgain = true;
+    // A linked button that the box does not have links nothing.
+    WhenModal([](QWidget* w) {
+        auto* box = qobject_cast<VRichMessageBox*>(w);
+        box->optionBox()->click();
+        QVERIFY(box->button(QDialogButtonBox::Ok)->isEnabled());
+        QTest::mouseClick(box->button(QDialogButtonBox::Ok), Qt::LeftButton);
+    });
+    QVERIFY(VRichMessageBox::questionWithOption(answer, showAgain, "Go?", QDialogButtonBox::Ok,
+                                                QDialogButtonBox::Ok, VRichMessageBox::Question,
+                                                QDialogButtonBox::No));
+    QVERIFY(!showAgain);
+}
+
+void UikitTest::baseDialog_keys()
+{
+    VBaseDialog dialog;
+    auto* layout = new QVBoxLayout;
+    auto* edit = new QLineEdit;
+    auto* ok = new QPushButton("OK");
+    ok->setDefault(true);
+    layout->addWidget(edit);
+    layout->addWidget(ok);
+    dialog.setClientLayout(layout);
+    QSignalSpy accepted(&dialog, &QDialog::accepted);
+    QSignalSpy rejected(&dialog, &QDialog::rejected);
+    connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_Return);
+    QTest::keyClick(edit, Qt::Key_Enter);
+    QCOMPARE(accepted.count(), 0);
+    QVERIFY(dialog.isVisible());
+    QTest::keyClick(edit, Qt::Key_Escape);
+    QCOMPARE(rejected.count(), 1);
+}
+
+void UikitTest::baseDialog_roundedMask()
+{
+    VBaseDialog dialog;
+    dialog.resize(200, 120);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QCOMPARE(dialog.cornerRadius(), 13);
+    QVERIFY(!dialog.mask().contains(QPoint(0, 0)));
+    QVERIFY(!dialog.mask().contains(QPoint(dialog.width() - 1, dialog.height() - 1)));
+    QVERIFY(dialog.mask().contains(QPoint(100, 0)));
+    QVERIFY(dialog.mask().contains(QPoint(6, 6)));
+    dialog.setCornerRadius(0);
+    QCOMPARE(dialog.mask(), QRegion(dialog.rect()));
+}
+
+void UikitTest::baseDialog_maximizeAndRestore()
+{
+    VBaseDialog dialog;
+    dialog.setGeometry(40, 50, 300, 200);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    const QRect before = dialog.geometry();
+    VBaseTitleBar* bar = dialog.titleBar();
+    bar->maximizeButton()->click();
+    QVERIFY(bar->isMaximized());
+    QVERIFY(!dialog.isMovable());
+    QVERIFY(!dialog.isResizable());
+    QVERIFY(bar->restoreButton()->isVisible());
+    QCOMPARE(dialog.geometry().size(), QGuiApplication::primaryScreen()->availableGeometry().size());
+    bar->restoreButton()->click();
+    QVERIFY(!bar->isMaximized());
+    QCOMPARE(dialog.geometry(), before);
+    QVERIFY(dialog.isMovable());
+    QVERIFY(dialog.isResizable());
+}
+
+void UikitTest::baseDialog_fixedSizeIgnoresDoubleClick()
+{
+    VBaseDialog dialog;
+    dialog.setGeometry(40, 50, 300, 200);
+    dialog.setFixedSizeMode(true);
+    dialog.setMinMaxButtonsHidden(true);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QTest::mouseDClick(dialog.titleBar(), Qt::LeftButton);
+    QVERIFY(!dialog.titleBar()->isMaximized());
+    QCOMPARE(dialog.geometry().size(), QSize(300, 200));
+}
+
+void UikitTest::baseDialog_modalFollowsParent()
+{
+    QWidget parent;
+    parent.show();
+    VBaseDialog dialog(&parent);
+    dialog.setModalFollowParent(true);
+    QVERIFY(dialog.isModal());
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QSignalSpy minimized(&dialog, &VBaseDialog::signal_minimize);
+    QSignalSpy restored(&dialog, &VBaseDialog::signal_minimizetoNormal);
+    dialog.titleBar()->minimizeButton()->click();
+    QTRY_COMPARE(minimized.count(), 1);
+    QTRY_VERIFY(parent.isMinimized());
+    dialog.showNormal();
+    QTRY_COMPARE(restored.count(), 1);
+    QTRY_VERIFY(!parent.isMinimized());
+}
+
+void UikitTest::estimateBar_capacityLines()
+{
+    VKMEstimateBar bar;
+    bar.resize(700, 40);
+    bar.setMaxSize(14);
+    bar.setRulerScale(0.5);
+    // 50 ticks = 10 labelled divisions of 0.5 GB: 5 GB over 700 pixels.
+    QCOMPARE(bar.bytesPerPixel(), qint64(5000000000LL / 700));
+    QCOMPARE(bar.ruler()->capacityMark(), int(4700000000.0 / bar.bytesPerPixel()));
+    bar.setEstimatedSize(6000000000LL);
+    QVERIFY(bar.estimateLabel()->maximumWidth() > bar.ruler()->capacityMark());
+    bar.setRulerScale(1.0);
+    QCOMPARE(bar.ruler()->capacityMark(), int(8500000000.0 / bar.bytesPerPixel()));
+}
+
+void UikitTest::ruler_labels()
+{
+    QCOMPARE(VKMCalcRuler::labelOf(5, 0.5), QString("0.5G"));
+    QCOMPARE(VKMCalcRuler::labelOf(10, 0.5), QString("1G"));
+    QCOMPARE(VKMCalcRuler::labelOf(15, 0.5), QString("1.5G"));
+    QCOMPARE(VKMCalcRuler::labelOf(10, 1.0), QString("2G"));
+}
+
+void UikitTest::label_states()
+{
+    VKMLabelButton button;
+    button.setCheckable(true);
+    button.setText("Menu");
+    VKMLabel* label = button.label();
+    QVERIFY(label->hasShadow());
+    QCOMPARE(label->stateColor(), label->normalStateColor());
+    button.setChecked(true);
+    QCOMPARE(label->stateColor(), label->downStateColor());
+    QVERIFY(!label->hasShadow());
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(&button, &leave);
+    QCOMPARE(label->stateColor(), label->downStateColor());
+    button.setChecked(false);
+    QCOMPARE(label->stateColor(), label->normalStateColor());
+    QVERIFY(label->hasShadow());
+    button.setEnabled(false);
+    QCOMPARE(label->stateColor(), label->disableStateColor());
+    QVERIFY(!label->hasShadow());
+}
+
+void UikitTest::xwMessageBox_openOutput()
+{
+    XwMessageBox box(nullptr, XwMessageBox::OpenOutput, "Done");
+    QSignalSpy open(&box, &XwMessageBox::openPath);
+    QSignalSpy rejected(&box, &QDialog::rejected);
+    QVERIFY(!box.resetButton()->isHidden());
+    QCOMPARE(box.resetButton()->text(), QString("Open Output"));
+    box.resetButton()->click();
+    QCOMPARE(open.count(), 1);
+    QCOMPARE(rejected.count(), 1);
+
+    XwDialog plain(nullptr, true);
+    QSignalSpy plainRejected(&plain, &QDialog::rejected);
+    plain.on_reset();
+    QCOMPARE(plainRejected.count(), 1);
+    // An empty text keeps the old one and only shows or hides.
+    plain.setOkButton(false, QString());
+    QCOMPARE(plain.okButton()->text(), QString("OK"));
+    QVERIFY(plain.okButton()->isHidden());
+}
+
+void UikitTest::waitingBox_escapeDoesNotClose()
+{
+    VWaitingBlockDlg box(nullptr, "Looking for drives");
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    QTest::keyClick(&box, Qt::Key_Escape);
+    QVERIFY(box.isVisible());
+    box.accept();
+    QVERIFY(!box.isVisible());
+}
+
+QTEST_MAIN(UikitTest)
+#include "uikit_test.moc"

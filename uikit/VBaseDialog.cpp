@@ -1,0 +1,195 @@
+#include "VBaseDialog.h"
+
+#include "VBaseTitleBar.h"
+#include "VFramelessHandler.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QRegion>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QWindowStateChangeEvent>
+
+constexpr Qt::WindowFlags VBaseDialog::kDialogFlags;
+
+VBaseDialog::VBaseDialog(QWidget* parent, Qt::WindowFlags flags) : QDialog(parent, flags)
+{
+    setFocusPolicy(Qt::ClickFocus);
+    handler_ = new VFramelessHandler(this);
+    mainLayout_ = new QVBoxLayout;
+    client_ = new QWidget(this);
+    client_->setObjectName("clientArea");
+    titleBar_ = new VBaseTitleBar(this);
+    mainLayout_->addWidget(titleBar_);
+    mainLayout_->addWidget(client_, 0);
+    mainLayout_->setMargin(0);
+    mainLayout_->setSpacing(0);
+    mainLayout_->setContentsMargins(0, 0, 0, 0);
+    setLayout(mainLayout_);
+    nativeFrame_ = false;
+    setContentsMargins(5, 3, 5, 5);
+    connect(titleBar_, &VBaseTitleBar::signal_isMaximize, this, &VBaseDialog::slot_isMaximize);
+    // The program's icon until a dialog sets its own.
+    titleBar_->setIcon(QApplication::windowIcon());
+}
+
+void VBaseDialog::setWindowIcon(const QIcon& icon)
+{
+    QDialog::setWindowIcon(icon);
+    titleBar_->setIcon(icon);
+}
+
+void VBaseDialog::setWindowTitle(const QString& text)
+{
+    titleBar_->setTitle(text);
+    QDialog::setWindowTitle(text);
+}
+
+void VBaseDialog::setClientLayout(QLayout* layout) { client_->setLayout(layout); }
+
+void VBaseDialog::setDialogHidden(bool on)
+{
+    if (on == nativeFrame_)
+        return;
+    nativeFrame_ = on;
+    const bool wasVisible = isVisible();
+    Qt::WindowFlags flags = windowFlags();
+    if (on) {
+        for (Qt::WindowType f : {Qt::FramelessWindowHint, Qt::WindowSystemMenuHint, Qt::WindowMinimizeButtonHint,
+                                 Qt::WindowMaximizeButtonHint, Qt::WindowCloseButtonHint})
+            flags ^= f;
+        setWindowFlags(flags);
+        titleBar_->hide();
+        clearMask();
+    } else {
+        setWindowFlags(flags | Qt::FramelessWindowHint | Qt::WindowSystemMenuHint);
+        titleBar_->show();
+        updateMask();
+    }
+    if (wasVisible)
+        showNormal();
+}
+
+void VBaseDialog::setMinMaxButtonsHidden(bool hidden)
+{
+    titleBar_->minimizeButton()->setVisible(!hidden);
+    titleBar_->maximizeButton()->setVisible(!hidden && !titleBar_->isMaximized());
+    titleBar_->restoreButton()->setVisible(!hidden && titleBar_->isMaximized());
+    setResizable(false);
+    setMovable(true);
+}
+
+void VBaseDialog::setMovable(bool on) { handler_->setMovingEnabled(on); }
+
+void VBaseDialog::setResizable(bool on)
+{
+    handler_->setResizingEnabled(on);
+    if (on)
+        handler_->setMovingEnabled(true);
+}
+
+bool VBaseDialog::isMovable() const { return handler_->isMovingEnabled(); }
+
+bool VBaseDialog::isResizable() const { return handler_->isResizingEnabled(); }
+
+void VBaseDialog::setTitleVisible(bool on)
+{
+    titleBar_->titleLabel()->setVisible(on);
+    titleBar_->iconButton()->setVisible(on);
+}
+
+void VBaseDialog::setFixedSizeMode(bool fixed)
+{
+    setResizable(!fixed);
+    titleBar_->maximizeButton()->setVisible(!fixed && !titleBar_->isMaximized());
+    titleBar_->restoreButton()->setVisible(!fixed && titleBar_->isMaximized());
+}
+
+void VBaseDialog::minimizeDialog() { emit signal_minimize(); }
+
+void VBaseDialog::setModalFollowParent(bool modal)
+{
+    setModal(modal);
+    QWidget* parent = parentWidget();
+    if (!parent)
+        return;
+    if (modal) {
+        connect(this, &VBaseDialog::signal_minimize, parent, &QWidget::showMinimized, Qt::UniqueConnection);
+        connect(this, &VBaseDialog::signal_minimizetoNormal, parent, &QWidget::showNormal, Qt::UniqueConnection);
+    } else {
+        disconnect(this, &VBaseDialog::signal_minimize, parent, &QWidget::showMinimized);
+        disconnect(this, &VBaseDialog::signal_minimizetoNormal, parent, &QWidget::showNormal);
+    }
+}
+
+void VBaseDialog::setCloseButtonEnabled(bool on) { titleBar_->closeButton()->setEnabled(on); }
+
+void VBaseDialog::setCornerRadius(int radius)
+{
+    cornerRadius_ = radius;
+    updateMask();
+}
+
+void VBaseDialog::slot_isMaximize(bool maximized)
+{
+    setMovable(!maximized);
+    setResizable(!maximized);
+}
+
+void VBaseDialog::keyPressEvent(QKeyEvent* e)
+{
+    // The default button is pressed only by a focused button itself.
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)
+        return;
+    QDialog::keyPressEvent(e);
+}
+
+void VBaseDialog::resizeEvent(QResizeEvent* e)
+{
+    QDialog::resizeEvent(e);
+    if (!nativeFrame_)
+        updateMask();
+}
+
+bool VBaseDialog::event(QEvent* e)
+{
+    if (e->type() == QEvent::LanguageChange)
+        titleBar_->retranslateUi();
+    return QDialog::event(e);
+}
+
+void VBaseDialog::changeEvent(QEvent* e)
+{
+    // Minimizing and restoring, by the title bar or by the window manager,
+    // reach a modal dialog's parent through these two signals.
+    if (e->type() == QEvent::WindowStateChange) {
+        const Qt::WindowStates old = static_cast<QWindowStateChangeEvent*>(e)->oldState();
+        const bool wasMinimized = old & Qt::WindowMinimized;
+        if (isMinimized() && !wasMinimized && windowModality() != Qt::NonModal)
+            minimizeDialog();
+        else if (!isMinimized() && wasMinimized)
+            emit signal_minimizetoNormal();
+    }
+    QDialog::changeEvent(e);
+}
+
+void VBaseDialog::updateMask()
+{
+    const QRect R = rect();
+    const int r = cornerRadius_;
+    if (r <= 0) {
+        setMask(QRegion(R));
+        return;
+    }
+    const int l = R.left(), t = R.top(), x = R.right(), y = R.bottom();
+    QRegion region(QRect(QPoint(l + r, t), QPoint(x - r, y)));
+    region += QRegion(QRect(QPoint(l, t + r), QPoint(x, y - r)));
+    const int d = 2 * r;
+    region += QRegion(l, t, d, d, QRegion::Ellipse);
+    region += QRegion(x - d + 1, t, d, d, QRegion::Ellipse);
+    region += QRegion(l, y - d + 1, d, d, QRegion::Ellipse);
+    region += QRegion(x - d + 1, y - d + 1, d, d, QRegion::Ellipse);
+    setMask(region);
+}

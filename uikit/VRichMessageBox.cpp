@@ -1,0 +1,216 @@
+#include "VRichMessageBox.h"
+
+#include "cappsetting.h"
+#include "CUiSeam.h"
+#include "VBaseTitleBar.h"
+
+#include <QCheckBox>
+#include <QDesktopServices>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QStyle>
+#include <QTextBrowser>
+#include <QVBoxLayout>
+
+VRichMessageBox::VRichMessageBox(QWidget* parent, QDialogButtonBox::StandardButtons buttons, int iconKind,
+                                 int visibleParts)
+    : VBaseDialog(parent, kDialogFlags)
+{
+    auto* outer = new QVBoxLayout;
+    outer->setObjectName("verticalLayout_2");
+    outer->setSpacing(6);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* row = new QHBoxLayout;
+    row->setObjectName("horizontalLayout");
+    row->setSpacing(0);
+    row->setContentsMargins(9, 2, 9, 0);
+    lblIcon_ = new QLabel(clientArea());
+    lblIcon_->setObjectName("lblIcon");
+    lblIcon_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+    lblIcon_->setMinimumSize(0, 0);
+    lblIcon_->setAlignment(Qt::AlignCenter);
+    auto* column = new QVBoxLayout;
+    column->setObjectName("verticalLayout");
+    column->setSpacing(2);
+    lblCaption_ = new QLabel(clientArea());
+    lblCaption_->setObjectName("lblCaption");
+    lblCaption_->setWordWrap(true);
+    lblCaption_->setOpenExternalLinks(true);
+    edtRich_ = new QTextBrowser(clientArea());
+    edtRich_->setObjectName("edtRich");
+    edtRich_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+    edtRich_->setMinimumSize(0, 0);
+    edtRich_->setOpenLinks(false);
+    edtRich_->setOpenExternalLinks(false);
+    cbxOption_ = new QCheckBox(clientArea());
+    cbxOption_->setObjectName("cbxOption");
+    column->addWidget(lblCaption_);
+    column->addWidget(edtRich_);
+    column->addWidget(cbxOption_);
+    row->addWidget(lblIcon_);
+    row->addLayout(column);
+    frmButtons_ = new QFrame(clientArea());
+    frmButtons_->setObjectName("frmButtons");
+    frmButtons_->setFrameShape(QFrame::NoFrame);
+    frmButtons_->setFrameShadow(QFrame::Plain);
+    auto* buttonsRow = new QHBoxLayout(frmButtons_);
+    buttonsRow->setObjectName("horizontalLayout_2");
+    buttonsRow->setSpacing(6);
+    buttonsRow->setContentsMargins(0, 0, 0, 0);
+    buttonsRow->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    buttonBox_ = new QDialogButtonBox(frmButtons_);
+    buttonBox_->setObjectName("buttonBox");
+    buttonsRow->addWidget(buttonBox_);
+    outer->addLayout(row);
+    outer->addWidget(frmButtons_);
+    setClientLayout(outer);
+    QMetaObject::connectSlotsByName(this);
+
+    setStandardButtons(buttons);
+    setMinMaxButtonsHidden(true);
+    setIcon(iconKind);
+    setVisibleParts(visibleParts);
+    connect(buttonBox_, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttonBox_, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(buttonBox_, &QDialogButtonBox::clicked, this, &VRichMessageBox::slot_BoxButton_clicked);
+    setMsgBoxHeight(135);
+    setMsgBoxWidth(350);
+    setWindowTitle(CAppSetting::instance()->getProductFullName());
+}
+
+VRichMessageBox::~VRichMessageBox() = default;
+
+void VRichMessageBox::setIcon(int kind)
+{
+    iconKind_ = kind;
+    const int size = style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, this);
+    static const QStyle::StandardPixmap kIcons[] = {QStyle::SP_MessageBoxInformation, QStyle::SP_MessageBoxWarning,
+                                                    QStyle::SP_MessageBoxCritical, QStyle::SP_MessageBoxQuestion};
+    if (kind < 1 || kind > 4) {
+        lblIcon_->setPixmap(QPixmap());
+        lblIcon_->setFixedSize(0, 0);
+        return;
+    }
+    lblIcon_->setFixedSize(size + 10, size + 10);
+    lblIcon_->setPixmap(style()->standardIcon(kIcons[kind - 1], nullptr, this).pixmap(size, size));
+}
+
+void VRichMessageBox::setVisibleParts(int mask)
+{
+    lblCaption_->setVisible(mask & Caption);
+    edtRich_->setVisible(mask & RichText);
+    cbxOption_->setVisible(mask & Option);
+}
+
+void VRichMessageBox::setText(const QString& text) { lblCaption_->setText(text); }
+
+void VRichMessageBox::setRichText(const QString& html) { edtRich_->setHtml(html); }
+
+void VRichMessageBox::setDefaultButton(QDialogButtonBox::StandardButton which)
+{
+    if (QPushButton* b = buttonBox_->button(which))
+        b->setDefault(true);
+}
+
+void VRichMessageBox::setStandardButtons(QDialogButtonBox::StandardButtons buttons)
+{
+    if (buttons != buttonBox_->standardButtons())
+        optionLinked_.clear();
+    buttonBox_->setStandardButtons(buttons);
+}
+
+void VRichMessageBox::setMsgBoxWidth(int width)
+{
+    msgBoxWidth_ = width;
+    setFixedWidth(width);
+}
+
+void VRichMessageBox::setMsgBoxHeight(int height)
+{
+    msgBoxHeight_ = height;
+    setFixedHeight(height);
+}
+
+int VRichMessageBox::btnBoxMinHeight() const { return buttonBox_->minimumHeight(); }
+
+void VRichMessageBox::setBtnBoxMinHeight(int height) { buttonBox_->setMinimumHeight(height); }
+
+QString VRichMessageBox::soundOf(int kind)
+{
+    switch (kind) {
+    case Information:
+    case Question:
+        return "notify.wav";
+    case Warning:
+        return "warning.wav";
+    case Critical:
+        return "error.wav";
+    default:
+        return QString();
+    }
+}
+
+int VRichMessageBox::runModal()
+{
+    const QString sound = soundOf(iconKind_);
+    if (!sound.isEmpty())
+        CUiSeam::playSound(sound);
+    return CUiSeam::execDialog(this, [this] { return QDialog::exec(); });
+}
+
+int VRichMessageBox::exec() { return runModal(); }
+
+void VRichMessageBox::slot_BoxButton_clicked(QAbstractButton* button)
+{
+    clicked_ = buttonBox_->standardButton(button);
+}
+
+void VRichMessageBox::on_cbxOption_stateChanged(int state)
+{
+    for (QAbstractButton* b : optionLinked_)
+        b->setEnabled(state != Qt::Checked);
+}
+
+void VRichMessageBox::on_edtRich_anchorClicked(const QUrl& url) { QDesktopServices::openUrl(url); }
+
+void VRichMessageBox::showEvent(QShowEvent* e)
+{
+    on_cbxOption_stateChanged(cbxOption_->checkState());
+    setFixedWidth(msgBoxWidth_);
+    setFixedHeight(msgBoxHeight_);
+    const int caption = lblCaption_->isVisibleTo(this) ? lblCaption_->sizeHint().height() : 0;
+    const int option = cbxOption_->isVisibleTo(this) ? cbxOption_->sizeHint().height() : 0;
+    edtRich_->setMaximumHeight(
+        qMax(0, msgBoxHeight_ - titleBar()->height() - caption - option - buttonBox_->sizeHint().height()));
+    VBaseDialog::showEvent(e);
+}
+
+void VRichMessageBox::information(const QString& text, QDialogButtonBox::StandardButton button, int visibleParts)
+{
+    VRichMessageBox box(nullptr, button, Warning, visibleParts);
+    box.setDefaultButton(button);
+    box.setText(text);
+    box.runModal();
+}
+
+bool VRichMessageBox::questionWithOption(bool& answer, bool& showAgain, const QString& text,
+                                         QDialogButtonBox::StandardButtons buttons,
+                                         QDialogButtonBox::StandardButton defaultButton, int iconKind,
+                                         QDialogButtonBox::StandardButton linkedButton)
+{
+    if (!showAgain)
+        return answer;
+    VRichMessageBox box(nullptr, buttons | defaultButton, iconKind, Caption | Option);
+    box.setDefaultButton(defaultButton);
+    box.setText(text);
+    box.cbxOption_->setText(tr("Do not show this message again."));
+    if (linkedButton != QDialogButtonBox::NoButton)
+        if (QPushButton* b = box.buttonBox_->button(linkedButton))
+            box.optionLinked_.append(b);
+    answer = box.runModal() == QDialog::Accepted;
+    if (box.clicked_ != QDialogButtonBox::NoButton)
+        showAgain = !box.cbxOption_->isChecked();
+    return answer;
+}
