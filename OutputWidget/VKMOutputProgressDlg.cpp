@@ -211,6 +211,7 @@ void VKMOutputProgressDlg::slot_StartBurnDisc(AVBased::IBurnner* job)
             KALVO_THROW(10021013, "fail to start burner", kSource);
         }
         taskKind_ = 1;
+        setAbortEnabled(false); // a burn cannot be cancelled, from its first second on
         exec();
     } catch (CBaseException& e) {
         ReportToExceptionService(e);
@@ -453,7 +454,7 @@ void VKMOutputProgressDlg::StopTask()
 
 void VKMOutputProgressDlg::reject()
 {
-    if (!btnBox_->button(QDialogButtonBox::Abort)->isEnabled())
+    if (!btnBox_->button(QDialogButtonBox::Abort)->isEnabled() || (taskKind_ == 1 && !ended_))
         return;
     if (ended_ || !converter_ || taskKind_ != 0 || converter_->IsBusy() == 0)
         return QDialog::reject();
