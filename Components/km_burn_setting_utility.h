@@ -231,6 +231,23 @@ inline std::atomic<int>& KMEjectsRunning()
     return running;
 }
 
+// Reloads the drive list under the drive lock; false (nothing changed) when
+// a burn holds the drives.
+inline bool KMLoadBurnersLocked(QWidget* owner, AVBased::IDeviceLock* lock, AVBased::IBurnnerMgr* manager,
+                                KMBurnerList& list)
+{
+    if (!KMLockBurners(lock, owner))
+        return false;
+    try {
+        LoadBurnerList(manager, list);
+    } catch (...) {
+        lock->Unlock();
+        throw;
+    }
+    lock->Unlock();
+    return true;
+}
+
 // Opens the drive's tray on a thread of its own, so the window never waits
 // on the drive; the description is copied, as the caller's may go away.
 inline void KMEjectLater(AVBased::IDevice* device)

@@ -87,15 +87,8 @@ bool VKMBurnDiscFinishDlg::checkReady()
 {
     if (!taskInfo_ || !burnnerMgr_)
         KALVO_THROW(KALVO_ERR_BAD_POINTER, "Bad pointer", kSource);
-    if (!KMLockBurners(deviceLock_, this))
+    if (!KMLoadBurnersLocked(this, deviceLock_, burnnerMgr_, burners_))
         return false;
-    try {
-        LoadBurnerList(burnnerMgr_, burners_);
-    } catch (...) {
-        deviceLock_->Unlock();
-        throw;
-    }
-    deviceLock_->Unlock();
     return KMCheckBurnerReady(this, burnnerMgr_, burners_, nullptr, taskInfo_->burnerPath);
 }
 

@@ -131,18 +131,11 @@ void VKMBurnSettingDlg::showEvent(QShowEvent* e)
 
 void VKMBurnSettingDlg::refreshBurners()
 {
-    if (!burnnerMgr_ || !KMLockBurners(deviceLock_, this))
+    if (!burnnerMgr_ || !KMLoadBurnersLocked(this, deviceLock_, burnnerMgr_, burners_))
         return;
-    try {
-        LoadBurnerList(burnnerMgr_, burners_);
-    } catch (...) {
-        deviceLock_->Unlock();
-        throw;
-    }
     disconnect(cbxBurner_, SIGNAL(currentIndexChanged(int)), this, SLOT(on_cbxBurner_currentIndexChanged(int)));
     FillBurnerCombo(burners_, cbxBurner_);
     connect(cbxBurner_, SIGNAL(currentIndexChanged(int)), this, SLOT(on_cbxBurner_currentIndexChanged(int)));
-    deviceLock_->Unlock();
 }
 
 void VKMBurnSettingDlg::on_rbtnDVDFloder_clicked()
