@@ -16,6 +16,17 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+// Saves a picture of the window when DVDSTUDIO_SCREENSHOT_DIR names a folder
+// (the demonstration scripts set it).
+inline void SaveScreenshot(QWidget* window, const QString& name)
+{
+    const QString folder = qEnvironmentVariable("DVDSTUDIO_SCREENSHOT_DIR");
+    if (folder.isEmpty() || !window)
+        return;
+    QTest::qWait(100);
+    window->grab().save(folder + "/" + name + ".png");
+}
+
 class BurnTestEngine : public AVBased::IDeviceMonitoring {
 public:
     void OnDeviceChanged(AVBased::IDevice*, AVBased::DeviceChangeType) override { ++changes; }

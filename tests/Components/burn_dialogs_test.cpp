@@ -182,6 +182,7 @@ void BurnDialogsTest::browseCancelKeepsTheEntry()
 void BurnDialogsTest::folderToBlankDvdR()
 {
     Choose(true, folder_, "MY DVD", BlankDvdR);
+    SaveScreenshot(quick_, "quick-burn");
     AVBased::IBurnner* job = ClickBurn();
     QVERIFY2(job, qPrintable(captions_.join('|')));
     QVERIFY(captions_.isEmpty()); // a blank disc that fits: no question
@@ -243,6 +244,7 @@ void BurnDialogsTest::burnAgainOntoAFreshDisc()
     finish.SetBurnTaskInfo(&info);
     QSignalSpy started(&finish, &VKMBurnDiscFinishDlg::signal_StartBurnDisc);
     finish.show();
+    SaveScreenshot(&finish, "burn-finished");
     finish.findChild<QPushButton*>("btnBurnAgain")->click();
     QVERIFY(captions_.isEmpty());
     QVERIFY(!finish.isVisible());

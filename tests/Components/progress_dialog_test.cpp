@@ -120,6 +120,8 @@ void ProgressDialogTest::burnRunsToTheEndAndEjects()
     connect(&sampler, &QTimer::timeout, this, [&] {
         if (!dlg_->isVisible() || !captions_.isEmpty()) // running, before the result
             return;
+        if (!sawRunning)
+            SaveScreenshot(dlg_, "progress-burning");
         sawRunning = true;
         abortEverEnabled |= dlg_->findChild<QDialogButtonBox*>("btnBox")->button(QDialogButtonBox::Abort)->isEnabled();
         otherRowsShown |= dlg_->findChild<QFrame*>("frameCreateTitle")->isVisible() ||
