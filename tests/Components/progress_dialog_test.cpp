@@ -2,6 +2,7 @@
 // its result boxes, its error texts and its refused starts.
 #include "BurnTestEngine.h"
 #include "RecordingResponder.h"
+#include "VKMOutputCompleteDlg.h"
 #include "VKMOutputProgressDlg.h"
 #include "VRichMessageBox.h"
 #include "brio.h"
@@ -17,6 +18,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTextBrowser>
+#include <QToolButton>
 
 namespace {
 // A folder burn job onto the drive, as the quick-burn dialog makes it.
@@ -52,6 +54,7 @@ private slots:
     void burnRunsToTheEndAndEjects();
     void burnWithShutDownShowsNoBox();
     void refusedStartsSayWhy();
+    void outputCompleteSlots();
 
 private:
     BurnTestEngine engine_;
@@ -175,6 +178,28 @@ void ProgressDialogTest::refusedStartsSayWhy()
     QVERIFY(!converter_->GetTaskInfo(0)); // nothing left in the converter
     QVERIFY(outputDone.isEmpty());
     QVERIFY(!dlg_->isVisible());
+}
+
+void ProgressDialogTest::outputCompleteSlots()
+{
+    // Never shown by the program; its slots still do what they say.
+    VKMOutputCompleteDlg dlg;
+    QSignalSpy load(&dlg, &VKMOutputCompleteDlg::signal_LoadProject);
+    QSignalSpy save(&dlg, &VKMOutputCompleteDlg::signal_SaveProject);
+    responder_.files.clear();
+    dlg.show();
+    dlg.on_btnLoadProject_clicked(); // cancelled: closed, nothing emitted
+    QVERIFY(!dlg.isVisible());
+    QVERIFY(load.isEmpty());
+    QCOMPARE(responder_.asked.last(), QString("open-file:Load Project"));
+    responder_.files = QStringList{"/p/a.pkm"};
+    dlg.on_btnLoadProject_clicked();
+    QCOMPARE(load.size(), 1);
+    QCOMPARE(load.first().first().toString(), QString("/p/a.pkm"));
+    dlg.on_btnSaveProject_clicked();
+    QCOMPARE(save.size(), 1);
+    dlg.on_btnOpenPath_clicked(); // the empty output path opens nothing
+    responder_.files.clear();
 }
 
 QTEST_MAIN(ProgressDialogTest)
