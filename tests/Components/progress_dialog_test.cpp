@@ -12,6 +12,7 @@
 #include "tessar.h"
 
 #include <QCheckBox>
+#include <QProcess>
 #include <QDialogButtonBox>
 #include <QFrame>
 #include <QLabel>
@@ -55,6 +56,9 @@ private slots:
     void burnWithShutDownShowsNoBox();
     void refusedStartsSayWhy();
     void outputCompleteSlots();
+    void outputRunsToAVideoFolder();
+    void failedOutputNamesTheReasonAndTheLog();
+    void cancelDuringTitles();
 
 private:
     BurnTestEngine engine_;
@@ -65,7 +69,25 @@ private:
     VKMOutputProgressDlg* dlg_ = nullptr;
     RecordingResponder responder_;
     QStringList captions_;
+    QList<int> cancelAnswers_;
+    int jobs_ = 0;
+    // A prepared project of the demo job (media, timelines, project file).
+    QString PrepareProject(const QString& options);
 };
+
+QString ProgressDialogTest::PrepareProject(const QString& options)
+{
+    const QString out = engine_.dir.path() + "/job " + QString::number(++jobs_);
+    QProcess p;
+    p.start("bash", QStringList{QString(DVDSTUDIO_SOURCE_DIR) + "/tools/demo/dvd-job.sh", out, "--prepare-only",
+                                "--bin", QCoreApplication::applicationDirPath()} +
+                        options.split(' ', Qt::SkipEmptyParts));
+    if (!p.waitForFinished(300000) || p.exitCode() != 0) {
+        qWarning() << p.readAllStandardError();
+        return QString();
+    }
+    return out;
+}
 
 void ProgressDialogTest::initTestCase()
 {
@@ -83,6 +105,10 @@ void ProgressDialogTest::initTestCase()
             return -1;
         const QString caption = box->findChild<QLabel*>("lblCaption")->text();
         captions_ << (caption.isEmpty() ? box->findChild<QTextBrowser*>()->toPlainText() : caption);
+        if (caption == "Do you want to cancel output?")
+            return cancelAnswers_.isEmpty() ? 0 : cancelAnswers_.takeFirst();
+        if (!box->findChild<QTextBrowser*>()->isHidden()) // a failure: the user closes the dialog next
+            QTimer::singleShot(0, dlg_, &VKMOutputProgressDlg::reject);
         return 1;
     };
     dlg_ = new VKMOutputProgressDlg;
@@ -200,6 +226,55 @@ void ProgressDialogTest::outputCompleteSlots()
     QCOMPARE(save.size(), 1);
     dlg.on_btnOpenPath_clicked(); // the empty output path opens nothing
     responder_.files.clear();
+}
+
+void ProgressDialogTest::outputRunsToAVideoFolder()
+{
+    const QString out = PrepareProject("--menu-mode 1");
+    QVERIFY(!out.isEmpty());
+    QSignalSpy done(dlg_, &VKMOutputProgressDlg::signal_outputProjectFinished);
+    dlg_->slot_StartOutputProject(out + "/project.xml", profile_, false, false, QString());
+    QCOMPARE(captions_, QStringList{"Output task complete"});
+    QCOMPARE(done.size(), 1);
+    QVERIFY(!dlg_->isVisible());
+    QVERIFY(!QDir(out + "/disc").entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty());
+    QVERIFY(!converter_->GetTaskInfo(0)); // the converter is empty for the next output
+}
+
+void ProgressDialogTest::failedOutputNamesTheReasonAndTheLog()
+{
+    const QString out = PrepareProject("--menu-mode 0");
+    QVERIFY(!out.isEmpty());
+    QVERIFY(QFile::remove(out + "/media/title2.seix")); // a title that cannot be converted
+    QSignalSpy done(dlg_, &VKMOutputProgressDlg::signal_outputProjectFinished);
+    dlg_->slot_StartOutputProject(out + "/project.xml", profile_, false, true, QString());
+    QCOMPARE(captions_.size(), 1);
+    QVERIFY2(captions_[0].startsWith("Video Convertion error"), qPrintable(captions_[0]));
+    QVERIFY(captions_[0].contains(".log"));
+    QVERIFY(done.isEmpty()); // closed after a failure: no "finished"
+    QVERIFY(!dlg_->isVisible());
+}
+
+void ProgressDialogTest::cancelDuringTitles()
+{
+    const QString out = PrepareProject("--menu-mode 1 --title-seconds 30");
+    QVERIFY(!out.isEmpty());
+    // While titles are made: Abort, No (it runs on), Abort again, Yes.
+    cancelAnswers_ = {0, 1};
+    QTimer aborter;
+    connect(&aborter, &QTimer::timeout, this, [&] {
+        if (dlg_->isVisible() && dlg_->findChild<QLabel*>("lblProcessInfo")->text() == "Creating Titles" &&
+            !cancelAnswers_.isEmpty())
+            dlg_->findChild<QDialogButtonBox*>("btnBox")->button(QDialogButtonBox::Abort)->click();
+    });
+    aborter.start(300);
+    dlg_->slot_StartOutputProject(out + "/project.xml", profile_, false, false, QString());
+    aborter.stop();
+    QCOMPARE(captions_, (QStringList{"Do you want to cancel output?", "Do you want to cancel output?",
+                                     "Output task canceled"}));
+    QVERIFY(!dlg_->isVisible());
+    QCOMPARE(QDir(out + "/disc").entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+    QVERIFY(!converter_->GetTaskInfo(0));
 }
 
 QTEST_MAIN(ProgressDialogTest)
