@@ -1,9 +1,293 @@
 #include "VKMBurnSettingDlg.h"
 
+#include "CUiSeam.h"
+#include "cappsetting.h"
+#include "km_burn_setting_utility.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegExpValidator>
+#include <QToolTip>
+#include <QVBoxLayout>
+
+namespace {
+constexpr const char* kSource = "vkmburnsettingdlg";
+
+template <typename W>
+W* Named(QWidget* parent, const char* name)
+{
+    auto* w = new W(parent);
+    w->setObjectName(QLatin1String(name));
+    return w;
+}
+} // namespace
+
 VKMBurnSettingDlg::VKMBurnSettingDlg(QWidget* parent)
-    : VBaseDialog(parent)
+    : VBaseDialog(parent), taskInfo_(new KMBurnTaskInfo)
 {
     setObjectName("VKMBurnSettingDlg");
+    QWidget* c = clientArea();
+    btnNotice_ = Named<QPushButton>(c, "btnNotice");
+    lblNotice_ = Named<QLabel>(c, "lblNotice");
+    rbtnDVDFloder_ = Named<QRadioButton>(c, "rbtnDVDFloder");
+    edtDVDFloder_ = Named<QLineEdit>(c, "edtDVDFloder");
+    btnBrowseFloder_ = Named<QPushButton>(c, "btnBrowseFloder");
+    lblDiscLabel_ = Named<QLabel>(c, "lblDiscLabel");
+    edtDiscLabel_ = Named<QLineEdit>(c, "edtDiscLabel");
+    btnDVDLableTip_ = Named<QPushButton>(c, "btnDVDLableTip");
+    rbtnISO_ = Named<QRadioButton>(c, "rbtnISO");
+    edtISO_ = Named<QLineEdit>(c, "edtISO");
+    btnBrowseISO_ = Named<QPushButton>(c, "btnBrowseISO");
+    lblBurner_ = Named<QLabel>(c, "lblBurner");
+    cbxBurner_ = Named<QComboBox>(c, "cbxBurner");
+    btnRefreshBurner_ = Named<QPushButton>(c, "btnRefreshBurner");
+    btnEject_ = Named<QPushButton>(c, "btnEject");
+    btnBurn_ = Named<QPushButton>(c, "btnBurn");
+
+    btnNotice_->setFlat(true);
+    btnNotice_->setIcon(style()->standardIcon(QStyle::SP_MessageBoxInformation));
+    btnDVDLableTip_->setFlat(true);
+    btnDVDLableTip_->setIcon(style()->standardIcon(QStyle::SP_MessageBoxQuestion));
+    edtDiscLabel_->setValidator(new QRegExpValidator(QRegExp("[A-Za-z_0-9 <>]{32}"), edtDiscLabel_));
+    edtDiscLabel_->setText("My DVD");
+    rbtnDVDFloder_->setChecked(true);
+    cbxBurner_->setMinimumWidth(260);
+
+    auto* grid = new QGridLayout;
+    grid->setContentsMargins(16, 12, 16, 12);
+    grid->setHorizontalSpacing(8);
+    grid->setVerticalSpacing(10);
+    auto* notice = new QHBoxLayout;
+    notice->addWidget(btnNotice_);
+    notice->addWidget(lblNotice_, 1);
+    grid->addLayout(notice, 0, 0, 1, 4);
+    grid->addWidget(rbtnDVDFloder_, 1, 0);
+    grid->addWidget(edtDVDFloder_, 1, 1, 1, 2);
+    grid->addWidget(btnBrowseFloder_, 1, 3);
+    grid->addWidget(lblDiscLabel_, 2, 0, Qt::AlignRight);
+    grid->addWidget(edtDiscLabel_, 2, 1, 1, 2);
+    grid->addWidget(btnDVDLableTip_, 2, 3, Qt::AlignLeft);
+    grid->addWidget(rbtnISO_, 3, 0);
+    grid->addWidget(edtISO_, 3, 1, 1, 2);
+    grid->addWidget(btnBrowseISO_, 3, 3);
+    grid->addWidget(lblBurner_, 4, 0, Qt::AlignRight);
+    grid->addWidget(cbxBurner_, 4, 1);
+    grid->addWidget(btnRefreshBurner_, 4, 2);
+    grid->addWidget(btnEject_, 4, 3);
+    auto* bottom = new QHBoxLayout;
+    bottom->addStretch(1);
+    bottom->addWidget(btnBurn_);
+    grid->addLayout(bottom, 5, 0, 1, 4);
+    grid->setColumnStretch(1, 1);
+    setClientLayout(grid);
+    setMinMaxButtonsHidden(true);
+    retranslateUi();
+    QMetaObject::connectSlotsByName(this);
 }
 
-void VKMBurnSettingDlg::slot_BurnDeviceChanged(AVBased::IDevice*, AVBased::DeviceChangeType) {}
+VKMBurnSettingDlg::~VKMBurnSettingDlg() { ClearBurnerList(burners_); }
+
+void VKMBurnSettingDlg::retranslateUi()
+{
+    setWindowTitle(tr("Quick Burn"));
+    lblNotice_->setText(tr("Please select a valid DVD folder or ISO image file"));
+    rbtnDVDFloder_->setText(tr("From DVD folder"));
+    btnBrowseFloder_->setText(tr("Browse..."));
+    lblDiscLabel_->setText(tr("Disc Label:"));
+    btnDVDLableTip_->setToolTip(tr("DVD disc Label only accept A-Z,a-z,0-9 or angular brackets"));
+    rbtnISO_->setText(tr("From ISO file"));
+    btnBrowseISO_->setText(tr("Browse..."));
+    lblBurner_->setText(tr("Burner:"));
+    btnRefreshBurner_->setText(tr("Refresh"));
+    btnEject_->setText(tr("Eject"));
+    btnBurn_->setText(tr("Burn"));
+}
+
+void VKMBurnSettingDlg::changeEvent(QEvent* e)
+{
+    if (e->type() == QEvent::LanguageChange)
+        retranslateUi();
+    VBaseDialog::changeEvent(e);
+}
+
+void VKMBurnSettingDlg::SetBurnnerMgr(AVBased::IBurnnerMgr* manager)
+{
+    burnnerMgr_ = manager;
+    deviceLock_ = manager ? manager->GetDeviceLock() : nullptr;
+}
+
+void VKMBurnSettingDlg::showEvent(QShowEvent* e)
+{
+    VBaseDialog::showEvent(e);
+    refreshBurners();
+}
+
+void VKMBurnSettingDlg::refreshBurners()
+{
+    if (!burnnerMgr_ || !KMLoadBurnersLocked(this, deviceLock_, burnnerMgr_, burners_))
+        return;
+    disconnect(cbxBurner_, SIGNAL(currentIndexChanged(int)), this, SLOT(on_cbxBurner_currentIndexChanged(int)));
+    FillBurnerCombo(burners_, cbxBurner_);
+    connect(cbxBurner_, SIGNAL(currentIndexChanged(int)), this, SLOT(on_cbxBurner_currentIndexChanged(int)));
+}
+
+void VKMBurnSettingDlg::on_rbtnDVDFloder_clicked()
+{
+    if (edtDVDFloder_->text().isEmpty())
+        on_btnBrowseFloder_clicked();
+}
+
+void VKMBurnSettingDlg::on_rbtnISO_clicked()
+{
+    if (edtISO_->text().isEmpty())
+        on_btnBrowseISO_clicked();
+}
+
+void VKMBurnSettingDlg::on_btnBrowseFloder_clicked()
+{
+    if (lastBrowseFolder_.isEmpty())
+        lastBrowseFolder_ = CAppSetting::instance()->getHomeDir(false);
+    const QString folder = CUiSeam::getExistingDirectory(this, tr("Select a DVD Floder"), lastBrowseFolder_);
+    if (folder.isEmpty())
+        return;
+    edtDVDFloder_->setText(folder);
+    rbtnDVDFloder_->setChecked(true);
+    lastBrowseFolder_ = QDir::toNativeSeparators(QFileInfo(folder).absolutePath());
+}
+
+void VKMBurnSettingDlg::on_btnBrowseISO_clicked()
+{
+    if (lastBrowseFolder_.isEmpty())
+        lastBrowseFolder_ = CAppSetting::instance()->getHomeDir(false);
+    const QString file = CUiSeam::getOpenFileName(this, tr("Select a ISO File"), lastBrowseFolder_,
+                                                  tr("ISO file(*.iso)"));
+    if (file.isEmpty())
+        return;
+    edtISO_->setText(file);
+    rbtnISO_->setChecked(true);
+    lastBrowseFolder_ = QDir::toNativeSeparators(QFileInfo(file).absolutePath());
+}
+
+void VKMBurnSettingDlg::on_btnRefreshBurner_clicked()
+{
+    try {
+        refreshBurners();
+    } catch (CBaseException& e) {
+        KMWarn(this, QString::fromStdString(e.message()));
+    }
+}
+
+void VKMBurnSettingDlg::on_btnEject_clicked()
+{
+    if (cbxBurner_->currentIndex() < 0)
+        return;
+    KMEjectLater(KMPickFromList(burners_, cbxBurner_->currentIndex()));
+}
+
+void VKMBurnSettingDlg::on_btnDVDLableTip_clicked()
+{
+    QToolTip::showText(btnDVDLableTip_->mapToGlobal(QPoint(0, btnDVDLableTip_->height())),
+                       btnDVDLableTip_->toolTip(), btnDVDLableTip_);
+}
+
+void VKMBurnSettingDlg::on_cbxBurner_currentIndexChanged(int) {}
+
+void VKMBurnSettingDlg::slot_BurnDeviceChanged(AVBased::IDevice* device, AVBased::DeviceChangeType type)
+{
+    KMPostBurnerChange(this, device, type, &burners_, cbxBurner_, true);
+}
+
+bool VKMBurnSettingDlg::checkDvd9Limit(int sourceKind, int64_t size)
+{
+    if (size < 0)
+        return false;
+    if (size <= kKMDvd9Limit)
+        return true;
+    const QString kind = KMBurnSourceKindText(sourceKind);
+    KMWarn(this, tr("Invalid %1\n%1 size:%2,larger than DVD 9 standard.")
+                     .arg(kind, FormatFileSize(static_cast<uint64_t>(size))));
+    return false;
+}
+
+bool VKMBurnSettingDlg::CheckDiscSpace(AVBased::IDevice* drive)
+{
+    return KMCheckSourceFits(this, drive, checkKind_, checkSize_);
+}
+
+void VKMBurnSettingDlg::on_btnBurn_clicked()
+{
+    // Whatever fails, the dialog stays open with its entries and says why.
+    try {
+        burn();
+    } catch (CBaseException& e) {
+        KMWarn(this, QString::fromStdString(e.message()));
+    } catch (std::exception& e) {
+        KMWarn(this, QString::fromLocal8Bit(e.what()));
+    }
+}
+
+void VKMBurnSettingDlg::burn()
+{
+    if (!burnnerMgr_)
+        KALVO_THROW(KALVO_ERR_BAD_POINTER, "Bad pointer", kSource);
+    uint32_t type = 0;
+    int kind = 0;
+    QString folder, image, label;
+    if (rbtnDVDFloder_->isChecked()) {
+        folder = QString::fromUtf8(edtDVDFloder_->text().toUtf8());
+        if (folder.isEmpty() || !QFileInfo(folder).isDir())
+            return KMWarn(this, tr("Please select a valid DVD floder"));
+        label = edtDiscLabel_->text();
+        if (label.isEmpty())
+            return KMWarn(this, tr("DVD label can not be empty"));
+        type = AVBased::BURN_FOLDER;
+    } else if (rbtnISO_->isChecked()) {
+        image = edtISO_->text();
+        if (!QFileInfo(image).isFile())
+            return KMWarn(this, tr("Please select a valid ISO File"));
+        type = AVBased::BURN_IMAGE;
+        kind = 1;
+    } else {
+        return;
+    }
+    checkKind_ = kind;
+    checkSize_ = KMBurnSourceSize(kind, folder, image);
+    if (!checkDvd9Limit(kind, checkSize_))
+        return;
+    if (!KMCheckBurnerReady(this, burnnerMgr_, burners_, cbxBurner_, QString()))
+        return;
+    AVBased::IDevice* drive = KMPickFromList(burners_, cbxBurner_->currentIndex());
+    const QString burnerPath = drive ? QString::fromUtf8(drive->GetPath()) : QString();
+    if (!KMLockBurners(deviceLock_, this))
+        return;
+    AVBased::IBurnner* job = burnnerMgr_->CreateBurnner(burnerPath.toUtf8().constData());
+    deviceLock_->Unlock();
+    if (!job)
+        KALVO_THROW(KALVO_ERR_BAD_POINTER, "Bad pointer", kSource);
+    std::unique_ptr<AVBased::IBurnner, void (*)(AVBased::IBurnner*)> owned(job, [](AVBased::IBurnner* j) {
+        j->Release();
+    });
+    const int32_t eraseMode = GetBurnEraseMode(drive);
+    const int32_t recordMode = GetDeviceRecordMode(drive);
+    const int32_t writeSpeed = GetDeviceWriteSpeed(drive);
+    const QByteArray f = folder.toUtf8(), i = image.toUtf8(), l = label.toUtf8();
+    const AVBased::BurnTaskParam task{type,
+                                      f.constData(),
+                                      i.constData(),
+                                      l.constData(),
+                                      static_cast<uint32_t>(eraseMode),
+                                      static_cast<uint32_t>(recordMode),
+                                      static_cast<uint32_t>(writeSpeed)};
+    if (!job->SetTask(&task))
+        return KMWarn(this, type == AVBased::BURN_IMAGE ? tr("Invalid ISO file.") : tr("Invalid DVD folder."));
+    *taskInfo_ = KMBurnTaskInfo{folder, image, label, burnerPath, eraseMode, recordMode, writeSpeed, kind};
+    accept();
+    emit signal_StartBurnDisc(owned.release());
+}

@@ -1,21 +1,80 @@
-// The quick-burn dialog for an existing folder or image.
+// "Quick Burn": burns an existing DVD-Video folder or ISO image to a disc.
 #pragma once
 
+#include "KMBurnTaskInfo.h"
 #include "VBaseDialog.h"
 #include "burn.h"
+#include "idevice.h"
+
+#include <memory>
+#include <vector>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
 
 class VKMBurnSettingDlg : public VBaseDialog {
     Q_OBJECT
 public:
     explicit VKMBurnSettingDlg(QWidget* parent = nullptr);
-    void SetBurnnerMgr(AVBased::IBurnnerMgr* manager) { burnnerMgr_ = manager; }
+    ~VKMBurnSettingDlg() override;
+
+    void SetBurnnerMgr(AVBased::IBurnnerMgr* manager);
+    KMBurnTaskInfo* GetBurnTaskInfo() const { return taskInfo_.get(); }
+    // For the readiness check: says so when the source does not fit the disc.
+    bool CheckDiscSpace(AVBased::IDevice* drive);
 
 signals:
+    // The receiver owns the job.
     void signal_StartBurnDisc(AVBased::IBurnner*);
 
 public slots:
+    void on_rbtnDVDFloder_clicked();
+    void on_rbtnISO_clicked();
+    void on_btnBrowseFloder_clicked();
+    void on_btnBrowseISO_clicked();
+    void on_btnRefreshBurner_clicked();
+    void on_btnEject_clicked();
+    void on_btnBurn_clicked();
+    void on_btnDVDLableTip_clicked();
+    void on_cbxBurner_currentIndexChanged(int);
     void slot_BurnDeviceChanged(AVBased::IDevice*, AVBased::DeviceChangeType);
 
+protected:
+    void showEvent(QShowEvent* e) override;
+    void changeEvent(QEvent* e) override;
+
 private:
+    void retranslateUi();
+    void refreshBurners();
+    void burn();
+    bool checkDvd9Limit(int sourceKind, int64_t size);
+
+    QPushButton* btnNotice_;
+    QLabel* lblNotice_;
+    QRadioButton* rbtnDVDFloder_;
+    QLineEdit* edtDVDFloder_;
+    QPushButton* btnBrowseFloder_;
+    QLabel* lblDiscLabel_;
+    QLineEdit* edtDiscLabel_;
+    QPushButton* btnDVDLableTip_;
+    QRadioButton* rbtnISO_;
+    QLineEdit* edtISO_;
+    QPushButton* btnBrowseISO_;
+    QLabel* lblBurner_;
+    QComboBox* cbxBurner_;
+    QPushButton* btnRefreshBurner_;
+    QPushButton* btnEject_;
+    QPushButton* btnBurn_;
+
     AVBased::IBurnnerMgr* burnnerMgr_ = nullptr;
+    AVBased::IDeviceLock* deviceLock_ = nullptr;
+    std::vector<AVBased::IDevice*> burners_;
+    std::unique_ptr<KMBurnTaskInfo> taskInfo_;
+    QString lastBrowseFolder_;
+    // The source of the burn being checked, for CheckDiscSpace.
+    int checkKind_ = 0;
+    int64_t checkSize_ = -1;
 };

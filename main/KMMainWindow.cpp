@@ -309,6 +309,8 @@ void KMMainWindow::createDialogs()
     outputProgressDlg_->SetAVManager(mediaManager_);
     outputProgressDlg_->SetBurnnerMgr(burnnerMgr_);
     outputProgressDlg_->SetConverter(converter_);
+    burnFinishDlg_->SetBurnTaskInfo(burnSettingDlg_->GetBurnTaskInfo());
+    outputProgressDlg_->SetBurnTaskInfo(burnSettingDlg_->GetBurnTaskInfo());
     connect(outputPage_, &VKMOutputSettingPageWidget::signal_StartOutputProject, outputProgressDlg_,
             &VKMOutputProgressDlg::slot_StartOutputProject);
     connect(burnSettingDlg_, &VKMBurnSettingDlg::signal_StartBurnDisc, outputProgressDlg_,

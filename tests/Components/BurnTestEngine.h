@@ -1,0 +1,84 @@
+// The real engine's burner manager over simulated drives made for a test:
+// drives are folders made with quillon-tool, listed in QUILLON_SIM_DRIVES
+// before the engine starts, on virtual time.
+#pragma once
+
+#include "burn.h"
+#include "dravik.h"
+#include "idevice.h"
+#include "mastrel.h"
+
+#include <QCoreApplication>
+#include <atomic>
+#include <QDir>
+#include <QProcess>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QtTest>
+
+// Saves a picture of the window when DVDSTUDIO_SCREENSHOT_DIR names a folder
+// (the demonstration scripts set it).
+inline void SaveScreenshot(QWidget* window, const QString& name)
+{
+    const QString folder = qEnvironmentVariable("DVDSTUDIO_SCREENSHOT_DIR");
+    if (folder.isEmpty() || !window)
+        return;
+    QTest::qWait(100);
+    window->grab().save(folder + "/" + name + ".png");
+}
+
+class BurnTestEngine : public AVBased::IDeviceMonitoring {
+public:
+    void OnDeviceChanged(AVBased::IDevice*, AVBased::DeviceChangeType) override { ++changes; }
+
+    // Makes one drive per medium kind ("dvd-r", "dvd-rw-used", "none", ...)
+    // under names drive0, drive1, ...
+    bool Start(const QStringList& media)
+    {
+        for (int i = 0; i < media.size(); ++i) {
+            const QString drive = dir.path() + "/drive" + QString::number(i);
+            if (!Tool({"sim-create", drive, "--media", media[i]}))
+                return false;
+            drives << drive;
+        }
+        qputenv("QUILLON_SIM_DRIVES", drives.join(':').toUtf8());
+        qputenv("QUILLON_SIM_CLOCK", "virtual");
+        const QString folder = QCoreApplication::applicationDirPath() + "/";
+        mediaManager = CreateAVManager(folder.toUtf8().constData(), 0);
+        if (!mediaManager)
+            return false;
+        engine = static_cast<AVBased::IMastrel*>(mediaManager->QueryModule("IVantor"));
+        manager = engine ? static_cast<AVBased::IBurnnerMgr*>(engine->GetInterface("DiscBurn")) : nullptr;
+        // Watching the drives also puts the simulated ones on virtual time.
+        return manager && manager->SetMonitor(this) && manager->GetDeviceCount() == media.size();
+    }
+    ~BurnTestEngine()
+    {
+        if (manager)
+            manager->SetMonitor(nullptr);
+        if (engine)
+            engine->Release();
+        if (mediaManager)
+            mediaManager->Release();
+    }
+    static bool Tool(const QStringList& args)
+    {
+        QProcess p;
+        p.start(QCoreApplication::applicationDirPath() + "/quillon-tool", args);
+        if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+            qWarning() << "quillon-tool" << args << p.readAllStandardError();
+            return false;
+        }
+        return true;
+    }
+    // Puts a new medium into a drive (the drive reports the change).
+    bool Insert(int i, const QString& medium) { return Tool({"sim-insert", drives[i], medium}); }
+    AVBased::IDevice* Device(int i) { return manager->GetDeviceByPath(drives[i].toUtf8().constData()); }
+
+    QTemporaryDir dir;
+    QStringList drives;
+    IAVManager* mediaManager = nullptr;
+    AVBased::IMastrel* engine = nullptr;
+    AVBased::IBurnnerMgr* manager = nullptr;
+    std::atomic<int> changes{0};
+};

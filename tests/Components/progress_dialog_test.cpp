@@ -1,0 +1,281 @@
+// The progress dialog running a burn job of the engine on a simulated drive,
+// its result boxes, its error texts and its refused starts.
+#include "BurnTestEngine.h"
+#include "RecordingResponder.h"
+#include "VKMOutputCompleteDlg.h"
+#include "VKMOutputProgressDlg.h"
+#include "VRichMessageBox.h"
+#include "brio.h"
+#include "dvd_folder.h"
+#include "dvd_titles.h"
+#include "km_burn_setting_utility.h"
+#include "tessar.h"
+
+#include <QCheckBox>
+#include <QProcess>
+#include <QDialogButtonBox>
+#include <QFrame>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTextBrowser>
+#include <QToolButton>
+
+namespace {
+// A folder burn job onto the drive, as the quick-burn dialog makes it.
+AVBased::IBurnner* FolderJob(AVBased::IBurnnerMgr* manager, const QString& drive, const QString& folder)
+{
+    const QByteArray d = drive.toUtf8(), f = folder.toUtf8();
+    AVBased::IBurnner* job = manager->CreateBurnner(d.constData());
+    AVBased::IDevice* device = manager->GetDeviceByPath(d.constData());
+    if (!job || !device)
+        return nullptr;
+    const AVBased::BurnTaskParam task{AVBased::BURN_FOLDER,
+                                      f.constData(),
+                                      "",
+                                      "PROGRESS",
+                                      static_cast<uint32_t>(GetBurnEraseMode(device)),
+                                      static_cast<uint32_t>(GetDeviceRecordMode(device)),
+                                      static_cast<uint32_t>(GetDeviceWriteSpeed(device))};
+    if (!job->SetTask(&task)) {
+        job->Release();
+        return nullptr;
+    }
+    return job;
+}
+} // namespace
+
+class ProgressDialogTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void errorTexts();
+    void burnRunsToTheEndAndEjects();
+    void burnWithShutDownShowsNoBox();
+    void refusedStartsSayWhy();
+    void outputCompleteSlots();
+    void outputRunsToAVideoFolder();
+    void failedOutputNamesTheReasonAndTheLog();
+    void cancelDuringTitles();
+
+private:
+    BurnTestEngine engine_;
+    IAVConverter* converter_ = nullptr;
+    IProfile* profile_ = nullptr;
+    QString folder_;
+    KMBurnTaskInfo info_;
+    VKMOutputProgressDlg* dlg_ = nullptr;
+    RecordingResponder responder_;
+    QStringList captions_;
+    QList<int> cancelAnswers_;
+    int jobs_ = 0;
+    // A prepared project of the demo job (media, timelines, project file).
+    QString PrepareProject(const QString& options);
+};
+
+QString ProgressDialogTest::PrepareProject(const QString& options)
+{
+    const QString out = engine_.dir.path() + "/job " + QString::number(++jobs_);
+    QProcess p;
+    p.start("bash", QStringList{QString(DVDSTUDIO_SOURCE_DIR) + "/tools/demo/dvd-job.sh", out, "--prepare-only",
+                                "--bin", QCoreApplication::applicationDirPath()} +
+                        options.split(' ', Qt::SkipEmptyParts));
+    if (!p.waitForFinished(300000) || p.exitCode() != 0) {
+        qWarning() << p.readAllStandardError();
+        return QString();
+    }
+    return out;
+}
+
+void ProgressDialogTest::initTestCase()
+{
+    QVERIFY(engine_.Start({"dvd-r", "dvd-r"}));
+    const QString work = engine_.dir.path() + "/work";
+    QVERIFY(QDir().mkpath(work));
+    QCOMPARE(testsupport::AuthorNtscDvd(work.toStdString(), {{2, "0"}}), std::string());
+    folder_ = work + "/dvd";
+    converter_ = CreateAVConverter(engine_.mediaManager);
+    QVERIFY(converter_);
+    profile_ = CreateProfile();
+    responder_.onDialog = [this](QDialog* d) {
+        auto* box = qobject_cast<VRichMessageBox*>(d);
+        if (!box)
+            return -1;
+        const QString caption = box->findChild<QLabel*>("lblCaption")->text();
+        captions_ << (caption.isEmpty() ? box->findChild<QTextBrowser*>()->toPlainText() : caption);
+        if (caption == "Do you want to cancel output?")
+            return cancelAnswers_.isEmpty() ? 0 : cancelAnswers_.takeFirst();
+        if (!box->findChild<QTextBrowser*>()->isHidden()) // a failure: the user closes the dialog next
+            QTimer::singleShot(0, dlg_, &VKMOutputProgressDlg::reject);
+        return 1;
+    };
+    dlg_ = new VKMOutputProgressDlg;
+    dlg_->SetAVManager(engine_.mediaManager);
+    dlg_->SetBurnnerMgr(engine_.manager);
+    dlg_->SetConverter(converter_);
+    dlg_->SetBurnTaskInfo(&info_);
+}
+
+void ProgressDialogTest::cleanupTestCase()
+{
+    delete dlg_;
+    if (profile_)
+        profile_->Release();
+    if (converter_)
+        converter_->Release();
+}
+
+void ProgressDialogTest::init() { captions_.clear(); }
+
+void ProgressDialogTest::errorTexts()
+{
+    QCOMPARE(VKMOutputProgressDlg::ErrorText(3), QString("Video Convertion error"));
+    QCOMPARE(VKMOutputProgressDlg::ErrorText(8), QString("Burn disc error"));
+    QCOMPARE(VKMOutputProgressDlg::ErrorText(9), QString("err no9"));
+    QCOMPARE(VKMOutputProgressDlg::ErrorText(0), QString("err no0"));
+}
+
+void ProgressDialogTest::burnRunsToTheEndAndEjects()
+{
+    info_.burnerPath = engine_.drives[0];
+    AVBased::IBurnner* job = FolderJob(engine_.manager, engine_.drives[0], folder_);
+    QVERIFY(job);
+    QSignalSpy finished(dlg_, &VKMOutputProgressDlg::signal_burnDiscTaskFinished);
+    // What the window shows while the burn runs.
+    bool sawRunning = false, abortEverEnabled = false, otherRowsShown = false;
+    QTimer sampler;
+    connect(&sampler, &QTimer::timeout, this, [&] {
+        if (!dlg_->isVisible() || !captions_.isEmpty()) // running, before the result
+            return;
+        if (!sawRunning)
+            SaveScreenshot(dlg_, "progress-burning");
+        sawRunning = true;
+        abortEverEnabled |= dlg_->findChild<QDialogButtonBox*>("btnBox")->button(QDialogButtonBox::Abort)->isEnabled();
+        otherRowsShown |= dlg_->findChild<QFrame*>("frameCreateTitle")->isVisible() ||
+                          dlg_->findChild<QFrame*>("frameISO")->isVisible();
+    });
+    sampler.start(10);
+    dlg_->slot_StartBurnDisc(job); // returns when the dialog has closed
+    sampler.stop();
+    QVERIFY(sawRunning);
+    QVERIFY(!abortEverEnabled);
+    QVERIFY(!otherRowsShown);
+    QCOMPARE(captions_, QStringList{"Output task complete"});
+    QCOMPARE(finished.size(), 1);
+    QVERIFY(!dlg_->isVisible());
+    QVERIFY(dlg_->findChild<QFrame*>("frameCreateTitle")->isVisibleTo(dlg_)); // the view is reset
+    QVERIFY(!dlg_->IsSleepBlocked());
+    QCOMPARE(testsupport::DvdTitlesOf((engine_.drives[0] + "/medium.img").toStdString()),
+             testsupport::DvdTitlesOf(folder_.toStdString()));
+    // The tray opened with the finished disc.
+    QVERIFY(QTest::qWaitFor([] { return KMEjectsRunning() == 0; }, 30000));
+    AVBased::IDevice* drive = engine_.manager->RefreshDevice(engine_.drives[0].toUtf8().constData());
+    QVERIFY(drive);
+    QCOMPARE(int(drive->GetDiscType()), int(AVBased::kDiscNone));
+}
+
+void ProgressDialogTest::burnWithShutDownShowsNoBox()
+{
+    info_.burnerPath = engine_.drives[1];
+    AVBased::IBurnner* job = FolderJob(engine_.manager, engine_.drives[1], folder_);
+    QVERIFY(job);
+    QSignalSpy shutdown(dlg_, &VKMOutputProgressDlg::signal_shutdownAfterComplete);
+    QSignalSpy finished(dlg_, &VKMOutputProgressDlg::signal_burnDiscTaskFinished);
+    QTimer::singleShot(0, this, [this] { dlg_->findChild<QCheckBox*>("cbxShutDown")->setChecked(true); });
+    dlg_->slot_StartBurnDisc(job);
+    QVERIFY(captions_.isEmpty());
+    QCOMPARE(shutdown.size(), 1);
+    QCOMPARE(finished.size(), 1);
+    QVERIFY(!dlg_->findChild<QCheckBox*>("cbxShutDown")->isChecked());
+}
+
+void ProgressDialogTest::refusedStartsSayWhy()
+{
+    QSignalSpy outputDone(dlg_, &VKMOutputProgressDlg::signal_outputProjectFinished);
+    dlg_->slot_StartOutputProject(engine_.dir.path() + "/project.xml", nullptr, false, true, QString());
+    dlg_->slot_StartOutputProject(engine_.dir.path() + "/no such project.xml", profile_, false, true, QString());
+    dlg_->slot_StartBurnDisc(nullptr);
+    QCOMPARE(captions_.size(), 3);
+    QCOMPARE(captions_[0], QString("The output could not start: no encoding profile."));
+    QVERIFY(captions_[1].contains("no such project.xml"));
+    QCOMPARE(captions_[2], QString("The burn could not start: Bad pointer"));
+    QVERIFY(!converter_->GetTaskInfo(0)); // nothing left in the converter
+    QVERIFY(outputDone.isEmpty());
+    QVERIFY(!dlg_->isVisible());
+}
+
+void ProgressDialogTest::outputCompleteSlots()
+{
+    // Never shown by the program; its slots still do what they say.
+    VKMOutputCompleteDlg dlg;
+    QSignalSpy load(&dlg, &VKMOutputCompleteDlg::signal_LoadProject);
+    QSignalSpy save(&dlg, &VKMOutputCompleteDlg::signal_SaveProject);
+    responder_.files.clear();
+    dlg.show();
+    dlg.on_btnLoadProject_clicked(); // cancelled: closed, nothing emitted
+    QVERIFY(!dlg.isVisible());
+    QVERIFY(load.isEmpty());
+    QCOMPARE(responder_.asked.last(), QString("open-file:Load Project"));
+    responder_.files = QStringList{"/p/a.pkm"};
+    dlg.on_btnLoadProject_clicked();
+    QCOMPARE(load.size(), 1);
+    QCOMPARE(load.first().first().toString(), QString("/p/a.pkm"));
+    dlg.on_btnSaveProject_clicked();
+    QCOMPARE(save.size(), 1);
+    dlg.on_btnOpenPath_clicked(); // the empty output path opens nothing
+    responder_.files.clear();
+}
+
+void ProgressDialogTest::outputRunsToAVideoFolder()
+{
+    const QString out = PrepareProject("--menu-mode 1");
+    QVERIFY(!out.isEmpty());
+    QSignalSpy done(dlg_, &VKMOutputProgressDlg::signal_outputProjectFinished);
+    dlg_->slot_StartOutputProject(out + "/project.xml", profile_, false, false, QString());
+    QCOMPARE(captions_, QStringList{"Output task complete"});
+    QCOMPARE(done.size(), 1);
+    QVERIFY(!dlg_->isVisible());
+    QVERIFY(!QDir(out + "/disc").entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty());
+    QVERIFY(!converter_->GetTaskInfo(0)); // the converter is empty for the next output
+}
+
+void ProgressDialogTest::failedOutputNamesTheReasonAndTheLog()
+{
+    const QString out = PrepareProject("--menu-mode 0");
+    QVERIFY(!out.isEmpty());
+    QVERIFY(QFile::remove(out + "/media/title2.seix")); // a title that cannot be converted
+    QSignalSpy done(dlg_, &VKMOutputProgressDlg::signal_outputProjectFinished);
+    dlg_->slot_StartOutputProject(out + "/project.xml", profile_, false, true, QString());
+    QCOMPARE(captions_.size(), 1);
+    QVERIFY2(captions_[0].startsWith("Video Convertion error"), qPrintable(captions_[0]));
+    QVERIFY(captions_[0].contains(".log"));
+    QVERIFY(done.isEmpty()); // closed after a failure: no "finished"
+    QVERIFY(!dlg_->isVisible());
+}
+
+void ProgressDialogTest::cancelDuringTitles()
+{
+    const QString out = PrepareProject("--menu-mode 1 --title-seconds 30");
+    QVERIFY(!out.isEmpty());
+    // While titles are made: Abort, No (it runs on), Abort again, Yes.
+    cancelAnswers_ = {0, 1};
+    QTimer aborter;
+    connect(&aborter, &QTimer::timeout, this, [&] {
+        if (dlg_->isVisible() && dlg_->findChild<QLabel*>("lblProcessInfo")->text() == "Creating Titles" &&
+            !cancelAnswers_.isEmpty())
+            dlg_->findChild<QDialogButtonBox*>("btnBox")->button(QDialogButtonBox::Abort)->click();
+    });
+    aborter.start(300);
+    dlg_->slot_StartOutputProject(out + "/project.xml", profile_, false, false, QString());
+    aborter.stop();
+    QCOMPARE(captions_, (QStringList{"Do you want to cancel output?", "Do you want to cancel output?",
+                                     "Output task canceled"}));
+    QVERIFY(!dlg_->isVisible());
+    QCOMPARE(QDir(out + "/disc").entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+    QVERIFY(!converter_->GetTaskInfo(0));
+}
+
+QTEST_MAIN(ProgressDialogTest)
+#include "progress_dialog_test.moc"
