@@ -144,6 +144,9 @@ void CVideoConverter::FailTask(int32_t index, int error)
     if (source != sources_.end())
         message += "\nthe converter could not convert " + source->second +
                    (error >= 0 ? StringFormat(" (converter error %d)", error) : std::string());
+    const char* why = converter_ ? converter_->GetTaskReason(index) : nullptr;
+    if (why && *why)
+        message += std::string("\n") + why;
     FailLocked(message);
 }
 

@@ -27,7 +27,7 @@ public:
     int32_t AddTask(const char*, const char*, IProfile*, int32_t, int32_t) override { return -1; }
     bool Start() override { return false; }
     void Stop(int32_t) override {}
-    int32_t Reserved4() override { return 0; }
+    const char* GetTaskReason(int32_t) override { return ""; }
     int32_t Reserved5() override { return 0; }
     int32_t Reserved6() override { return 0; }
     int32_t Reserved7() override { return 0; }

@@ -60,7 +60,9 @@ public:
     virtual bool Start() = 0;                                              // slot 2
     // Aborts every task and waits until all have ended (1 = wait).
     virtual void Stop(int32_t wait) = 0;                                   // slot 3
-    virtual int32_t Reserved4() = 0;                                       // slot 4
+    // Why a failed task failed, in the converter's words ("" until it has
+    // failed, or for an unknown index); valid until ClearTasks.
+    virtual const char* GetTaskReason(int32_t index) = 0;                  // slot 4
     virtual int32_t Reserved5() = 0;                                       // slot 5
     virtual int32_t Reserved6() = 0;                                       // slot 6
     virtual int32_t Reserved7() = 0;                                       // slot 7

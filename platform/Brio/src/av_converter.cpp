@@ -214,8 +214,12 @@ void CAVConverter::RunTask(Task* task)
                   task->source.c_str(), GetKalvoException()->GetMessage());
     if (state != kTaskFinished && task->info.kind == 0)
         DropPlaceholder(task->destination);
-    ReleaseKalvoException();
     std::lock_guard<std::mutex> lock(mutex_);
+    if (state == kTaskFailed) {
+        const char* why = GetKalvoException()->GetMessage();
+        task->reason = why ? why : "";
+    }
+    ReleaseKalvoException();
     Publish(&task->info.state, state);
     task->done = true;
     changed_.notify_all();
@@ -276,6 +280,14 @@ const ConverterTaskInfo* CAVConverter::GetTaskInfo(int32_t index)
     if (index < 0 || index >= static_cast<int32_t>(tasks_.size()))
         return nullptr;
     return &tasks_[index]->info;
+}
+
+const char* CAVConverter::GetTaskReason(int32_t index)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (index < 0 || index >= static_cast<int32_t>(tasks_.size()))
+        return "";
+    return tasks_[index]->reason.c_str();
 }
 
 void CAVConverter::SetMaxProcesses(int32_t count)

@@ -25,7 +25,7 @@ public:
                     int32_t reserved2) override;
     bool Start() override;
     void Stop(int32_t wait) override;
-    int32_t Reserved4() override { return 0; }
+    const char* GetTaskReason(int32_t index) override;
     int32_t Reserved5() override { return 0; }
     int32_t Reserved6() override { return 0; }
     int32_t Reserved7() override { return 0; }
@@ -49,6 +49,7 @@ private:
         std::thread worker;
         bool started = false;
         bool done = false;
+        std::string reason; // set before a failed state is published
     };
     // A task that never ran ends as aborted; called with the lock held.
     static void EndUnstarted(Task* task);

@@ -68,7 +68,7 @@ public:
     }
     bool Start() override { return startSucceeds; }
     void Stop(int32_t) override { ++stops; }
-    int32_t Reserved4() override { return 0; }
+    const char* GetTaskReason(int32_t) override { return ""; }
     int32_t Reserved5() override { return 0; }
     int32_t Reserved6() override { return 0; }
     int32_t Reserved7() override { return 0; }

@@ -208,6 +208,9 @@ TEST(CreatorJob, BrokenMediaFailsTheirStageAndLeavesNothing)
         std::string reason = GetKalvoException()->GetMessage();
         EXPECT_EQ(reason.rfind(c.reason, 0), 0u) << reason;
         EXPECT_GT(reason.size(), strlen(c.reason)) << "the stage's cause follows";
+        if (c.broken == kTitleVideo) { // the converter's own words name the broken file
+            EXPECT_NE(reason.find(garbage), std::string::npos) << reason;
+        }
         creator->Release();
         EXPECT_EQ(OnlySubfolder(folder + "/out"), "");
         EXPECT_EQ(ShellOutput("find " + ShellQuote(folder) + " -name '*.mpg' -o -name '*.vob'"), "");
