@@ -29,6 +29,19 @@
 #include "VKMVideoEditorDlg.h"
 #include "VRichMessageBox.h"
 #include "brio.h"
+#include "ckmmediasrcmgr.h"
+#include "ckmmenubgframe.h"
+#include "ckmmenubgmusic.h"
+#include "ckmmenubutton.h"
+#include "ckmmenuthumbnail.h"
+#include "ckmmenuthumbnailbutton.h"
+#include "ckmmenumgr.h"
+#include "ckmmenustylemgr.h"
+#include "ckmoutputmgr.h"
+#include "ckmpicgroupitem.h"
+#include "ckmprojectdata.h"
+#include "ckmtitleitem.h"
+#include "ckmvideoitem.h"
 #include "dravik.h"
 #include "dvdpattern.h"
 #include "disc_project.h"
@@ -146,6 +159,7 @@ void KMMainWindow::init()
 
     if (!createEngineObjects())
         return;
+    createManagers();
     createPages();
     createDialogs();
 
@@ -206,6 +220,61 @@ bool KMMainWindow::createEngineObjects()
     return true;
 }
 
+void KMMainWindow::createManagers()
+{
+    // The program starts with one empty title, chaptered as the user chose.
+    project_ = new CKMProjectData();
+    project_->SetAVManager(mediaManager_);
+    project_->SetChapterMode(settings_->checkedChapterGeneratePolicy());
+    project_->SetChapterCount(settings_->checkedChapterGenerateCount());
+    project_->AddTitle(-1);
+
+    mediaSrcMgr_ = new CKMMediaSrcMgr(this);
+    mediaSrcMgr_->SetAVManager(mediaManager_);
+    mediaSrcMgr_->SetProjectData(project_);
+    const QString skin = settings_->getSkinDir(false);
+    mediaSrcMgr_->SetBlackBG4x3Path(skin + "blackbg4x3.png");
+    mediaSrcMgr_->SetBlackBG16x9Path(skin + "blackbg16x9.png");
+
+    // Templates the user keeps in the data folder win over the shipped ones.
+    menuStyleMgr_ = new CKMMenuStyleMgr(this);
+    menuStyleMgr_->SetPatternInterface(patternReader_);
+    menuStyleMgr_->SetSettings(settings_);
+    QString templates = settings_->appHome + "StandardTemplates";
+    if (!QFileInfo(templates).isDir())
+        templates = CAppSetting::getAppDir() + "StandardTemplates";
+    menuStyleMgr_->LoadStyles(QDir::toNativeSeparators(templates));
+    if (SinglePatternID* current = menuStyleMgr_->GetCurrentStyle())
+        menuStyleMgr_->SelectStyle(SinglePatternID(*current));
+
+    menuMgr_ = new CKMMenuMgr(this);
+    menuMgr_->SetMenuStyleMgr(menuStyleMgr_);
+    menuMgr_->SetProjectData(project_);
+    menuMgr_->SetAVManager(mediaManager_);
+    menuMgr_->SetSettings(settings_);
+    connect(mediaSrcMgr_, &CKMMediaSrcMgr::signal_TitleAdded, menuMgr_, &CKMMenuMgr::slot_TitleAdded);
+    connect(mediaSrcMgr_, &CKMMediaSrcMgr::signal_TitleNameChanged, menuMgr_, &CKMMenuMgr::slot_TitleNameChanged);
+    connect(mediaSrcMgr_, &CKMMediaSrcMgr::signal_TitleRemoved, menuMgr_, &CKMMenuMgr::slot_TitleRemoved);
+    connect(mediaSrcMgr_, &CKMMediaSrcMgr::signal_TitlesRemoved, menuMgr_, &CKMMenuMgr::slot_TitlesRemoved);
+    connect(mediaSrcMgr_, &CKMMediaSrcMgr::signal_AllTitleCleared, menuMgr_, &CKMMenuMgr::slot_AllTitleCleared);
+    connect(mediaSrcMgr_, &CKMMediaSrcMgr::signal_TitleContentChanged, menuMgr_,
+            &CKMMenuMgr::slot_TitleContentChanged);
+    connect(mediaSrcMgr_, &CKMMediaSrcMgr::signal_TitleChapterChanged, menuMgr_,
+            &CKMMenuMgr::slot_TitleChapterChanged);
+    connect(mediaSrcMgr_, &CKMMediaSrcMgr::signal_TitlesOrderChanged, menuMgr_, &CKMMenuMgr::slot_TitlesOrderChanged);
+    connect(menuStyleMgr_, QOverload<>::of(&CKMMenuStyleMgr::signal_MenuStyleChanged), menuMgr_,
+            &CKMMenuMgr::slot_MenuStyleChanged);
+    menuMgr_->InitFromSettings();
+
+    outputMgr_ = new CKMOutputMgr(settings_, this);
+    outputMgr_->SetAVManager(mediaManager_);
+    outputMgr_->SetProjectData(project_);
+    outputMgr_->SetMenuMgr(menuMgr_);
+    outputMgr_->SetDiscProject(engineProject_);
+    outputMgr_->SetNTSCProfile(ntscProfile_);
+    outputMgr_->SetPALProfile(palProfile_);
+}
+
 void KMMainWindow::createPages()
 {
     importProgress_ = new QProgressDialog(this, Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowCloseButtonHint);
@@ -226,11 +295,54 @@ void KMMainWindow::createPages()
     sourcePage_->SetVideoEditorDlg(videoEditorDlg_);
     sourcePage_->SetSlideShowEditDlg(slideShowEditDlg_);
     sourcePage_->SetMediaManager(mediaManager_);
+    sourcePage_->SetProjectData(project_);
     VKMSourceDataWidget* sourceList = sourcePage_->GetSourceDataWidget();
+    sourceList->SetDataSource(project_);
+    connect(mediaSrcMgr_, &CKMMediaSrcMgr::signal_InitFailed, sourcePage_, &VKMSourcePageWidget::slot_InitFailed);
+    connect(mediaSrcMgr_, &CKMMediaSrcMgr::signal_BeforeImportSingleFile, sourcePage_,
+            &VKMSourcePageWidget::slot_BeforeImportSingleFile);
+    connect(mediaSrcMgr_, &CKMMediaSrcMgr::signal_OnSingleFileImportFinished, sourcePage_,
+            &VKMSourcePageWidget::slot_OnSingleFileImportFinished);
+    connect(mediaSrcMgr_, &CKMMediaSrcMgr::signal_OnSingleFileImportFailed, sourcePage_,
+            &VKMSourcePageWidget::slot_OnSingleFileImportFailed);
+    connect(mediaSrcMgr_, &CKMMediaSrcMgr::signal_OnAllFilesImportFinished, sourcePage_,
+            &VKMSourcePageWidget::slot_OnAllFilesImportFinished);
+    connect(mediaSrcMgr_, &CKMMediaSrcMgr::signal_OnImportCancelled, sourcePage_,
+            &VKMSourcePageWidget::slot_OnImportCancelled);
+    connect(mediaSrcMgr_, &CKMMediaSrcMgr::signal_importMediaQuery, sourcePage_,
+            &VKMSourcePageWidget::slot_importMediaQuery);
+    connect(mediaSrcMgr_, &CKMMediaSrcMgr::signal_picGroupItemMoveOutTitle, sourcePage_,
+            &VKMSourcePageWidget::slot_BeforeFreePlayOrEditItem);
+    connect(mediaSrcMgr_, &CKMMediaSrcMgr::signal_sourceDataChanged, sourceList,
+            &VKMSourceDataWidget::slot_sourceDataChanged);
+    connect(sourcePage_, &VKMSourcePageWidget::signal_ImportMediaFiles, mediaSrcMgr_,
+            QOverload<QStringList, int, int>::of(&CKMMediaSrcMgr::slot_ImportMediaFiles));
+    connect(sourcePage_, &VKMSourcePageWidget::signal_CancelImport, mediaSrcMgr_, &CKMMediaSrcMgr::slot_CancelImport);
+    connect(sourcePage_, &VKMSourcePageWidget::signal_videoEditDlg_accepted, mediaSrcMgr_,
+            &CKMMediaSrcMgr::slot_videoEditDlg_accepted);
+    connect(sourcePage_, &VKMSourcePageWidget::signal_ApplyPicGroupEditResult, mediaSrcMgr_,
+            &CKMMediaSrcMgr::slot_ApplyPicGroupEditResult);
     connect(sourcePage_, &VKMSourcePageWidget::signal_videoEditDlg_minimized, this, &QWidget::showMinimized);
     connect(sourcePage_, &VKMSourcePageWidget::signal_videoEditDlg_minimizeToNormal, this, &QWidget::showNormal);
     connect(sourcePage_, &VKMSourcePageWidget::signal_BeforeHideShowEvent, this,
             &KMMainWindow::slot_BeforeHideShowEvent);
+    connect(sourceList, &VKMSourceDataWidget::signal_AddTitle, mediaSrcMgr_,
+            QOverload<bool>::of(&CKMMediaSrcMgr::slot_createTitle));
+    connect(sourceList, &VKMSourceDataWidget::signal_clearAllTitles, mediaSrcMgr_,
+            &CKMMediaSrcMgr::slot_clearAllTitles);
+    connect(sourceList, &VKMSourceDataWidget::signal_move_titles, mediaSrcMgr_, &CKMMediaSrcMgr::slot_move_titles);
+    connect(sourceList, &VKMSourceDataWidget::signal_move_sourceItems_to, mediaSrcMgr_,
+            &CKMMediaSrcMgr::slot_move_sourceItems_to);
+    connect(sourceList, &VKMSourceDataWidget::signal_move_sourceItems, mediaSrcMgr_,
+            &CKMMediaSrcMgr::slot_move_sourceItems);
+    connect(sourceList, &VKMSourceDataWidget::signal_RenameSourceItem, mediaSrcMgr_,
+            &CKMMediaSrcMgr::slot_RenameSourceItem);
+    connect(sourceList, &VKMSourceDataWidget::signal_removeSouItems, mediaSrcMgr_,
+            &CKMMediaSrcMgr::slot_removeSouItems);
+    connect(sourceList, &VKMSourceDataWidget::signal_changeVideoSourceStream, mediaSrcMgr_,
+            &CKMMediaSrcMgr::slot_changeVideoSourceStream);
+    connect(sourceList, &VKMSourceDataWidget::signal_cloneSourceItem, mediaSrcMgr_,
+            &CKMMediaSrcMgr::slot_cloneSourceItem);
     connect(sourceList, &VKMSourceDataWidget::signal_checkSourceEmpty, this, &KMMainWindow::slot_checkSourceEmpty);
     connect(this, &KMMainWindow::signal_addFiles, sourceList, &VKMSourceDataWidget::slot_addFiles);
 
@@ -241,15 +353,22 @@ void KMMainWindow::createPages()
     bgFrameDlg_ = new VKMBGFrameSettingDlg(this);
     bgFrameDlg_->SetAVManager(mediaManager_);
     chapterDlg_ = new VKMChapterSettingDlg(mediaManager_, this);
+    chapterDlg_->SetProjectData(project_);
     customThumbnailDlg_ = new VKMCustomThumbnailDlg(this);
     customThumbnailDlg_->SetAVManager(mediaManager_);
+    playBackDlg_->SetOutputMgr(outputMgr_);
+    // The tree knows the output manager before the menu manager: setting
+    // the menu manager sets the output's menu mode through the tree.
     VKMMenuStructWidget* tree = menuEditPage_->GetMenuStructWidget();
+    tree->SetOutputMgr(outputMgr_);
+    tree->SetMenuMgr(menuMgr_);
     tree->SetPlayBackSettingDlg(playBackDlg_);
     tree->SetChapterSettingDlg(chapterDlg_);
     VKMMenuEditWidget* canvas = menuEditPage_->GetMenuEditWidget();
     canvas->SetBGMusicSettingDlg(bgMusicDlg_);
     canvas->SetBGFrameSettingDlg(bgFrameDlg_);
     canvas->SetCustomThumbnailDlg(customThumbnailDlg_);
+    canvas->SetMenusEnabled(!menuMgr_->IsMenuDisabled());
     const QString skin = settings_->getSkinDir(false);
     canvas->SetNoMenuImage4x3(skin + "nomenu4x3.png");
     canvas->SetNoMenuImage16x9(skin + "nomenu16x9.png");
@@ -263,9 +382,36 @@ void KMMainWindow::createPages()
             SLOT(slot_ContentNodeSeletionChanged(CKMMenuContentNode*)));
     connect(tree, &VKMMenuStructWidget::signal_UpdateMainMenuContent, canvas,
             &VKMMenuEditWidget::slot_UpdateMenuContent);
+    connect(tree, &VKMMenuStructWidget::signal_QueryTitleItemByName, mediaSrcMgr_,
+            &CKMMediaSrcMgr::slot_QueryTitleItemByName);
+    connect(canvas, &VKMMenuEditWidget::signal_AddText, menuMgr_, &CKMMenuMgr::slot_AddText);
+    connect(canvas, &VKMMenuEditWidget::signal_RemoveText, menuMgr_, &CKMMenuMgr::slot_RemoveText);
+    connect(canvas, &VKMMenuEditWidget::signal_changeThumbnailButtonBG, menuMgr_,
+            &CKMMenuMgr::slot_changeThumbnailButtonBG);
+    connect(canvas, &VKMMenuEditWidget::signal_changeSwitchButtonBG, menuMgr_, &CKMMenuMgr::slot_changeSwitchButtonBG);
+    connect(canvas, &VKMMenuEditWidget::signal_MenuMusicApplyToAll, menuMgr_, &CKMMenuMgr::slot_MenuMusicApplyToAll);
+    connect(canvas, &VKMMenuEditWidget::signal_MenuBGFrameApplyToAll, menuMgr_,
+            &CKMMenuMgr::slot_MenuBGFrameApplyToAll);
+    connect(canvas, &VKMMenuEditWidget::signal_ThumbnailApplyToAll, menuMgr_, &CKMMenuMgr::slot_ThumbnailApplyToAll);
+    connect(menuMgr_, &CKMMenuMgr::signal_MenuTextAdded, canvas, &VKMMenuEditWidget::slot_MenuTextAdded);
+    connect(menuMgr_, &CKMMenuMgr::signal_EnalbeMenuStateChanged, canvas,
+            &VKMMenuEditWidget::slot_EnalbeMenuStateChanged);
+    connect(menuMgr_, &CKMMenuMgr::signal_EnalbeMenuStateChanged, gallery,
+            &VKMMenuStyleWidget::slot_EnalbeMenuStateChanged);
+    connect(gallery, &VKMMenuStyleWidget::signal_queryStyleList, menuStyleMgr_, &CKMMenuStyleMgr::slot_queryStyleList);
+    connect(gallery, &VKMMenuStyleWidget::signal_queryCurStyle, menuStyleMgr_, &CKMMenuStyleMgr::slot_queryCurStyle);
+    connect(gallery, &VKMMenuStyleWidget::signal_switchStyle, menuStyleMgr_, &CKMMenuStyleMgr::slot_switchStyle);
+    connect(gallery, &VKMMenuStyleWidget::signal_setEnableMenus, menuMgr_, &CKMMenuMgr::slot_setEnableMenus);
+    connect(gallery, &VKMMenuStyleWidget::signal_queryEnableMenuState, menuMgr_,
+            &CKMMenuMgr::slot_queryEnableMenuState);
+    connect(menuStyleMgr_, QOverload<SinglePatternID*>::of(&CKMMenuStyleMgr::signal_MenuStyleChanged), gallery,
+            &VKMMenuStyleWidget::slot_MenuStyleChanged);
 
     previewPage_ = new VKMDVDPreviewPageWidget(this);
     previewPage_->SetAVManager(mediaManager_);
+    previewPage_->SetProject(project_);
+    previewPage_->SetMenuMgr(menuMgr_);
+    previewPage_->SetOutputMgr(outputMgr_);
     connect(sourceList, &VKMSourceDataWidget::signal_clearAllTitles, previewPage_,
             &VKMDVDPreviewPageWidget::slot_clearAllTitles);
     connect(sourceList, SIGNAL(signal_removeSouItems(std::vector<IKMSourceItem*>)), previewPage_,
@@ -275,7 +421,12 @@ void KMMainWindow::createPages()
 
     outputPage_ = new VKMOutputSettingPageWidget(this);
     outputPage_->SetBurnnerMgr(burnnerMgr_);
+    outputPage_->SetOutputMgr(outputMgr_);
     outputPage_->SetDefaultProfile(defaultProfile_);
+    connect(outputPage_, &VKMOutputSettingPageWidget::signal_QuerySourceDuration, mediaSrcMgr_,
+            &CKMMediaSrcMgr::slot_QuerySourceDuration);
+    connect(outputPage_, &VKMOutputSettingPageWidget::signal_QueryMenuDuration, menuMgr_,
+            &CKMMenuMgr::slot_QueryMenuDuration);
     connect(deviceMonitor_, &CBurnDeviceMonitor::signal_BurnDeviceChanged, outputPage_,
             &VKMOutputSettingPageWidget::slot_BurnDeviceChanged, Qt::DirectConnection);
 
@@ -291,6 +442,11 @@ void KMMainWindow::createPages()
     }
     for (VKMLabelButton* b : {btnMenuPage_, btnPreviewPage_, btnBurnPage_})
         b->setEnabled(false);
+    frameSizeCalc_->SetOutputMgr(outputMgr_);
+    connect(mediaSrcMgr_, &CKMMediaSrcMgr::signal_TitleTotalDurationChanged, frameSizeCalc_,
+            &VKMCalcOutputWidget::slot_SourceDurationChanged);
+    connect(menuMgr_, &CKMMenuMgr::signal_MenuDurationChanged, frameSizeCalc_,
+            &VKMCalcOutputWidget::slot_MenuDurationChanged);
 }
 
 void KMMainWindow::createDialogs()
@@ -327,7 +483,7 @@ void KMMainWindow::createDialogs()
             &KMMainWindow::slot_shutdownAfterComplete);
 
     preferenceDlg_ = new VKMPreferenceDlg(this);
-    preferenceDlg_->addPage(new VKMPreferenceGeneral(nullptr, nullptr));
+    preferenceDlg_->addPage(new VKMPreferenceGeneral(project_, nullptr));
     preferenceDlg_->addPage(new VKMPreferenceConvert(converter_, nullptr));
     preferenceDlg_->addPage(new VKMPreferenceTivo(mediaManager_, nullptr));
 }
@@ -354,6 +510,11 @@ KMMainWindow::~KMMainWindow()
     delete videoEditorDlg_;
     delete importProgress_;
     delete preferenceDlg_;
+    delete outputMgr_;
+    delete menuMgr_;
+    delete menuStyleMgr_;
+    delete mediaSrcMgr_;
+    delete project_;
     delete deviceMonitor_;
     if (converter_)
         converter_->Release();

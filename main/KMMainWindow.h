@@ -11,6 +11,11 @@
 
 class CAppSetting;
 class CBurnDeviceMonitor;
+class CKMMediaSrcMgr;
+class CKMMenuMgr;
+class CKMMenuStyleMgr;
+class CKMOutputMgr;
+class CKMProjectData;
 class IAVConverter;
 class IAVManager;
 class IProfile;
@@ -73,6 +78,12 @@ public:
     CBurnDeviceMonitor* deviceMonitor() const { return deviceMonitor_; }
     IAVConverter* converter() const { return converter_; }
     IAVManager* mediaManager() const { return mediaManager_; }
+    CKMProjectData* projectData() const { return project_; }
+    CKMMediaSrcMgr* mediaSrcMgr() const { return mediaSrcMgr_; }
+    CKMMenuStyleMgr* menuStyleMgr() const { return menuStyleMgr_; }
+    CKMMenuMgr* menuMgr() const { return menuMgr_; }
+    CKMOutputMgr* outputMgr() const { return outputMgr_; }
+    VKMOutputSettingPageWidget* outputPage() const { return outputPage_; }
 
 signals:
     void signal_addFiles(QStringList files);
@@ -105,6 +116,7 @@ private:
     void setupUi();
     void init();
     bool createEngineObjects();
+    void createManagers();
     void createPages();
     void createDialogs();
     void fail(const QString& message);
@@ -138,6 +150,13 @@ private:
     IProfile* ntscProfile_ = nullptr;
     IProfile* palProfile_ = nullptr;
     std::thread refreshThread_;
+
+    // The project and the managers that change it.
+    CKMProjectData* project_ = nullptr;
+    CKMMediaSrcMgr* mediaSrcMgr_ = nullptr;
+    CKMMenuStyleMgr* menuStyleMgr_ = nullptr;
+    CKMMenuMgr* menuMgr_ = nullptr;
+    CKMOutputMgr* outputMgr_ = nullptr;
 
     // Pages and dialogs.
     QProgressDialog* importProgress_ = nullptr;

@@ -2,6 +2,7 @@
 
 #include "NamedWidget.h"
 #include "cappsetting.h"
+#include "ckmprojectdata.h"
 #include "VRichMessageBox.h"
 
 #include <QButtonGroup>
@@ -17,36 +18,19 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-// The project container joins the program with the project model; until
-// then the choice reaches the settings only.
-#if __has_include("ckmprojectdata.h")
-#include "ckmprojectdata.h"
-#define KM_HAVE_PROJECT_DATA 1
-#endif
-
 namespace {
+// The page is also used without a project (nothing to apply then).
 void ApplyChapterMode(CKMProjectData* project, int mode)
 {
-#ifdef KM_HAVE_PROJECT_DATA
     if (project)
         project->SetChapterMode(mode);
-#else
-    (void)project;
-    (void)mode;
-#endif
 }
 
 void ApplyChapterCount(CKMProjectData* project, int count)
 {
-#ifdef KM_HAVE_PROJECT_DATA
     if (project)
         project->SetChapterCount(count);
-#else
-    (void)project;
-    (void)count;
-#endif
 }
-
 } // namespace
 
 VKMPreferenceGeneral::VKMPreferenceGeneral(CKMProjectData* project, QWidget* parent)

@@ -12,6 +12,13 @@
 #include "XwAboutDialog.h"
 #include "XwMainWindow.h"
 #include "cappsetting.h"
+#include "ckmmediasrcmgr.h"
+#include "ckmmenumgr.h"
+#include "ckmmenustylemgr.h"
+#include "ckmoutputmgr.h"
+#include "ckmprojectdata.h"
+#include "ckmtitleitem.h"
+#include "VKMOutputSettingPageWidget.h"
 
 #include <QComboBox>
 #include <QDataStream>
@@ -67,6 +74,8 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
     void startsOnTheSourcePage();
+    void startsWithTheProjectAndItsManagers();
+    void sourceImportedThroughTheManagerOpensThePages();
     void pageButtons_data();
     void pageButtons();
     void emptyProjectDisablesAgain();
@@ -85,6 +94,8 @@ private slots:
 private:
     XwMainWindow* window_ = nullptr;
     KMMainWindow* main_ = nullptr;
+    // The imported clip lives as long as the project that holds it.
+    QTemporaryDir media_;
 };
 
 void MainWindowTest::initTestCase()
@@ -113,6 +124,56 @@ void MainWindowTest::startsOnTheSourcePage()
     for (int i = 1; i < 4; ++i)
         QVERIFY(!main_->pageButton(i)->isEnabled());
     QCOMPARE(window_->size(), QSize(874, 585));
+}
+
+void MainWindowTest::startsWithTheProjectAndItsManagers()
+{
+    CKMProjectData* project = main_->projectData();
+    QVERIFY(project);
+    QVERIFY(main_->mediaSrcMgr());
+    QVERIFY(main_->menuMgr());
+    QVERIFY(main_->outputMgr());
+    // One empty title, chaptered as the settings say.
+    QCOMPARE(project->GetTitleCount(), 1);
+    QCOMPARE(project->GetTitleAt(0)->GetChapterMode(), CAppSetting::instance()->chapterGeneratePolicy);
+    std::vector<CKMTitleItem*> filled;
+    project->GetNonEmptyTitles(filled);
+    QVERIFY(filled.empty());
+    // The shipped templates were found, so menus start enabled.
+    QVERIFY(main_->menuStyleMgr());
+    QVERIFY(main_->menuStyleMgr()->GetCurrentStyle());
+    QVERIFY(main_->menuStyleMgr()->GetCurrentPattern());
+}
+
+void MainWindowTest::sourceImportedThroughTheManagerOpensThePages()
+{
+    QVERIFY(media_.isValid());
+    const QString clip = media_.filePath("clip.mkv");
+    QProcess ffmpeg;
+    ffmpeg.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    ffmpeg.start("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i", "testsrc2=size=320x240:rate=25:duration=6", "-f",
+                            "lavfi", "-i", "sine=frequency=440:duration=6", "-c:v", "mpeg4", "-q:v", "5", "-c:a",
+                            "aac", "-shortest", clip});
+    QVERIFY(ffmpeg.waitForFinished(120000));
+    QCOMPARE(ffmpeg.exitCode(), 0);
+    QSignalSpy done(main_->mediaSrcMgr(), &CKMMediaSrcMgr::signal_OnAllFilesImportFinished);
+    QSignalSpy menus(main_->menuMgr(), &CKMMenuMgr::signal_MenuDurationChanged);
+    for (int i = 1; i < 4; ++i)
+        QVERIFY(!main_->pageButton(i)->isEnabled());
+    main_->mediaSrcMgr()->slot_ImportMediaFiles(QStringList{clip}, 0);
+    // The import runs on its own thread; the window keeps serving events.
+    QTRY_COMPARE_WITH_TIMEOUT(done.count(), 1, 120000);
+    QVERIFY(done.first().first().toBool());
+    for (int i = 1; i < 4; ++i)
+        QVERIFY(main_->pageButton(i)->isEnabled());
+    QCOMPARE(main_->pages()->currentIndex(), 0);
+    // The menu manager heard of the new content, and the output page's
+    // query reaches the media source manager.
+    QVERIFY(!menus.isEmpty());
+    QVERIFY(!main_->menuMgr()->GetTitlePages().empty());
+    CBaseTime total;
+    emit main_->outputPage()->signal_QuerySourceDuration(total);
+    QVERIFY2(total.GetSeconds() > 5.5 && total.GetSeconds() < 6.5, qPrintable(QString::number(total.GetSeconds())));
 }
 
 void MainWindowTest::pageButtons_data()
@@ -241,6 +302,13 @@ void MainWindowTest::preferencesFromTheSettingsButton()
     QCOMPARE(settings->outputMaxProcess, 2);
     QCOMPARE(settings->outputCPUCores, qMin(2, main_->findChild<QComboBox*>("cbxCustomCores")->count()));
     QCOMPARE(settings->tivoMediaKey, QString("KEY-1234"));
+    // The project follows at once: its title (holding the 6 s clip imported
+    // above) is now chaptered evenly, in five.
+    CKMTitleItem* title = main_->projectData()->GetTitleAt(0);
+    QCOMPARE(title->GetChapterMode(), 2);
+    QVERIFY(title->GetDuration()->GetSeconds() > 5.5);
+    title->ApplyChapterMode();
+    QCOMPARE(title->GetChapterCount(), 5);
 }
 
 void MainWindowTest::preferencesCancelChangesNothing()

@@ -7,6 +7,8 @@
 #include "VKMPreferenceTivo.h"
 #include "brio.h"
 #include "cappsetting.h"
+#include "ckmprojectdata.h"
+#include "ckmtitleitem.h"
 #include "dravik.h"
 
 #include <QComboBox>
@@ -171,10 +173,15 @@ void PreferencesTest::tivo_okHandsTheKeyOn()
 
 void PreferencesTest::general_evenlyWithCount()
 {
-    VKMPreferenceGeneral page(nullptr);
+    CKMProjectData project;
+    CKMTitleItem* title = project.AddTitle(-1);
+    project.SetChapterMode(1);
+    VKMPreferenceGeneral page(&project);
     settings_->chapterGeneratePolicy = 1;
     settings_->chapterGenerateCount = 7;
     page.loadSettings();
+    // The corrected policy reaches the project's titles at once.
+    QCOMPARE(title->GetChapterMode(), 0);
     QCOMPARE(settings_->chapterGeneratePolicy, 0);
     QCOMPARE(settings_->chapterGenerateCount, 3);
     QVERIFY(Find<QRadioButton>(&page, "rbtnInsertbyFile")->isChecked());
@@ -183,6 +190,7 @@ void PreferencesTest::general_evenlyWithCount()
     QVERIFY(Find<QSpinBox>(&page, "spbChapterCount")->isEnabled());
     Find<QSpinBox>(&page, "spbChapterCount")->setValue(5);
     page.saveSettings();
+    QCOMPARE(title->GetChapterMode(), 2);
     QCOMPARE(settings_->chapterGeneratePolicy, 2);
     QCOMPARE(settings_->chapterGenerateCount, 5);
     QCOMPARE(Find<QSpinBox>(&page, "spbChapterCount")->maximum(), 6);
