@@ -1,28 +1,13 @@
 #include "ckmtextwatermarkproc.h"
 
 #include "base_exception.h"
+#include "utility.h"
 
 #include <algorithm>
 #include <cstdio>
 
 namespace {
 const char* const kSource = "EditorWidgets\\ckmtextwatermarkproc";
-
-// The text and face are the user's: escape what would end the markup.
-std::string Escaped(const std::string& text)
-{
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        default: out += c;
-        }
-    }
-    return out;
-}
 
 int Clamp(int v)
 {
@@ -74,7 +59,7 @@ std::string CKMTextWatermarkProc::BuildMarkup() const
     char head[96];
     snprintf(head, sizeof head, "<font size=\"%d\" color=\"#%02X%02X%02X%02X\" face=\"", size_, Clamp(color_.alpha()),
              Clamp(color_.red()), Clamp(color_.green()), Clamp(color_.blue()));
-    return head + Escaped(face_) + "\" fontstyle=\"" + style + "\">" + Escaped(text_) + "</font>";
+    return head + KalvoBased::EscapeMarkup(face_) + "\" fontstyle=\"" + style + "\">" + KalvoBased::EscapeMarkup(text_) + "</font>";
 }
 
 void CKMTextWatermarkProc::Apply(IAVFrame** frame)

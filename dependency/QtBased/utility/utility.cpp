@@ -177,8 +177,6 @@ int64_t GetDiskFreeSpace(const char* path)
     return 0;
 }
 
-namespace {
-
 std::string EscapeMarkup(const std::string& text)
 {
     std::string out;
@@ -195,7 +193,6 @@ std::string EscapeMarkup(const std::string& text)
     return out;
 }
 
-} // namespace
 
 std::string MakeFontMarkup(int size, uint8_t c1, uint8_t c2, uint8_t c3, uint8_t c4, const std::string& face,
                            bool italic, bool bold, bool underline, bool strikeOut, const std::string& text)

@@ -37,6 +37,8 @@ std::string ChannelCountText(int channels);
 bool IsDirWritable(const char* folder);
 // Free bytes of the volume that holds the path; 0 on failure (pending error).
 int64_t GetDiskFreeSpace(const char* path);
+// Escapes what would end a font markup line ("&", "<", ">", '"').
+std::string EscapeMarkup(const std::string& text);
 // The font markup line of a text overlay. The face and the text are escaped,
 // so any user text comes back whole from the markup parser.
 std::string MakeFontMarkup(int size, uint8_t c1, uint8_t c2, uint8_t c3, uint8_t c4, const std::string& face,
