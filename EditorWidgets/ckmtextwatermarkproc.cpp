@@ -59,7 +59,7 @@ std::string CKMTextWatermarkProc::BuildMarkup() const
     char head[96];
     snprintf(head, sizeof head, "<font size=\"%d\" color=\"#%02X%02X%02X%02X\" face=\"", size_, Clamp(color_.alpha()),
              Clamp(color_.red()), Clamp(color_.green()), Clamp(color_.blue()));
-    return head + KalvoBased::EscapeMarkup(face_) + "\" fontstyle=\"" + style + "\">" + KalvoBased::EscapeMarkup(text_) + "</font>";
+    return head + EscapeMarkup(face_) + "\" fontstyle=\"" + style + "\">" + EscapeMarkup(text_) + "</font>";
 }
 
 void CKMTextWatermarkProc::Apply(IAVFrame** frame)
