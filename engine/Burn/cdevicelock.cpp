@@ -53,8 +53,11 @@ bool CDeviceLock::Unlock()
 
 bool CAllDrivesLock::Lock(uint32_t timeout)
 {
-    const Locks locks = list_();
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout);
+    // A holder that died leaves the gate usable: the second wait takes it.
+    if (!gate_.Lock(timeout) && !gate_.Lock(0))
+        return false;
+    const Locks locks = list_();
     Locks taken;
     for (const std::shared_ptr<CDeviceLock>& one : locks) {
         uint32_t left = timeout;
@@ -68,6 +71,7 @@ bool CAllDrivesLock::Lock(uint32_t timeout)
         if (!one->Lock(left) && !one->Lock(0)) {
             for (auto it = taken.rbegin(); it != taken.rend(); ++it)
                 (*it)->Unlock();
+            gate_.Unlock();
             return false;
         }
         taken.push_back(one);
@@ -93,7 +97,7 @@ bool CAllDrivesLock::Unlock()
     bool ok = true;
     for (auto it = taken.rbegin(); it != taken.rend(); ++it)
         ok = (*it)->Unlock() && ok;
-    return ok;
+    return gate_.Unlock() && ok;
 }
 
 } // namespace AVBased

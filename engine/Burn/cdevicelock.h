@@ -31,7 +31,9 @@ private:
 };
 
 // Every drive's lock as one: taken in the drives' order with one deadline,
-// or not at all. Recursive per thread as its parts are.
+// or not at all. Recursive per thread as its parts are. Its own gate comes
+// first, so two holders exclude each other even while no drive is listed
+// yet, or when a drive appears between their calls.
 class CAllDrivesLock final : public IDeviceLock {
 public:
     using Locks = std::vector<std::shared_ptr<CDeviceLock>>;
@@ -43,6 +45,7 @@ public:
 
 private:
     std::function<Locks()> list_;
+    CDeviceLock gate_;
     std::mutex lock_;
     std::map<std::thread::id, std::vector<Locks>> held_; // what each thread took, by Lock
 };

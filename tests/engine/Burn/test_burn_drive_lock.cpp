@@ -155,3 +155,33 @@ TEST(DriveLock, OwnerThatDiedLeavesItUsable)
 }
 
 } // namespace
+
+// The all-drives lock excludes a second holder even when no drive is listed
+// when it is taken, or a drive appears between the two calls.
+TEST(DriveLock, AllDrivesLockExcludesOthersWhateverTheDriveList)
+{
+    std::mutex listLock;
+    CAllDrivesLock::Locks drives;
+    CAllDrivesLock all([&] {
+        std::lock_guard<std::mutex> guard(listLock);
+        return drives;
+    });
+    ASSERT_TRUE(all.Lock(0));
+    bool other = true;
+    std::thread([&] { other = all.Lock(0); }).join();
+    EXPECT_FALSE(other) << "no drive listed";
+    {
+        std::lock_guard<std::mutex> guard(listLock);
+        drives.push_back(std::make_shared<CDeviceLock>());
+    }
+    std::thread([&] { other = all.Lock(50); }).join();
+    EXPECT_FALSE(other) << "a drive listed after the first Lock";
+    ASSERT_TRUE(all.Lock(0)) << "recursive on its own thread";
+    EXPECT_TRUE(all.Unlock());
+    EXPECT_TRUE(all.Unlock());
+    std::thread([&] {
+        other = all.Lock(0);
+        all.Unlock();
+    }).join();
+    EXPECT_TRUE(other);
+}
