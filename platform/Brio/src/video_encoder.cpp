@@ -24,6 +24,8 @@ void Check(int error, const char* what)
 
 VideoEncoder::VideoEncoder(const EncodeSettings& s, int threads) : settings_(s)
 {
+    // A title of stills opens no media file before the encoders.
+    MediaCore::QuietFfmpegLog();
     const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_MPEG2VIDEO);
     if (!codec)
         KALVO_THROW(KALVO_ERR_FAILED, "Err: No MPEG-2 video encoder", kSource);
