@@ -244,20 +244,30 @@ void EncodeSegment(Segment* segment, const RendererFactory& open, const EncodeSe
         auto renderer = open(threads);
         renderer->SetOutputSize(settings.width, settings.height);
         VideoEncoder encoder(settings, threads);
+        // A fresh encoder guesses its first quantiser and codes its first
+        // pictures visibly worse. It first codes the GOP before the segment,
+        // which is thrown away, so the join looks like the rest of the
+        // title. The segment opens a closed GOP, so nothing kept refers to it.
+        const int64_t warm = settings.closedGop ? std::min<int64_t>(segment->first, settings.gopLength) : 0;
+        const int64_t start = segment->first - warm;
         auto sink = [&](AVPacket* packet) {
-            PacketHeader header{packet->pts, packet->dts, packet->flags, packet->size};
+            if (packet->pts < warm)
+                return;
+            PacketHeader header{packet->pts - warm, packet->dts - warm, packet->flags, packet->size};
             if (fwrite(&header, sizeof header, 1, segment->file) != 1 ||
                 fwrite(packet->data, 1, static_cast<size_t>(packet->size), segment->file) !=
                     static_cast<size_t>(packet->size))
                 KALVO_THROW(KALVO_ERR_WRITE, "Err: Cannot write a segment: " + std::string(strerror(errno)), kSource);
         };
-        for (int64_t i = segment->first; i < segment->end; ++i) {
+        for (int64_t i = start; i < segment->end; ++i) {
             if (cancel.load()) {
                 segment->cancelled = true;
                 return;
             }
-            encoder.Encode(renderer->VideoAt(FrameUs(i, settings.frameRate), true), i - segment->first, sink);
-            framesDone->fetch_add(1);
+            encoder.Encode(renderer->VideoAt(FrameUs(i, settings.frameRate), true), i - start, sink,
+                           warm > 0 && i == segment->first);
+            if (i >= segment->first)
+                framesDone->fetch_add(1);
         }
         encoder.Flush(sink);
         if (fflush(segment->file) != 0)

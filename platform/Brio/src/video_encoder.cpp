@@ -24,6 +24,8 @@ void Check(int error, const char* what)
 
 VideoEncoder::VideoEncoder(const EncodeSettings& s, int threads) : settings_(s)
 {
+    // A title of stills opens no media file before the encoders.
+    MediaCore::QuietFfmpegLog();
     const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_MPEG2VIDEO);
     if (!codec)
         KALVO_THROW(KALVO_ERR_FAILED, "Err: No MPEG-2 video encoder", kSource);
@@ -62,7 +64,8 @@ VideoEncoder::~VideoEncoder()
     sws_freeContext(sws_);
 }
 
-void VideoEncoder::Encode(const MediaCore::Picture& picture, int64_t index, const std::function<void(AVPacket*)>& sink)
+void VideoEncoder::Encode(const MediaCore::Picture& picture, int64_t index, const std::function<void(AVPacket*)>& sink,
+                          bool opensGop)
 {
     MediaCore::FramePtr frame(av_frame_alloc());
     if (picture->format == AV_PIX_FMT_YUV420P && picture->width == settings_.width &&
@@ -90,7 +93,7 @@ void VideoEncoder::Encode(const MediaCore::Picture& picture, int64_t index, cons
     }
     // Picture types are the encoder's own choice, never the source's.
     frame->pts = index;
-    frame->pict_type = AV_PICTURE_TYPE_NONE;
+    frame->pict_type = opensGop ? AV_PICTURE_TYPE_I : AV_PICTURE_TYPE_NONE;
     frame->key_frame = 0;
     frame->interlaced_frame = settings_.fieldOrder != 0;
     frame->top_field_first = settings_.fieldOrder == 1;

@@ -21,8 +21,9 @@ public:
 
     AVCodecContext* Context() const { return codec_.get(); }
     // Encodes picture number `index`; each finished packet goes to `sink`
-    // with time stamps in frames.
-    void Encode(const MediaCore::Picture& picture, int64_t index, const std::function<void(AVPacket*)>& sink);
+    // with time stamps in frames. `opensGop` makes it the I-picture of a new GOP.
+    void Encode(const MediaCore::Picture& picture, int64_t index, const std::function<void(AVPacket*)>& sink,
+                bool opensGop = false);
     void Flush(const std::function<void(AVPacket*)>& sink);
 
 private:

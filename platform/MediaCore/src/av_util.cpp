@@ -6,11 +6,13 @@
 extern "C" {
 #include <libavutil/display.h>
 #include <libavutil/error.h>
+#include <libavutil/log.h>
 }
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <mutex>
 #include <sys/stat.h>
 
@@ -23,10 +25,31 @@ std::string AvErrorText(int error)
     return text;
 }
 
+namespace {
+// FFmpeg's own lines go to our log, never to the terminal of a tool or the
+// program: the errors that matter reach the user in our own words.
+void FfmpegLogLine(void* context, int level, const char* format, va_list args)
+{
+    if (level > av_log_get_level())
+        return;
+    thread_local int printPrefix = 1;
+    char line[1024];
+    av_log_format_line2(context, level, format, args, line, sizeof line, &printPrefix);
+    size_t length = strlen(line);
+    while (length > 0 && (line[length - 1] == '\n' || line[length - 1] == '\r'))
+        line[--length] = '\0';
+    if (length > 0)
+        KALVO_LOG(KALVO_LOG_DEBUG, "FFmpeg: %s", line);
+}
+} // namespace
+
 void QuietFfmpegLog()
 {
     static std::once_flag once;
-    std::call_once(once, [] { av_log_set_level(AV_LOG_FATAL); });
+    std::call_once(once, [] {
+        av_log_set_level(AV_LOG_ERROR);
+        av_log_set_callback(FfmpegLogLine);
+    });
 }
 
 FormatPtr OpenMediaFile(const std::string& path, const char* source)

@@ -272,7 +272,7 @@ void ElementPainter::PaintedSize(int* width, int* height) const
             std::swap(*width, *height);
 }
 
-Picture ElementPainter::Paint(const Picture& canvas, int64_t offsetUs, int64_t lengthUs)
+Picture ElementPainter::Paint(const Picture& canvas, int64_t offsetUs, int64_t lengthUs, int64_t frameUs)
 {
     Picture picture = canvas;
     for (auto& effect : effects_)
@@ -283,7 +283,11 @@ Picture ElementPainter::Paint(const Picture& canvas, int64_t offsetUs, int64_t l
         Picture first = WithTransitionPicture(picture, t.first.get());
         if (offsetUs >= t.startUs && t.second && t.second->HasVideo() && lengthUs > t.startUs) {
             Picture second = WithTransitionPicture(picture, t.second.get());
-            double progress = double(offsetUs - t.startUs) / double(lengthUs - t.startUs);
+            // Measured to the segment's last picture, one picture before its
+            // end, so that picture shows the target whole and the next
+            // segment does not jump.
+            int64_t span = lengthUs - std::max<int64_t>(0, frameUs) - t.startUs;
+            double progress = span > 0 ? std::min(1.0, double(offsetUs - t.startUs) / double(span)) : 1.0;
             first = MixTransition(t.name, first, second, progress);
         }
         picture = first;

@@ -24,8 +24,9 @@ public:
     ElementPainter& operator=(const ElementPainter&) = delete;
 
     // The canvas with every element drawn at `offsetUs` into a segment of
-    // `lengthUs`. The input picture is never changed.
-    Picture Paint(const Picture& canvas, int64_t offsetUs, int64_t lengthUs);
+    // `lengthUs`, whose pictures last `frameUs` each. The input picture is
+    // never changed.
+    Picture Paint(const Picture& canvas, int64_t offsetUs, int64_t lengthUs, int64_t frameUs);
     // Draws only the overlays, in place, as Paint draws them at `offsetUs`
     // (the live "VideoComposite" filter shares this with the timeline).
     void DrawOverlays(QImage& target, int64_t offsetUs);

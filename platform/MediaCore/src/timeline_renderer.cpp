@@ -257,7 +257,8 @@ Picture TimelineRenderer::VideoAt(int64_t us, bool anyFormat)
     picture = CropPicture(picture, s.clip.crop[0], s.clip.crop[1], s.clip.crop[2], s.clip.crop[3]);
     if (timeline_.type == 1 && s.mediaFormat[1] > 0 && s.mediaFormat[2] > 0)
         picture = canvasScaler_.Scale(picture, static_cast<int>(s.mediaFormat[1]), static_cast<int>(s.mediaFormat[2]));
-    picture = segment.painter->Paint(picture, offset, segment.lengthUs);
+    picture = segment.painter->Paint(picture, offset, segment.lengthUs,
+                                     av_rescale(AV_TIME_BASE, frameRate_.den, frameRate_.num));
     picture = PadPicture(picture, s.clip.pad[0], s.clip.pad[1], s.clip.pad[2], s.clip.pad[3]);
     return outputScaler_.Scale(picture, width_, height_, FieldOrder() != 0);
 }

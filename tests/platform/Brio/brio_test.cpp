@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <sstream>
@@ -258,10 +259,15 @@ TEST(Brio, CancelLeavesNoFile)
 TEST(Brio, LongTitleIsEncodedInParallelSegmentsAndJoined)
 {
     ClipSpec spec;
-    spec.width = 160;
-    spec.height = 120;
+    // At the disc's own size, so the pictures are compared with the source
+    // without a scaler's differences.
+    spec.width = 720;
+    spec.height = 576;
     spec.seconds = 12;
-    std::string seix = ClipTimeline("long", spec);
+    // MP4 starts pictures and sound both at 0 s, so picture n is source picture n.
+    std::string clip = MakeClip(Folder() + "/long.mp4", spec);
+    std::string seix = Folder() + "/long.seix";
+    MediaCore::SaveSeixFile(MediaCore::OneClipTimeline(clip), seix);
     ProfilePtr profile = LoadProfile("PAL.xml");
     ConverterPtr c(CreateAVConverter(nullptr));
     std::string out = Folder() + "/long.mpg";
@@ -282,6 +288,27 @@ TEST(Brio, LongTitleIsEncodedInParallelSegmentsAndJoined)
     EXPECT_NEAR(audio, video, 0.05);
     ExpectAccepted(Author(out, "pal", "4:3"));
     EXPECT_EQ(LeftoverParts(), 0);
+
+    // No quality dip at the join: the pictures around it are as close to
+    // the source as the rest of the title.
+    std::string stats = Folder() + "/long-psnr.txt";
+    RunShell("ffmpeg -nostdin -v error -i '" + out + "' -i '" + clip + "' -lavfi "
+             "'[0:v]setpts=PTS-STARTPTS[o];[1:v]setpts=PTS-STARTPTS[s];"
+             "[o][s]psnr=stats_file=" + stats + "' -f null -");
+    std::vector<double> psnr;
+    std::istringstream lines(ReadFile(stats));
+    for (std::string line; std::getline(lines, line);) {
+        size_t at = line.find("psnr_y:");
+        if (at != std::string::npos)
+            psnr.push_back(std::stod(line.substr(at + 7)));
+    }
+    ASSERT_EQ(psnr.size(), 300u);
+    // The worst picture of the GOPs on either side, less a margin; a join
+    // coded by a fresh encoder was 4 dB below it.
+    double worst = std::min(*std::min_element(psnr.begin() + 120, psnr.begin() + 145),
+                            *std::min_element(psnr.begin() + 156, psnr.begin() + 180));
+    for (int i = 145; i < 156; ++i)
+        EXPECT_GT(psnr[i], worst - 1.5) << "picture " << i << " against " << worst;
 }
 
 TEST(Brio, AwkwardSourcesConvertOrFailWithoutOutput)

@@ -360,6 +360,30 @@ TEST(TimelineRenderer, SlideshowTransitionMovesFromOnePictureToTheNext)
     EXPECT_TRUE(Near(Pixel(r.VideoAt(1990000), 80, 45), 0x0000FF, 20));
 }
 
+TEST(TimelineRenderer, EveryTransitionShowsItsTargetWholeOnItsLastPicture)
+{
+    std::string canvas = MakePicture(Folder() + "/canvas.png", 160, 90, 0xFF000000);
+    std::string red = MakePicture(Folder() + "/tred.png", 160, 90, 0xFFFF0000);
+    std::string blue = MakePicture(Folder() + "/tblue.png", 160, 90, 0xFF0000FF);
+    for (const char* name : {"EffectNameMkFade", "EffectNameMkLeftRightMove", "EffectNameMkRoll", "EffectNameMkClock",
+                             "EffectNameMkTurn", "EffectNameMkCloseDoor", "EffectNameMkShutter"}) {
+        SCOPED_TRACE(name);
+        SeixTimeline t;
+        t.segments.push_back(StillWithEffect(canvas, 2000, name,
+                                             {{"EffectPropSourceDur", "2000"}, {"EffectPropStartTime", "1000"},
+                                              {"EffectPropVFPath1", red}, {"EffectPropVFPath2", blue}}));
+        TimelineRenderer r(t, {});
+        ASSERT_EQ(av_q2d(r.FrameRate()), 25.0);
+        // The segment's last picture, at 1.96 s, is the target and nothing else.
+        Picture last = r.VideoAt(1960000);
+        int wrong = 0;
+        for (int y = 0; y < 90; y += 3)
+            for (int x = 0; x < 160; x += 3)
+                wrong += !Near(Pixel(last, x, y), 0x0000FF, 6);
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
 TEST(TimelineRenderer, AwkwardSourcesConvertOrFailClearly)
 {
     // A phone clip recorded sideways is shown upright.

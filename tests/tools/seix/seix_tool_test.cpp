@@ -64,6 +64,26 @@ TEST(SeixTool, FailuresExitNonZeroAndLeaveNoOutput)
     EXPECT_NE(RunShell(Seix() + "bogus 2>/dev/null"), 0);
 }
 
+TEST(SeixTool, DamagedFileConvertsWithoutFfmpegLinesOnTheTerminal)
+{
+    std::string dir = MakeTempDir("tooldamaged");
+    ClipSpec spec;
+    spec.seconds = 3;
+    std::string clip = MakeClip(dir + "/whole.mp4", spec);
+    // Runs of noise through the coded pictures and sound, keeping the header.
+    std::string bytes = ReadFile(clip);
+    for (size_t at = 6000; at + 40 < bytes.size(); at += bytes.size() / 50)
+        for (size_t i = 0; i < 40; ++i)
+            bytes[at + i] = static_cast<char>((at * 31 + i * 17) & 0xFF);
+    WriteFile(dir + "/damaged.mp4", bytes);
+    MediaCore::SaveSeixFile(MediaCore::OneClipTimeline(dir + "/damaged.mp4"), dir + "/d.seix");
+    std::string err = ShellOutput(Seix() + "convert '" + dir + "/d.seix' '" + dir + "/d.mpg' --profile '" +
+                                  ProgramFolder() + "/Profile/PAL.xml' 2>&1 >/dev/null; echo EXIT=$?");
+    EXPECT_NE(err.find("EXIT=0"), std::string::npos) << err;
+    EXPECT_EQ(err.find(" @ 0x"), std::string::npos) << err;   // FFmpeg's "[h264 @ 0x...]" lines
+    EXPECT_TRUE(PathExists(dir + "/d.mpg"));
+}
+
 TEST(SeixTool, StopSignalsEndConvertWithoutPartialFiles)
 {
     std::string dir = MakeTempDir("stop");
