@@ -1,10 +1,572 @@
 #include "VKMOutputSettingPageWidget.h"
 
-VKMOutputSettingPageWidget::VKMOutputSettingPageWidget(QWidget* parent)
-    : QWidget(parent)
+#include "CUiSeam.h"
+#include "VKMEstimateBar.h"
+#include "VRichMessageBox.h"
+#include "ckmoutputmgr.h"
+#include "km_burn_setting_utility.h"
+#include "km_quality_combo.h"
+#include "utility.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QEvent>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QRegExpValidator>
+#include <QTimer>
+#include <QToolButton>
+#include <QToolTip>
+#include <QVBoxLayout>
+
+#include <exception>
+
+namespace {
+// "Customize" on this page; the estimate strip uses 10.
+constexpr int kCustomizeData = 11;
+constexpr qint64 kDvd9Bytes = 8500000000LL;
+
+template <typename W>
+W* Named(QWidget* parent, const char* name)
+{
+    auto* w = new W(parent);
+    w->setObjectName(QLatin1String(name));
+    return w;
+}
+} // namespace
+
+VKMOutputSettingPageWidget::VKMOutputSettingPageWidget(QWidget* parent) : QWidget(parent)
 {
     setObjectName("VKMOutputSettingPageWidget");
     setAttribute(Qt::WA_StyledBackground, true);
+    qRegisterMetaType<CBaseTime>("CBaseTime");
+
+    auto* settings = Named<QFrame>(this, "frameSetting");
+    lblOutputPath_ = Named<QLabel>(settings, "lblOutputPath");
+    edtOutputPath_ = Named<QLineEdit>(settings, "edtOutputPath");
+    edtOutputPath_->setReadOnly(true);
+    btnBrowse_ = Named<QToolButton>(settings, "btnBrowse");
+    btnOpenPath_ = Named<QToolButton>(settings, "btnOpenPath");
+    auto* pathRow = new QHBoxLayout;
+    pathRow->addWidget(lblOutputPath_);
+    pathRow->addWidget(edtOutputPath_, 1);
+    pathRow->addWidget(btnBrowse_);
+    pathRow->addWidget(btnOpenPath_);
+
+    auto* video = Named<QGroupBox>(settings, "gbVideoSetting");
+    gbVideoSetting_ = video;
+    lblStandrad_ = Named<QLabel>(video, "lblStandrad");
+    rbtnPAL_ = Named<QRadioButton>(video, "rbtnPAL");
+    rbtnNTSC_ = Named<QRadioButton>(video, "rbtnNTSC");
+    lblAudio_ = Named<QLabel>(video, "lblAudio");
+    rbtnMono_ = Named<QRadioButton>(video, "rbtnMono");
+    rbtnStereo_ = Named<QRadioButton>(video, "rbtnStereo");
+    rbtnFive_ = Named<QRadioButton>(video, "rbtnFive");
+    auto* standards = new QButtonGroup(this);
+    standards->setObjectName("btnGStandard");
+    standards->addButton(rbtnPAL_);
+    standards->addButton(rbtnNTSC_);
+    auto* channels = new QButtonGroup(this);
+    channels->setObjectName("btnGAudioChannl");
+    for (QRadioButton* b : {rbtnMono_, rbtnStereo_, rbtnFive_})
+        channels->addButton(b);
+    auto* videoGrid = new QGridLayout(video);
+    videoGrid->addWidget(lblStandrad_, 0, 0);
+    videoGrid->addWidget(rbtnPAL_, 0, 1);
+    videoGrid->addWidget(rbtnNTSC_, 0, 2);
+    videoGrid->addWidget(lblAudio_, 1, 0);
+    videoGrid->addWidget(rbtnMono_, 1, 1);
+    videoGrid->addWidget(rbtnStereo_, 1, 2);
+    videoGrid->addWidget(rbtnFive_, 1, 3);
+    videoGrid->setColumnStretch(4, 1);
+
+    auto* burn = Named<QGroupBox>(settings, "gbBurnOption");
+    gbBurnOption_ = burn;
+    cbxDisc_ = Named<QCheckBox>(burn, "cbxDisc");
+    cbxISO_ = Named<QCheckBox>(burn, "cbxISO");
+    cbxFloder_ = Named<QCheckBox>(burn, "cbxFloder");
+    lblDiscLabel_ = Named<QLabel>(burn, "lblDiscLabel");
+    edtDiscLabel_ = Named<QLineEdit>(burn, "edtDiscLabel");
+    edtDiscLabel_->setText("My DVD");
+    edtDiscLabel_->setValidator(new QRegExpValidator(QRegExp("[A-Za-z_0-9 <>]{32}"), edtDiscLabel_));
+    btnDVDLableTip_ = Named<QToolButton>(burn, "btnDVDLableTip");
+    lblBurner_ = Named<QLabel>(burn, "lblBurner");
+    cbxBurner_ = Named<QComboBox>(burn, "cbxBurner");
+    btnEject_ = Named<QToolButton>(burn, "btnEject");
+    btnRefreshBurner_ = Named<QToolButton>(burn, "btnRefreshBurner");
+    auto* burnLayout = new QVBoxLayout(burn);
+    auto* targets = new QHBoxLayout;
+    for (QCheckBox* b : {cbxDisc_, cbxISO_, cbxFloder_})
+        targets->addWidget(b);
+    targets->addStretch(1);
+    auto* burnGrid = new QGridLayout;
+    burnGrid->addWidget(lblDiscLabel_, 0, 0);
+    burnGrid->addWidget(edtDiscLabel_, 0, 1);
+    burnGrid->addWidget(btnDVDLableTip_, 0, 2);
+    burnGrid->addWidget(lblBurner_, 1, 0);
+    burnGrid->addWidget(cbxBurner_, 1, 1);
+    burnGrid->addWidget(btnEject_, 1, 2);
+    burnGrid->addWidget(btnRefreshBurner_, 1, 3);
+    burnGrid->setColumnStretch(1, 1);
+    burnLayout->addLayout(targets);
+    burnLayout->addLayout(burnGrid);
+
+    auto* settingsLayout = new QVBoxLayout(settings);
+    settingsLayout->setContentsMargins(0, 0, 0, 0);
+    settingsLayout->setSpacing(2);
+    settingsLayout->addLayout(pathRow);
+    settingsLayout->addWidget(video);
+    settingsLayout->addWidget(burn);
+
+    auto* sizeFrame = Named<QFrame>(this, "frameSize");
+    lblOutputSize_ = Named<QLabel>(sizeFrame, "lblOutputSize");
+    frameEstimate_ = Named<VKMEstimateBar>(sizeFrame, "frameEstimate");
+    btnD5_ = Named<QToolButton>(sizeFrame, "btnD5");
+    btnD9_ = Named<QToolButton>(sizeFrame, "btnD9");
+    auto* discs = new QButtonGroup(this);
+    discs->setObjectName("btnGD5D9");
+    for (QToolButton* b : {btnD5_, btnD9_}) {
+        b->setCheckable(true);
+        discs->addButton(b);
+    }
+    btnD5_->setChecked(true);
+    cbxOutputQuality_ = Named<QComboBox>(sizeFrame, "cbxOutputQuality");
+    // The text and the choices above the bar, so the page fits the main
+    // window's smallest size.
+    auto* sizeLayout = new QVBoxLayout(sizeFrame);
+    sizeLayout->setContentsMargins(0, 0, 0, 0);
+    sizeLayout->setSpacing(2);
+    auto* sizeRow = new QHBoxLayout;
+    sizeRow->addWidget(lblOutputSize_);
+    sizeRow->addStretch(1);
+    sizeRow->addWidget(btnD5_);
+    sizeRow->addWidget(btnD9_);
+    sizeRow->addWidget(cbxOutputQuality_);
+    auto* barRow = new QHBoxLayout;
+    barRow->addStretch(1);
+    barRow->addWidget(frameEstimate_);
+    barRow->addStretch(1);
+    sizeLayout->addLayout(sizeRow);
+    sizeLayout->addLayout(barRow);
+
+    auto* control = Named<QFrame>(this, "frameControl");
+    lblRatioInfo_ = Named<QLabel>(control, "lblRatioInfo");
+    lblPlayBackStart_ = Named<QLabel>(control, "lblPlayBackStart");
+    lblPlayBackMode_ = Named<QLabel>(control, "lblPlayBackMode");
+    btnOutput_ = Named<QToolButton>(control, "btnOutput");
+    auto* controlRow = new QHBoxLayout(control);
+    controlRow->setContentsMargins(0, 0, 0, 0);
+    auto* summary = new QVBoxLayout;
+    summary->addWidget(lblRatioInfo_);
+    summary->addWidget(lblPlayBackStart_);
+    summary->addWidget(lblPlayBackMode_);
+    controlRow->addLayout(summary, 1);
+    controlRow->addWidget(btnOutput_);
+
+    auto* page = new QVBoxLayout(this);
+    page->setContentsMargins(6, 4, 6, 4);
+    page->setSpacing(2);
+    page->addWidget(settings);
+    page->addWidget(sizeFrame);
+    page->addStretch(1);
+    page->addWidget(control);
+
+    statusTimer_ = new QTimer(this);
+    connect(statusTimer_, &QTimer::timeout, this, &VKMOutputSettingPageWidget::slot_update_status);
+    frameEstimate_->setFixedWidth(721);
+    frameEstimate_->setMaxSize(14);
+    frameEstimate_->setRulerScale(discFactor_);
+    QMetaObject::connectSlotsByName(this);
+    // The first entry becomes current: Low quality until the page is shown.
+    KMFillQualityCombo(cbxOutputQuality_, kCustomizeData);
+    Retranslate();
 }
 
-void VKMOutputSettingPageWidget::slot_BurnDeviceChanged(AVBased::IDevice*, AVBased::DeviceChangeType) {}
+VKMOutputSettingPageWidget::~VKMOutputSettingPageWidget()
+{
+    ClearBurnerList(burners_);
+}
+
+void VKMOutputSettingPageWidget::SetBurnnerMgr(AVBased::IBurnnerMgr* manager)
+{
+    burnnerMgr_ = manager;
+    deviceLock_ = manager ? manager->GetDeviceLock() : nullptr;
+}
+
+void VKMOutputSettingPageWidget::SetOutputMgr(CKMOutputMgr* manager)
+{
+    outputMgr_ = manager;
+    if (!manager)
+        return;
+    const int standard = manager->GetTVStandard();
+    if (standard == 0)
+        rbtnPAL_->setChecked(true);
+    else if (standard == 1)
+        rbtnNTSC_->setChecked(true);
+    switch (manager->GetAudioChannels()) {
+    case 1: rbtnMono_->setChecked(true); break;
+    case 2: rbtnStereo_->setChecked(true); break;
+    case 6: rbtnFive_->setChecked(true); break;
+    default: break;
+    }
+    // Read all three first: each toggle writes its own flag back.
+    const bool disc = manager->IsDiscOutput(), iso = manager->IsISOOutput(), folder = manager->IsFolderOutput();
+    cbxDisc_->setChecked(disc);
+    cbxISO_->setChecked(iso);
+    cbxFloder_->setChecked(folder);
+    edtOutputPath_->setText(manager->GetOutputPath());
+    Retranslate();
+}
+
+void VKMOutputSettingPageWidget::changeEvent(QEvent* e)
+{
+    if (e->type() == QEvent::LanguageChange)
+        Retranslate();
+    QWidget::changeEvent(e);
+}
+
+void VKMOutputSettingPageWidget::Retranslate()
+{
+    lblOutputPath_->setText(tr("Output path:"));
+    btnBrowse_->setToolTip(tr("Browse..."));
+    btnOpenPath_->setToolTip(tr("Open path"));
+    static_cast<QGroupBox*>(gbVideoSetting_)->setTitle(tr("Video settings"));
+    lblStandrad_->setText(tr("Standard:"));
+    rbtnPAL_->setText(tr("PAL"));
+    rbtnNTSC_->setText(tr("NTSC"));
+    lblAudio_->setText(tr("Audio Channels:"));
+    rbtnMono_->setText(tr("Mono"));
+    rbtnStereo_->setText(tr("Stereo"));
+    rbtnFive_->setText(tr("5.1Channels"));
+    static_cast<QGroupBox*>(gbBurnOption_)->setTitle(tr("Output settings"));
+    cbxDisc_->setText(tr("Burn to disc"));
+    cbxISO_->setText(tr("Save as ISO"));
+    cbxFloder_->setText(tr("Generate DVD folder"));
+    lblBurner_->setText(tr("Burner:"));
+    btnEject_->setToolTip(tr("Eject"));
+    btnRefreshBurner_->setToolTip(tr("Refresh"));
+    lblDiscLabel_->setText(tr("Disc Label:"));
+    btnDVDLableTip_->setToolTip(tr("DVD disc Label only accept A-Z,a-z,0-9 or angular brackets"));
+    btnOutput_->setText(tr("Start"));
+    KMRetranslateQualityCombo(cbxOutputQuality_, kCustomizeData);
+    UpdateEstimate();
+    if (!outputMgr_)
+        return;
+    lblRatioInfo_->setText(tr("DVD Screen Ratio") + ":  " +
+                           (outputMgr_->GetDVDRatio() != 0 ? QStringLiteral("16:9") : QStringLiteral("4:3")));
+    lblPlayBackStart_->setText(
+        tr("Playback Start from: %1").arg(outputMgr_->GetPlaybackStart() == 0 ? tr("Main Menu") : tr("First title")));
+    QString mode = tr("Playback Mode: ");
+    switch (outputMgr_->GetPlayMode()) {
+    case 0: mode += tr("Play single title"); break;
+    case 1: mode += tr("Play all titles sequentially"); break;
+    case 2: mode += tr("Play all titles in a continuous loop"); break;
+    case 3: mode += tr("PlayBack and loop single title"); break;
+    default: break;
+    }
+    lblPlayBackMode_->setText(mode);
+}
+
+void VKMOutputSettingPageWidget::UpdateEstimate()
+{
+    CBaseTime source, menu;
+    emit signal_QuerySourceDuration(source);
+    emit signal_QueryMenuDuration(menu);
+    estimate_ = KMEstimateBytes(source.GetSeconds() + menu.GetSeconds(), quality_);
+    frameEstimate_->setEstimatedSize(estimate_);
+    lblOutputSize_->setText(tr("Estimated size: ") + KMEstimateText(estimate_, discFactor_));
+}
+
+void VKMOutputSettingPageWidget::SetDiscFactor(double factor)
+{
+    discFactor_ = factor;
+    frameEstimate_->setRulerScale(factor);
+    UpdateEstimate();
+}
+
+void VKMOutputSettingPageWidget::on_btnD5_toggled(bool)
+{
+    SetDiscFactor(0.5);
+}
+
+void VKMOutputSettingPageWidget::on_btnD9_toggled(bool)
+{
+    SetDiscFactor(1.0);
+}
+
+void VKMOutputSettingPageWidget::on_cbxOutputQuality_currentIndexChanged(int index)
+{
+    if (KMTakeQualityEntry(cbxOutputQuality_, index, quality_, outputMgr_))
+        UpdateEstimate();
+}
+
+void VKMOutputSettingPageWidget::on_cbxOutputQuality_activated(int index)
+{
+    if (index < 0 || cbxOutputQuality_->itemData(index).toInt() != kCustomizeData)
+        return;
+    KMAskCustomQuality(cbxOutputQuality_, quality_, kCustomizeData);
+}
+
+void VKMOutputSettingPageWidget::showEvent(QShowEvent* e)
+{
+    QWidget::showEvent(e);
+    try {
+        RefreshBurnerList();
+    } catch (CBaseException& ex) {
+        KMWarn(this, QString::fromStdString(ex.message()));
+    }
+    statusTimer_->start(100);
+    if (!outputMgr_)
+        return;
+    const int rate = KMCheckStoredQuality(outputMgr_);
+    KMSelectQualityEntry(cbxOutputQuality_, rate, kCustomizeData);
+}
+
+void VKMOutputSettingPageWidget::hideEvent(QHideEvent* e)
+{
+    statusTimer_->stop();
+    QWidget::hideEvent(e);
+}
+
+void VKMOutputSettingPageWidget::slot_update_status()
+{
+    btnOutput_->setEnabled(cbxDisc_->isChecked() || cbxISO_->isChecked() || cbxFloder_->isChecked());
+}
+
+void VKMOutputSettingPageWidget::RefreshBurnerList()
+{
+    // A burn holding the drives leaves the list as it was (the lock is taken
+    // with a bounded wait so the page never freezes).
+    if (burnnerMgr_ && KMLoadBurnersLocked(this, deviceLock_, burnnerMgr_, burners_)) {
+        disconnect(cbxBurner_, SIGNAL(currentIndexChanged(int)), this,
+                   SLOT(on_cbxBurner_currentIndexChanged(int)));
+        FillBurnerCombo(burners_, cbxBurner_);
+        connect(cbxBurner_, SIGNAL(currentIndexChanged(int)), this, SLOT(on_cbxBurner_currentIndexChanged(int)));
+    }
+    slot_CheckEnableDisc();
+}
+
+void VKMOutputSettingPageWidget::slot_CheckEnableDisc()
+{
+    const bool drives = !burners_.empty();
+    cbxDisc_->setEnabled(drives);
+    if (!drives)
+        cbxDisc_->setChecked(false);
+}
+
+void VKMOutputSettingPageWidget::slot_BurnDeviceChanged(AVBased::IDevice* device, AVBased::DeviceChangeType type)
+{
+    // Runs on the monitor thread: the change and the enabling both happen
+    // on the GUI thread, in this order, and only while the page is shown
+    // (visibility is read there, not here).
+    KMPostBurnerChange(this, device, type, &burners_, cbxBurner_, true);
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (isVisible())
+                slot_CheckEnableDisc();
+        },
+        Qt::QueuedConnection);
+}
+
+void VKMOutputSettingPageWidget::on_btnRefreshBurner_clicked()
+{
+    try {
+        RefreshBurnerList();
+    } catch (CBaseException& e) {
+        KMWarn(this, QString::fromStdString(e.message()));
+    }
+}
+
+void VKMOutputSettingPageWidget::on_btnEject_clicked()
+{
+    KMEjectLater(KMPickFromList(burners_, cbxBurner_->currentIndex()));
+}
+
+void VKMOutputSettingPageWidget::on_cbxBurner_currentIndexChanged(int index)
+{
+    if (outputMgr_ && index >= 0 && index < static_cast<int>(burners_.size()))
+        outputMgr_->SetBurner(QString::fromUtf8(burners_[index]->GetPath()));
+}
+
+void VKMOutputSettingPageWidget::on_rbtnPAL_toggled(bool on)
+{
+    if (on && outputMgr_)
+        outputMgr_->SetTVStandard(0);
+}
+
+void VKMOutputSettingPageWidget::on_rbtnNTSC_toggled(bool on)
+{
+    if (on && outputMgr_)
+        outputMgr_->SetTVStandard(1);
+}
+
+void VKMOutputSettingPageWidget::on_rbtnMono_toggled(bool on)
+{
+    if (on && outputMgr_)
+        outputMgr_->SetAudioChannels(1);
+}
+
+void VKMOutputSettingPageWidget::on_rbtnStereo_toggled(bool on)
+{
+    if (on && outputMgr_)
+        outputMgr_->SetAudioChannels(2);
+}
+
+void VKMOutputSettingPageWidget::on_rbtnFive_toggled(bool on)
+{
+    if (on && outputMgr_)
+        outputMgr_->SetAudioChannels(6);
+}
+
+void VKMOutputSettingPageWidget::on_cbxDisc_toggled(bool on)
+{
+    if (outputMgr_)
+        outputMgr_->SetDiscOutput(on);
+}
+
+void VKMOutputSettingPageWidget::on_cbxISO_toggled(bool on)
+{
+    if (outputMgr_)
+        outputMgr_->SetISOOutput(on);
+}
+
+void VKMOutputSettingPageWidget::on_cbxFloder_toggled(bool on)
+{
+    if (outputMgr_)
+        outputMgr_->SetFolderOutput(on);
+}
+
+void VKMOutputSettingPageWidget::on_btnBrowse_clicked()
+{
+    const QString folder = CUiSeam::getExistingDirectory(this, tr("Select a DVD Floder"), edtOutputPath_->text());
+    if (folder.isEmpty())
+        return;
+    const QString path = QDir::toNativeSeparators(folder);
+    if (outputMgr_)
+        outputMgr_->SetOutputPath(path);
+    edtOutputPath_->setText(path);
+}
+
+void VKMOutputSettingPageWidget::on_btnOpenPath_clicked()
+{
+    OpenPathInExplorer(QDir::toNativeSeparators(edtOutputPath_->text()), QString());
+}
+
+void VKMOutputSettingPageWidget::on_btnDVDLableTip_clicked()
+{
+    QToolTip::showText(btnDVDLableTip_->mapToGlobal(QPoint(0, 0)), btnDVDLableTip_->toolTip(), btnDVDLableTip_);
+}
+
+void VKMOutputSettingPageWidget::Warn(const QString& text)
+{
+    KMWarn(this, text);
+}
+
+bool VKMOutputSettingPageWidget::AskYesNo(const QString& text, bool yesDefault)
+{
+    VRichMessageBox box(this, QDialogButtonBox::Yes | QDialogButtonBox::No, VRichMessageBox::Warning,
+                        VRichMessageBox::Caption);
+    box.setDefaultButton(yesDefault ? QDialogButtonBox::Yes : QDialogButtonBox::No);
+    box.setText(text);
+    return box.exec() == 1;
+}
+
+bool VKMOutputSettingPageWidget::CheckOutputSize()
+{
+    UpdateEstimate();
+    if (estimate_ > kDvd9Bytes &&
+        !AskYesNo(tr("Estimate output size larger than the DVD9 standard ,may result in output invalid DVD "
+                     "structure or burn disc failure.\nAre you sure to continue?"),
+                  false))
+        return false;
+    const qint64 needed = cbxISO_->isChecked() ? estimate_ * 2 : estimate_;
+    const QByteArray path = outputMgr_->GetOutputPath().toUtf8();
+    const qint64 free = GetDiskFreeSpace(path.constData());
+    if (needed < free)
+        return true;
+    Warn(tr("The remaining space of the disk is not enough, you need %1 more freespace to complete the "
+            "output.\nPlease clean the disk or change output path.")
+             .arg(FormatFileSize(static_cast<uint64_t>(needed - qMax<qint64>(free, 0)))));
+    return false;
+}
+
+bool VKMOutputSettingPageWidget::CheckDiscSpace(AVBased::IDevice* drive)
+{
+    if (!drive)
+        return false;
+    const qint64 capacity = static_cast<qint64>(drive->GetDiscCapacity());
+    UpdateEstimate();
+    if (estimate_ < capacity)
+        return true;
+    return AskYesNo(tr("Insufficient disc space.\nEstimated output size:%1,disc size:%2\nAre you sure to continue?")
+                        .arg(FormatFileSize(static_cast<uint64_t>(estimate_)),
+                             FormatFileSize(static_cast<uint64_t>(qMax<qint64>(capacity, 0)))),
+                    true);
+}
+
+bool VKMOutputSettingPageWidget::PrepareOutput()
+{
+    const QString path = QDir::toNativeSeparators(edtOutputPath_->text());
+    if (path.isEmpty() || !QFileInfo(path).isDir()) {
+        Warn(tr("Output Path provided does not exist."));
+        return false;
+    }
+    if (!IsDirWritable(path.toUtf8().constData())) {
+        Warn(tr("Output Path provided is not writable."));
+        return false;
+    }
+    outputMgr_->SetOutputPath(path);
+    if (!CheckOutputSize())
+        return false;
+    outputMgr_->SetDiscOutput(cbxDisc_->isEnabled() && cbxDisc_->isChecked());
+    if (outputMgr_->IsDiscOutput()) {
+        if (!KMCheckBurnerReady(this, burnnerMgr_, burners_, cbxBurner_, QString()))
+            return false;
+        AVBased::IDevice* drive = KMPickFromList(burners_, cbxBurner_->currentIndex());
+        if (!drive)
+            return false;
+        outputMgr_->SetBurnSpeed(GetDeviceWriteSpeed(drive));
+        outputMgr_->SetBurner(QString::fromUtf8(drive->GetPath()));
+    }
+    outputMgr_->SetTVStandard(rbtnPAL_->isChecked() ? 0 : 1);
+    outputMgr_->SetAudioChannels(rbtnMono_->isChecked() ? 1 : rbtnStereo_->isChecked() ? 2 : 6);
+    outputMgr_->SetISOOutput(cbxISO_->isChecked());
+    outputMgr_->SetFolderOutput(cbxFloder_->isChecked());
+    outputMgr_->SetDVDLabel(edtDiscLabel_->text());
+    return true;
+}
+
+void VKMOutputSettingPageWidget::StartOutput()
+{
+    if (!outputMgr_)
+        return Warn(tr("The output could not be prepared."));
+    if (!PrepareOutput())
+        return;
+    outputMgr_->BuildProject();
+    const QString project = outputMgr_->GetProjectXmlPath();
+    // A start only with a project the build really wrote.
+    if (project.isEmpty() || !QFileInfo(project).isFile())
+        return Warn(tr("The DVD project could not be built."));
+    emit signal_StartOutputProject(project, profile_, outputMgr_->IsDiscOutput(), outputMgr_->IsISOOutput(),
+                                   outputMgr_->GetBurner());
+}
+
+void VKMOutputSettingPageWidget::on_btnOutput_clicked()
+{
+    // Whatever the checks or the build throw, the page stays and says why.
+    try {
+        StartOutput();
+    } catch (CBaseException& e) {
+        Warn(tr("The DVD project could not be built.") + "\n" + QString::fromStdString(e.message()));
+    } catch (std::exception& e) {
+        Warn(tr("The DVD project could not be built.") + "\n" + QString::fromLocal8Bit(e.what()));
+    }
+}

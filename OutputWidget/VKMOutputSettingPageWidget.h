@@ -3,19 +3,36 @@
 
 #include "burn.h"
 #include "cbasetime.h"
+#include "idevice.h"
+
 #include <QString>
 #include <QWidget>
 
+#include <vector>
+
 class CKMOutputMgr;
 class IProfile;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QRadioButton;
+class QTimer;
+class QToolButton;
+class VKMEstimateBar;
 
 class VKMOutputSettingPageWidget : public QWidget {
     Q_OBJECT
 public:
     explicit VKMOutputSettingPageWidget(QWidget* parent = nullptr);
-    void SetBurnnerMgr(AVBased::IBurnnerMgr* manager) { burnnerMgr_ = manager; }
-    void SetOutputMgr(CKMOutputMgr* manager) { outputMgr_ = manager; }
-    void SetDefaultProfile(IProfile* profile) { profile_ = profile; }
+    ~VKMOutputSettingPageWidget() override;
+
+    void SetBurnnerMgr(AVBased::IBurnnerMgr* manager);
+    void SetOutputMgr(CKMOutputMgr* manager);
+    void SetProfile(IProfile* profile) { profile_ = profile; }
+    // For the readiness check: asks when the estimate does not fit the disc.
+    bool CheckDiscSpace(AVBased::IDevice* drive);
+    qint64 estimatedSize() const { return estimate_; }
 
 signals:
     void signal_StartOutputProject(QString, IProfile*, bool, bool, QString);
@@ -23,10 +40,85 @@ signals:
     void signal_QueryMenuDuration(CBaseTime&);
 
 public slots:
-    void slot_BurnDeviceChanged(AVBased::IDevice*, AVBased::DeviceChangeType);
+    void on_btnRefreshBurner_clicked();
+    void on_btnEject_clicked();
+    void on_btnOutput_clicked();
+    void on_cbxBurner_currentIndexChanged(int index);
+    void on_rbtnPAL_toggled(bool on);
+    void on_rbtnNTSC_toggled(bool on);
+    void on_rbtnMono_toggled(bool on);
+    void on_rbtnStereo_toggled(bool on);
+    void on_rbtnFive_toggled(bool on);
+    void on_cbxDisc_toggled(bool on);
+    void on_cbxISO_toggled(bool on);
+    void on_cbxFloder_toggled(bool on);
+    void on_btnBrowse_clicked();
+    void on_btnOpenPath_clicked();
+    void on_btnD5_toggled(bool);
+    void on_btnD9_toggled(bool);
+    void on_cbxOutputQuality_activated(int index);
+    void on_cbxOutputQuality_currentIndexChanged(int index);
+    void slot_update_status();
+    void on_btnDVDLableTip_clicked();
+    void slot_BurnDeviceChanged(AVBased::IDevice* device, AVBased::DeviceChangeType type);
+    void slot_CheckEnableDisc();
+
+protected:
+    void changeEvent(QEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+    void hideEvent(QHideEvent* e) override;
 
 private:
+    void Retranslate();
+    void UpdateEstimate();
+    void SetDiscFactor(double factor);
+    void RefreshBurnerList();
+    bool PrepareOutput();
+    bool CheckOutputSize();
+    void StartOutput();
+    void Warn(const QString& text);
+    bool AskYesNo(const QString& text, bool yesDefault);
+
     AVBased::IBurnnerMgr* burnnerMgr_ = nullptr;
+    AVBased::IDeviceLock* deviceLock_ = nullptr;
+    std::vector<AVBased::IDevice*> burners_;
+    QTimer* statusTimer_;
     CKMOutputMgr* outputMgr_ = nullptr;
     IProfile* profile_ = nullptr;
+    double discFactor_ = 0.5;
+    int quality_ = 0;
+    qint64 estimate_ = 0;
+
+    QLabel* lblOutputPath_;
+    QLineEdit* edtOutputPath_;
+    QToolButton* btnBrowse_;
+    QToolButton* btnOpenPath_;
+    QWidget* gbVideoSetting_;
+    QLabel* lblStandrad_;
+    QRadioButton* rbtnPAL_;
+    QRadioButton* rbtnNTSC_;
+    QLabel* lblAudio_;
+    QRadioButton* rbtnMono_;
+    QRadioButton* rbtnStereo_;
+    QRadioButton* rbtnFive_;
+    QWidget* gbBurnOption_;
+    QCheckBox* cbxDisc_;
+    QCheckBox* cbxISO_;
+    QCheckBox* cbxFloder_;
+    QLabel* lblBurner_;
+    QComboBox* cbxBurner_;
+    QToolButton* btnEject_;
+    QToolButton* btnRefreshBurner_;
+    QLabel* lblDiscLabel_;
+    QLineEdit* edtDiscLabel_;
+    QToolButton* btnDVDLableTip_;
+    QLabel* lblOutputSize_;
+    VKMEstimateBar* frameEstimate_;
+    QToolButton* btnD5_;
+    QToolButton* btnD9_;
+    QComboBox* cbxOutputQuality_;
+    QLabel* lblRatioInfo_;
+    QLabel* lblPlayBackStart_;
+    QLabel* lblPlayBackMode_;
+    QToolButton* btnOutput_;
 };

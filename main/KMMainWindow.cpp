@@ -422,7 +422,7 @@ void KMMainWindow::createPages()
     outputPage_ = new VKMOutputSettingPageWidget(this);
     outputPage_->SetBurnnerMgr(burnnerMgr_);
     outputPage_->SetOutputMgr(outputMgr_);
-    outputPage_->SetDefaultProfile(defaultProfile_);
+    outputPage_->SetProfile(defaultProfile_);
     connect(outputPage_, &VKMOutputSettingPageWidget::signal_QuerySourceDuration, mediaSrcMgr_,
             &CKMMediaSrcMgr::slot_QuerySourceDuration);
     connect(outputPage_, &VKMOutputSettingPageWidget::signal_QueryMenuDuration, menuMgr_,

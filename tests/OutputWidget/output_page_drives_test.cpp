@@ -1,0 +1,191 @@
+// The output page with the real burner manager over simulated drives: the
+// disc target follows the drives, the chosen drive reaches the manager, and
+// the disc checks run before the project is built.
+#include "BurnTestEngine.h"
+#include "RecordingResponder.h"
+#include "VKMOutputSettingPageWidget.h"
+#include "cappsetting.h"
+#include "ckmoutputmgr.h"
+#include "tessar.h"
+#include "test_environment.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QToolButton>
+
+#include <memory>
+#include <thread>
+
+class OutputPageDrivesTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void discTargetFollowsTheDrives();
+    void discChecksComeBeforeTheBuild_data();
+    void discChecksComeBeforeTheBuild();
+    void tooBigForTheDiscAsks();
+    void driveReportsFromTheMonitorThread();
+
+private:
+    BurnTestEngine engine_;
+    std::unique_ptr<CAppSetting> settings_;
+    std::unique_ptr<CKMOutputMgr> manager_;
+};
+
+void OutputPageDrivesTest::initTestCase()
+{
+    QVERIFY(engine_.Start({"dvd-r", "none"}));
+    settings_ = std::make_unique<CAppSetting>();
+    manager_ = std::make_unique<CKMOutputMgr>(settings_.get());
+}
+
+void OutputPageDrivesTest::cleanupTestCase()
+{
+    manager_.reset();
+    settings_.reset();
+}
+
+void OutputPageDrivesTest::discTargetFollowsTheDrives()
+{
+    VKMOutputSettingPageWidget page;
+    page.SetBurnnerMgr(engine_.manager);
+    page.SetOutputMgr(manager_.get());
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    auto* disc = page.findChild<QCheckBox*>("cbxDisc");
+    auto* burners = page.findChild<QComboBox*>("cbxBurner");
+    QVERIFY(disc->isEnabled());
+    QCOMPARE(burners->count(), 2);
+    burners->setCurrentIndex(1);
+    QCOMPARE(manager_->GetBurner(), engine_.drives[1]);
+    burners->setCurrentIndex(0);
+    QCOMPARE(manager_->GetBurner(), engine_.drives[0]);
+    QTest::mouseClick(disc, Qt::LeftButton);
+    QCOMPARE(manager_->IsDiscOutput(), disc->isChecked());
+}
+
+void OutputPageDrivesTest::discChecksComeBeforeTheBuild_data()
+{
+    QTest::addColumn<int>("drive");
+    QTest::addColumn<double>("seconds");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QString>("messages");
+    // A blank DVD-R that takes the job: no question; the build then fails
+    // (no project) and says so.
+    QTest::newRow("fits") << 0 << 60.0 << 0 << "The DVD project could not be built.";
+    // No disc: the Ok/Cancel message, Cancel stops.
+    QTest::newRow("no disc") << 1 << 60.0 << 0 << "No disc in burner,please insert a writable disc";
+}
+
+void OutputPageDrivesTest::discChecksComeBeforeTheBuild()
+{
+    QFETCH(int, drive);
+    QFETCH(double, seconds);
+    QFETCH(int, answer);
+    QFETCH(QString, messages);
+    RecordingResponder responder;
+    QStringList shown;
+    responder.onDialog = [&](QDialog* box) {
+        QStringList texts;
+        for (QLabel* l : box->findChildren<QLabel*>())
+            if (!l->text().isEmpty())
+                texts << l->text();
+        shown << texts.join('|');
+        return answer;
+    };
+    manager_->SetOutputPath(QString::fromStdString(testsupport::MakeTempDir("out")));
+    manager_->SetFolderOutput(true);
+    VKMOutputSettingPageWidget page;
+    page.SetBurnnerMgr(engine_.manager);
+    page.SetOutputMgr(manager_.get());
+    connect(&page, &VKMOutputSettingPageWidget::signal_QuerySourceDuration, this,
+            [seconds](CBaseTime& t) { t = CBaseTime(seconds); });
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    page.findChild<QComboBox*>("cbxBurner")->setCurrentIndex(drive);
+    auto* disc = page.findChild<QCheckBox*>("cbxDisc");
+    if (!disc->isChecked())
+        QTest::mouseClick(disc, Qt::LeftButton);
+    int started = 0;
+    connect(&page, &VKMOutputSettingPageWidget::signal_StartOutputProject, this, [&] { ++started; });
+    QTest::mouseClick(page.findChild<QToolButton*>("btnOutput"), Qt::LeftButton);
+    QCOMPARE(started, 0);
+    const QStringList expected = messages.split('/');
+    QCOMPARE(shown.size(), expected.size());
+    for (int i = 0; i < expected.size(); ++i)
+        QVERIFY2(shown[i].contains(expected[i]), qPrintable(shown.join(" / ")));
+}
+
+// Asked directly: a click would first need the estimate's bytes free on the
+// test machine's disk.
+void OutputPageDrivesTest::tooBigForTheDiscAsks()
+{
+    RecordingResponder responder;
+    QStringList shown;
+    int answer = 0;
+    responder.onDialog = [&](QDialog* box) {
+        for (QLabel* l : box->findChildren<QLabel*>())
+            if (!l->text().isEmpty())
+                shown << l->text();
+        return answer;
+    };
+    double seconds = 60;
+    VKMOutputSettingPageWidget page;
+    page.SetOutputMgr(manager_.get());
+    connect(&page, &VKMOutputSettingPageWidget::signal_QuerySourceDuration, this,
+            [&seconds](CBaseTime& t) { t = CBaseTime(seconds); });
+    AVBased::IDevice* blank = engine_.Device(0);
+    QVERIFY(blank);
+    QVERIFY(!page.CheckDiscSpace(nullptr));
+    QVERIFY(page.CheckDiscSpace(blank));
+    QVERIFY(shown.isEmpty());
+    // One second over the capacity does not fit.
+    const double capacity = blank->GetDiscCapacity();
+    seconds = capacity / (page.estimatedSize() / 60.0) + 1;
+    QVERIFY(!page.CheckDiscSpace(blank));
+    QVERIFY(page.estimatedSize() > qint64(capacity));
+    QVERIFY2(shown.join('|').contains("Insufficient disc space.\nEstimated output size:"),
+             qPrintable(shown.join(" / ")));
+    answer = 1;
+    QVERIFY(page.CheckDiscSpace(blank));
+}
+
+// Reports arrive on another thread; they reach the list, the box and the
+// disc target on the GUI thread, and only while the page is shown.
+void OutputPageDrivesTest::driveReportsFromTheMonitorThread()
+{
+    VKMOutputSettingPageWidget page;
+    page.SetBurnnerMgr(engine_.manager);
+    page.SetOutputMgr(manager_.get());
+    auto* disc = page.findChild<QCheckBox*>("cbxDisc");
+    auto* burners = page.findChild<QComboBox*>("cbxBurner");
+    auto report = [&](int drive, AVBased::DeviceChangeType type) {
+        std::thread([&] { page.slot_BurnDeviceChanged(engine_.Device(drive), type); }).join();
+        QCoreApplication::processEvents();
+    };
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    if (!disc->isChecked())
+        QTest::mouseClick(disc, Qt::LeftButton);
+    report(0, AVBased::DEVICE_REMOVED);
+    QTRY_COMPARE(burners->count(), 1);
+    QVERIFY(disc->isEnabled());
+    report(1, AVBased::DEVICE_REMOVED);
+    QTRY_COMPARE(burners->count(), 0);
+    QTRY_VERIFY(!disc->isEnabled());
+    QVERIFY(!disc->isChecked());
+    QVERIFY(!manager_->IsDiscOutput());
+    page.hide();
+    report(0, AVBased::DEVICE_ADDED);
+    QTest::qWait(50);
+    QCOMPARE(burners->count(), 0);
+    page.show();
+    // Shown again: the list is re-read from the manager.
+    QCOMPARE(burners->count(), 2);
+    QVERIFY(disc->isEnabled());
+}
+
+QTEST_MAIN(OutputPageDrivesTest)
+#include "output_page_drives_test.moc"

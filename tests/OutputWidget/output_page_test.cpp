@@ -1,0 +1,221 @@
+// The output settings page on the real output manager: its form, what its
+// controls write into the manager, and the checks before a start, each
+// with its message and no start.
+#include "RecordingResponder.h"
+#include "VKMOutputSettingPageWidget.h"
+#include "VRichMessageBox.h"
+#include "cappsetting.h"
+#include "ckmoutputmgr.h"
+#include "test_environment.h"
+#include "tessar.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTest>
+#include <QToolButton>
+
+#include <memory>
+
+class OutputPageTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void formAndDefaults();
+    void controlsWriteTheManager();
+    void estimateAndLabels();
+    void refusedStarts_data();
+    void refusedStarts();
+    void statusFollowsTheTargets();
+
+private:
+    template <typename W>
+    W* child(const char* name)
+    {
+        W* w = page_->findChild<W*>(name);
+        if (!w)
+            qFatal("no %s", name);
+        return w;
+    }
+
+    std::unique_ptr<CAppSetting> settings_;
+    std::unique_ptr<CKMOutputMgr> manager_;
+    std::unique_ptr<VKMOutputSettingPageWidget> page_;
+    std::unique_ptr<RecordingResponder> responder_;
+    QStringList messages_;
+    double seconds_ = 0;
+};
+
+void OutputPageTest::init()
+{
+    settings_ = std::make_unique<CAppSetting>();
+    manager_ = std::make_unique<CKMOutputMgr>(settings_.get());
+    manager_->SetTVStandard(1);
+    manager_->SetAudioChannels(6);
+    manager_->SetDiscOutput(true);
+    manager_->SetISOOutput(false);
+    manager_->SetFolderOutput(true);
+    manager_->SetOutputBitrate(4000);
+    manager_->SetOutputPath(QString::fromStdString(testsupport::MakeTempDir("out put é")));
+    page_ = std::make_unique<VKMOutputSettingPageWidget>();
+    seconds_ = 0;
+    connect(page_.get(), &VKMOutputSettingPageWidget::signal_QuerySourceDuration, this,
+            [this](CBaseTime& t) { t = CBaseTime(seconds_); });
+    page_->SetOutputMgr(manager_.get());
+    messages_.clear();
+    responder_ = std::make_unique<RecordingResponder>();
+    // Message boxes answer No (Yes/No) or Ok; their texts are kept.
+    responder_->onDialog = [this](QDialog* box) {
+        QStringList texts;
+        for (QLabel* l : box->findChildren<QLabel*>())
+            if (!l->text().isEmpty())
+                texts << l->text();
+        messages_ << texts.join('|');
+        return 0;
+    };
+}
+
+void OutputPageTest::cleanup()
+{
+    page_.reset();
+    manager_.reset();
+    settings_.reset();
+    responder_.reset();
+}
+
+void OutputPageTest::formAndDefaults()
+{
+    QCOMPARE(child<QLineEdit>("edtDiscLabel")->text(), QString("My DVD"));
+    QVERIFY(child<QLineEdit>("edtOutputPath")->isReadOnly());
+    QVERIFY(child<QToolButton>("btnD5")->isChecked());
+    // Loaded from the manager.
+    QVERIFY(child<QRadioButton>("rbtnNTSC")->isChecked());
+    QVERIFY(child<QRadioButton>("rbtnFive")->isChecked());
+    QVERIFY(child<QCheckBox>("cbxFloder")->isChecked());
+    QVERIFY(!child<QCheckBox>("cbxISO")->isChecked());
+    QCOMPARE(child<QLineEdit>("edtOutputPath")->text(), manager_->GetOutputPath());
+    QComboBox* q = child<QComboBox>("cbxOutputQuality");
+    QCOMPARE(q->count(), 4);
+    QCOMPARE(q->itemData(3).toInt(), 11);
+    QCOMPARE(q->itemText(3), QString("Customize"));
+    // The label takes letters, digits, '_', blanks and angle brackets only.
+    QLineEdit* label = child<QLineEdit>("edtDiscLabel");
+    label->clear();
+    QTest::keyClicks(label, "a-b.c <D>_9#");
+    QCOMPARE(label->text(), QString("abc <D>_9"));
+}
+
+void OutputPageTest::controlsWriteTheManager()
+{
+    page_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(page_.get()));
+    // Without a burner manager there is no drive: no disc target.
+    QVERIFY(!child<QCheckBox>("cbxDisc")->isEnabled());
+    QVERIFY(!child<QCheckBox>("cbxDisc")->isChecked());
+    QVERIFY(!manager_->IsDiscOutput());
+    QTest::mouseClick(child<QRadioButton>("rbtnPAL"), Qt::LeftButton);
+    QCOMPARE(manager_->GetTVStandard(), 0);
+    QTest::mouseClick(child<QRadioButton>("rbtnMono"), Qt::LeftButton);
+    QCOMPARE(manager_->GetAudioChannels(), 1);
+    QTest::mouseClick(child<QRadioButton>("rbtnStereo"), Qt::LeftButton);
+    QCOMPARE(manager_->GetAudioChannels(), 2);
+    QTest::mouseClick(child<QCheckBox>("cbxISO"), Qt::LeftButton);
+    QVERIFY(manager_->IsISOOutput());
+    QTest::mouseClick(child<QCheckBox>("cbxFloder"), Qt::LeftButton);
+    QVERIFY(!manager_->IsFolderOutput());
+    // A folder chosen by Browse goes to the edit and the manager.
+    const QString chosen = QString::fromStdString(testsupport::MakeTempDir("chosen"));
+    responder_->files = QStringList{chosen};
+    QTest::mouseClick(child<QToolButton>("btnBrowse"), Qt::LeftButton);
+    QCOMPARE(manager_->GetOutputPath(), chosen);
+    QCOMPARE(child<QLineEdit>("edtOutputPath")->text(), chosen);
+    // Quality: High sends 6000 kbit/s; a stored rate outside 2-10 becomes 4.
+    QComboBox* q = child<QComboBox>("cbxOutputQuality");
+    q->setCurrentIndex(q->findData(6));
+    QCOMPARE(manager_->GetOutputBitrate(), 6000);
+    page_->hide();
+    manager_->SetOutputBitrate(12000);
+    page_->show();
+    QCOMPARE(manager_->GetOutputBitrate(), 4000);
+    QCOMPARE(q->currentData().toInt(), 4);
+}
+
+void OutputPageTest::estimateAndLabels()
+{
+    seconds_ = 3600;
+    page_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(page_.get()));
+    QCOMPARE(child<QLabel>("lblOutputSize")->text(), QString("Estimated size: 1.8G/4.7G"));
+    QTest::mouseClick(child<QToolButton>("btnD9"), Qt::LeftButton);
+    QCOMPARE(child<QLabel>("lblOutputSize")->text(), QString("Estimated size: 1.8G/8.5G"));
+    QCOMPARE(page_->estimatedSize(), qint64(1800000000));
+    QCOMPARE(child<QLabel>("lblRatioInfo")->text(),
+             QString("DVD Screen Ratio:  ") + (manager_->GetDVDRatio() ? "16:9" : "4:3"));
+    QVERIFY(child<QLabel>("lblPlayBackStart")->text().startsWith("Playback Start from: "));
+    QVERIFY(child<QLabel>("lblPlayBackMode")->text().startsWith("Playback Mode: "));
+}
+
+void OutputPageTest::refusedStarts_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<double>("seconds");
+    QTest::addColumn<bool>("iso");
+    QTest::addColumn<QString>("message");
+    const QString out = QString::fromStdString(testsupport::MakeTempDir("target"));
+    QTest::newRow("empty path") << "" << 0.0 << false << "Output Path provided does not exist.";
+    QTest::newRow("missing folder") << out + "/gone" << 0.0 << false << "Output Path provided does not exist.";
+    // 9 GB at 4 Mbit/s: the DVD9 question, answered No.
+    QTest::newRow("over DVD9, No") << out << 18000.0 << false << "larger than the DVD9 standard";
+    // No free disk holds 500 TB.
+    QTest::newRow("free space") << out << 1e9 << false << "The remaining space of the disk is not enough";
+    // Nothing to build: the error is shown, nothing starts.
+    QTest::newRow("failed build") << out << 0.0 << true << "The DVD project could not be built.";
+}
+
+void OutputPageTest::refusedStarts()
+{
+    QFETCH(QString, path);
+    QFETCH(double, seconds);
+    QFETCH(bool, iso);
+    QFETCH(QString, message);
+    seconds_ = seconds;
+    // Yes to the DVD9 question, so the free space check is reached.
+    if (seconds > 1e6)
+        responder_->onDialog = [this](QDialog* box) {
+            QStringList texts;
+            for (QLabel* l : box->findChildren<QLabel*>())
+                texts << l->text();
+            messages_ << texts.join('|');
+            return texts.join('|').contains("DVD9") ? 1 : 0;
+        };
+    manager_->SetOutputPath(path);
+    page_->SetOutputMgr(manager_.get());
+    page_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(page_.get()));
+    if (iso)
+        QTest::mouseClick(child<QCheckBox>("cbxISO"), Qt::LeftButton);
+    int started = 0;
+    connect(page_.get(), &VKMOutputSettingPageWidget::signal_StartOutputProject, this, [&] { ++started; });
+    QTest::mouseClick(child<QToolButton>("btnOutput"), Qt::LeftButton);
+    QCOMPARE(started, 0);
+    QVERIFY2(!messages_.isEmpty() && messages_.last().contains(message), qPrintable(messages_.join(" / ")));
+    QVERIFY(page_->isVisible());
+}
+
+void OutputPageTest::statusFollowsTheTargets()
+{
+    page_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(page_.get()));
+    QToolButton* start = child<QToolButton>("btnOutput");
+    QTRY_VERIFY(start->isEnabled());
+    QTest::mouseClick(child<QCheckBox>("cbxFloder"), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!start->isEnabled(), 10000);
+    QTest::mouseClick(child<QCheckBox>("cbxISO"), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(start->isEnabled(), 10000);
+}
+
+QTEST_MAIN(OutputPageTest)
+#include "output_page_test.moc"
