@@ -3,6 +3,7 @@
 #include "ckmimgwatermarkproc.h"
 #include "ckmtextwatermarkproc.h"
 #include "kmvideoeffectcontext.h"
+#include "null_av_manager.h"
 
 #include <gtest/gtest.h>
 
@@ -76,34 +77,14 @@ private:
     std::string name_;
 };
 
-class RecordingManager final : public IAVManager {
+class RecordingManager final : public NullAVManager {
 public:
     Journal journal;
-    void Release() override {}
-    IAVSource* CreateImporter(const char*) override { return nullptr; }
-    IAVSource* OpenSource(const char*) override { return nullptr; }
     IAVVideoFilter* CreateVideoFilter(const char* name) override
     {
         journal.made.push_back(name);
         return new RecordingFilter(&journal, name);
     }
-    IAVAudioFilter* CreateAudioFilter(const char*) override { return nullptr; }
-    int32_t FlushCaches() override { return 0; }
-    int32_t Reserved6() override { return 0; }
-    int32_t Reserved7() override { return 0; }
-    int32_t Reserved8() override { return 0; }
-    int32_t Reserved9() override { return 0; }
-    int32_t Reserved10() override { return 0; }
-    int32_t Reserved11() override { return 0; }
-    int32_t Reserved12() override { return 0; }
-    int32_t Reserved13() override { return 0; }
-    int32_t Reserved14() override { return 0; }
-    int32_t Reserved15() override { return 0; }
-    int32_t Reserved16() override { return 0; }
-    bool SetParameter(const char*, const char*) override { return true; }
-    int32_t Reserved18() override { return 0; }
-    int32_t Reserved19() override { return 0; }
-    void* QueryModule(const char*) override { return nullptr; }
 };
 
 // A frame the stand-in filters never read.

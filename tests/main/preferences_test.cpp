@@ -10,6 +10,7 @@
 #include "ckmprojectdata.h"
 #include "ckmtitleitem.h"
 #include "dravik.h"
+#include "null_av_manager.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -45,33 +46,13 @@ public:
     QStringList calls;
 };
 
-class FakeManager : public IAVManager {
+class FakeManager : public NullAVManager {
 public:
-    void Release() override {}
-    IAVSource* CreateImporter(const char*) override { return nullptr; }
-    IAVSource* OpenSource(const char*) override { return nullptr; }
-    IAVVideoFilter* CreateVideoFilter(const char*) override { return nullptr; }
-    IAVAudioFilter* CreateAudioFilter(const char*) override { return nullptr; }
-    int32_t FlushCaches() override { return 0; }
-    int32_t Reserved6() override { return 0; }
-    int32_t Reserved7() override { return 0; }
-    int32_t Reserved8() override { return 0; }
-    int32_t Reserved9() override { return 0; }
-    int32_t Reserved10() override { return 0; }
-    int32_t Reserved11() override { return 0; }
-    int32_t Reserved12() override { return 0; }
-    int32_t Reserved13() override { return 0; }
-    int32_t Reserved14() override { return 0; }
-    int32_t Reserved15() override { return 0; }
-    int32_t Reserved16() override { return 0; }
     bool SetParameter(const char* name, const char* value) override
     {
         calls << QString("%1=%2").arg(name, QString::fromUtf8(value));
         return true;
     }
-    int32_t Reserved18() override { return 0; }
-    int32_t Reserved19() override { return 0; }
-    void* QueryModule(const char*) override { return nullptr; }
     QStringList calls;
 };
 
