@@ -31,7 +31,12 @@ QString QtSingleApplication::channelFor(const QString& applicationPath)
     if ((QDir::tempPath() + "/" + channel).toLocal8Bit().size() <= 100)
         return channel;
     const QByteArray digest = QCryptographicHash::hash(letters.toUtf8(), QCryptographicHash::Sha1).toHex();
-    return "qtsingleapp-" + QString::fromLatin1(digest.left(24)) + "-" + uid;
+    const QString short_ = "qtsingleapp-" + QString::fromLatin1(digest.left(24)) + "-" + uid;
+    if ((QDir::tempPath() + "/" + short_).toLocal8Bit().size() <= 100)
+        return short_;
+    // Even that overflows in a deep temporary folder: a full path in /tmp,
+    // which both sides of the channel accept as a name.
+    return "/tmp/" + short_;
 }
 
 QtSingleApplication::QtSingleApplication(int& argc, char** argv, bool guiEnabled)
