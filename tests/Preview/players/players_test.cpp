@@ -133,6 +133,7 @@ private slots:
     void stateSignalsOnlyWithASecondWindow();
     void cropDragWritesTheItem();
     void grayAndMirrorShowOnce();
+    void watermarkSitsOnTheFlippedCrop();
     void resizeWhilePlaying();
 };
 
@@ -463,6 +464,42 @@ void PlayersTest::grayAndMirrorShowOnce()
     QTRY_VERIFY_WITH_TIMEOUT(!(shown = Surface(titlePlayer)).isNull() && qRed(shown.pixel(right)) > 40, 10000);
     QVERIFY(IsGray(shown.pixel(right)));
     QVERIFY(qRed(shown.pixel(left)) < 20);
+}
+
+void PlayersTest::watermarkSitsOnTheFlippedCrop()
+{
+    // A black picture cropped to (100, 50)-(300, 200) and mirrored, with a red
+    // square at (10, 10) of the cropped picture: the disc draws it there, and
+    // so must the preview.
+    const std::string clip = Clip("black.mkv", 2, 320, 240, "", "color");
+    const std::string logo = mediafixtures::MakePicture(Folder() + "/red.png", 20, 20, 0xFFFF0000u);
+    auto video = VideoOf(clip);
+    QVERIFY(video);
+    video->SetCropRect(100, 50, 300, 200);
+    video->SetMirror(true);
+    video->SetPicWatermarkOn(true);
+    video->SetPicWatermarkPath(Q(logo));
+    video->SetPicWatermarkX(10);
+    video->SetPicWatermarkY(10);
+    video->SetPicWatermarkWidth(20);
+    video->SetPicWatermarkHeight(20);
+    Processors processors;
+    VKMFramePlayer player;
+    player.resize(200, 150);
+    player.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&player));
+    processors.Attach(player);
+    player.SetShowResult(true);
+    player.AttachWindow();
+    QVERIFY(player.OpenSource(video.get()));
+    QCOMPARE(player.GetFrameRect(), QRect(0, 0, 200, 150));
+    QVERIFY(player.Seek(300));
+    QImage shown;
+    QTRY_VERIFY_WITH_TIMEOUT(!(shown = Surface(player)).isNull() && qRed(shown.pixel(20, 20)) > 200, 10000);
+    QCOMPARE(qGreen(shown.pixel(20, 20)), 0);
+    QVERIFY(qRed(shown.pixel(5, 5)) < 30);
+    QVERIFY(qRed(shown.pixel(35, 35)) < 30);
+    QVERIFY(qRed(shown.pixel(150, 100)) < 30);
 }
 
 void PlayersTest::resizeWhilePlaying()
