@@ -1,5 +1,7 @@
 #include "VKMFontDlg.h"
 
+#include "colorlisteditor.h"
+
 #include <QComboBox>
 #include <QEvent>
 #include <QFontComboBox>
@@ -29,21 +31,6 @@ QToolButton* StyleButton(QWidget* parent, const char* name, const QString& lette
     return button;
 }
 
-// Until the shared colour list arrives: the same entries as it offers.
-void FillColours(QComboBox* box)
-{
-    const QList<QPair<QString, QColor>> colours = {
-        {"black", Qt::black}, {"white", Qt::white}, {"red", Qt::red}, {"darkRed", Qt::darkRed},
-        {"green", Qt::green}, {"darkGreen", Qt::darkGreen}, {"blue", Qt::blue}, {"darkBlue", Qt::darkBlue},
-        {"cyan", Qt::cyan}, {"darkCyan", Qt::darkCyan}, {"magenta", Qt::magenta}, {"darkMagenta", Qt::darkMagenta},
-        {"yellow", Qt::yellow}, {"darkYellow", Qt::darkYellow}, {"gray", Qt::gray}, {"darkGray", Qt::darkGray},
-        {"lightGray", Qt::lightGray}};
-    for (const auto& c : colours) {
-        QPixmap swatch(16, 16);
-        swatch.fill(c.second);
-        box->addItem(QIcon(swatch), c.first, c.second);
-    }
-}
 } // namespace
 
 const QList<int>& VKMFontDlg::PointSizes()
@@ -98,9 +85,8 @@ void VKMFontDlg::SetupUi()
     fontComboBox->setEditable(false);
     cbxSize = new QComboBox(fontFrame);
     cbxSize->setObjectName("cbxSize");
-    cbxColor = new QComboBox(fontFrame);
+    cbxColor = new ColorListEditor(fontFrame);
     cbxColor->setObjectName("cbxColor");
-    FillColours(cbxColor);
     first->addWidget(fontComboBox, 1);
     first->addWidget(cbxSize);
     first->addWidget(cbxColor);
@@ -157,14 +143,7 @@ void VKMFontDlg::setCurrentFont(const QFont& font)
 void VKMFontDlg::setColor(const QColor& colour)
 {
     const QSignalBlocker block(cbxColor);
-    int index = cbxColor->findData(colour);
-    if (index < 0) {
-        QPixmap swatch(16, 16);
-        swatch.fill(colour);
-        cbxColor->addItem(QIcon(swatch), colour.name(), colour);
-        index = cbxColor->count() - 1;
-    }
-    cbxColor->setCurrentIndex(index);
+    cbxColor->setColor(colour);
 }
 
 void VKMFontDlg::on_cbxSize_currentIndexChanged(int)
@@ -174,7 +153,11 @@ void VKMFontDlg::on_cbxSize_currentIndexChanged(int)
 
 void VKMFontDlg::on_cbxColor_currentIndexChanged(int)
 {
-    emit signal_TextColorChanged(cbxColor->currentData().value<QColor>());
+    // "More ..." carries no colour of its own; the colour chosen there
+    // arrives as the entry it selects.
+    const QColor colour = cbxColor->color();
+    if (colour.isValid())
+        emit signal_TextColorChanged(colour);
 }
 
 void VKMFontDlg::on_fontComboBox_currentFontChanged(const QFont& font)

@@ -10,6 +10,7 @@
 class QFrame;
 class QFontComboBox;
 class QComboBox;
+class ColorListEditor;
 class QToolButton;
 class QPushButton;
 
@@ -25,7 +26,7 @@ public:
     QFrame* fontFrame = nullptr;
     QFontComboBox* fontComboBox = nullptr;
     QComboBox* cbxSize = nullptr;
-    QComboBox* cbxColor = nullptr;
+    ColorListEditor* cbxColor = nullptr;
     QToolButton* btnBold = nullptr;
     QToolButton* btnItalic = nullptr;
     QToolButton* btnUnderline = nullptr;

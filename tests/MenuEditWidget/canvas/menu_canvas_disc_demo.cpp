@@ -3,6 +3,7 @@
 // objects and shipped template, read back from the engine project and from
 // the pictures of the menu the engine makes.
 #include "VKMFontDlg.h"
+#include "colorlisteditor.h"
 #include "VKMMenuEditWidget.h"
 #include "VKMMenuPicItem.h"
 #include "VKMMenuTextItem.h"

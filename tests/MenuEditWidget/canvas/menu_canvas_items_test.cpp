@@ -15,6 +15,7 @@
 #include "ckmmenutext.h"
 #include "KMFindItemByTitleName.h"
 #include "VKMFontDlg.h"
+#include "colorlisteditor.h"
 #include "VKMMenuPicItem.h"
 #include "VKMMenuTextItem.h"
 #include "VMenuEditToolBar.h"

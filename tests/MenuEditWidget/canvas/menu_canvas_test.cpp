@@ -12,6 +12,7 @@
 
 #include "RecordingResponder.h"
 #include "VKMFontDlg.h"
+#include "colorlisteditor.h"
 #include "VKMMenuBGItem.h"
 #include "VKMMenuEditScene.h"
 #include "VKMMenuEditWidget.h"
