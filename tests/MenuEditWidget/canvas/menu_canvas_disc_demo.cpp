@@ -35,6 +35,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -151,7 +152,10 @@ TEST(MenuCanvasDisc, ARedTextAndAMovedButtonReachTheDisc)
     QObject::connect(&sources, &CKMMediaSrcMgr::signal_TitleAdded, &menus, &CKMMenuMgr::slot_TitleAdded);
     QObject::connect(&sources, &CKMMediaSrcMgr::signal_TitleContentChanged, &menus,
                      &CKMMenuMgr::slot_TitleContentChanged);
+    if (SinglePatternID* current = styles.GetCurrentStyle())
+        styles.SelectStyle(*current);
     menus.InitFromSettings();
+    ASSERT_FALSE(menus.IsMenuDisabled());
 
     std::string clips = MakeTempDir("canvas clips");
     mediafixtures::ClipSpec spec;
@@ -234,11 +238,14 @@ TEST(MenuCanvasDisc, ARedTextAndAMovedButtonReachTheDisc)
     const AVBased::DiscProjectData* data = disc->GetProjectData();
     ASSERT_GE(data->vmgmMenuPgcCount, 1);
     const AVBased::DiscMenuPGC& mainPgc = data->vmgmMenuPgcs[0];
-    const AVBased::DiscButton* written = nullptr;
-    for (int b = 0; b < mainPgc.buttonCount; ++b)
-        if (mainPgc.buttons[b].function == e_BtnPlayAll)
-            written = &mainPgc.buttons[b];
-    ASSERT_TRUE(written);
+    // The page's buttons are written in the page's order.
+    const std::vector<CKMMenuVisibleElem*> buttons = main->GetElements(KM_ELEM_ALL_BUTTONS);
+    const int at = int(std::find(buttons.begin(), buttons.end(), play) - buttons.begin());
+    ASSERT_EQ(mainPgc.buttonCount, int(buttons.size()));
+    ASSERT_LT(at, int(buttons.size()));
+    const AVBased::DiscButton* written = &mainPgc.buttons[at];
+    EXPECT_EQ(written->function, 0u); // play the first title
+    EXPECT_EQ(written->vtsID, 1);
     EXPECT_EQ(written->x0, moved.left());
     EXPECT_EQ(written->y0, moved.top() * 576 / 540);
     EXPECT_EQ(written->xd, moved.right() + 1);
