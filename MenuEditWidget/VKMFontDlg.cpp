@@ -27,7 +27,7 @@ QToolButton* StyleButton(QWidget* parent, const char* name, const QString& lette
     shape(f);
     button->setFont(f);
     button->setText(letter);
-    button->setFixedSize(24, 24);
+    button->setFixedSize(22, 22);
     return button;
 }
 
@@ -93,6 +93,7 @@ void VKMFontDlg::SetupUi()
     grid->addLayout(first);
 
     auto* second = new QHBoxLayout;
+    second->setSpacing(3);
     btnBold = StyleButton(fontFrame, "btnBold", "B", [](QFont& f) { f.setBold(true); });
     btnItalic = StyleButton(fontFrame, "btnItalic", "I", [](QFont& f) { f.setItalic(true); });
     btnUnderline = StyleButton(fontFrame, "btnUnderline", "U", [](QFont& f) { f.setUnderline(true); });
@@ -118,6 +119,10 @@ void VKMFontDlg::RetranslateUi()
 {
     btnDefault->setText(tr("Default"));
     btnApply->setText(tr("Apply to all"));
+    // The panel is 300 wide: the buttons may be narrower than a style's
+    // usual minimum, never narrower than their words.
+    for (QPushButton* b : {btnDefault, btnApply})
+        b->setMinimumWidth(b->fontMetrics().horizontalAdvance(b->text()) + 14);
 }
 
 // Loading shows the text's font and writes nothing back: a family this

@@ -26,7 +26,10 @@
 
 #include <QComboBox>
 #include <QGraphicsView>
+#include <QFile>
 #include <QPushButton>
+#include <QResource>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTextCursor>
 #include <QToolButton>
@@ -85,6 +88,13 @@ class MenuCanvasDemo : public QObject {
         QSignalSpy done(sources_.get(), &CKMMediaSrcMgr::signal_OnAllFilesImportFinished);
         sources_->slot_ImportMediaFiles(files, title);
         QVERIFY(done.wait(300000));
+    }
+    // With DVDSTUDIO_SCREENSHOTS set, the canvas is saved there as the user sees it.
+    void Shot(const QString& name)
+    {
+        const QString folder = qEnvironmentVariable("DVDSTUDIO_SCREENSHOTS");
+        if (!folder.isEmpty())
+            canvas_->grab().save(folder + "/" + name + ".png");
     }
     CKMMenuItem* ChapterPage()
     {
@@ -146,6 +156,13 @@ private slots:
         first->RegenerateChapters();
         menus_->slot_TitleChapterChanged(first->GetName());
 
+        // Screenshots show the canvas in the program's own skin.
+        if (!qEnvironmentVariable("DVDSTUDIO_SCREENSHOTS").isEmpty() &&
+            QResource::registerResource(Q(ProgramFolder() + "/skin.rcc"))) {
+            QFile css(":/skin.css");
+            if (css.open(QIODevice::ReadOnly))
+                qApp->setStyleSheet(QString::fromUtf8(css.readAll()));
+        }
         // The canvas as the main window wires it to the menu manager.
         canvas_ = std::make_unique<VKMMenuEditWidget>();
         connect(canvas_.get(), &VKMMenuEditWidget::signal_AddText, menus_.get(), &CKMMenuMgr::slot_AddText);
@@ -201,6 +218,7 @@ private slots:
             const double inward = grown.width() - templ.width() * 0.25 + 1;
             Drag(topLeft, topLeft + QPointF(inward, inward * templ.height() / templ.width()), 1);
             QCOMPARE(button->GetRect(), grown);
+            Shot("menu-canvas-title-" + QString::fromUtf8(style.guid).remove(QRegularExpression("[^A-Za-z0-9-]")));
         }
     }
 
@@ -237,6 +255,7 @@ private slots:
         QCOMPARE(heading->GetFontSize(), 36);
         QCOMPARE(heading->GetColor(), QColor(Qt::red));
         QCOMPARE(item->toPlainText(), QString::fromUtf8("Über & <Menü>"));
+        Shot("menu-canvas-font-panel");
 
         // Add text from the tool bar, then Delete on its band.
         const size_t texts = main->GetElements(KM_ELEM_TEXT).size();
@@ -319,6 +338,7 @@ private slots:
                 difference += qAbs(want.red() - got.red()) + qAbs(want.green() - got.green()) +
                               qAbs(want.blue() - got.blue());
             }
+        Shot("menu-canvas-new-frame");
         QVERIFY2(difference / 49 < 45, qPrintable(QString::number(difference / 49)));
     }
 };
