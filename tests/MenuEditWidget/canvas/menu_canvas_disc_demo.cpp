@@ -273,6 +273,8 @@ TEST(MenuCanvasDisc, ARedTextAndAMovedButtonReachTheDisc)
               0);
     QImage menu(Q(frames + "/menu.png"));
     ASSERT_EQ(menu.size(), QSize(720, 576));
+    if (const char* shots = std::getenv("DVDSTUDIO_SCREENSHOTS"))
+        menu.save(QString::fromLocal8Bit(shots) + "/menu-canvas-disc-main.png");
     QImage background = QImage(main->GetBGFrame()->GetImagePath())
                             .scaled(720, 576, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
                             .convertToFormat(QImage::Format_RGB32);

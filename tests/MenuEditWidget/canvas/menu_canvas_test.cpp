@@ -21,6 +21,7 @@
 #include "VMenuEditToolBar.h"
 #include "cappsetting.h"
 #include "ckmmenudecorationpic.h"
+#include "ckmmenucontentnode.h"
 #include "ckmmenuitem.h"
 #include "ckmmenumgr.h"
 #include "ckmmenutext.h"
@@ -529,6 +530,25 @@ private slots:
         QVERIFY(wide);
     }
 
+    void theTreesNodeSelectsItsButton()
+    {
+        Page p(1);
+        Canvas c;
+        c.widget.slot_SetMenuData(p.page.get());
+        CKMMenuContentNode node(0, nullptr);
+        node.SetButton(p.thumbButton);
+        c.widget.FindPicItem(p.next)->setSelected(true);
+        c.widget.slot_ContentNodeSeletionChanged(&node);
+        QCOMPARE(c.widget.GetScene()->selectedItems(),
+                 QList<QGraphicsItem*>{c.widget.FindPicItem(p.thumbButton)});
+        c.widget.slot_ContentNodeSeletionChanged(nullptr);
+        QCOMPARE(c.widget.GetScene()->selectedItems().size(), 1);
+        // A null page keeps nothing of the old one.
+        c.widget.slot_SetMenuData(nullptr);
+        QVERIFY(c.widget.GetBGItem()->childItems().isEmpty());
+        QCOMPARE(c.widget.GetCurrentMenu(), static_cast<CKMMenuItem*>(nullptr));
+    }
+
     void noMenuShowsThePictureAndTheExplanation()
     {
         QTemporaryDir dir;
@@ -547,6 +567,16 @@ private slots:
         QCOMPARE(text->data(VKMMenuEditWidget::kNoMenuTextKey).toString(), QString("NoMenuText"));
         QCOMPARE(text->defaultTextColor(), QColor(Qt::white));
         QVERIFY(text->toPlainText().startsWith("When you use \"No Menu\" style"));
+        // A language change while menus are off sets the text again.
+        text->setPlainText(QString());
+        QEvent change(QEvent::LanguageChange);
+        QApplication::sendEvent(&c.widget, &change);
+        QVERIFY(text->toPlainText().startsWith("When you use \"No Menu\" style"));
+        // The 16:9 view has its own picture and a 720 x 404 scene.
+        c.widget.SetDVDRatio(DVD_RATIO_16_9);
+        c.widget.RefreshScene();
+        QCOMPARE(c.widget.GetBGItem()->GetFilePath(), dir.filePath("nomenu16x9.png"));
+        QCOMPARE(c.widget.GetScene()->sceneRect(), QRectF(0, 0, 720, 404));
         c.widget.slot_EnalbeMenuStateChanged(true);
         QCOMPARE(c.Items<VKMMenuPicItem>().size(), 6);
     }
