@@ -1,0 +1,387 @@
+// The real main window on the Menu step, offscreen: two titles imported
+// from generated clips, the shipped templates chosen in the gallery, the
+// question box answered through the dialog seam, the structure tree's
+// modes and the playback preference reaching the output manager.
+#include "KMMainWindow.h"
+#include "QtSingleApplication.h"
+#include "RecordingResponder.h"
+#include "VKMLabelButton.h"
+#include "VKMMenuEditPageWidget.h"
+#include "VKMMenuEditWidget.h"
+#include "VKMMenuStructWidget.h"
+#include "VKMMenuStyleItem.h"
+#include "VKMMenuStyleWidget.h"
+#include "VKMPlayBackSettingDlg.h"
+#include "VKMSourceDataWidget.h"
+#include "VKMSourcePageWidget.h"
+#include "VRichMessageBox.h"
+#include "VSkinStyle.h"
+#include "XwMainWindow.h"
+#include "cappsetting.h"
+#include "ckmchapteritem.h"
+#include "ckmmediasrcmgr.h"
+#include "ckmmenucontentnode.h"
+#include "ckmmenuitem.h"
+#include "ckmmenumgr.h"
+#include "ckmmenustylemgr.h"
+#include "ckmoutputmgr.h"
+#include "ckmprojectdata.h"
+#include "ckmtitleitem.h"
+#include "media_fixtures.h"
+
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QResource>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QtTest>
+
+namespace {
+// Answers the question box: Yes or No, optionally ticking "Do not show
+// this message again.".
+int AnswerQuestion(QDialog* dialog, bool yes, bool tick)
+{
+    auto* box = qobject_cast<VRichMessageBox*>(dialog);
+    if (!box)
+        return -1;
+    box->optionBox()->setChecked(tick);
+    box->button(yes ? QDialogButtonBox::Yes : QDialogButtonBox::No)->click();
+    return yes ? QDialog::Accepted : QDialog::Rejected;
+}
+
+void SaveScreenshot(QWidget* window, const QString& name)
+{
+    const QString folder = qEnvironmentVariable("DVDSTUDIO_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        return;
+    QTest::qWait(300);
+    window->grab().save(folder + "/" + name + ".png");
+}
+
+void LoadSkin()
+{
+    QResource::registerResource(CAppSetting::getAppDir() + "skin.rcc");
+    qApp->setStyle(new VSkinStyle);
+    QFile css(":/skin.css");
+    if (css.open(QIODevice::ReadOnly))
+        qApp->setStyleSheet(QString::fromUtf8(css.readAll()));
+}
+
+QTreeWidgetItem* FindEntry(QTreeWidget* tree, int type, const QString& text = QString())
+{
+    for (QTreeWidgetItemIterator it(tree); *it; ++it)
+        if ((*it)->type() == type && (text.isEmpty() || (*it)->text(0) == text))
+            return *it;
+    return nullptr;
+}
+
+QPoint CellCentre(QTableWidget* table, int column)
+{
+    table->scrollToItem(table->item(0, column));
+    return table->visualItemRect(table->item(0, column)).center();
+}
+} // namespace
+
+class MenuPageDemoTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void galleryReadsTheShippedTemplates();
+    void eachTemplateClickedAndConfirmed();
+    void noMenuEmptiesTheTree();
+    void doNotShowAgainIsKeptInTheSettingsFile();
+    void threeLevelModeListsChapterPages();
+    void chapterSelectionMovesToItsTitleInTwoLevelMode();
+    void remarkMenuSwitchFollowsTheSelection();
+    void playbackPreferenceReachesTheOutputManager();
+
+private:
+    void ChooseTemplate(int column, bool yes);
+    VKMMenuStyleWidget* Gallery() const { return main_->menuEditPage()->GetMenuStyleWidget(); }
+    VKMMenuStructWidget* Tree() const { return main_->menuEditPage()->GetMenuStructWidget(); }
+
+    XwMainWindow* window_ = nullptr;
+    KMMainWindow* main_ = nullptr;
+    QTemporaryDir media_;
+};
+
+void MenuPageDemoTest::initTestCase()
+{
+    LoadSkin();
+    window_ = new XwMainWindow(nullptr);
+    main_ = window_->mainWidget();
+    QVERIFY2(main_->isReady(), qPrintable(main_->startupError()));
+    window_->showMainWindow();
+    window_->resize(1100, 760);
+    QVERIFY(QTest::qWaitForWindowExposed(window_));
+
+    // Two titles, each from its own generated clip.
+    QVERIFY(media_.isValid());
+    mediafixtures::ClipSpec spec;
+    spec.seconds = 6.0;
+    const QString first = QString::fromStdString(
+        mediafixtures::MakeClip(media_.filePath("first.mkv").toStdString(), spec));
+    spec.pattern = "smptebars";
+    const QString second = QString::fromStdString(
+        mediafixtures::MakeClip(media_.filePath("second.mkv").toStdString(), spec));
+    CKMMediaSrcMgr* sources = main_->mediaSrcMgr();
+    QSignalSpy done(sources, &CKMMediaSrcMgr::signal_OnAllFilesImportFinished);
+    sources->slot_ImportMediaFiles(QStringList{first}, 0);
+    QTRY_COMPARE_WITH_TIMEOUT(done.count(), 1, 180000);
+    sources->slot_createTitle(false);
+    sources->slot_ImportMediaFiles(QStringList{second}, 1);
+    QTRY_COMPARE_WITH_TIMEOUT(done.count(), 2, 180000);
+    QCOMPARE(main_->projectData()->GetTitleCount(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(int(main_->menuMgr()->GetTitlePages().size()) > 0, true, 30000);
+
+    QVERIFY(main_->pageButton(1)->isEnabled());
+    QTest::mouseClick(main_->pageButton(1), Qt::LeftButton);
+    QCOMPARE(main_->pages()->currentWidget(), main_->menuEditPage());
+    QVERIFY(QTest::qWaitForWindowExposed(Gallery()));
+}
+
+void MenuPageDemoTest::cleanupTestCase() { delete window_; }
+
+void MenuPageDemoTest::ChooseTemplate(int column, bool yes)
+{
+    RecordingResponder responder;
+    responder.onDialog = [yes](QDialog* d) { return AnswerQuestion(d, yes, false); };
+    QTest::mouseClick(Gallery()->viewport(), Qt::LeftButton, {}, CellCentre(Gallery(), column));
+    QCOMPARE(responder.dialogs, QStringList{"VRichMessageBox"});
+}
+
+void MenuPageDemoTest::galleryReadsTheShippedTemplates()
+{
+    VKMMenuStyleWidget* gallery = Gallery();
+    QStringList names;
+    for (int c = 0; c < gallery->columnCount(); ++c)
+        names << gallery->item(0, c)->text();
+    QVERIFY2(names.contains(QString::fromUtf8("Crème Brûlée")), qPrintable(names.join(", ")));
+    QVERIFY(names.contains("Harbour Blue"));
+    QVERIFY(names.contains("Aurora Motion"));
+    QCOMPARE(names.last(), QString("No Menu"));
+    // The current template is the selected entry.
+    const SinglePatternID* current = main_->menuStyleMgr()->GetCurrentStyle();
+    QVERIFY(current);
+    auto* selected = static_cast<VKMMenuStyleItem*>(gallery->item(0, gallery->currentColumn()));
+    QCOMPARE(QByteArray(selected->GetPatternID().guid), QByteArray(current->guid));
+}
+
+void MenuPageDemoTest::eachTemplateClickedAndConfirmed()
+{
+    VKMMenuStyleWidget* gallery = Gallery();
+    const int templates = gallery->columnCount() - 1;
+    QVERIFY(templates >= 3);
+    for (int c = 0; c < templates; ++c) {
+        auto* entry = static_cast<VKMMenuStyleItem*>(gallery->item(0, c));
+        const QByteArray guid(entry->GetPatternID().guid);
+        const QString name = entry->text();
+        // Answered No: the template stays.
+        const QByteArray before(main_->menuStyleMgr()->GetCurrentStyle()->guid);
+        ChooseTemplate(c, false);
+        QCOMPARE(QByteArray(main_->menuStyleMgr()->GetCurrentStyle()->guid), before);
+        ChooseTemplate(c, true);
+        QCOMPARE(QByteArray(main_->menuStyleMgr()->GetCurrentStyle()->guid), guid);
+        QVERIFY(!main_->menuMgr()->IsMenuDisabled());
+        QCOMPARE(gallery->currentColumn(), c);
+        // The tree is rebuilt with the main menu selected, and the canvas
+        // is given that page.
+        QTreeWidget* tree = Tree()->tree();
+        QCOMPARE(tree->selectedItems().size(), 1);
+        QCOMPARE(tree->selectedItems().first()->type(), int(VKMMenuStructWidget::MainMenu));
+        QCOMPARE(tree->selectedItems().first()->text(0), QString("Main Menu"));
+        QCOMPARE(Tree()->GetSelectedPage(), main_->menuMgr()->GetMainMenu());
+        QCOMPARE(int(main_->menuMgr()->GetTitlePages().size()), tree->topLevelItemCount() - 2);
+        SaveScreenshot(window_, "menu-editor-" + QString::fromUtf8(guid).replace('/', '-'));
+        Q_UNUSED(name);
+    }
+}
+
+void MenuPageDemoTest::noMenuEmptiesTheTree()
+{
+    VKMMenuStyleWidget* gallery = Gallery();
+    const int noMenu = gallery->columnCount() - 1;
+    ChooseTemplate(noMenu, true);
+    QVERIFY(main_->menuMgr()->IsMenuDisabled());
+    QCOMPARE(Tree()->tree()->topLevelItemCount(), 0);
+    QCOMPARE(main_->outputMgr()->GetMenuMode(), 0);
+    QCOMPARE(gallery->currentColumn(), noMenu);
+    SaveScreenshot(window_, "menu-editor-no-menu");
+    // Back to the first template for the tests that follow.
+    ChooseTemplate(0, true);
+    QVERIFY(!main_->menuMgr()->IsMenuDisabled());
+    QVERIFY(Tree()->tree()->topLevelItemCount() > 0);
+    QVERIFY(main_->outputMgr()->GetMenuMode() > 0);
+}
+
+void MenuPageDemoTest::doNotShowAgainIsKeptInTheSettingsFile()
+{
+    // A child run of this binary ticks the box, confirms and quits cleanly;
+    // the settings file must then hold "do not ask" and the answer.
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedChannels);
+    child.start(QCoreApplication::applicationFilePath(), {"--child-remember"});
+    QVERIFY(child.waitForFinished(180000));
+    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(child.exitCode(), 0);
+    QSettings ini(CAppSetting::instance()->settingsPath(), QSettings::IniFormat);
+    QCOMPARE(ini.value("showChangeMenuStyle").toBool(), false);
+    QCOMPARE(ini.value("confirmChangeMenuStyle").toBool(), true);
+}
+
+void MenuPageDemoTest::threeLevelModeListsChapterPages()
+{
+    CKMTitleItem* title = main_->projectData()->GetTitleAt(0);
+    QVERIFY(title);
+    // Three chapters on the first title give it chapter pages.
+    std::vector<CKMChapterItem> chapters(3);
+    CKMChapterItemList_t list;
+    for (int i = 0; i < 3; ++i) {
+        chapters[i].SetStartTime(CBaseTime(2.0 * i));
+        list.push_back(&chapters[i]);
+    }
+    main_->mediaSrcMgr()->slot_setTitleChapters(title, list);
+    auto* enable = Tree()->findChild<QToolButton*>("btnEnableChapter");
+    auto* disable = Tree()->findChild<QToolButton*>("btnDisableChapter");
+    QTest::mouseClick(disable, Qt::LeftButton);
+    QCOMPARE(main_->outputMgr()->GetMenuMode(), 1);
+    QVERIFY(!main_->menuMgr()->IsChapterPageEnabled());
+    QTreeWidget* tree = Tree()->tree();
+    QTRY_VERIFY(FindEntry(tree, VKMMenuStructWidget::ChapterPage));
+    QVERIFY(FindEntry(tree, VKMMenuStructWidget::ChapterPage)->isHidden());
+    QTest::mouseClick(enable, Qt::LeftButton);
+    QVERIFY(main_->menuMgr()->IsChapterPageEnabled());
+    QCOMPARE(main_->outputMgr()->GetMenuMode(), 2);
+    int shown = 0;
+    for (QTreeWidgetItemIterator it(tree); *it; ++it)
+        if ((*it)->type() == VKMMenuStructWidget::ChapterPage) {
+            QVERIFY(!(*it)->isHidden());
+            ++shown;
+        }
+    QVERIFY(shown > 0);
+    // A chapter page entry selects that page with its first chapter button.
+    QTreeWidgetItem* chapterPage = FindEntry(tree, VKMMenuStructWidget::ChapterPage);
+    tree->scrollToItem(chapterPage);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(chapterPage).center());
+    QVERIFY(Tree()->GetSelectedPage());
+    QCOMPARE(Tree()->GetSelectedPage()->GetPageType(), int(KM_PAGE_CHAPTER));
+    QCOMPARE(Tree()->GetSelectedPage()->GetTitleName(), chapterPage->text(0));
+    QCOMPARE(Tree()->GetSelectedNode(), Tree()->GetSelectedPage()->GetContentNodeAt(0));
+    SaveScreenshot(window_, "menu-editor-three-levels");
+}
+
+void MenuPageDemoTest::chapterSelectionMovesToItsTitleInTwoLevelMode()
+{
+    QTreeWidget* tree = Tree()->tree();
+    QTreeWidgetItem* chapterNode = FindEntry(tree, VKMMenuStructWidget::ChapterNode);
+    QVERIFY(chapterNode);
+    QTreeWidgetItem* titleNode = chapterNode->parent()->parent();
+    tree->scrollToItem(chapterNode);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(chapterNode).center());
+    QCOMPARE(Tree()->GetSelectedPage()->GetPageType(), int(KM_PAGE_CHAPTER));
+    QCOMPARE(Tree()->GetSelectedNode()->GetName(), chapterNode->text(0));
+    QSignalSpy pages(Tree(), &VKMMenuStructWidget::signal_MenuSelectionChanged);
+    QTest::mouseClick(Tree()->findChild<QToolButton*>("btnDisableChapter"), Qt::LeftButton);
+    QCOMPARE(tree->selectedItems(), QList<QTreeWidgetItem*>{titleNode});
+    QCOMPARE(pages.count(), 1);
+    QCOMPARE(Tree()->GetSelectedPage(), main_->menuMgr()->FindPageOfContentNode(titleNode->text(0)));
+    QCOMPARE(Tree()->GetSelectedNode()->GetName(), titleNode->text(0));
+    QTest::mouseClick(Tree()->findChild<QToolButton*>("btnEnableChapter"), Qt::LeftButton);
+}
+
+void MenuPageDemoTest::remarkMenuSwitchFollowsTheSelection()
+{
+    QTreeWidget* tree = Tree()->tree();
+    auto* remark = Tree()->findChild<QCheckBox*>("cbxEnableInstrution");
+    QTreeWidgetItem* mainEntry = FindEntry(tree, VKMMenuStructWidget::MainMenu);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(mainEntry).center());
+    QSignalSpy update(Tree(), &VKMMenuStructWidget::signal_UpdateMainMenuContent);
+    remark->click();
+    QVERIFY(main_->menuMgr()->IsRemarkMenuEnabled());
+    QCOMPARE(update.count(), 1);
+    QTreeWidgetItem* remarkEntry = FindEntry(tree, VKMMenuStructWidget::RemarkPage);
+    QVERIFY(remarkEntry && !remarkEntry->isHidden());
+    QCOMPARE(remarkEntry->text(0), main_->menuMgr()->GetRemarkMenu()->GetTitleName());
+    // Off while the remark menu is selected: the main menu is selected.
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(remarkEntry).center());
+    QCOMPARE(Tree()->GetSelectedPage(), main_->menuMgr()->GetRemarkMenu());
+    remark->click();
+    QVERIFY(remarkEntry->isHidden());
+    QCOMPARE(tree->selectedItems(), QList<QTreeWidgetItem*>{mainEntry});
+    QCOMPARE(update.count(), 1);
+}
+
+void MenuPageDemoTest::playbackPreferenceReachesTheOutputManager()
+{
+    CKMOutputMgr* output = main_->outputMgr();
+    output->SetPlaybackStart(0);
+    output->SetPlayMode(0);
+    output->SetOptimizeMode(0);
+    RecordingResponder responder;
+    responder.onDialog = [](QDialog* d) {
+        auto* dlg = qobject_cast<VKMPlayBackSettingDlg*>(d);
+        if (!dlg)
+            return -1;
+        dlg->show();
+        (void)QTest::qWaitForWindowExposed(dlg);
+        SaveScreenshot(dlg, "dialog-playback");
+        auto click = [](QAbstractButton* b) { QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(6, b->height() / 2)); };
+        click(dlg->findChild<QRadioButton*>("rbtnStartFirstTitle"));
+        click(dlg->findChild<QRadioButton*>("rbtnLoopAllTitles"));
+        click(dlg->findChild<QCheckBox*>("cbxOptimize"));
+        dlg->findChild<QDialogButtonBox*>("btnBox")->button(QDialogButtonBox::Ok)->click();
+        dlg->hide();
+        return dlg->result();
+    };
+    QTest::mouseClick(Tree()->findChild<QToolButton*>("btnPlaybackOption"), Qt::LeftButton);
+    QCOMPARE(responder.dialogs, QStringList{"VKMPlayBackSettingDlg"});
+    QCOMPARE(output->GetPlaybackStart(), 1);
+    QCOMPARE(output->GetPlayMode(), 2);
+    QCOMPARE(output->GetOptimizeMode(), 1);
+}
+
+namespace {
+int ChildRemember()
+{
+    LoadSkin();
+    XwMainWindow window(nullptr);
+    if (!window.mainWidget()->isReady())
+        return 3;
+    window.showMainWindow();
+    KMMainWindow* main = window.mainWidget();
+    emit main->sourcePage()->GetSourceDataWidget()->signal_checkSourceEmpty(false);
+    QTest::mouseClick(main->pageButton(1), Qt::LeftButton);
+    VKMMenuStyleWidget* gallery = main->menuEditPage()->GetMenuStyleWidget();
+    if (!QTest::qWaitForWindowExposed(gallery) || gallery->columnCount() < 2)
+        return 4;
+    RecordingResponder responder;
+    responder.onDialog = [](QDialog* d) { return AnswerQuestion(d, true, true); };
+    QTest::mouseClick(gallery->viewport(), Qt::LeftButton, {}, CellCentre(gallery, 1));
+    if (responder.dialogs.size() != 1)
+        return 5;
+    QTimer::singleShot(0, &window, &XwMainWindow::onClose);
+    return qApp->exec();
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QtSingleApplication app(argc, argv, true);
+    if (argc > 1 && QByteArray(argv[1]) == "--child-remember")
+        return ChildRemember();
+    app.sendMessage("Are you there?", 1000); // makes this process the one that listens
+    MenuPageDemoTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "menu_page_demo_test.moc"
