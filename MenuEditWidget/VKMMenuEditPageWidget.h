@@ -6,16 +6,16 @@
 #pragma once
 
 #include "KMMenuEditTypes.h"
+#include "VKMButtonStyleWidget.h"
+#include "VKMMenuEditWidget.h"
+#include "VKMMenuStructWidget.h"
+#include "VKMMenuStyleWidget.h"
 #include "ckmmenustylemgr.h"
 
 #include <QWidget>
 
 class QFrame;
 class QTabWidget;
-class VKMButtonStyleWidget;
-class VKMMenuEditWidget;
-class VKMMenuStructWidget;
-class VKMMenuStyleWidget;
 
 class VKMMenuEditPageWidget : public QWidget {
     Q_OBJECT

@@ -27,7 +27,6 @@
 #include "ckmoutputmgr.h"
 #include "ckmprojectdata.h"
 #include "ckmtitleitem.h"
-#include "media_fixtures.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -74,6 +73,17 @@ void LoadSkin()
     QFile css(":/skin.css");
     if (css.open(QIODevice::ReadOnly))
         qApp->setStyleSheet(QString::fromUtf8(css.readAll()));
+}
+
+// A 6 s test-pattern clip with a tone.
+bool MakeClip(const QString& path, const QString& pattern)
+{
+    QProcess ffmpeg;
+    ffmpeg.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    ffmpeg.start("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i", pattern + "=size=320x240:rate=25:duration=6",
+                            "-f", "lavfi", "-i", "sine=frequency=440:duration=6", "-c:v", "mpeg4", "-q:v", "5",
+                            "-c:a", "aac", "-shortest", path});
+    return ffmpeg.waitForFinished(120000) && ffmpeg.exitCode() == 0;
 }
 
 QTreeWidgetItem* FindEntry(QTreeWidget* tree, int type, const QString& text = QString())
@@ -127,13 +137,10 @@ void MenuPageDemoTest::initTestCase()
 
     // Two titles, each from its own generated clip.
     QVERIFY(media_.isValid());
-    mediafixtures::ClipSpec spec;
-    spec.seconds = 6.0;
-    const QString first = QString::fromStdString(
-        mediafixtures::MakeClip(media_.filePath("first.mkv").toStdString(), spec));
-    spec.pattern = "smptebars";
-    const QString second = QString::fromStdString(
-        mediafixtures::MakeClip(media_.filePath("second.mkv").toStdString(), spec));
+    const QString first = media_.filePath("first.mkv");
+    const QString second = media_.filePath("second.mkv");
+    QVERIFY(MakeClip(first, "testsrc2"));
+    QVERIFY(MakeClip(second, "smptebars"));
     CKMMediaSrcMgr* sources = main_->mediaSrcMgr();
     QSignalSpy done(sources, &CKMMediaSrcMgr::signal_OnAllFilesImportFinished);
     sources->slot_ImportMediaFiles(QStringList{first}, 0);
@@ -305,6 +312,13 @@ void MenuPageDemoTest::remarkMenuSwitchFollowsTheSelection()
     auto* remark = Tree()->findChild<QCheckBox*>("cbxEnableInstrution");
     QTreeWidgetItem* mainEntry = FindEntry(tree, VKMMenuStructWidget::MainMenu);
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(mainEntry).center());
+    QCOMPARE(remark->isChecked(), main_->menuMgr()->IsRemarkMenuEnabled());
+    if (remark->isChecked()) {
+        remark->click();
+        QVERIFY(!main_->menuMgr()->IsRemarkMenuEnabled());
+        QVERIFY(FindEntry(tree, VKMMenuStructWidget::RemarkPage)->isHidden());
+    }
+    // Switched while the main menu is selected: the canvas hears of it.
     QSignalSpy update(Tree(), &VKMMenuStructWidget::signal_UpdateMainMenuContent);
     remark->click();
     QVERIFY(main_->menuMgr()->IsRemarkMenuEnabled());

@@ -47,6 +47,14 @@ QPoint CellCentre(QTableWidget* table, int column)
 {
     return table->visualItemRect(table->item(0, column)).center();
 }
+
+// A real double-click: press and release, then the double-click event
+// (QTest sends a widget only the last one).
+void DoubleClick(QTableWidget* table, int column)
+{
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, CellCentre(table, column));
+    QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, CellCentre(table, column));
+}
 } // namespace
 
 class MenuPageWidgetsTest : public QObject {
@@ -288,11 +296,11 @@ void MenuPageWidgetsTest::styleTableEmitsOnDoubleClickOnly()
     QCOMPARE(table.columnCount(), 2);
     QTest::mouseClick(table.viewport(), Qt::LeftButton, {}, CellCentre(&table, 1));
     QCOMPARE(plainSpy.count(), 0);
-    QTest::mouseDClick(table.viewport(), Qt::LeftButton, {}, CellCentre(&table, 1));
+    DoubleClick(&table, 1);
     QCOMPARE(plainSpy.count(), 1);
     QCOMPARE(plainSpy.first(), &plain[1]);
     table.SetThumbnailBtnStyles(frameList);
-    QTest::mouseDClick(table.viewport(), Qt::LeftButton, {}, CellCentre(&table, 0));
+    DoubleClick(&table, 0);
     QCOMPARE(frameSpy.count(), 1);
     QCOMPARE(frameSpy.first(), &frames[0]);
     QCOMPARE(plainSpy.count(), 1);
@@ -314,7 +322,7 @@ void MenuPageWidgetsTest::styleTableRebuildsWhenAListArrivesWhileShown()
     table.SetSwitchBtnStyles({{look, &next, 8}});
     QList<SwitchBtn*> spy;
     connect(&table, &VKMButtonStyleWidget::signal_changeSwitchBtnStyle, [&](SwitchBtn* b) { spy << b; });
-    QTest::mouseDClick(table.viewport(), Qt::LeftButton, {}, CellCentre(&table, 0));
+    DoubleClick(&table, 0);
     QCOMPARE(spy, QList<SwitchBtn*>{&next});
 }
 
