@@ -1,5 +1,6 @@
 #include "CKMMenuStyleItemDelegate.h"
 
+#include <QFontMetrics>
 #include <QPainter>
 #include <QPixmap>
 
@@ -25,8 +26,18 @@ void CKMMenuStyleItemDelegate::paint(QPainter* painter, const QStyleOptionViewIt
     const int h = inner.height();
     const QRect band(inner.left(), inner.top() + int(h * 0.25 * 3), inner.width(), int(h * 0.25));
     painter->fillRect(band, QColor(0, 0, 0, 100));
-    // Light ink on the dark band, whatever the view's text colour.
+    // Light ink on the dark band, whatever the view's text colour; a long
+    // name gets a smaller font first, and is elided only below 7 points.
     painter->setPen(QColor(0xff, 0xff, 0xff));
-    painter->drawText(band, Qt::AlignCenter, index.data(Qt::DisplayRole).toString());
+    const QString text = index.data(Qt::DisplayRole).toString();
+    QFont font = painter->font();
+    const int room = band.width() - 4;
+    qreal size = font.pointSizeF() > 0 ? font.pointSizeF() : 9.0;
+    while (size > 7.0 && QFontMetrics(font).horizontalAdvance(text) > room) {
+        size -= 0.5;
+        font.setPointSizeF(size);
+    }
+    painter->setFont(font);
+    painter->drawText(band, Qt::AlignCenter, QFontMetrics(font).elidedText(text, Qt::ElideRight, room));
     painter->restore();
 }

@@ -209,8 +209,14 @@ void MenuPageDemoTest::eachTemplateClickedAndConfirmed()
         QCOMPARE(tree->selectedItems().first()->text(0), QString("Main Menu"));
         QCOMPARE(Tree()->GetSelectedPage(), main_->menuMgr()->GetMainMenu());
         QCOMPARE(int(main_->menuMgr()->GetTitlePages().size()), tree->topLevelItemCount() - 2);
-        SaveScreenshot(window_, "menu-editor-" + QString::fromUtf8(guid).replace('/', '-'));
-        Q_UNUSED(name);
+        // "Crème Brûlée" gives "creme-brulee".
+        QString file;
+        for (QChar ch : name.normalized(QString::NormalizationForm_D).toLower())
+            if (ch.isLetterOrNumber() && ch.unicode() < 128)
+                file += ch;
+            else if (ch.isSpace())
+                file += '-';
+        SaveScreenshot(window_, "menu-editor-" + file);
     }
 }
 
@@ -255,6 +261,7 @@ void MenuPageDemoTest::threeLevelModeListsChapterPages()
     CKMChapterItemList_t list;
     for (int i = 0; i < 3; ++i) {
         chapters[i].SetStartTime(CBaseTime(2.0 * i));
+        chapters[i].SetName(QString("Chapter%1").arg(i + 1));
         list.push_back(&chapters[i]);
     }
     main_->mediaSrcMgr()->slot_setTitleChapters(title, list);

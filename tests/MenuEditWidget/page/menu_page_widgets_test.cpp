@@ -4,6 +4,7 @@
 #include "CKMButtonStyleItemDelegate.h"
 #include "RecordingResponder.h"
 #include "VKMButtonStyleWidget.h"
+#include "VKMMenuEditPageWidget.h"
 #include "VKMMenuStyleItem.h"
 #include "VKMMenuStyleWidget.h"
 #include "VKMPlayBackSettingDlg.h"
@@ -17,6 +18,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QTabWidget>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -73,6 +75,7 @@ private slots:
     void styleTableEmitsOnDoubleClickOnly();
     void styleTableRebuildsWhenAListArrivesWhileShown();
     void styleTablePreviewKeepsItsAspect();
+    void pageShowsTheStyleTabOnlyForStyledButtons();
     void playbackLoadsOnShowAndWritesOnOk_data();
     void playbackLoadsOnShowAndWritesOnOk();
 
@@ -332,6 +335,59 @@ void MenuPageWidgetsTest::styleTablePreviewKeepsItsAspect()
     QCOMPARE(CKMButtonStyleItemDelegate::PreviewRect(QRect(0, 0, 60, 60), QSize(200, 100)), QRect(6, 18, 48, 24));
     QCOMPARE(CKMButtonStyleItemDelegate::PreviewRect(QRect(0, 0, 60, 60), QSize(0, 10)), QRect());
     QCOMPARE(CKMButtonStyleItemDelegate::PreviewRect(QRect(0, 0, 60, 60), QSize(5000, 1)), QRect());
+}
+
+void MenuPageWidgetsTest::pageShowsTheStyleTabOnlyForStyledButtons()
+{
+    const QString look = Picture(dir_, "look3.png", QSize(48, 48), Qt::magenta);
+    SwitchBtn next = {};
+    SonVideoBtn frame = {};
+    VKMMenuEditPageWidget page;
+    int askedFunction = -1;
+    connect(&page, &VKMMenuEditPageWidget::signal_querySwitchBtnStyleList,
+            [&](CKMSwithBtnStyleList_t& list, e_ButtonFunction function) {
+                askedFunction = function;
+                list.push_back({look, &next, function});
+            });
+    connect(&page, &VKMMenuEditPageWidget::signal_queryThumbnailBtnStyleList,
+            [&](CKMThumbnailBtnStyleList_t& list) { list.push_back({look, &frame, look}); });
+    page.resize(800, 600);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    QTabWidget* tabs = page.GetStyleTabs();
+    QCOMPARE(tabs->count(), 1);
+    QCOMPARE(tabs->tabText(0), QString("Menu Templates"));
+    QCOMPARE(tabs->currentWidget(), page.GetMenuStyleWidget());
+    QCOMPARE(tabs->maximumHeight(), 110);
+
+    page.slot_EnableBtnStyle(e_BtnClassThumbnail, e_ButtonFunction(0));
+    QCOMPARE(tabs->count(), 2);
+    QCOMPARE(tabs->tabText(1), QString("Frame"));
+    QCOMPARE(tabs->currentWidget(), page.GetButtonStyleWidget());
+    QCOMPARE(page.GetButtonStyleWidget()->columnCount(), 1);
+    // A language change keeps the title of the kind shown.
+    QEvent change(QEvent::LanguageChange);
+    QApplication::sendEvent(&page, &change);
+    QCOMPARE(tabs->tabText(1), QString("Frame"));
+
+    // A plain button while the tab is up: its function's looks, at once.
+    page.slot_EnableBtnStyle(e_BtnClassPlain, e_BtnNextPage);
+    QCOMPARE(askedFunction, int(e_BtnNextPage));
+    QCOMPARE(tabs->count(), 2);
+    QCOMPARE(tabs->tabText(1), QString("Button"));
+    QList<SwitchBtn*> applied;
+    connect(page.GetButtonStyleWidget(), &VKMButtonStyleWidget::signal_changeSwitchBtnStyle,
+            [&](SwitchBtn* b) { applied << b; });
+    DoubleClick(page.GetButtonStyleWidget(), 0);
+    QCOMPARE(applied, QList<SwitchBtn*>{&next});
+
+    // A text button, or nothing: back to the gallery alone.
+    for (e_ButtonClass other : {e_BtnClassText, e_BtnClassNone}) {
+        page.slot_EnableBtnStyle(e_BtnClassPlain, e_BtnBack);
+        page.slot_EnableBtnStyle(other, e_ButtonFunction(0));
+        QCOMPARE(tabs->count(), 1);
+        QCOMPARE(tabs->currentWidget(), page.GetMenuStyleWidget());
+    }
 }
 
 void MenuPageWidgetsTest::playbackLoadsOnShowAndWritesOnOk_data()
