@@ -221,6 +221,9 @@ void VKMMenuStructWidget::Rebuild()
         return;
     if (menuMgr_->IsMenuDisabled()) {
         DeleteAllEntries();
+        // Removing entries reports no selection change; the canvas must
+        // not keep a page the manager is about to drop.
+        on_wMenuStructTree_itemSelectionChanged();
         return;
     }
     CKMMenuItem* mainPage = menuMgr_->GetMainMenu();
@@ -250,6 +253,10 @@ void VKMMenuStructWidget::Rebuild()
     if (remark)
         remarkEntry_->setText(0, menuMgr_->GetRemarkMenu()->GetTitleName());
     ApplyChapterVisibility(menuMgr_->IsChapterPageEnabled());
+    // A selected title entry went with the rebuild (silently): the main
+    // menu takes the selection, so the canvas never shows a dropped page.
+    if (wMenuStructTree_->selectedItems().isEmpty() && selectedPage_)
+        SelectEntry(mainEntry_);
     wMenuStructTree_->viewport()->update();
 }
 
@@ -334,6 +341,10 @@ void VKMMenuStructWidget::slot_EnalbeMenuStateChanged(bool enabled)
 void VKMMenuStructWidget::slot_MenuStyleChanged()
 {
     DeleteAllEntries();
+    // Every page is new, even one at a freed page's address: the main menu
+    // selected below must reach the canvas.
+    selectedPage_ = nullptr;
+    selectedNode_ = nullptr;
     Rebuild();
     if (mainEntry_)
         SelectEntry(mainEntry_);

@@ -113,6 +113,8 @@ private slots:
     void threeLevelModeListsChapterPages();
     void chapterSelectionMovesToItsTitleInTwoLevelMode();
     void remarkMenuSwitchFollowsTheSelection();
+    void structureChangeReselectsItsTitlePage();
+    void createChaptersAsksForTheSelectedTitle();
     void playbackPreferenceReachesTheOutputManager();
 
 private:
@@ -227,6 +229,8 @@ void MenuPageDemoTest::noMenuEmptiesTheTree()
     ChooseTemplate(noMenu, true);
     QVERIFY(main_->menuMgr()->IsMenuDisabled());
     QCOMPARE(Tree()->tree()->topLevelItemCount(), 0);
+    QVERIFY(!Tree()->findChild<QToolButton*>("btnCreateChapter")->isEnabled());
+    QCOMPARE(Tree()->GetSelectedPage(), nullptr);
     QCOMPARE(main_->outputMgr()->GetMenuMode(), 0);
     QCOMPARE(gallery->currentColumn(), noMenu);
     SaveScreenshot(window_, "menu-editor-no-menu");
@@ -340,6 +344,45 @@ void MenuPageDemoTest::remarkMenuSwitchFollowsTheSelection()
     QVERIFY(remarkEntry->isHidden());
     QCOMPARE(tree->selectedItems(), QList<QTreeWidgetItem*>{mainEntry});
     QCOMPARE(update.count(), 1);
+}
+
+void MenuPageDemoTest::structureChangeReselectsItsTitlePage()
+{
+    QTreeWidget* tree = Tree()->tree();
+    QTreeWidgetItem* titleNode = FindEntry(tree, VKMMenuStructWidget::TitleNode, "Title2");
+    QVERIFY(titleNode);
+    const QString pageName = titleNode->parent()->text(0);
+    tree->scrollToItem(titleNode);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(titleNode).center());
+    CKMMenuItem* page = Tree()->GetSelectedPage();
+    QVERIFY(page);
+    QCOMPARE(Tree()->GetSelectedNode()->GetName(), QString("Title2"));
+    emit main_->menuMgr()->signal_MenuDataChanged(page, CKMMenuMgr::ContentRebuilt);
+    QCOMPARE(tree->selectedItems().size(), 1);
+    QCOMPARE(tree->selectedItems().first()->type(), int(VKMMenuStructWidget::TitlePage));
+    QCOMPARE(tree->selectedItems().first()->text(0), pageName);
+    QCOMPARE(Tree()->GetSelectedPage(), page);
+    QCOMPARE(Tree()->GetSelectedNode(), page->GetContentNodeAt(0));
+}
+
+void MenuPageDemoTest::createChaptersAsksForTheSelectedTitle()
+{
+    QTreeWidget* tree = Tree()->tree();
+    QTreeWidgetItem* titleNode = FindEntry(tree, VKMMenuStructWidget::TitleNode, "Title2");
+    tree->scrollToItem(titleNode);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(titleNode).center());
+    QStringList asked;
+    CKMTitleItem* found = nullptr;
+    auto connection = connect(Tree(), &VKMMenuStructWidget::signal_QueryTitleItemByName,
+                              [&](CKMTitleItem** title, QString name) {
+                                  asked << name;
+                                  found = *title;
+                              });
+    QTest::mouseClick(Tree()->findChild<QToolButton*>("btnCreateChapter"), Qt::LeftButton);
+    disconnect(connection);
+    QCOMPARE(asked, QStringList{"Title2"});
+    // The media source manager answered before this receiver ran.
+    QCOMPARE(found, main_->projectData()->GetTitleAt(1));
 }
 
 void MenuPageDemoTest::playbackPreferenceReachesTheOutputManager()
