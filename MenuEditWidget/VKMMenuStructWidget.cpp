@@ -341,10 +341,10 @@ void VKMMenuStructWidget::slot_EnalbeMenuStateChanged(bool enabled)
 void VKMMenuStructWidget::slot_MenuStyleChanged()
 {
     DeleteAllEntries();
-    // Every page is new, even one at a freed page's address: the main menu
-    // selected below must reach the canvas.
-    selectedPage_ = nullptr;
-    selectedNode_ = nullptr;
+    // Every page is new, even one at a freed page's address: the canvas
+    // lets go of the old one first, so the main menu selected below is
+    // built afresh.
+    on_wMenuStructTree_itemSelectionChanged();
     Rebuild();
     if (mainEntry_)
         SelectEntry(mainEntry_);
