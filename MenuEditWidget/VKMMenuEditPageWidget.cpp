@@ -56,30 +56,21 @@ VKMMenuEditPageWidget::VKMMenuEditPageWidget(QWidget* parent) : QWidget(parent)
         w->setFocusPolicy(Qt::ClickFocus);
     wMenuStyle_->setMaximumHeight(110);
 
-    qRegisterMetaType<e_ButtonClass>("e_ButtonClass");
-    qRegisterMetaType<e_ButtonFunction>("e_ButtonFunction");
-    connect(wMenuEditor_, SIGNAL(signal_EnableBtnStyle(e_ButtonClass, e_ButtonFunction)), this,
-            SLOT(slot_EnableBtnStyle(e_ButtonClass, e_ButtonFunction)));
+    connect(wMenuEditor_, &VKMMenuEditWidget::signal_EnableBtnStyle, this, &VKMMenuEditPageWidget::slot_EnableBtnStyle);
     wMenuStyle_->removeTab(wMenuStyle_->indexOf(tbButtonStyle_));
     wMenuStyle_->setCurrentWidget(tbMenuStyle_);
-    connect(tbButtonStyle_, SIGNAL(signal_changeSwitchBtnStyle(SwitchBtn*)), wMenuEditor_,
-            SLOT(slot_changeSwitchBtnStyle(SwitchBtn*)));
-    connect(tbButtonStyle_, SIGNAL(signal_changeThumbnailBtnStyle(SonVideoBtn*)), wMenuEditor_,
-            SLOT(slot_changeThumbnailBtnStyle(SonVideoBtn*)));
+    connect(tbButtonStyle_, &VKMButtonStyleWidget::signal_changeSwitchBtnStyle, wMenuEditor_,
+            &VKMMenuEditWidget::slot_changeSwitchBtnStyle);
+    connect(tbButtonStyle_, &VKMButtonStyleWidget::signal_changeThumbnailBtnStyle, wMenuEditor_,
+            &VKMMenuEditWidget::slot_changeThumbnailBtnStyle);
     Retranslate();
 }
 
 VKMMenuEditPageWidget::~VKMMenuEditPageWidget() = default;
 
-void VKMMenuEditPageWidget::RefreshMenuEdit()
-{
-    QMetaObject::invokeMethod(wMenuEditor_, "RefreshScene", Qt::DirectConnection);
-}
+void VKMMenuEditPageWidget::RefreshMenuEdit() { wMenuEditor_->RefreshScene(); }
 
-void VKMMenuEditPageWidget::HideFontPanel()
-{
-    QMetaObject::invokeMethod(wMenuEditor_, "HideFontPanel", Qt::DirectConnection);
-}
+void VKMMenuEditPageWidget::HideFontPanel() { wMenuEditor_->HideFontPanel(); }
 
 void VKMMenuEditPageWidget::Retranslate()
 {

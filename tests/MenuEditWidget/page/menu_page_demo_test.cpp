@@ -6,6 +6,8 @@
 #include "QtSingleApplication.h"
 #include "RecordingResponder.h"
 #include "VKMLabelButton.h"
+#include "VKMMenuBGItem.h"
+#include "VKMMenuEditScene.h"
 #include "VKMMenuEditPageWidget.h"
 #include "VKMMenuEditWidget.h"
 #include "VKMMenuStructWidget.h"
@@ -15,6 +17,7 @@
 #include "VKMSourceDataWidget.h"
 #include "VKMSourcePageWidget.h"
 #include "VRichMessageBox.h"
+#include "VMenuEditToolBar.h"
 #include "VSkinStyle.h"
 #include "XwMainWindow.h"
 #include "cappsetting.h"
@@ -22,6 +25,7 @@
 #include "ckmmediasrcmgr.h"
 #include "ckmmenucontentnode.h"
 #include "ckmmenuitem.h"
+#include "ckmmenuvisibleelem.h"
 #include "ckmmenumgr.h"
 #include "ckmmenustylemgr.h"
 #include "ckmoutputmgr.h"
@@ -31,6 +35,7 @@
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QFile>
+#include <QGraphicsView>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
@@ -92,6 +97,71 @@ QTreeWidgetItem* FindEntry(QTreeWidget* tree, int type, const QString& text = QS
         if ((*it)->type() == type && (text.isEmpty() || (*it)->text(0) == text))
             return *it;
     return nullptr;
+}
+
+// A point of the scene that only the background covers, where the
+// background picture (scaled to the scene) is flat enough that the view's
+// scaling cannot change its colour; (-1, -1) when there is none.
+QPoint FreeBackgroundPoint(VKMMenuEditWidget* canvas, const QImage& background)
+{
+    QGraphicsScene* scene = canvas->GetScene();
+    const QRectF page = scene->sceneRect();
+    auto close = [](QRgb a, QRgb b, int tolerance) {
+        return qAbs(qRed(a) - qRed(b)) <= tolerance && qAbs(qGreen(a) - qGreen(b)) <= tolerance &&
+               qAbs(qBlue(a) - qBlue(b)) <= tolerance;
+    };
+    for (int y = 24; y < page.height() - 24; y += 12)
+        for (int x = 24; x < page.width() - 24; x += 12) {
+            bool free = true;
+            for (QGraphicsItem* item : scene->items(QRectF(x - 6, y - 6, 12, 12)))
+                free = free && (item == canvas->GetBGItem() || !item->isVisible());
+            if (!free)
+                continue;
+            const QRgb centre = background.pixel(x, y);
+            bool flat = true;
+            for (int dy = -4; dy <= 4 && flat; ++dy)
+                for (int dx = -4; dx <= 4 && flat; ++dx)
+                    flat = close(background.pixel(x + dx, y + dy), centre, 3);
+            if (flat)
+                return QPoint(x, y);
+        }
+    return QPoint(-1, -1);
+}
+
+// The canvas shows the page: its size, an item for every element, and the
+// page's background picture where nothing covers it.
+void CheckCanvasShowsPage(VKMMenuEditWidget* canvas, CKMMenuItem* page, int height)
+{
+    QCOMPARE(canvas->GetCurrentMenu(), page);
+    QCOMPARE(canvas->GetScene()->sceneRect(), QRectF(0, 0, 720, height));
+    for (CKMMenuVisibleElem* element : page->GetElements(KM_ELEM_ALL))
+        QVERIFY2(!canvas->ItemsOfElement(element).isEmpty(), qPrintable(QString::number(element->GetElemType())));
+    QImage background(page->GetBGFrame()->GetImagePath());
+    QVERIFY2(!background.isNull(), qPrintable(page->GetBGFrame()->GetImagePath()));
+    background = background.convertToFormat(QImage::Format_RGB32)
+                     .scaled(720, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const QPoint free = FreeBackgroundPoint(canvas, background);
+    QVERIFY(free.x() >= 0);
+    QGraphicsView* view = canvas->GetView();
+    const QImage shot = view->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QPoint at = view->mapFromScene(QPointF(free));
+    const QRgb seen = shot.pixel(at);
+    const QRgb expected = background.pixel(free);
+    QVERIFY2(qAbs(qRed(seen) - qRed(expected)) <= 6 && qAbs(qGreen(seen) - qGreen(expected)) <= 6 &&
+                 qAbs(qBlue(seen) - qBlue(expected)) <= 6,
+             qPrintable(QString("at %1,%2: %3 against %4")
+                            .arg(free.x())
+                            .arg(free.y())
+                            .arg(QColor(seen).name(), QColor(expected).name())));
+}
+
+// Clicks the ratio button and answers the question.
+void ClickRatio(VKMMenuEditWidget* canvas, bool yes)
+{
+    RecordingResponder responder;
+    responder.onDialog = [yes](QDialog* d) { return AnswerQuestion(d, yes, false); };
+    QTest::mouseClick(canvas->GetToolBar()->btnSwitchRatio, Qt::LeftButton);
+    QCOMPARE(responder.dialogs, QStringList{"VRichMessageBox"});
 }
 
 QPoint CellCentre(QTableWidget* table, int column)
@@ -211,6 +281,33 @@ void MenuPageDemoTest::eachTemplateClickedAndConfirmed()
         QCOMPARE(tree->selectedItems().first()->text(0), QString("Main Menu"));
         QCOMPARE(Tree()->GetSelectedPage(), main_->menuMgr()->GetMainMenu());
         QCOMPARE(int(main_->menuMgr()->GetTitlePages().size()), tree->topLevelItemCount() - 2);
+        VKMMenuEditWidget* canvas = main_->menuEditPage()->GetMenuEditWidget();
+        // New settings start at 16:9; the tour starts each template at 4:3.
+        if (main_->menuMgr()->GetDVDRatio() == DVD_RATIO_16_9)
+            ClickRatio(canvas, true);
+        QCOMPARE(main_->menuMgr()->GetDVDRatio(), DVD_RATIO_4_3);
+        CheckCanvasShowsPage(canvas, main_->menuMgr()->GetMainMenu(), 540);
+        if (QTest::currentTestFailed())
+            return;
+        // The ratio: No changes nothing, Yes gives the 16:9 page, and back.
+        ClickRatio(canvas, false);
+        QCOMPARE(main_->menuMgr()->GetDVDRatio(), DVD_RATIO_4_3);
+        QCOMPARE(canvas->GetScene()->sceneRect().height(), 540.0);
+        QVERIFY(!canvas->GetToolBar()->btnSwitchRatio->isChecked());
+        ClickRatio(canvas, true);
+        QCOMPARE(main_->menuMgr()->GetDVDRatio(), DVD_RATIO_16_9);
+        QCOMPARE(tree->selectedItems().first()->type(), int(VKMMenuStructWidget::MainMenu));
+        CheckCanvasShowsPage(canvas, main_->menuMgr()->GetMainMenu(), 404);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(gallery->item(0, c)->data(Qt::DecorationRole).value<QPixmap>().size(),
+                 QPixmap(QString::fromUtf8(main_->menuStyleMgr()->GetCurrentStyle()->thumbnail2)).size());
+        SaveScreenshot(window_, "menu-editor-wide-" + QString::number(c));
+        ClickRatio(canvas, true);
+        QCOMPARE(main_->menuMgr()->GetDVDRatio(), DVD_RATIO_4_3);
+        CheckCanvasShowsPage(canvas, main_->menuMgr()->GetMainMenu(), 540);
+        if (QTest::currentTestFailed())
+            return;
         // "Crème Brûlée" gives "creme-brulee".
         QString file;
         for (QChar ch : name.normalized(QString::NormalizationForm_D).toLower())
@@ -233,6 +330,18 @@ void MenuPageDemoTest::noMenuEmptiesTheTree()
     QCOMPARE(Tree()->GetSelectedPage(), nullptr);
     QCOMPARE(main_->outputMgr()->GetMenuMode(), 0);
     QCOMPARE(gallery->currentColumn(), noMenu);
+    // The "No Menu" view, and a tool bar that offers nothing.
+    VKMMenuEditWidget* canvas = main_->menuEditPage()->GetMenuEditWidget();
+    bool noMenuText = false;
+    for (QGraphicsItem* item : canvas->GetScene()->items())
+        noMenuText = noMenuText || item->data(VKMMenuEditWidget::kNoMenuTextKey).isValid();
+    QVERIFY(noMenuText);
+    QCOMPARE(canvas->GetCurrentMenu(), nullptr);
+    VMenuEditToolBar* tools = canvas->GetToolBar();
+    QTRY_VERIFY_WITH_TIMEOUT(!tools->btnAddText->isEnabled() && !tools->btnCustomizeBG->isEnabled() &&
+                                 !tools->btnCustomizeBGMusic->isEnabled() &&
+                                 !tools->btnCustomizeThumbnail->isEnabled(),
+                             5000);
     SaveScreenshot(window_, "menu-editor-no-menu");
     // Back to the first template for the tests that follow.
     ChooseTemplate(0, true);
