@@ -32,6 +32,14 @@ bool AnySelected(QTreeWidgetItem* entry)
     return false;
 }
 
+// Items expand only once they are in a tree.
+void ExpandSubtree(QTreeWidgetItem* entry)
+{
+    entry->setExpanded(true);
+    for (int i = 0; i < entry->childCount(); ++i)
+        ExpandSubtree(entry->child(i));
+}
+
 // Depth 0 is the entry itself, 1 its children, and so on.
 void SetIconAtDepth(QTreeWidgetItem* entry, int depth, const QIcon& icon)
 {
@@ -241,7 +249,7 @@ void VKMMenuStructWidget::Rebuild()
     for (size_t i = 0; i < pages.size(); ++i) {
         QTreeWidgetItem* entry = BuildTitlePageEntry(pages[i]);
         wMenuStructTree_->insertTopLevelItem(static_cast<int>(i) + 1, entry);
-        entry->setExpanded(true);
+        ExpandSubtree(entry);
         titleEntries_.push_back(entry);
     }
     if (!remarkEntry_) {

@@ -281,6 +281,8 @@ void MenuPageDemoTest::eachTemplateClickedAndConfirmed()
         QCOMPARE(tree->selectedItems().first()->text(0), QString("Main Menu"));
         QCOMPARE(Tree()->GetSelectedPage(), main_->menuMgr()->GetMainMenu());
         QCOMPARE(int(main_->menuMgr()->GetTitlePages().size()), tree->topLevelItemCount() - 2);
+        for (QTreeWidgetItemIterator it(tree); *it; ++it)
+            QVERIFY((*it)->childCount() == 0 || (*it)->isExpanded());
         VKMMenuEditWidget* canvas = main_->menuEditPage()->GetMenuEditWidget();
         // New settings start at 16:9; the tour starts each template at 4:3.
         if (main_->menuMgr()->GetDVDRatio() == DVD_RATIO_16_9)
