@@ -88,6 +88,16 @@ void VKMMenuStyleWidget::wheelEvent(QWheelEvent* e)
     QTableWidget::wheelEvent(e);
 }
 
+void VKMMenuStyleWidget::changeEvent(QEvent* e)
+{
+    // Template names are data; only the last entry's text is ours.
+    if (e->type() == QEvent::LanguageChange && columnCount() > 0)
+        if (QTableWidgetItem* last = item(0, columnCount() - 1))
+            if (!static_cast<VKMMenuStyleItem*>(last)->HasGuid())
+                last->setText(tr("No Menu"));
+    QTableWidget::changeEvent(e);
+}
+
 void VKMMenuStyleWidget::slot_refreshStyleList(SinglePatternIDList_t styles)
 {
     clear();

@@ -53,6 +53,7 @@ public slots:
 protected:
     void showEvent(QShowEvent* e) override;
     void wheelEvent(QWheelEvent* e) override;
+    void changeEvent(QEvent* e) override;
 
 private:
     void UpdateSelection();

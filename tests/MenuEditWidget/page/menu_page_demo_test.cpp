@@ -5,6 +5,7 @@
 #include "KMMainWindow.h"
 #include "QtSingleApplication.h"
 #include "RecordingResponder.h"
+#include "VKMFontDlg.h"
 #include "VKMLabelButton.h"
 #include "VKMMenuBGItem.h"
 #include "VKMMenuEditScene.h"
@@ -186,6 +187,7 @@ private slots:
     void structureChangeReselectsItsTitlePage();
     void createChaptersAsksForTheSelectedTitle();
     void playbackPreferenceReachesTheOutputManager();
+    void focusElsewhereHidesTheFontPanel();
 
 private:
     void ChooseTemplate(int column, bool yes);
@@ -523,6 +525,24 @@ void MenuPageDemoTest::playbackPreferenceReachesTheOutputManager()
     QCOMPARE(output->GetPlaybackStart(), 1);
     QCOMPARE(output->GetPlayMode(), 2);
     QCOMPARE(output->GetOptimizeMode(), 1);
+}
+
+void MenuPageDemoTest::focusElsewhereHidesTheFontPanel()
+{
+    VKMMenuEditWidget* canvas = main_->menuEditPage()->GetMenuEditWidget();
+    QWidget* panel = canvas->GetFontPanel();
+    QTreeWidget* tree = Tree()->tree();
+    QTreeWidgetItem* mainEntry = FindEntry(tree, VKMMenuStructWidget::MainMenu);
+    canvas->setFocus();
+    panel->show();
+    QVERIFY(panel->isVisible());
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(mainEntry).center());
+    QTRY_VERIFY(!panel->isVisible());
+    // Leaving the menu step hides it too.
+    panel->show();
+    QTest::mouseClick(main_->pageButton(0), Qt::LeftButton);
+    QVERIFY(!panel->isVisible());
+    QTest::mouseClick(main_->pageButton(1), Qt::LeftButton);
 }
 
 namespace {
