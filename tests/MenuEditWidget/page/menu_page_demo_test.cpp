@@ -243,6 +243,9 @@ void MenuPageDemoTest::ChooseTemplate(int column, bool yes)
 
 void MenuPageDemoTest::galleryReadsTheShippedTemplates()
 {
+    // From start-up the output manager has the menu level the tree shows
+    // (it was given the output manager before the menu manager).
+    QCOMPARE(main_->outputMgr()->GetMenuMode(), main_->menuMgr()->IsChapterPageEnabled() ? 2 : 1);
     VKMMenuStyleWidget* gallery = Gallery();
     QStringList names;
     for (int c = 0; c < gallery->columnCount(); ++c)
