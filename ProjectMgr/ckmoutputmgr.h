@@ -55,10 +55,13 @@ public:
     int GetOutputBitrate() const { return bitrate_; }
     int GetDVDRatio() const { return ratio_; }
     int GetPlaybackStart() const { return playbackStart_; }
+    void SetPlaybackStart(int start) { playbackStart_ = start; }
     void SetMenuMode(int mode) { menuMode_ = mode; }
     int GetMenuMode() const { return menuMode_; }
     int GetPlayMode() const { return playMode_; }
+    void SetPlayMode(int mode) { playMode_ = mode; }
     int GetOptimizeMode() const { return optimizeMode_; }
+    void SetOptimizeMode(int mode) { optimizeMode_ = mode; }
     void SetBurnSpeed(int speed) { burnSpeed_ = speed; }
     int GetBurnSpeed() const { return burnSpeed_; }
     QString GetProjectXmlPath() const { return projectFile_.Path(); }

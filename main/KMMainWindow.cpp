@@ -408,6 +408,17 @@ void KMMainWindow::createPages()
             &CKMMenuMgr::slot_queryEnableMenuState);
     connect(menuStyleMgr_, QOverload<SinglePatternID*>::of(&CKMMenuStyleMgr::signal_MenuStyleChanged), gallery,
             &VKMMenuStyleWidget::slot_MenuStyleChanged);
+    connect(menuStyleMgr_, &CKMMenuStyleMgr::signal_refreshStyleList, gallery,
+            &VKMMenuStyleWidget::slot_refreshStyleList);
+    connect(menuMgr_, &CKMMenuMgr::signal_DVDRatioChanged, gallery, &VKMMenuStyleWidget::slot_DVDRatioChanged);
+    gallery->slot_SetDVDRatio(menuMgr_->GetDVDRatio());
+    // The style lists are filled during the emit (same thread, direct).
+    connect(menuEditPage_, &VKMMenuEditPageWidget::signal_querySwitchBtnStyleList, menuStyleMgr_,
+            [this](CKMSwithBtnStyleList_t& list, e_ButtonFunction function) {
+                menuStyleMgr_->slot_querySwitchBtnStyleList(list, function);
+            });
+    connect(menuEditPage_, &VKMMenuEditPageWidget::signal_queryThumbnailBtnStyleList, menuStyleMgr_,
+            &CKMMenuStyleMgr::slot_queryThumbnailBtnStyleList);
 
     previewPage_ = new VKMDVDPreviewPageWidget(this);
     previewPage_->SetAVManager(mediaManager_);

@@ -74,6 +74,8 @@ public:
     QAction* addFilesAction() const { return actAddFiles_; }
     VKMPreferenceDlg* preferenceDialog() const { return preferenceDlg_; }
     VKMSourcePageWidget* sourcePage() const { return sourcePage_; }
+    VKMMenuEditPageWidget* menuEditPage() const { return menuEditPage_; }
+    VKMPlayBackSettingDlg* playBackSettingDialog() const { return playBackDlg_; }
     VKMBurnSettingDlg* burnSettingDialog() const { return burnSettingDlg_; }
     CBurnDeviceMonitor* deviceMonitor() const { return deviceMonitor_; }
     IAVConverter* converter() const { return converter_; }

@@ -70,6 +70,19 @@ ffmpeg -nostdin -loglevel error -y -framerate 12 -i "$work/spin-%02d.png" \
   -filter_complex "split[a][b];[a]palettegen=reserve_transparent=1[p];[b][p]paletteuse" \
   -loop 0 "$out/waiting.gif"
 
+# Menu page: structure-tree and tool-button glyphs, gallery cell grounds.
+for g in main-menu title-page title-node chapter-page chapter-node remark-page; do
+  render "$src/menupage/$g.svg" "$out/menu-$g.png" 16 16 -e "s/@FG@/$muted/g"
+done
+for g in two-level three-level create-chapter playback; do
+  for state in normal:$muted hover:$bright checked:$accent disabled:$dim; do
+    name=${state%%:*} colour=${state#*:}
+    render "$src/menupage/$g.svg" "$out/menu-$g-$name.png" 18 18 -e "s/@FG@/$colour/g"
+  done
+done
+render "$src/menupage/cell-normal.svg" "$out/menu-cell-normal.png" 88 64
+render "$src/menupage/cell-selected.svg" "$out/menu-cell-selected.png" 88 64
+
 cp "$src/skin.css" "$out/skin.css"
 # Pictures kept as they are (drawn elsewhere or plain fills) join the skin too.
 for f in "$src"/*.png; do [ -e "$f" ] && cp "$f" "$out/"; done
