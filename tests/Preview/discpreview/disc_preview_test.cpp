@@ -133,6 +133,7 @@ private slots:
     void titleEndFollowsThePlaybackMode_data();
     void titleEndFollowsThePlaybackMode();
     void hidingWhileTheOwnerSaysNoKeepsPlaying();
+    void aTitleWhoseFileVanishedStillEnds();
     void cleanupTestCase();
 
 private:
@@ -506,6 +507,25 @@ void DiscPreviewTest::hidingWhileTheOwnerSaysNoKeepsPlaying()
     page_->hide();
     QTest::qWait(300);
     QVERIFY(Player()->IsStopped());
+}
+
+void DiscPreviewTest::aTitleWhoseFileVanishedStillEnds()
+{
+    QString yellow = Colour("yellow", 2);
+    QVERIFY(QFile::rename(yellow, yellow + ".gone"));
+    auto output = Output(1, 1);
+    page_->SetOutputMgr(output.get());
+    ShowPage();
+    QTRY_COMPARE_WITH_TIMEOUT(Player()->GetMode(), int(KM_PREVIEW_TITLE), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(Frame()->GetRunState() == KM_PLAYER_PLAYING, 10000);
+    Frame()->Seek(static_cast<uint32_t>(Frame()->GetDuration().GetMilliseconds() - 300));
+    Frame()->Play();
+    // Title 2 cannot play; the step after it (the menu, in this mode) follows.
+    QTRY_COMPARE_WITH_TIMEOUT(Player()->GetMode(), int(KM_PREVIEW_MAIN), 20000);
+    page_->hide();
+    QTRY_VERIFY_WITH_TIMEOUT(Player()->IsStopped(), 5000);
+    page_->SetOutputMgr(output_.get());
+    QVERIFY(QFile::rename(yellow + ".gone", yellow));
 }
 
 QTEST_MAIN(DiscPreviewTest)
