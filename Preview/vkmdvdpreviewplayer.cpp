@@ -50,6 +50,8 @@ QPushButton* Button(QWidget* parent, const char* name, int w, int h)
 VKMDVDPreviewPlayer::VKMDVDPreviewPlayer(QWidget* parent) : QWidget(parent)
 {
     BuildForm();
+    // No second window here: the primary output shows the processed picture.
+    frmPlayer_->SetShowResult(true);
     seekTimer_ = new QTimer(this);
     seekTimer_->setInterval(kSeekDelayMs);
     connect(seekTimer_, &QTimer::timeout, this, &VKMDVDPreviewPlayer::slot_OnCheckPlaySliderTimerTrigger);

@@ -17,6 +17,7 @@
 #include "dravik.h"
 #include "dvdpattern.h"
 #include "kmdvdpreviewnavigation.h"
+#include "ikmvideoeditinfo.h"
 #include "kmplayertypes.h"
 #include "mastrel.h"
 #include "released.h"
@@ -134,6 +135,7 @@ private slots:
     void titleEndFollowsThePlaybackMode();
     void hidingWhileTheOwnerSaysNoKeepsPlaying();
     void aTitleWhoseFileVanishedStillEnds();
+    void editsOfATitleShowOnce();
     void cleanupTestCase();
 
 private:
@@ -526,6 +528,51 @@ void DiscPreviewTest::aTitleWhoseFileVanishedStillEnds()
     QTRY_VERIFY_WITH_TIMEOUT(Player()->IsStopped(), 5000);
     page_->SetOutputMgr(output_.get());
     QVERIFY(QFile::rename(yellow + ".gone", yellow));
+}
+
+// Runs last: it adds a third title.
+void DiscPreviewTest::editsOfATitleShowOnce()
+{
+    std::string split = Folder() + "/split.mkv";
+    testsupport::RunShell("ffmpeg -nostdin -v error -y -f lavfi -i "
+                          "'color=c=red:size=320x240:rate=25:duration=2,drawbox=x=160:y=0:w=160:h=240:color=blue:t=fill'"
+                          " -pix_fmt yuv420p -g 12 " + testsupport::ShellQuote(split));
+    sources_->slot_createTitle();
+    QSignalSpy done(sources_.get(), &CKMMediaSrcMgr::signal_OnAllFilesImportFinished);
+    sources_->slot_ImportMediaFiles(QStringList{Q(split)}, 2);
+    QVERIFY(done.wait(300000));
+    CKMTitleItem* third = project_->GetTitleAt(2);
+    QVERIFY(third && third->GetSourceCount() == 1);
+    auto* edit = static_cast<IKMVideoEditInfo*>(third->GetSource(0)->QueryInterface("KM_VIDEOEDITINFO_INTERFACE"));
+    QVERIFY(edit);
+    edit->SetFilterIndex(3);   // gray
+    edit->SetMirror(true);
+
+    auto output = Output(1, 1);
+    page_->SetOutputMgr(output.get());
+    ShowPage();
+    for (int title = 0; title < 2; ++title) {
+        QTRY_VERIFY_WITH_TIMEOUT(Player()->GetTitleIndex() == title && Frame()->GetRunState() == KM_PLAYER_PLAYING,
+                                 15000);
+        Frame()->Seek(static_cast<uint32_t>(Frame()->GetDuration().GetMilliseconds() - 300));
+        Frame()->Play();
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(Player()->GetTitleIndex(), 2, 15000);
+    // Gray, and mirrored once: blue's gray on the left, red's on the right.
+    auto grayAndMirrored = [&] {
+        QImage s = Surface(Frame());
+        QRect f = Frame()->GetFrameRect();
+        if (s.isNull() || f.width() < 10)
+            return false;
+        QRgb left = s.pixel(f.left() + f.width() / 4, f.center().y());
+        QRgb right = s.pixel(f.left() + f.width() * 3 / 4, f.center().y());
+        auto gray = [](QRgb c) { return std::abs(qRed(c) - qGreen(c)) < 20 && std::abs(qGreen(c) - qBlue(c)) < 20; };
+        return gray(left) && gray(right) && qGreen(left) + 20 < qGreen(right);
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(grayAndMirrored(), 15000);
+    page_->hide();
+    QTRY_VERIFY_WITH_TIMEOUT(Player()->IsStopped(), 5000);
+    page_->SetOutputMgr(output_.get());
 }
 
 QTEST_MAIN(DiscPreviewTest)
