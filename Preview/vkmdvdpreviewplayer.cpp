@@ -761,9 +761,11 @@ void VKMDVDPreviewPlayer::slot_OnUpdatePlayerTime()
         position = seekTime_.GetMilliseconds();
     else
         position = frmPlayer_->GetPositionMs() - startMs;
+    // The threshold compares with where the player is, not with the drag
+    // target shown meanwhile, or the pending seek would never be needed.
+    positionMs_ = static_cast<uint32_t>(std::max(0, position));
     if (seekTimer_->isActive())
         position = TargetMs(dragValue_);
-    positionMs_ = static_cast<uint32_t>(std::max(0, position));
     if (!seekTimer_->isActive()) {
         // A media without length keeps the slider at its start.
         int value = seconds > 0.0 ? static_cast<int>(std::trunc(sldPlayer_->maximum() * position / 1000.0 / seconds)) : 0;

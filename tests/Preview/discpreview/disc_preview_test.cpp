@@ -25,6 +25,7 @@
 #include "vindel.h"
 #include "vkmdvdpreviewplayer.h"
 #include "vkmframeplayer.h"
+#include "vplayerslider.h"
 
 #include <QApplication>
 #include <QFile>
@@ -135,6 +136,7 @@ private slots:
     void titleEndFollowsThePlaybackMode();
     void hidingWhileTheOwnerSaysNoKeepsPlaying();
     void aTitleWhoseFileVanishedStillEnds();
+    void volumeAndPositionControls();
     void editsOfATitleShowOnce();
     void cleanupTestCase();
 
@@ -528,6 +530,57 @@ void DiscPreviewTest::aTitleWhoseFileVanishedStillEnds()
     QTRY_VERIFY_WITH_TIMEOUT(Player()->IsStopped(), 5000);
     page_->SetOutputMgr(output_.get());
     QVERIFY(QFile::rename(yellow + ".gone", yellow));
+}
+
+void DiscPreviewTest::volumeAndPositionControls()
+{
+    auto output = Output(0, 1);
+    page_->SetOutputMgr(output.get());
+    ShowPage();
+    QTRY_VERIFY_WITH_TIMEOUT(Player()->GetMode() == KM_PREVIEW_TITLE && Frame()->GetRunState() == KM_PLAYER_PLAYING,
+                             20000);
+    auto* volume = Player()->findChild<VPlayerSlider*>("sldVolume");
+    auto* position = Player()->findChild<VPlayerSlider*>("sldPlayer");
+    QVERIFY(volume && position);
+    QCOMPARE(position->maximum(), 2000);
+    QVERIFY(!position->IsWheelEnabled());
+    // Mute remembers the level and gives it back.
+    volume->setValue(250);
+    QCOMPARE(Frame()->GetVolume(), 250);
+    QTest::mouseClick(Btn("btnVolume"), Qt::LeftButton);
+    QVERIFY(Btn("btnVolume")->isChecked());
+    QCOMPARE(volume->value(), 0);
+    QCOMPARE(Frame()->GetVolume(), 0);
+    QTest::qWait(300);
+    QVERIFY(Btn("btnVolume")->isChecked());
+    QTest::mouseClick(Btn("btnVolume"), Qt::LeftButton);
+    QVERIFY(!Btn("btnVolume")->isChecked());
+    QCOMPARE(volume->value(), 250);
+    QCOMPARE(Frame()->GetVolume(), 250);
+
+    // A drag by less than the threshold does not seek; a longer one does.
+    QTest::mouseClick(Btn("btnPlay"), Qt::LeftButton);   // pause
+    QTRY_COMPARE_WITH_TIMEOUT(Frame()->GetRunState(), int(KM_PLAYER_PAUSED), 5000);
+    QTest::qWait(300);
+    QVERIFY(position->GetHandleRatio() > 0.0);
+    int here = Frame()->GetPositionMs();
+    // The threshold in slider steps: ratio x 2000 x 0.125, here a few steps.
+    int steps = static_cast<int>(position->GetHandleRatio() * 2000 * 0.125);
+    int value = static_cast<int>(2000.0 * here / 6000.0);
+    Player()->on_sldPlayer_sliderMoved(std::max(0, value - steps / 2));
+    QTest::qWait(400);
+    QCOMPARE(Frame()->GetPositionMs(), here);
+    Player()->on_sldPlayer_sliderMoved(1500);
+    // A tick between the drag and the seek timer must not swallow the seek.
+    QTest::qWait(40);
+    Player()->slot_OnUpdatePlayerTime();
+    QTRY_VERIFY_WITH_TIMEOUT(std::abs(Frame()->GetPositionMs() - 4500) < 100, 5000);
+    QCOMPARE(Frame()->GetRunState(), int(KM_PLAYER_PAUSED));
+    QTRY_VERIFY_WITH_TIMEOUT(std::abs(position->value() - 1500) < 20, 5000);
+    QVERIFY(Looks(Centre(Frame()), 0, 0, 255));
+    page_->hide();
+    QTRY_VERIFY_WITH_TIMEOUT(Player()->IsStopped(), 5000);
+    page_->SetOutputMgr(output_.get());
 }
 
 // Runs last: it adds a third title.
