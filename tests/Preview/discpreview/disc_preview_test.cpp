@@ -539,6 +539,16 @@ void DiscPreviewTest::volumeAndPositionControls()
     ShowPage();
     QTRY_VERIFY_WITH_TIMEOUT(Player()->GetMode() == KM_PREVIEW_TITLE && Frame()->GetRunState() == KM_PLAYER_PLAYING,
                              20000);
+    // Resizing while a title plays relays the picture out without a stall.
+    for (QSize size : {QSize(900, 640), QSize(700, 520), QSize(760, 560)}) {
+        page_->resize(size);
+        QTRY_VERIFY_WITH_TIMEOUT(Frame()->GetFrameRect().right() < Frame()->width(), 5000);
+        QVERIFY(Frame()->GetFrameRect().width() > 300);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(Looks(Centre(Frame()), 255, 0, 0) || Looks(Centre(Frame()), 0, 255, 0) ||
+                                 Looks(Centre(Frame()), 0, 0, 255),
+                             10000);
+    QCOMPARE(Frame()->GetRunState(), int(KM_PLAYER_PLAYING));
     auto* volume = Player()->findChild<VPlayerSlider*>("sldVolume");
     auto* position = Player()->findChild<VPlayerSlider*>("sldPlayer");
     QVERIFY(volume && position);
