@@ -43,6 +43,14 @@ for g in background text music thumbnail ratio; do
   done
 done
 
+# Disc preview transport and remote-control glyphs.
+for g in play pause stop prev next volume mute discmenu enter up down left right; do
+  for state in normal:$muted hover:$bright pressed:$accent disabled:$dim; do
+    name=${state%%:*} colour=${state#*:}
+    render "$src/preview/$g.svg" "$out/pv-$g-$name.png" 24 24 -e "s/@FG@/$colour/g"
+  done
+done
+
 # Logo and application icon, several sizes in one ".ico".
 for s in 16 24 28 32 48 64 128; do render "$src/art/logo.svg" "$work/logo-$s.png" "$s" "$s"; done
 convert "$work"/logo-{16,24,32,48,64,128}.png "$out/logo.ico"

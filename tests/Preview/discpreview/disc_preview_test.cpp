@@ -1,0 +1,642 @@
+// The disc preview over a project built through the real model: title 1 of
+// three 2 s chapters (red, green, blue), title 2 yellow, a shipped template
+// with chapter menus. The page plays with the real players; sound goes to the
+// null sink; pictures are read back from the player's surface.
+#include "VKMDVDPreviewPageWidget.h"
+#include "cappsetting.h"
+#include "ckmavbasegrappic.h"
+#include "ckmmediasrcmgr.h"
+#include "ckmmenubutton.h"
+#include "ckmmenuitem.h"
+#include "ckmmenumgr.h"
+#include "ckmmenumovie.h"
+#include "ckmmenustylemgr.h"
+#include "ckmoutputmgr.h"
+#include "ckmprojectdata.h"
+#include "ckmtitleitem.h"
+#include "dravik.h"
+#include "dvdpattern.h"
+#include "kmdvdpreviewnavigation.h"
+#include "ikmvideoeditinfo.h"
+#include "kmplayertypes.h"
+#include "mastrel.h"
+#include "released.h"
+#include "test_environment.h"
+#include "vindel.h"
+#include "vkmdvdpreviewplayer.h"
+#include "vkmframeplayer.h"
+#include "vplayerslider.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QResource>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+
+using namespace KMDVDPreviewNavigation;
+
+namespace {
+
+QString Q(const std::string& s)
+{
+    return QString::fromStdString(s);
+}
+
+std::string Folder()
+{
+    static std::string folder = testsupport::MakeTempDir("preview");
+    return folder;
+}
+
+// A clip of one colour. Without sound its length is exactly its pictures',
+// so chapters start on a picture.
+QString Colour(const char* name, double seconds)
+{
+    std::string path = Folder() + "/" + name + ".mkv";
+    if (!testsupport::PathExists(path))
+        testsupport::RunShell("ffmpeg -nostdin -v error -y -f lavfi -i 'color=c=" + std::string(name) +
+                              ":size=320x240:rate=25:duration=" + std::to_string(seconds) +
+                              "' -pix_fmt yuv420p -g 12 " + testsupport::ShellQuote(path));
+    return Q(path);
+}
+
+QImage Surface(VKMFramePlayer* frame)
+{
+    QImage image;
+    uint32_t paints = 0;
+    if (!VindelCopySurface(static_cast<uintptr_t>(frame->winId()), &image, &paints))
+        return QImage();
+    return image.convertToFormat(QImage::Format_ARGB32);
+}
+
+// Mean colour distance between the surface and a reference picture of the
+// menu over a menu rectangle, sampled every 3 menu pixels.
+double Difference(const QImage& surface, const QImage& reference, const QRect& area, const QRect& frame,
+                  const QSize& menu)
+{
+    double sum = 0;
+    int n = 0;
+    for (int y = area.top() + 1; y < area.bottom(); y += 3)
+        for (int x = area.left() + 1; x < area.right(); x += 3) {
+            int wx = frame.left() + x * (frame.width()) / menu.width();
+            int wy = frame.top() + y * (frame.height()) / menu.height();
+            if (!surface.rect().contains(wx, wy) || !reference.rect().contains(x, y))
+                continue;
+            QRgb a = surface.pixel(wx, wy), b = reference.pixel(x, y);
+            sum += (std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b))) / 3.0;
+            ++n;
+        }
+    return n ? sum / n : 0;
+}
+
+QRgb Centre(VKMFramePlayer* frame)
+{
+    QImage s = Surface(frame);
+    QPoint c = frame->GetFrameRect().center();
+    return s.isNull() || !s.rect().contains(c) ? 0 : s.pixel(c);
+}
+
+bool Looks(QRgb c, int r, int g, int b)
+{
+    return std::abs(qRed(c) - r) < 60 && std::abs(qGreen(c) - g) < 60 && std::abs(qBlue(c) - b) < 60;
+}
+
+void Send(QWidget* w, QEvent::Type type, const QPoint& at)
+{
+    Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent e(type, at, w->mapToGlobal(at), button, type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                  Qt::NoModifier);
+    QApplication::sendEvent(w, &e);
+}
+
+// With DVDSTUDIO_SCREENSHOT_DIR set (tools/demo/disc-preview.sh), the page
+// as a user sees it at the moments that show the preview's work.
+void Shot(QWidget* page, const char* name)
+{
+    const char* dir = getenv("DVDSTUDIO_SCREENSHOT_DIR");
+    if (!dir || !*dir)
+        return;
+    QTest::qWait(400);
+    page->window()->grab().save(QString::fromUtf8(dir) + "/" + name + ".png");
+}
+
+} // namespace
+
+class DiscPreviewTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void menusHighlightAndPlayChapters();
+    void titleEndFollowsThePlaybackMode_data();
+    void titleEndFollowsThePlaybackMode();
+    void hidingWhileTheOwnerSaysNoKeepsPlaying();
+    void aTitleWhoseFileVanishedStillEnds();
+    void volumeAndPositionControls();
+    void editsOfATitleShowOnce();
+    void cleanupTestCase();
+
+private:
+    std::unique_ptr<CKMOutputMgr> Output(int playMode, int start);
+    void ShowPage();
+    VKMDVDPreviewPlayer* Player() { return page_->Player(); }
+    VKMFramePlayer* Frame() { return page_->Player()->FramePlayer(); }
+    QPushButton* Btn(const char* name) { return Player()->findChild<QPushButton*>(name); }
+    // The reference picture of a page: its loop timeline, grabbed apart.
+    QImage Grab(CKMMenuItem* page);
+    void Hover(int index);
+    void Press(int index);
+    int Highlighted();
+    int IndexOf(int function);
+
+    testsupport::Released<IAVManager> media_;
+    std::unique_ptr<AVBased::IMastrel, testsupport::Releaser> engine_;
+    CAppSetting settings_;
+    std::unique_ptr<CKMProjectData> project_;
+    std::unique_ptr<CKMMediaSrcMgr> sources_;
+    std::unique_ptr<CKMMenuStyleMgr> styles_;
+    std::unique_ptr<CKMMenuMgr> menus_;
+    std::unique_ptr<CKMOutputMgr> output_;
+    std::unique_ptr<VKMDVDPreviewPageWidget> page_;
+    bool allow_ = true;
+};
+
+void DiscPreviewTest::initTestCase()
+{
+    setenv("VINDEL_AUDIO", "null", 1);
+    // The program's own look, as the main window has it.
+    if (QResource::registerResource(Q(testsupport::ProgramFolder() + "/skin.rcc"))) {
+        QFile css(":/skin.css");
+        if (css.open(QIODevice::ReadOnly))
+            qApp->setStyleSheet(QString::fromUtf8(css.readAll()));
+    }
+    media_.reset(CreateAVManager((testsupport::ProgramFolder() + "/").c_str(), 0));
+    QVERIFY(media_);
+    engine_.reset(static_cast<AVBased::IMastrel*>(media_->QueryModule("IVantor")));
+    QVERIFY(engine_);
+    auto* pattern = static_cast<AVBased::IDVDPattern*>(engine_->GetInterface("DiscPatternTemplate"));
+    QVERIFY(pattern);
+
+    project_ = std::make_unique<CKMProjectData>();
+    project_->SetAVManager(media_.get());
+    sources_ = std::make_unique<CKMMediaSrcMgr>();
+    sources_->SetProjectData(project_.get());
+    sources_->SetAVManager(media_.get());
+    sources_->SetBlackBG4x3Path(":/blackbg4x3.png");
+    sources_->SetBlackBG16x9Path(":/blackbg16x9.png");
+
+    settings_.dvdDisplayRatio = 0;
+    settings_.enableInstructionMenu = false;
+    styles_ = std::make_unique<CKMMenuStyleMgr>();
+    styles_->SetPatternInterface(pattern);
+    styles_->SetSettings(&settings_);
+    styles_->LoadStyles(Q(testsupport::ProgramFolder() + "/StandardTemplates"));
+    menus_ = std::make_unique<CKMMenuMgr>();
+    menus_->SetMenuStyleMgr(styles_.get());
+    menus_->SetProjectData(project_.get());
+    menus_->SetAVManager(media_.get());
+    menus_->SetSettings(&settings_);
+    connect(styles_.get(), QOverload<>::of(&CKMMenuStyleMgr::signal_MenuStyleChanged), menus_.get(),
+            &CKMMenuMgr::slot_MenuStyleChanged);
+    connect(sources_.get(), &CKMMediaSrcMgr::signal_TitleAdded, menus_.get(), &CKMMenuMgr::slot_TitleAdded);
+    connect(sources_.get(), &CKMMediaSrcMgr::signal_TitleContentChanged, menus_.get(),
+            &CKMMenuMgr::slot_TitleContentChanged);
+    connect(sources_.get(), &CKMMediaSrcMgr::signal_TitleChapterChanged, menus_.get(),
+            &CKMMenuMgr::slot_TitleChapterChanged);
+    if (SinglePatternID* current = styles_->GetCurrentStyle())
+        styles_->SelectStyle(*current);
+    menus_->InitFromSettings();
+    QVERIFY(!menus_->IsMenuDisabled());
+
+    sources_->slot_createTitle();
+    sources_->slot_createTitle();
+    // One file at a time, so the chapters keep this order.
+    for (auto [name, title] : {std::make_pair("red", 0), std::make_pair("lime", 0), std::make_pair("blue", 0),
+                               std::make_pair("yellow", 1)}) {
+        QSignalSpy done(sources_.get(), &CKMMediaSrcMgr::signal_OnAllFilesImportFinished);
+        sources_->slot_ImportMediaFiles(QStringList{Colour(name, 2)}, title);
+        QVERIFY(done.wait(300000));
+    }
+    for (CKMTitleItem* title : project_->GetTitleList()) {
+        title->SetChapterMode(0);
+        title->RegenerateChapters();
+        menus_->slot_TitleChapterChanged(title->GetName());
+    }
+    QCOMPARE(project_->GetTitleAt(0)->GetChapterCount(), 3);
+    QCOMPARE(project_->GetTitleAt(1)->GetChapterCount(), 1);
+    QCOMPARE(project_->GetTitleAt(0)->GetChapterAt(2)->GetStartTime().GetMilliseconds(), 4000);
+
+    output_ = Output(0, 0);
+    page_ = std::make_unique<VKMDVDPreviewPageWidget>();
+    page_->resize(760, 560);
+    page_->SetAVManager(media_.get());
+    page_->SetProject(project_.get());
+    page_->SetMenuMgr(menus_.get());
+    page_->SetOutputMgr(output_.get());
+    connect(page_.get(), &VKMDVDPreviewPageWidget::signal_BeforeHideShowEvent, this,
+            [this](bool& allowed) { allowed = allow_; });
+}
+
+void DiscPreviewTest::cleanupTestCase()
+{
+    page_.reset();
+    output_.reset();
+    menus_.reset();
+    styles_.reset();
+    sources_.reset();
+    project_.reset();
+}
+
+std::unique_ptr<CKMOutputMgr> DiscPreviewTest::Output(int playMode, int start)
+{
+    settings_.dvdPlayMode = playMode;
+    settings_.dvdStartMenu = start;
+    settings_.dvdOptimizeMode = 1;
+    auto output = std::make_unique<CKMOutputMgr>(&settings_);
+    output->SetProjectData(project_.get());
+    output->SetAVManager(media_.get());
+    output->SetMenuMgr(menus_.get());
+    output->SetMenuMode(2);
+    return output;
+}
+
+void DiscPreviewTest::ShowPage()
+{
+    allow_ = true;
+    page_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(page_.get()));
+    QApplication::setActiveWindow(page_.get());
+}
+
+QImage DiscPreviewTest::Grab(CKMMenuItem* page)
+{
+    CKMMenuMovie loop;
+    loop.SetAVManager(media_.get());
+    loop.SetFilePath(page->GetLoopTimelinePath());
+    if (!loop.OpenPlaySource())
+        return QImage();
+    std::string path = Folder() + "/grab.png";
+    CKMAVBaseGrapPic grab(loop.GetPlaySource(), 500, false);
+    if (!grab.SaveImage(path.c_str(), 5, 720, page->GetCanvasHeight()))
+        return QImage();
+    return QImage(Q(path)).convertToFormat(QImage::Format_ARGB32);
+}
+
+void DiscPreviewTest::Hover(int index)
+{
+    CKMMenuButton* b = Player()->GetButtons().list.at(static_cast<size_t>(index));
+    QSize menu(720, Player()->GetCurrentPage()->GetCanvasHeight());
+    Send(Frame(), QEvent::MouseMove, MenuCentreToWidget(b->GetRect(), Frame()->GetFrameRect(), menu));
+}
+
+void DiscPreviewTest::Press(int index)
+{
+    CKMMenuButton* b = Player()->GetButtons().list.at(static_cast<size_t>(index));
+    QSize menu(720, Player()->GetCurrentPage()->GetCanvasHeight());
+    QPoint at = MenuCentreToWidget(b->GetRect(), Frame()->GetFrameRect(), menu);
+    Send(Frame(), QEvent::MouseMove, at);
+    Send(Frame(), QEvent::MouseButtonPress, at);
+    Send(Frame(), QEvent::MouseButtonRelease, at);
+}
+
+int DiscPreviewTest::IndexOf(int function)
+{
+    const auto& list = Player()->GetButtons().list;
+    for (size_t i = 0; i < list.size(); ++i)
+        if (list[i]->GetButtonFunction() == function)
+            return static_cast<int>(i);
+    return -1;
+}
+
+int DiscPreviewTest::Highlighted()
+{
+    const auto& list = Player()->GetButtons().list;
+    auto at = std::find(list.begin(), list.end(), Player()->GetHighlighted());
+    return at == list.end() ? -1 : static_cast<int>(at - list.begin());
+}
+
+void DiscPreviewTest::menusHighlightAndPlayChapters()
+{
+    page_->SetOutputMgr(output_.get());
+    ShowPage();
+    QTRY_COMPARE_WITH_TIMEOUT(Player()->GetMode(), int(KM_PREVIEW_MAIN), 20000);
+    CKMMenuItem* main = menus_->GetMainMenu();
+    const QSize menu(720, main->GetCanvasHeight());
+    const KMPageButtons& buttons = Player()->GetButtons();
+    QVERIFY(buttons.Total() >= 2);
+    // The loop starts with the first button highlighted.
+    QTRY_COMPARE_WITH_TIMEOUT(Highlighted(), 0, 10000);
+
+    // The picture is the page's loop timeline, the highlight over its button.
+    QImage reference = Grab(main);
+    QVERIFY(!reference.isNull());
+    auto pictureIsTheMenu = [&](int highlighted) {
+        QImage s = Surface(Frame());
+        if (s.isNull())
+            return false;
+        QRect frame = Frame()->GetFrameRect();
+        QRect lit = buttons.list[size_t(highlighted)]->GetRect();
+        if (Difference(s, reference, lit, frame, menu) < 8)
+            return false;
+        for (int i = 0; i < buttons.Total(); ++i)
+            if (i != highlighted && Difference(s, reference, buttons.list[size_t(i)]->GetRect(), frame, menu) > 12)
+                return false;
+        return Difference(s, reference, QRect(0, 0, 720, 60), frame, menu) < 12;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(pictureIsTheMenu(0), 10000);
+
+    // The mouse highlights the button under it.
+    for (int i = buttons.Total() - 1; i >= 0; --i) {
+        Hover(i);
+        QCOMPARE(Highlighted(), i);
+        QTRY_VERIFY_WITH_TIMEOUT(pictureIsTheMenu(i), 10000);
+    }
+    // A move outside every button keeps the highlight.
+    Send(Frame(), QEvent::MouseMove, Frame()->GetFrameRect().topLeft() + QPoint(2, 2));
+    QCOMPARE(Highlighted(), 0);
+
+    // The remote arrows, as keys.
+    struct Keys {
+        const char* name;
+        std::vector<Qt::Key> keys;
+        int expected;
+    } table[] = {{"right", {Qt::Key_Right}, 1},
+                 {"right stops at the last", {Qt::Key_Right, Qt::Key_Right, Qt::Key_Right, Qt::Key_Right}, buttons.Total() - 1},
+                 {"right then left", {Qt::Key_Right, Qt::Key_Left}, 0},
+                 {"down", {Qt::Key_Down}, 1},
+                 {"down then up", {Qt::Key_Down, Qt::Key_Up}, 0},
+                 {"left at the first stays", {Qt::Key_Left}, 0}};
+    for (const Keys& row : table) {
+        Hover(0);
+        for (Qt::Key key : row.keys) {
+            QTest::qWait(300);   // the arrows follow the highlight on the next tick
+            QTest::keyClick(page_.get(), key);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(Highlighted(), row.expected, 5000);
+        QTRY_VERIFY2_WITH_TIMEOUT(pictureIsTheMenu(row.expected), row.name, 10000);
+    }
+    Shot(page_.get(), "1-main-menu-highlight");
+
+    // Enter on the title menu button opens the title page.
+    int titleMenu = -1;
+    for (int i = 0; i < buttons.Total(); ++i)
+        if (buttons.list[size_t(i)]->GetButtonFunction() == e_BtnTitleMenu)
+            titleMenu = i;
+    QVERIFY(titleMenu >= 0);
+    Hover(titleMenu);
+    QTRY_VERIFY_WITH_TIMEOUT(Btn("btnEnter")->isEnabled(), 5000);
+    QTest::mouseClick(Btn("btnEnter"), Qt::LeftButton);
+    QCOMPARE(Player()->GetMode(), int(KM_PREVIEW_TITLES));
+    QCOMPARE(Player()->GetButtons().contentCount, 2);
+    QTRY_COMPARE_WITH_TIMEOUT(Highlighted(), 0, 10000);
+    // Back leads to the main menu.
+    int back = IndexOf(e_BtnBack);
+    QCOMPARE(back, 2);
+    Press(back);
+    QCOMPARE(Player()->GetMode(), int(KM_PREVIEW_MAIN));
+
+    // Title menu, title 1, chapter 2: green from the chapter start.
+    Press(titleMenu);
+    QTRY_COMPARE_WITH_TIMEOUT(Highlighted(), 0, 10000);
+    QTest::mouseClick(Btn("btnEnter"), Qt::LeftButton);
+    QCOMPARE(Player()->GetMode(), int(KM_PREVIEW_CHAPTERS));
+    QCOMPARE(Player()->GetButtons().contentCount, 3);
+    QCOMPARE(Player()->GetCurrentTitle(), project_->GetTitleAt(0));
+    // Back from a chapter menu leads to the title menu.
+    Press(IndexOf(e_BtnBack));
+    QCOMPARE(Player()->GetMode(), int(KM_PREVIEW_TITLES));
+    Press(0);
+    QCOMPARE(Player()->GetMode(), int(KM_PREVIEW_CHAPTERS));
+    QTRY_COMPARE_WITH_TIMEOUT(Highlighted(), 0, 10000);
+    QTest::qWait(300);
+    QTest::keyClick(page_.get(), Qt::Key_Right);
+    QTRY_COMPARE_WITH_TIMEOUT(Highlighted(), 1, 5000);
+    QTest::qWait(300);
+    Shot(page_.get(), "2-chapter-menu");
+    QTest::mouseClick(Btn("btnEnter"), Qt::LeftButton);
+    QCOMPARE(Player()->GetMode(), int(KM_PREVIEW_TITLE));
+    QCOMPARE(Player()->GetTitleIndex(), 0);
+    QCOMPARE(Player()->GetChapterIndex(), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(Looks(Centre(Frame()), 0, 255, 0), 15000);
+    int at = Frame()->GetPositionMs();
+    QVERIFY2(at >= 2000 && at < 4000, qPrintable(QString::number(at)));
+    Shot(page_.get(), "3-title-chapter-2");
+
+    // The next chapter is blue.
+    QTRY_VERIFY_WITH_TIMEOUT(Btn("btnNext")->isEnabled(), 5000);
+    QTest::mouseClick(Btn("btnNext"), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(Looks(Centre(Frame()), 0, 0, 255), 15000);
+    at = Frame()->GetPositionMs();
+    QVERIFY2(at >= 4000, qPrintable(QString("%1; chapter 3 starts at %2 ms").arg(at).arg(project_->GetTitleAt(0)->GetChapterAt(2)->GetStartTime().GetMilliseconds())));
+    QCOMPARE(Player()->GetChapterIndex(), 2);
+
+    // Menu shows the main menu; Stop starts the disc again from its menu.
+    QTest::mouseClick(Btn("btnMenu"), Qt::LeftButton);
+    QCOMPARE(Player()->GetMode(), int(KM_PREVIEW_MAIN));
+    QTRY_VERIFY_WITH_TIMEOUT(pictureIsTheMenu(0), 10000);
+    Press(0);   // play all
+    QCOMPARE(Player()->GetMode(), int(KM_PREVIEW_TITLE));
+    QTRY_VERIFY_WITH_TIMEOUT(Looks(Centre(Frame()), 255, 0, 0), 15000);
+    QTest::mouseClick(Btn("btnStop"), Qt::LeftButton);
+    QCOMPARE(Player()->GetMode(), int(KM_PREVIEW_MAIN));
+    QVERIFY(!Player()->IsStopped());
+
+    page_->hide();
+    QTRY_VERIFY_WITH_TIMEOUT(Player()->IsStopped(), 5000);
+    QCOMPARE(Player()->GetMode(), int(KM_PREVIEW_NONE));
+    QVERIFY(Frame()->IsEmpty());
+}
+
+void DiscPreviewTest::titleEndFollowsThePlaybackMode_data()
+{
+    QTest::addColumn<int>("playMode");
+    QTest::addColumn<int>("afterFirst");    // title index playing next, -1 the main menu
+    QTest::addColumn<int>("afterSecond");   // after that title, when one played
+    QTest::newRow("0 single title") << 0 << -1 << -2;
+    QTest::newRow("1 all titles") << 1 << 1 << -1;
+    QTest::newRow("2 all titles in a loop") << 2 << 1 << 0;
+    QTest::newRow("3 one title again") << 3 << 0 << -2;
+}
+
+void DiscPreviewTest::titleEndFollowsThePlaybackMode()
+{
+    QFETCH(int, playMode);
+    QFETCH(int, afterFirst);
+    QFETCH(int, afterSecond);
+    auto output = Output(playMode, 1);
+    page_->SetOutputMgr(output.get());
+    ShowPage();
+    // Starting with the first title.
+    QTRY_COMPARE_WITH_TIMEOUT(Player()->GetMode(), int(KM_PREVIEW_TITLE), 20000);
+    QCOMPARE(Player()->GetTitleIndex(), 0);
+    auto endTitle = [&](int expected) {
+        QTRY_VERIFY_WITH_TIMEOUT(Frame()->GetRunState() == KM_PLAYER_PLAYING, 10000);
+        CBaseTime length = Frame()->GetDuration();
+        Frame()->Seek(static_cast<uint32_t>(length.GetMilliseconds() - 300));
+        Frame()->Play();
+        if (expected < 0) {
+            QTRY_COMPARE_WITH_TIMEOUT(Player()->GetMode(), int(KM_PREVIEW_MAIN), 15000);
+        } else {
+            QTRY_VERIFY_WITH_TIMEOUT(Frame()->GetRunState() == KM_PLAYER_PLAYING && Frame()->GetPositionMs() < 1500 &&
+                                         Player()->GetTitleIndex() == expected,
+                                     15000);
+            QCOMPARE(Player()->GetMode(), int(KM_PREVIEW_TITLE));
+        }
+    };
+    endTitle(afterFirst);
+    if (afterSecond > -2)
+        endTitle(afterSecond);
+    page_->hide();
+    QTRY_VERIFY_WITH_TIMEOUT(Player()->IsStopped(), 5000);
+    page_->SetOutputMgr(output_.get());
+}
+
+void DiscPreviewTest::hidingWhileTheOwnerSaysNoKeepsPlaying()
+{
+    page_->SetOutputMgr(output_.get());
+    ShowPage();
+    QTRY_COMPARE_WITH_TIMEOUT(Player()->GetMode(), int(KM_PREVIEW_MAIN), 20000);
+    allow_ = false;
+    page_->hide();
+    QTest::qWait(300);
+    QVERIFY(!Player()->IsStopped());
+    QCOMPARE(Player()->GetMode(), int(KM_PREVIEW_MAIN));
+    // Shown and hidden at once: nothing starts after the hide.
+    allow_ = true;
+    page_->show();
+    page_->hide();
+    QTest::qWait(300);
+    QVERIFY(Player()->IsStopped());
+}
+
+void DiscPreviewTest::aTitleWhoseFileVanishedStillEnds()
+{
+    QString yellow = Colour("yellow", 2);
+    QVERIFY(QFile::rename(yellow, yellow + ".gone"));
+    auto output = Output(1, 1);
+    page_->SetOutputMgr(output.get());
+    ShowPage();
+    QTRY_COMPARE_WITH_TIMEOUT(Player()->GetMode(), int(KM_PREVIEW_TITLE), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(Frame()->GetRunState() == KM_PLAYER_PLAYING, 10000);
+    Frame()->Seek(static_cast<uint32_t>(Frame()->GetDuration().GetMilliseconds() - 300));
+    Frame()->Play();
+    // Title 2 cannot play; the step after it (the menu, in this mode) follows.
+    QTRY_COMPARE_WITH_TIMEOUT(Player()->GetMode(), int(KM_PREVIEW_MAIN), 20000);
+    page_->hide();
+    QTRY_VERIFY_WITH_TIMEOUT(Player()->IsStopped(), 5000);
+    page_->SetOutputMgr(output_.get());
+    QVERIFY(QFile::rename(yellow + ".gone", yellow));
+}
+
+void DiscPreviewTest::volumeAndPositionControls()
+{
+    auto output = Output(0, 1);
+    page_->SetOutputMgr(output.get());
+    ShowPage();
+    QTRY_VERIFY_WITH_TIMEOUT(Player()->GetMode() == KM_PREVIEW_TITLE && Frame()->GetRunState() == KM_PLAYER_PLAYING,
+                             20000);
+    // Resizing while a title plays relays the picture out without a stall.
+    for (QSize size : {QSize(900, 640), QSize(700, 520), QSize(760, 560)}) {
+        page_->resize(size);
+        QTRY_VERIFY_WITH_TIMEOUT(Frame()->GetFrameRect().right() < Frame()->width(), 5000);
+        QVERIFY(Frame()->GetFrameRect().width() > 300);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(Looks(Centre(Frame()), 255, 0, 0) || Looks(Centre(Frame()), 0, 255, 0) ||
+                                 Looks(Centre(Frame()), 0, 0, 255),
+                             10000);
+    QCOMPARE(Frame()->GetRunState(), int(KM_PLAYER_PLAYING));
+    auto* volume = Player()->findChild<VPlayerSlider*>("sldVolume");
+    auto* position = Player()->findChild<VPlayerSlider*>("sldPlayer");
+    QVERIFY(volume && position);
+    QCOMPARE(position->maximum(), 2000);
+    QVERIFY(!position->IsWheelEnabled());
+    // Mute remembers the level and gives it back.
+    volume->setValue(250);
+    QCOMPARE(Frame()->GetVolume(), 250);
+    QTest::mouseClick(Btn("btnVolume"), Qt::LeftButton);
+    QVERIFY(Btn("btnVolume")->isChecked());
+    QCOMPARE(volume->value(), 0);
+    QCOMPARE(Frame()->GetVolume(), 0);
+    QTest::qWait(300);
+    QVERIFY(Btn("btnVolume")->isChecked());
+    QTest::mouseClick(Btn("btnVolume"), Qt::LeftButton);
+    QVERIFY(!Btn("btnVolume")->isChecked());
+    QCOMPARE(volume->value(), 250);
+    QCOMPARE(Frame()->GetVolume(), 250);
+
+    // A drag by less than the threshold does not seek; a longer one does.
+    QTest::mouseClick(Btn("btnPlay"), Qt::LeftButton);   // pause
+    QTRY_COMPARE_WITH_TIMEOUT(Frame()->GetRunState(), int(KM_PLAYER_PAUSED), 5000);
+    QTest::qWait(300);
+    QVERIFY(position->GetHandleRatio() > 0.0);
+    int here = Frame()->GetPositionMs();
+    // The threshold in slider steps: ratio x 2000 x 0.125, here a few steps.
+    int steps = static_cast<int>(position->GetHandleRatio() * 2000 * 0.125);
+    int value = static_cast<int>(2000.0 * here / 6000.0);
+    Player()->on_sldPlayer_sliderMoved(std::max(0, value - steps / 2));
+    QTest::qWait(400);
+    QCOMPARE(Frame()->GetPositionMs(), here);
+    Player()->on_sldPlayer_sliderMoved(1500);
+    // A tick between the drag and the seek timer must not swallow the seek.
+    QTest::qWait(40);
+    Player()->slot_OnUpdatePlayerTime();
+    QTRY_VERIFY_WITH_TIMEOUT(std::abs(Frame()->GetPositionMs() - 4500) < 100, 5000);
+    QCOMPARE(Frame()->GetRunState(), int(KM_PLAYER_PAUSED));
+    QTRY_VERIFY_WITH_TIMEOUT(std::abs(position->value() - 1500) < 20, 5000);
+    QVERIFY(Looks(Centre(Frame()), 0, 0, 255));
+    page_->hide();
+    QTRY_VERIFY_WITH_TIMEOUT(Player()->IsStopped(), 5000);
+    page_->SetOutputMgr(output_.get());
+}
+
+// Runs last: it adds a third title.
+void DiscPreviewTest::editsOfATitleShowOnce()
+{
+    std::string split = Folder() + "/split.mkv";
+    testsupport::RunShell("ffmpeg -nostdin -v error -y -f lavfi -i "
+                          "'color=c=red:size=320x240:rate=25:duration=2,drawbox=x=160:y=0:w=160:h=240:color=blue:t=fill'"
+                          " -pix_fmt yuv420p -g 12 " + testsupport::ShellQuote(split));
+    sources_->slot_createTitle();
+    QSignalSpy done(sources_.get(), &CKMMediaSrcMgr::signal_OnAllFilesImportFinished);
+    sources_->slot_ImportMediaFiles(QStringList{Q(split)}, 2);
+    QVERIFY(done.wait(300000));
+    CKMTitleItem* third = project_->GetTitleAt(2);
+    QVERIFY(third && third->GetSourceCount() == 1);
+    auto* edit = static_cast<IKMVideoEditInfo*>(third->GetSource(0)->QueryInterface("KM_VIDEOEDITINFO_INTERFACE"));
+    QVERIFY(edit);
+    edit->SetFilterIndex(3);   // gray
+    edit->SetMirror(true);
+
+    auto output = Output(1, 1);
+    page_->SetOutputMgr(output.get());
+    ShowPage();
+    for (int title = 0; title < 2; ++title) {
+        QTRY_VERIFY_WITH_TIMEOUT(Player()->GetTitleIndex() == title && Frame()->GetRunState() == KM_PLAYER_PLAYING,
+                                 15000);
+        Frame()->Seek(static_cast<uint32_t>(Frame()->GetDuration().GetMilliseconds() - 300));
+        Frame()->Play();
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(Player()->GetTitleIndex(), 2, 15000);
+    // Gray, and mirrored once: blue's gray on the left, red's on the right.
+    auto grayAndMirrored = [&] {
+        QImage s = Surface(Frame());
+        QRect f = Frame()->GetFrameRect();
+        if (s.isNull() || f.width() < 10)
+            return false;
+        QRgb left = s.pixel(f.left() + f.width() / 4, f.center().y());
+        QRgb right = s.pixel(f.left() + f.width() * 3 / 4, f.center().y());
+        auto gray = [](QRgb c) { return std::abs(qRed(c) - qGreen(c)) < 20 && std::abs(qGreen(c) - qBlue(c)) < 20; };
+        return gray(left) && gray(right) && qGreen(left) + 20 < qGreen(right);
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(grayAndMirrored(), 15000);
+    page_->hide();
+    QTRY_VERIFY_WITH_TIMEOUT(Player()->IsStopped(), 5000);
+    page_->SetOutputMgr(output_.get());
+}
+
+QTEST_MAIN(DiscPreviewTest)
+#include "disc_preview_test.moc"
