@@ -2,12 +2,12 @@
 
 #include "CKMPicListItemDelegate.h"
 #include "CUiSeam.h"
-#include "ColorListEditor.h"
-#include "VKMFramePlayer.h"
+#include "colorlisteditor.h"
+#include "vkmframeplayer.h"
 #include "VKMPicEditWidget.h"
 #include "VKMPicListItem.h"
 #include "VKMVideoTrimBar.h"
-#include "VPlayerSlider.h"
+#include "vplayerslider.h"
 #include "VRichMessageBox.h"
 #include "base_exception.h"
 #include "cappsetting.h"
@@ -189,6 +189,12 @@ VKMSlideShowEditDlg::~VKMSlideShowEditDlg()
     ReleasePreview();
     delete workingCopy_;
     workingCopy_ = nullptr;
+    // The frame player's audio goes through the effect context: the player
+    // goes first, then the context it used.
+    delete framePlayer_;
+    framePlayer_ = nullptr;
+    ui_->frmContent = nullptr;
+    delete audioEffect_;
     delete ui_;
     delete listDelegate_;
 }
@@ -671,7 +677,7 @@ void VKMSlideShowEditDlg::SeekFramePlayer(int value)
     const long long position = (long long)framePlayer_->GetPositionMs();
     const double threshold = lengthMs * ui_->sldPlayer->GetHandleRatio() * 0.125;
     if (std::llabs(target - position) >= threshold) {
-        framePlayer_->Seek(target);
+        framePlayer_->Seek(uint32_t(target));
         if (playing)
             framePlayer_->Play();
     }

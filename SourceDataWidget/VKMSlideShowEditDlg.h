@@ -16,7 +16,7 @@ class CKMPicItem;
 class CKMPicListItemDelegate;
 class ColorListEditor;
 class IAVManager;
-class KMAudioEffectContext;
+struct KMAudioEffectContext;
 class QCheckBox;
 class QComboBox;
 class QDialogButtonBox;

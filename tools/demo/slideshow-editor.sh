@@ -18,5 +18,5 @@ cd "$bin"
 env -u QT_QPA_PLATFORM XDG_CONFIG_HOME="$home/config" XDG_RUNTIME_DIR="$home/runtime" \
   XDG_STATE_HOME="$home/state" XDG_DATA_HOME="$home/data" TMPDIR="$home/tmp" \
   DVDSTUDIO_SCREENSHOT_DIR="$out" \
-  xvfb-run -a -s "-screen 0 1280x800x24" ./slideshow_editor_test -silent screenshots
+  xvfb-run -a -s "-screen 0 1280x800x24" ./slideshow_editor_test -silent screenshots editsReachTheProjectAndItsTimeline
 ls -1 "$out"

@@ -2,15 +2,15 @@
 // the mouse and keyboard reaches the project's group on OK and its disc
 // timeline, and nothing does on Cancel.
 #include "CKMPicListItemDelegate.h"
-#include "ColorListEditor.h"
+#include "colorlisteditor.h"
 #include "RecordingResponder.h"
-#include "VKMFramePlayer.h"
+#include "vkmframeplayer.h"
 #include "VKMPicEditWidget.h"
 #include "VKMPicListItem.h"
 #include "VKMSimplePicEditItem.h"
 #include "VKMSlideShowEditDlg.h"
 #include "VKMVideoTrimBar.h"
-#include "VPlayerSlider.h"
+#include "vplayerslider.h"
 #include "VSkinStyle.h"
 #include "ckmmusicplayitem.h"
 #include "ckmpicitem.h"
@@ -23,6 +23,7 @@
 #include <QFile>
 #include <QFontMetrics>
 #include <QFrame>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPainter>
 #include <QPushButton>
@@ -165,7 +166,7 @@ private slots:
     // fade-in, OK; then the project's group and its timeline.
     void editsReachTheProjectAndItsTimeline()
     {
-        Project project({{"one", kBlue}, {"two", kGreen}, {"three", kGrey}, {"four", kCyan}});
+        Project project({{"1-blue", kBlue}, {"2-green", kGreen}, {"3-grey", kGrey}, {"4-cyan", kCyan}});
         QVERIFY(project.group);
         QCOMPARE(project.group->GetChildCount(), 4);
         RecordingResponder responder;
@@ -183,10 +184,10 @@ private slots:
         auto* down = Child<QToolButton>(&dialog, "btnMoveDown");
         QTRY_VERIFY(down->isEnabled());
         QTest::mouseClick(down, Qt::LeftButton);
-        QCOMPARE(list->item(0)->text(), QString("two"));
-        QCOMPARE(list->item(1)->text(), QString("one"));
+        QCOMPARE(list->item(0)->text(), QString("2-green"));
+        QCOMPARE(list->item(1)->text(), QString("1-blue"));
         QCOMPARE(list->currentRow(), 1);
-        QCOMPARE(dialog.GetWorkingCopy()->GetPicture(1)->GetFilePath(), Q(Folder() + "/one.png"));
+        QCOMPARE(dialog.GetWorkingCopy()->GetPicture(1)->GetFilePath(), Q(Folder() + "/1-blue.png"));
 
         // "one" is shown 6 s with a 3 s roll into "three".
         TypeValue(Child<QSpinBox>(&dialog, "sbDuration"), 6);
@@ -240,7 +241,8 @@ private slots:
         auto* bar = Child<VKMVideoTrimBar>(&dialog, "trimBar");
         QTRY_VERIFY(bar->isEnabled());
         DragStartHandle(bar, 0.1);
-        QTRY_VERIFY_WITH_TIMEOUT(std::abs(music->GetStartTime()->GetSeconds() - 2.0) < 0.25, 5000);
+        QVERIFY2(std::abs(music->GetStartTime()->GetSeconds() - 2.0) < 0.25,
+                 qPrintable(QString::number(music->GetStartTime()->GetSeconds())));
         const double trimStart = music->GetStartTime()->GetSeconds();
 
         QTest::mouseClick(Child<QDialogButtonBox>(&dialog, "btnBox")->button(QDialogButtonBox::Ok), Qt::LeftButton);
@@ -254,7 +256,7 @@ private slots:
         QStringList names;
         for (CKMPicItem* p : group->GetPictureList())
             names << QFileInfo(p->GetFilePath()).completeBaseName();
-        QCOMPARE(names, QStringList({"two", "one", "three", "four"}));
+        QCOMPARE(names, QStringList({"2-green", "1-blue", "3-grey", "4-cyan"}));
         CKMPicItem* shown = group->GetPicture(1);
         QCOMPARE(shown->GetDuration()->GetSeconds(), 6.0);
         QCOMPARE(shown->GetTransitionType(), 3);
@@ -309,6 +311,12 @@ private slots:
                                        " 8500 " + testsupport::ShellQuote(mixed)),
                  0);
         QImage roll(Q(mixed));
+        // The demonstration keeps the two disc frames beside its pictures.
+        const QString shots = qEnvironmentVariable("DVDSTUDIO_SCREENSHOT_DIR");
+        if (!shots.isEmpty()) {
+            frame.save(shots + "/slideshow-disc-caption.png");
+            roll.save(shots + "/slideshow-disc-roll.png");
+        }
         const int blue = CountNear(roll, kBlue), grey = CountNear(roll, kGrey);
         QVERIFY2(blue > 2000 && grey > 2000, qPrintable(QString("blue %1, grey %2").arg(blue).arg(grey)));
 
@@ -360,7 +368,7 @@ private slots:
         const QString folder = qEnvironmentVariable("DVDSTUDIO_SCREENSHOT_DIR");
         if (folder.isEmpty())
             QSKIP("pictures only for the demonstration");
-        Project project({{"Harbour", kBlue}, {"Meadow", kGreen}, {"Stones", kGrey}, {"Lagoon", kCyan}}, 640, 480);
+        Project project({{"Harbour", kBlue, 640, 480}, {"Lagoon", kCyan, 640, 480}, {"Meadow", kGreen, 640, 480}, {"Stones", kGrey, 640, 480}});
         QVERIFY(project.group);
         RecordingResponder responder;
         VKMSlideShowEditDlg dialog(Media());
@@ -393,7 +401,23 @@ private slots:
 private:
     // Drags the trim bar's start handle to a fraction of the bar and holds
     // it there until the editor's poll has taken it.
-    static void DragStartHandle(VKMVideoTrimBar* bar, double fraction);
+    static void DragStartHandle(VKMVideoTrimBar* bar, double fraction)
+    {
+        const QPoint from = bar->StartHandleRect().center();
+        const QPoint to(bar->PointOfFraction(fraction), from.y());
+        QTest::mousePress(bar, Qt::LeftButton, Qt::NoModifier, from);
+        QVERIFY(bar->IsStartHandlePressed());
+        for (int step = 1; step <= 4; ++step) {
+            const QPoint at(from.x() + (to.x() - from.x()) * step / 4, from.y());
+            QMouseEvent move(QEvent::MouseMove, at, bar->mapToGlobal(at), Qt::NoButton, Qt::LeftButton,
+                             Qt::NoModifier);
+            QApplication::sendEvent(bar, &move);
+        }
+        // The editor takes the handle into the music on its poll, while the
+        // handle is held.
+        QTest::qWait(900);
+        QTest::mouseRelease(bar, Qt::LeftButton, Qt::NoModifier, to);
+    }
 };
 
 QTEST_MAIN(SlideshowEditorTest)

@@ -3,11 +3,12 @@
 // without writing back, and the music frame's guards.
 #include "CKMPicListItemDelegate.h"
 #include "RecordingResponder.h"
+#include "VKMMenuBGItem.h"
 #include "VKMPicEditWidget.h"
 #include "VKMPicListItem.h"
 #include "VKMSimplePicEditItem.h"
 #include "VKMSlideShowEditDlg.h"
-#include "VPlayerSlider.h"
+#include "vplayerslider.h"
 #include "ckmmusicplayitem.h"
 #include "ckmpicitem.h"
 #include "slideshow_support.h"
@@ -52,7 +53,7 @@ class SlideshowPartsTest : public QObject {
     {
         if (!project_)
             project_ = std::make_unique<Project>(
-                std::vector<std::pair<std::string, unsigned>>{{"wide", 0xFF2040C0u}, {"tall", 0xFF20A040u}});
+                std::vector<Project::Picture>{{"a-wide", 0xFF2040C0u, 400, 300}, {"b-tall", 0xFF20A040u, 300, 400}});
         return project_->group;
     }
 
@@ -148,7 +149,7 @@ private slots:
         tall.SetPicItem(copy->GetPicture(1));
         QCOMPARE(wide.GetPixmap().size(), QSize(160, 120));
         QCOMPARE(tall.GetPixmap().size(), QSize(160, 213));
-        QCOMPARE(wide.text(), QString("wide"));
+        QCOMPARE(wide.text(), QString("a-wide"));
         copy->GetPicture(0)->SetDuration(CBaseTime(2.5));
         wide.UpdateData();
         QCOMPARE(wide.data(Qt::UserRole + 1).toString(), QString("2"));

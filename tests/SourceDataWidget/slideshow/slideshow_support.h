@@ -58,7 +58,13 @@ struct Project {
     CKMMediaSrcMgr manager;
     CKMPicGroupItem* group = nullptr;
 
-    explicit Project(const std::vector<std::pair<std::string, unsigned>>& pictures, int width = 400, int height = 300)
+    struct Picture {
+        std::string name;   // pictures are imported in name order
+        unsigned argb;
+        int width = 400, height = 300;
+    };
+
+    explicit Project(const std::vector<Picture>& pictures)
     {
         data.SetAVManager(Media());
         manager.SetProjectData(&data);
@@ -67,8 +73,8 @@ struct Project {
         manager.SetBlackBG16x9Path(Q(mediafixtures::MakePicture(Folder() + "/black16x9.png", 720, 404, 0xFF000000u)));
         manager.slot_createTitle();
         QStringList files;
-        for (const auto& p : pictures)
-            files << Q(mediafixtures::MakePicture(Folder() + "/" + p.first + ".png", width, height, p.second));
+        for (const Picture& p : pictures)
+            files << Q(mediafixtures::MakePicture(Folder() + "/" + p.name + ".png", p.width, p.height, p.argb));
         QSignalSpy done(&manager, &CKMMediaSrcMgr::signal_OnAllFilesImportFinished);
         manager.slot_ImportMediaFiles(files, 0);
         if (!done.wait(120000))
