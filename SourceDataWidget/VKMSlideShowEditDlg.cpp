@@ -278,12 +278,16 @@ void VKMSlideShowEditDlg::setupUi()
     f.label = Named<QLabel>(f.tabText, "label");
     f.edtText = Named<QTextEdit>(f.tabText, "edtText");
     f.edtText->setAcceptRichText(false);
+    f.edtText->setMinimumWidth(160);
     f.label_2 = Named<QLabel>(f.tabText, "label_2");
     f.cbxFont = Named<QFontComboBox>(f.tabText, "cbxFont");
+    f.cbxFont->setMaximumWidth(170);
     f.label_4 = Named<QLabel>(f.tabText, "label_4");
     f.cbxSize = Named<QComboBox>(f.tabText, "cbxSize");
+    f.cbxSize->setMaximumWidth(64);
     f.label_3 = Named<QLabel>(f.tabText, "label_3");
     f.cbxColor = Named<ColorListEditor>(f.tabText, "cbxColor");
+    f.cbxColor->setMaximumWidth(170);
     f.label_5 = Named<QLabel>(f.tabText, "label_5");
     f.btnBold = Named<QToolButton>(f.tabText, "btnBold");
     f.btnItalic = Named<QToolButton>(f.tabText, "btnItalic");

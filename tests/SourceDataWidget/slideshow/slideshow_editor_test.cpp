@@ -142,10 +142,9 @@ private:
     static void SelectRow(VKMSlideShowEditDlg& dialog, int row)
     {
         auto* list = Child<QListWidget>(&dialog, "lstImages");
-        const QRect rect = list->visualItemRect(list->item(row));
         list->scrollToItem(list->item(row));
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->visualItemRect(list->item(row)).center());
-        Q_UNUSED(rect);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          list->visualItemRect(list->item(row)).center());
         QCOMPARE(list->currentRow(), row);
     }
 
@@ -378,6 +377,7 @@ private slots:
         QTest::qWait(500);
         dialog.grab().save(folder + "/slideshow-editor-open.png");
 
+        SelectRow(dialog, 1);
         Child<QTabWidget>(&dialog, "tbEdit")->setCurrentIndex(1);
         QTest::keyClicks(Child<QTextEdit>(&dialog, "edtText"), "Summer 2026");
         QTest::mouseClick(Child<QToolButton>(&dialog, "btnBold"), Qt::LeftButton);
@@ -386,13 +386,12 @@ private slots:
         QTest::mouseClick(Child<QCheckBox>(&dialog, "cbxEnableBGMusic"), Qt::LeftButton);
         responder.files = QStringList{Tone("Evening tune.m4a", 30)};
         QTest::mouseClick(Child<QToolButton>(&dialog, "btnBrowse"), Qt::LeftButton);
-        SelectRow(dialog, 1);
         QTest::qWait(700);
         dialog.grab().save(folder + "/slideshow-editor-caption-music.png");
 
         Child<QTabWidget>(&dialog, "tbEdit")->setCurrentIndex(0);
         QTest::mouseClick(Child<QToolButton>(&dialog, "btnPlay"), Qt::LeftButton);
-        QTest::qWait(2500);
+        QTest::qWait(5000);
         dialog.grab().save(folder + "/slideshow-editor-playing.png");
         QTest::mouseClick(Child<QToolButton>(&dialog, "btnStop"), Qt::LeftButton);
         dialog.reject();

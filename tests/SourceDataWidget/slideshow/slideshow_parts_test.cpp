@@ -8,6 +8,8 @@
 #include "VKMPicListItem.h"
 #include "VKMSimplePicEditItem.h"
 #include "VKMSlideShowEditDlg.h"
+#include "VKMVideoTrimBar.h"
+#include "ckmmusicplayer.h"
 #include "vplayerslider.h"
 #include "ckmmusicplayitem.h"
 #include "ckmpicitem.h"
@@ -228,6 +230,46 @@ private slots:
         QCOMPARE(Group()->GetChildCount(), 2);
     }
 
+    // While the slideshow plays or pauses the editor takes no edits and
+    // shows the player; stopped, it is back within a poll. A transition
+    // preview gives way to the whole slideshow when it ends.
+    void previewLocksTheEditor()
+    {
+        VKMSlideShowEditDlg dialog(Media());
+        dialog.SetPicGroup(Group());
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        auto* images = Child<QWidget>(&dialog, "frmImages");
+        auto* canvas = Child<QWidget>(&dialog, "frmPicEditor");
+        auto* player = Child<QWidget>(&dialog, "frmContent");
+        auto* ok = Child<QDialogButtonBox>(&dialog, "btnBox");
+        QTest::mouseClick(Child<QToolButton>(&dialog, "btnPlay"), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(player->isVisible() && !canvas->isVisible(), 10000);
+        QVERIFY(!images->isEnabled() && !ok->isEnabled() && !Child<QWidget>(&dialog, "tbEdit")->isEnabled() &&
+                !Child<QWidget>(&dialog, "frmBGMusic")->isEnabled() &&
+                !Child<QWidget>(&dialog, "btnClockwise")->isEnabled());
+        QTest::mouseClick(Child<QToolButton>(&dialog, "btnPlay"), Qt::LeftButton);   // pause
+        QTest::qWait(600);
+        QVERIFY(player->isVisible() && !images->isEnabled());
+        QTest::mouseClick(Child<QToolButton>(&dialog, "btnStop"), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(canvas->isVisible() && images->isEnabled() && ok->isEnabled(), 5000);
+
+        // Four quarter turns bring a picture back upright.
+        CKMPicItem* first = dialog.GetWorkingCopy()->GetPicture(0);
+        for (int turn = 0; turn < 4; ++turn)
+            QTest::mouseClick(Child<QToolButton>(&dialog, "btnClockwise"), Qt::LeftButton);
+        QCOMPARE(first->GetRotation(), 0);
+        QTest::mouseClick(Child<QToolButton>(&dialog, "btnAntiClockWise"), Qt::LeftButton);
+        QCOMPARE(first->GetRotation(), 270);
+
+        // A transition choice previews it, then the whole slideshow returns.
+        QTest::keyClicks(Child<QComboBox>(&dialog, "cbxEffect"), "c");
+        QCOMPARE(first->GetTransitionType(), 4);
+        QTRY_VERIFY_WITH_TIMEOUT(player->isVisible(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(canvas->isVisible() && images->isEnabled(), 20000);
+        dialog.reject();
+    }
+
     // Loading shows what is stored and writes nothing back: a family the
     // font box lacks, a size outside the list, bold only.
     void loadingWritesNothingBack()
@@ -292,6 +334,17 @@ private slots:
         QCOMPARE(music->GetVolume(), 0.29);
         QTest::mouseClick(Child<QCheckBox>(&dialog, "cbxEnableBGMusic"), Qt::LeftButton);
         QVERIFY(Child<QToolButton>(&dialog, "btnPlayMusic")->isEnabled());
+
+        // A trim-bar release near the playing position does not seek; one
+        // far from it does.
+        auto* bar = Child<VKMVideoTrimBar>(&dialog, "trimBar");
+        CKMMusicPlayer* player = dialog.findChild<CKMMusicPlayer*>();
+        QVERIFY(player && player->HasSource());
+        player->slot_Seek(10000);
+        QTRY_VERIFY(std::abs(player->GetPosition().GetSeconds() - 10.0) < 0.5);
+        const int here = int(player->GetPosition().GetSeconds() / 20.0 * bar->maximum());
+        QVERIFY(!KMMusicSeekNeeded(player, bar, here));
+        QVERIFY(KMMusicSeekNeeded(player, bar, bar->maximum() / 10));
 
         // A text file named like music: the old file and flags stay, and
         // the user is told.
