@@ -4,6 +4,10 @@
 
 #include <QFileInfo>
 
+namespace {
+const int kRowHeight = 124;
+} // namespace
+
 VKMPicListItem::VKMPicListItem() : QListWidgetItem(nullptr, QListWidgetItem::Type) {}
 
 void VKMPicListItem::SetPicItem(CKMPicItem* picture)
@@ -36,6 +40,10 @@ void VKMPicListItem::UpdateData()
         pixmap_ = QPixmap();
     }
     setData(Qt::DecorationRole, pixmap_);
+    // Every row is as tall as a 4:3 thumbnail's: the painter fits any picture
+    // into a 4:3 frame, and a portrait picture's own height would make that
+    // frame so wide that the row's text had no room left.
+    setData(Qt::SizeHintRole, QSize(160, kRowHeight));
     setData(Qt::DisplayRole, QFileInfo(picture_->GetFilePath()).completeBaseName());
     setData(Qt::UserRole + 1, QString::number(int(picture_->GetDuration()->GetSeconds())));
     setData(Qt::UserRole, QString::number(int(picture_->GetTransitionDuration()->GetSeconds())));

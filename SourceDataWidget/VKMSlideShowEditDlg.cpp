@@ -2,6 +2,7 @@
 
 #include "CKMPicListItemDelegate.h"
 #include "CUiSeam.h"
+#include "KMMusicSeekNeeded.h"
 #include "colorlisteditor.h"
 #include "vkmframeplayer.h"
 #include "VKMPicEditWidget.h"
@@ -151,18 +152,6 @@ struct VKMSlideShowEditDlg::Form {
     QLabel* lblTrimLength;
     QDialogButtonBox* btnBox;
 };
-
-bool KMMusicSeekNeeded(CKMMusicPlayer* player, VKMVideoTrimBar* bar, int value)
-{
-    if (!player || !bar || !player->HasSource())
-        return false;
-    const double lengthMs = player->GetDuration().GetSeconds() * 1000.0;
-    const int maximum = bar->maximum() > 0 ? bar->maximum() : 1;
-    const long long target = (long long)(lengthMs * value / maximum);
-    const long long position = (long long)(player->GetPosition().GetSeconds() * 1000.0);
-    const double threshold = lengthMs * bar->GetPixelRatio() * 0.125;
-    return std::llabs(target - position) >= threshold;
-}
 
 VKMSlideShowEditDlg::VKMSlideShowEditDlg(IAVManager* manager, QWidget* parent)
     : VBaseDialog(parent, VBaseDialog::kDialogFlags), mediaManager_(manager)

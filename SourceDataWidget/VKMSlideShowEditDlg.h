@@ -4,6 +4,7 @@
 // hands the working copy to the project when the dialog is accepted.
 #pragma once
 
+#include "KMMusicSeekNeeded.h"
 #include "VBaseDialog.h"
 
 #include <QFont>
@@ -36,11 +37,6 @@ class VKMFramePlayer;
 class VKMPicEditWidget;
 class VKMVideoTrimBar;
 class VPlayerSlider;
-
-// Whether a trim-bar move to `value` lands far enough from the music
-// player's position to be worth a seek (an eighth of what one pixel of the
-// bar stands for).
-bool KMMusicSeekNeeded(CKMMusicPlayer* player, VKMVideoTrimBar* bar, int value);
 
 class VKMSlideShowEditDlg : public VBaseDialog {
     Q_OBJECT

@@ -151,6 +151,7 @@ private slots:
         tall.SetPicItem(copy->GetPicture(1));
         QCOMPARE(wide.GetPixmap().size(), QSize(160, 120));
         QCOMPARE(tall.GetPixmap().size(), QSize(160, 213));
+        QCOMPARE(tall.sizeHint(), wide.sizeHint());   // both drawn into the same 4:3 frame
         QCOMPARE(wide.text(), QString("a-wide"));
         copy->GetPicture(0)->SetDuration(CBaseTime(2.5));
         wide.UpdateData();
