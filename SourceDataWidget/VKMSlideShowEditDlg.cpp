@@ -564,7 +564,7 @@ void VKMSlideShowEditDlg::SetPicGroup(CKMPicGroupItem* group)
     transitionPreview_ = workingCopy_->GetTransitionPreview();
     musicItem_ = workingCopy_->GetMusic();
     framePlayer_->OpenSource(workingCopy_);
-    musicPlayer_->SetSource(workingCopy_->IsBGMusicOn() ? musicItem_ : nullptr);
+    // The music player is bound (or not) by the music settings below.
     {
         const QSignalBlocker block(ui_->cbxEnableBGMusic);
         ui_->cbxEnableBGMusic->setChecked(workingCopy_->IsBGMusicOn());
@@ -577,12 +577,8 @@ void VKMSlideShowEditDlg::SetPicGroup(CKMPicGroupItem* group)
         FillPicList();
     }
     KALVO_CATCH_ALL(kSource)
+    // The list selected the first picture, which the canvas shows.
     ui_->frmPicEditor->SetPicture(workingCopy_->GetPicture(0));
-    if (ui_->lstImages->count() > 0) {
-        // The selection made by the list is the canvas's picture too.
-        if (currentPicture_)
-            ui_->frmPicEditor->SetPicture(currentPicture_);
-    }
     ShowSlideEditor(true);
 }
 
