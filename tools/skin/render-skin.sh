@@ -51,6 +51,14 @@ for g in play pause stop prev next volume mute discmenu enter up down left right
   done
 done
 
+# Slideshow editor glyphs in the states of a tool button.
+for g in play pause stop rotate-left rotate-right up down remove browse sound muted bold italic underline strikeout; do
+  for state in normal:$dim hover:$accent checked:$accent disabled:$muted; do
+    name=${state%%:*} colour=${state#*:}
+    render "$src/slideshow/$g.svg" "$out/ss-$g-$name.png" 16 16 -e "s/@FG@/$colour/g"
+  done
+done
+
 # Logo and application icon, several sizes in one ".ico".
 for s in 16 24 28 32 48 64 128; do render "$src/art/logo.svg" "$work/logo-$s.png" "$s" "$s"; done
 convert "$work"/logo-{16,24,32,48,64,128}.png "$out/logo.ico"
@@ -69,6 +77,12 @@ render "$src/art/blackbg.svg" "$out/blackbg4x3.png" 720 540
 render "$src/art/blackbg.svg" "$out/blackbg16x9.png" 720 404
 render "$src/art/estimate-handle.svg" "$out/estimate-handle.png" 1600 14
 render "$src/art/waiting-bg.svg" "$out/waiting-bg.png" 280 120
+
+# Trim bar of the video editor: two handles, track, played stretch, knob.
+for t in start:10:22 end:10:22 bg:64:6 gone:64:6 slider:16:16 thumb:16:16; do
+  IFS=: read -r name w h <<< "$t"
+  render "$src/trimbar/trim-$name.svg" "$out/trim-$name.png" "$w" "$h"
+done
 
 # Waiting animation: twelve frames of the spinner as a looping GIF.
 for i in $(seq 0 11); do
