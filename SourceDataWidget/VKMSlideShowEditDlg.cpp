@@ -50,6 +50,14 @@ const char* const kSource = "SourceDataWidget\\vkmslideshoweditdlg";
 const int kPollMs = 233;
 const int kRange = 2000;
 
+// A leading "@" marks a source text whose translation differs from it (a
+// tooltip's "Pause" against a button's, say); without a translation loaded
+// the marker must not reach the screen.
+QString Shown(const QString& text)
+{
+    return text.startsWith(QLatin1Char('@')) ? text.mid(1) : text;
+}
+
 // The transition names, in the order of their stored values.
 const char* const kTransitionNames[] = {
     QT_TRANSLATE_NOOP("VKMSlideShowEditDlg", "none"),  QT_TRANSLATE_NOOP("VKMSlideShowEditDlg", "fade"),
@@ -633,7 +641,7 @@ void VKMSlideShowEditDlg::on_btnPlay_clicked(bool checked)
 
 void VKMSlideShowEditDlg::on_btnPlay_toggled(bool checked)
 {
-    ui_->btnPlay->setToolTip(checked ? tr("@Pause") : tr("Play"));
+    ui_->btnPlay->setToolTip(checked ? Shown(tr("@Pause")) : tr("Play"));
 }
 
 void VKMSlideShowEditDlg::on_btnStop_clicked()
@@ -1217,7 +1225,7 @@ void VKMSlideShowEditDlg::on_btnPlayMusic_clicked(bool checked)
 
 void VKMSlideShowEditDlg::on_btnPlayMusic_toggled(bool checked)
 {
-    ui_->btnPlayMusic->setToolTip(checked ? tr("@Pause") : tr("Play"));
+    ui_->btnPlayMusic->setToolTip(checked ? Shown(tr("@Pause")) : tr("Play"));
 }
 
 void VKMSlideShowEditDlg::on_btnStopMusic_clicked()
@@ -1286,7 +1294,7 @@ void VKMSlideShowEditDlg::slot_check_musicPlayer()
         f.btnMute->setChecked(musicPlayer_->IsMuted());
     }
     CBaseTime trimmed = musicItem_ ? musicItem_->GetTrimmedLength() : CBaseTime(0.0);
-    f.lblTrimLength->setText(tr("@Trim Length: %1").arg(Hms(trimmed)));
+    f.lblTrimLength->setText(Shown(tr("@Trim Length: %1")).arg(Hms(trimmed)));
 }
 
 void VKMSlideShowEditDlg::FitMusicTrimToSlideshow()
