@@ -42,7 +42,7 @@ public:
 
     void SetProjectData(CKMProjectData* project) { project_ = project; }
     // Opens a project title (never null) in the dialog.
-    void SetCurrentTitle(CKMTitleItem* title);
+    Q_INVOKABLE void SetCurrentTitle(CKMTitleItem* title);
 
     int chapterNameFontSize() const { return chapterNameFontSize_; }
     void setChapterNameFontSize(int size);
