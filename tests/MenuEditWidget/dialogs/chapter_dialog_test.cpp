@@ -12,6 +12,7 @@
 #include "ckmtitleitem.h"
 #include "dialogs_support.h"
 
+#include <QApplication>
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QListWidget>
@@ -53,9 +54,7 @@ struct Boxes {
     {
         responder.onDialog = [this](QDialog* box) {
             if (auto* message = qobject_cast<VRichMessageBox*>(box))
-                for (QLabel* label : message->findChildren<QLabel*>())
-                    if (!label->text().isEmpty())
-                        texts << label->text();
+                texts << message->findChild<QLabel*>("lblCaption")->text();
             return refuse ? int(QDialog::Rejected) : int(QDialog::Accepted);
         };
     }
@@ -78,11 +77,12 @@ private slots:
         QSignalSpy done(&sources_, &CKMMediaSrcMgr::signal_OnAllFilesImportFinished);
         for (int i = 0; i < 2; ++i) {
             sources_.slot_createTitle();
-            sources_.slot_ImportMediaFiles(QStringList{PlainClip(QString("title %1.mkv").arg(i + 1), 12)}, i);
+            sources_.slot_ImportMediaFiles(QStringList{PlainClip(QString("title %1.mkv").arg(i + 1), 12, 320, 240, false)}, i);
             QVERIFY(done.wait(120000));
         }
         QCOMPARE(project_.GetTitleCount(), 2);
-        QVERIFY(qAbs(project_.GetTitleAt(0)->GetDuration()->GetSeconds() - 12.0) < 0.1);
+        QVERIFY2(qAbs(project_.GetTitleAt(0)->GetDuration()->GetSeconds() - 12.0) < 1e-3,
+                 qPrintable(QString::number(project_.GetTitleAt(0)->GetDuration()->GetSeconds())));
     }
 
     void divisionsRefusalsInsertionsAndOk()
@@ -244,5 +244,11 @@ private slots:
     }
 };
 
-QTEST_MAIN(ChapterDialogTest)
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    qRegisterMetaType<CKMTitleItem*>("CKMTitleItem*");
+    ChapterDialogTest test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "chapter_dialog_test.moc"

@@ -68,9 +68,11 @@ inline QString TwoToneMusic()
                  Folder() + "/two tone.wav");
 }
 
-inline QString PlainClip(const QString& name, double seconds, int width = 320, int height = 240)
+inline QString PlainClip(const QString& name, double seconds, int width = 320, int height = 240, bool sound = true)
 {
     mediafixtures::ClipSpec spec;
+    if (!sound)
+        spec.sampleRate = 0;
     spec.width = width;
     spec.height = height;
     spec.seconds = seconds;

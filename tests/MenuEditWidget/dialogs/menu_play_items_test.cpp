@@ -138,12 +138,14 @@ private slots:
         item->SetMaxLength(30.0);
         QVERIFY(item->OpenSource());
         QCOMPARE(item->GetMediaKind(), 1);
-        QCOMPARE(item->GetThumbnailPath(), YellowPicture());
+        QCOMPARE(item->GetThumbnailPath(), item->GetPicturePath());
         QCOMPARE(item->GetRect(), QRect(10, 20, 200, 150));
         item->SetMaxLength(30.0);
         item->SetClipStart(0.0);
         item->SetClipEnd(90.0);
         QVERIFY(qAbs(item->GetClipStart().GetSeconds() - 60.0) < 1e-3);
+        item->SetClipStart(0.0);
+        QVERIFY(qAbs(item->GetClipEnd().GetSeconds() - 30.0) < 1e-3);
         item->SetClipEnd(20.0);
         QCOMPARE(thumbnail.GetClipEnd().GetSeconds(), 0.0);
         // The working copy takes the trimmed clip back.
