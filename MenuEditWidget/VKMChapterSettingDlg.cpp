@@ -146,8 +146,8 @@ void VKMChapterSettingDlg::BuildForm()
     operationColumn->setSpacing(6);
     operationColumn->setContentsMargins(0, 0, 0, 0);
     lstChapters_ = Named(new QListWidget(frameOperation), "lstChapters");
-    lstChapters_->setIconSize(QSize(96, 72));
     lstChapters_->setUniformItemSizes(true);
+    lstChapters_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     operationColumn->addWidget(lstChapters_, 1);
     auto* frameAutoInsert = Named(new QFrame(frameOperation), "frameAutoInsert");
     auto* grid = Named(new QGridLayout(frameAutoInsert), "gridLayout");
@@ -313,6 +313,8 @@ void VKMChapterSettingDlg::RefreshChapterList()
     for (CKMChapterItem* chapter : current_->GetChapterList()) {
         auto* item = new VKMChapterItem;
         item->SetChapter(chapter);
+        // The delegate draws a 4:3 thumbnail inside 8-pixel insets.
+        item->setSizeHint(QSize(0, 80));
         lstChapters_->insertItem(row++, item);
     }
 }

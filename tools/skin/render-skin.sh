@@ -70,6 +70,15 @@ for t in start:10:22 end:10:22 bg:64:6 gone:64:6 slider:16:16 thumb:16:16; do
   render "$src/trimbar/trim-$name.svg" "$out/trim-$name.png" "$w" "$h"
 done
 
+# Menu dialog glyphs (next frame, browse) and the chapter slider's marker.
+for g in nextframe browse; do
+  for state in ink:$ink hover:$accent disabled:$muted; do
+    name=${state%%:*} colour=${state#*:}
+    render "$src/menudialogs/$g.svg" "$out/md-$g-$name.png" 16 16 -e "s/@FG@/$colour/g"
+  done
+done
+render "$src/menudialogs/marker.svg" "$out/md-marker.png" 10 9 -e "s/@FG@/$accent/g" -e "s/@EDGE@/$ink/g"
+
 # Waiting animation: twelve frames of the spinner as a looping GIF.
 for i in $(seq 0 11); do
   render "$src/art/spinner.svg" "$work/spin-$(printf %02d "$i").png" 48 48 -e "s/@ANGLE@/$((i * 30))/"
