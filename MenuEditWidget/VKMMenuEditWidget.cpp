@@ -1,18 +1,1058 @@
 #include "VKMMenuEditWidget.h"
 
-VKMMenuEditWidget::VKMMenuEditWidget(QWidget* parent)
-    : QWidget(parent)
+#include "VKMBGFrameSettingDlg.h"
+#include "VKMBGMusicSettingDlg.h"
+#include "VKMCustomThumbnailDlg.h"
+#include "VKMFontDlg.h"
+#include "VKMMenuBGItem.h"
+#include "VKMMenuEditScene.h"
+#include "VKMMenuPicItem.h"
+#include "VKMMenuTextItem.h"
+#include "VMenuEditToolBar.h"
+#include "VRichMessageBox.h"
+
+#include "base_exception.h"
+#include "cappsetting.h"
+#include "ckmmenubgframe.h"
+#include "ckmmenubgmusic.h"
+#include "ckmmenubutton.h"
+#include "ckmmenucontentnode.h"
+#include "ckmmenudecorationpic.h"
+#include "ckmmenudecorationvideo.h"
+#include "ckmmenuitem.h"
+#include "ckmmenutext.h"
+#include "ckmmenutextbutton.h"
+#include "ckmmenutextpic.h"
+#include "ckmmenuthumbnail.h"
+#include "ckmmenuthumbnailbutton.h"
+
+#include <QEvent>
+#include <QFileInfo>
+#include <QFontMetrics>
+#include <QGraphicsTextItem>
+#include <QGraphicsView>
+#include <QResizeEvent>
+#include <QTimer>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+const char kSource[] = "MenuEditWidget/vkmmenueditwidget";
+// Item data key 2 holds a text item's font leading: the item stands that
+// much higher than its element.
+constexpr int kLeadingKey = 2;
+
+bool FileExists(const QString& path)
 {
-    setObjectName("VKMMenuEditWidget");
-    setAttribute(Qt::WA_StyledBackground, true);
+    return !path.isEmpty() && QFileInfo(path).isFile();
 }
 
-void VKMMenuEditWidget::slot_SetMenuData(CKMMenuItem*) {}
+// The picture the disc overlays for a button: the state style's own
+// picture. The normal-state pictures of the shipped looks are empty masks
+// for the subpicture layer, so they are only a fallback.
+QString ButtonPicture(CKMMenuButton* button)
+{
+    CKMButtonStateStyle* style = button->GetStateStyle();
+    const QString picture = style->GetText();
+    return picture.isEmpty() ? style->GetNormal()->GetImagePath() : picture;
+}
 
-void VKMMenuEditWidget::slot_ContentNodeSeletionChanged(CKMMenuContentNode*) {}
+// The still a thumbnail shows: its own saved frame, or the title's,
+// chapter's or custom picture.
+QString ThumbnailStill(const CKMMenuThumbnail* thumbnail)
+{
+    if (thumbnail->GetSourceKind() == 4 && FileExists(thumbnail->GetImagePath()))
+        return thumbnail->GetImagePath();
+    return thumbnail->GetPicturePath();
+}
 
-void VKMMenuEditWidget::slot_UpdateMenuContent() {}
+CKMMenuThumbnail* ThumbnailOf(CKMMenuVisibleElem* element)
+{
+    if (!element)
+        return nullptr;
+    if (element->GetElemType() == KM_ELEM_THUMBNAIL)
+        return static_cast<CKMMenuThumbnail*>(element);
+    if (element->GetElemType() == KM_ELEM_THUMBNAIL_BUTTON)
+        return static_cast<CKMMenuThumbnailButton*>(element)->GetThumbnail();
+    return nullptr;
+}
 
-void VKMMenuEditWidget::slot_MenuTextAdded(CKMMenuItem*, CKMMenuText*) {}
+QFont FontOf(const CKMMenuText* text)
+{
+    QFont font(text->GetFontFamily());
+    if (text->GetFontSize() > 0)
+        font.setPointSize(text->GetFontSize());
+    font.setWeight(text->IsBold() ? 75 : 50);
+    font.setItalic(text->IsItalic());
+    font.setUnderline(text->IsUnderline());
+    font.setStrikeOut(text->IsStrikeOut());
+    return font;
+}
 
-void VKMMenuEditWidget::slot_EnalbeMenuStateChanged(bool) {}
+int Leading(QGraphicsItem* item)
+{
+    return item->data(kLeadingKey).toInt();
+}
+} // namespace
+
+VKMMenuEditWidget::VKMMenuEditWidget(QWidget* parent)
+    : QFrame(parent)
+{
+    setObjectName("VKMMenuEditWidget");
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    setFrameShape(QFrame::NoFrame);
+
+    view_ = new QGraphicsView(this);
+    view_->setObjectName("menuEditView");
+    view_->setFrameShape(QFrame::NoFrame);
+    view_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view_->setAlignment(Qt::AlignCenter);
+    view_->setContentsMargins(0, 0, 0, 0);
+
+    scene_ = new VKMMenuEditScene(view_);
+    view_->setScene(scene_);
+    scene_->setBackgroundBrush(QBrush(Qt::black, Qt::SolidPattern));
+
+    bgItem_ = new VKMMenuBGItem;
+    scene_->addItem(bgItem_);
+    view_->setRenderHint(QPainter::SmoothPixmapTransform);
+    bgItem_->setZValue(0);
+    bgItem_->setFlag(QGraphicsItem::ItemClipsChildrenToShape);
+    SetSceneSize(540);
+
+    connect(scene_, &QGraphicsScene::selectionChanged, this, &VKMMenuEditWidget::slot_scene_selectionChanged);
+    ConnectToolBar();
+    ConnectFontDlg();
+    setMouseTracking(true);
+    qRegisterMetaType<e_ButtonClass>("e_ButtonClass");
+    qRegisterMetaType<e_ButtonFunction>("e_ButtonFunction");
+}
+
+VKMMenuEditWidget::~VKMMenuEditWidget()
+{
+    // The scene goes with the view; its selection must not reach the slots
+    // of a canvas half torn down.
+    disconnect(scene_, nullptr, this, nullptr);
+}
+
+void VKMMenuEditWidget::ConnectToolBar()
+{
+    toolBar_ = new VMenuEditToolBar(this);
+    connect(toolBar_, &VMenuEditToolBar::signal_AddText, this, &VKMMenuEditWidget::slot_AddText);
+    connect(toolBar_, &VMenuEditToolBar::signal_EditBGMusic, this, &VKMMenuEditWidget::slot_EditBGMusic);
+    connect(toolBar_, &VMenuEditToolBar::signal_EditBGFrame, this, &VKMMenuEditWidget::slot_EditBGFrame);
+    connect(toolBar_, &VMenuEditToolBar::signal_CustomizeThumbnail, this, &VKMMenuEditWidget::slot_CustomizeThumbnail);
+    connect(toolBar_, &VMenuEditToolBar::signal_SwitchRatio, this, &VKMMenuEditWidget::slot_ChangeDVDRatio);
+    connect(toolBar_, &VMenuEditToolBar::signal_queryEnableAddText, this, &VKMMenuEditWidget::slot_queryEnableAddText);
+    connect(toolBar_, &VMenuEditToolBar::signal_queryEnableBGMusic, this, &VKMMenuEditWidget::slot_queryEnableBGMusic);
+    connect(toolBar_, &VMenuEditToolBar::signal_queryEnableBGFrame, this, &VKMMenuEditWidget::slot_queryEnableBGFrame);
+    connect(toolBar_, &VMenuEditToolBar::signal_queryEnableCustomBGThumbnail, this,
+            &VKMMenuEditWidget::slot_queryEnableCustomBGThumbnail);
+    toolBar_->SetRatio(ratio_);
+}
+
+void VKMMenuEditWidget::ConnectFontDlg()
+{
+    fontDlg_ = new VKMFontDlg(this);
+    connect(fontDlg_, &VKMFontDlg::signal_font_changed, this, &VKMMenuEditWidget::slot_font_changed);
+    connect(fontDlg_, &VKMFontDlg::signal_bold_changed, this, &VKMMenuEditWidget::slot_bold_changed);
+    connect(fontDlg_, &VKMFontDlg::signal_Italic_changed, this, &VKMMenuEditWidget::slot_Italic_changed);
+    connect(fontDlg_, &VKMFontDlg::signal_Underline_changed, this, &VKMMenuEditWidget::slot_Underline_changed);
+    connect(fontDlg_, &VKMFontDlg::signal_Strikeout_changed, this, &VKMMenuEditWidget::slot_Strikeout_changed);
+    connect(fontDlg_, &VKMFontDlg::signal_FontSizeChanged, this, &VKMMenuEditWidget::slot_FontSizeChanged);
+    connect(fontDlg_, &VKMFontDlg::signal_TextColorChanged, this, &VKMMenuEditWidget::slot_TextColorChanged);
+    connect(fontDlg_, &VKMFontDlg::signal_resetDefaultFont, this, &VKMMenuEditWidget::slot_resetDefaultFont);
+    connect(fontDlg_, &VKMFontDlg::signal_applyFontToAll, this, &VKMMenuEditWidget::slot_applyFontToAll);
+    fontDlg_->setFocusPolicy(Qt::NoFocus);
+    fontDlg_->hide();
+}
+
+// ---------------------------------------------------------------- setters
+
+void VKMMenuEditWidget::SetBGFrameSettingDlg(VKMBGFrameSettingDlg* dialog)
+{
+    frameDlg_ = dialog;
+    // The dialog asks the canvas for the ratio when it has such a question.
+    if (dialog && dialog->metaObject()->indexOfSignal("signal_queryDVDFrameRatio(bool&)") >= 0)
+        connect(dialog, SIGNAL(signal_queryDVDFrameRatio(bool&)), this, SLOT(slot_queryDVDFrameRatio(bool&)),
+                Qt::UniqueConnection);
+}
+
+void VKMMenuEditWidget::SetDVDRatio(DVDFrameRatio ratio)
+{
+    ratio_ = ratio;
+    toolBar_->SetRatio(ratio);
+}
+
+void VKMMenuEditWidget::RefreshScene()
+{
+    if (menusEnabled_ && page_)
+        BuildScene();
+    else
+        ShowNoMenuScene();
+}
+
+void VKMMenuEditWidget::HideFontPanel()
+{
+    fontDlg_->hide();
+}
+
+// ---------------------------------------------------------- scene building
+
+void VKMMenuEditWidget::SetSceneSize(int height)
+{
+    sceneRect_ = QRectF(0, 0, 720, height);
+    scene_->setSceneRect(sceneRect_);
+    view_->setSceneRect(sceneRect_);
+    bgItem_->SetRect(sceneRect_);
+    bgItem_->setPos(0, 0);
+}
+
+void VKMMenuEditWidget::ClearScene()
+{
+    const QList<QGraphicsItem*> children = bgItem_->childItems();
+    for (QGraphicsItem* child : children) {
+        scene_->removeItem(child);
+        delete child;
+    }
+}
+
+void VKMMenuEditWidget::BuildScene()
+{
+    HideFontPanel();
+    if (!page_)
+        return;
+    ClearScene();
+    const int wide = page_->GetWideRatio();
+    if (wide == 0 || wide == 1) {
+        ratio_ = static_cast<DVDFrameRatio>(wide);
+        SetSceneSize(wide == 1 ? 404 : 540);
+    } else {
+        SetSceneSize(static_cast<int>(sceneRect_.height()));
+    }
+    bgItem_->LoadImage(page_->GetBGFrame()->GetImagePath());
+    for (CKMMenuVisibleElem* element : page_->GetElements(KM_ELEM_ALL))
+        AddElementItem(element);
+    FitView();
+    if (page_->GetPageType() == KM_PAGE_MAIN) {
+        for (QGraphicsItem* item : scene_->items()) {
+            auto* pic = dynamic_cast<VKMMenuPicItem*>(item);
+            if (pic && pic->GetElement() && pic->GetElement()->GetElemType() == KM_ELEM_THUMBNAIL) {
+                scene_->clearSelection();
+                pic->setSelected(true);
+            }
+        }
+    }
+}
+
+void VKMMenuEditWidget::AddElementItem(CKMMenuVisibleElem* element)
+{
+    try {
+        if (!element)
+            KALVO_THROW(10021003, "Bad pointer", kSource);
+        switch (element->GetElemType()) {
+        case KM_ELEM_TEXT:
+            AddTextItem(new VKMMenuTextItem(bgItem_), element);
+            break;
+        case KM_ELEM_BUTTON: {
+            auto* item = new VKMMenuPicItem(bgItem_);
+            item->SetImagePath(ButtonPicture(static_cast<CKMMenuButton*>(element)));
+            AddPicItem(item, element);
+            break;
+        }
+        case KM_ELEM_THUMBNAIL_BUTTON: {
+            auto* item = new VKMMenuPicItem(bgItem_);
+            item->SetImagePath(ButtonPicture(static_cast<CKMMenuButton*>(element)));
+            AddPicItem(item, element);
+            SetupThumbnailArea(item, element);
+            break;
+        }
+        case KM_ELEM_TEXT_BUTTON: {
+            auto* button = static_cast<CKMMenuTextButton*>(element);
+            auto* item = new VKMMenuPicItem(bgItem_);
+            item->SetImagePath(ButtonPicture(button));
+            AddPicItem(item, element);
+            // A text button shows only its text.
+            item->setVisible(false);
+            AddTextItem(new VKMMenuTextItem(bgItem_), button->GetText());
+            break;
+        }
+        case KM_ELEM_DECORATION_VIDEO: {
+            auto* item = new VKMMenuPicItem(bgItem_);
+            item->SetImagePath(static_cast<CKMMenuDecorationVideo*>(element)->GetThirdPath());
+            AddPicItem(item, element);
+            break;
+        }
+        case KM_ELEM_DECORATION_PIC: {
+            auto* item = new VKMMenuPicItem(bgItem_);
+            item->SetImagePath(static_cast<CKMMenuDecorationPic*>(element)->GetImagePath());
+            AddPicItem(item, element);
+            if (auto* textPic = dynamic_cast<CKMMenuTextPic*>(element))
+                AddTextItem(new VKMMenuTextItem(item), textPic);
+            break;
+        }
+        case KM_ELEM_THUMBNAIL: {
+            auto* item = new VKMMenuPicItem(bgItem_);
+            // The thumbnail's own frame, when it has one; the still goes in
+            // its area below.
+            item->SetImagePath(static_cast<CKMMenuThumbnail*>(element)->GetFramePath());
+            AddPicItem(item, element);
+            SetupThumbnailArea(item, element);
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    KALVO_CATCH_ALL(kSource)
+}
+
+VKMMenuPicItem* VKMMenuEditWidget::AddPicItem(VKMMenuPicItem* item, CKMMenuVisibleElem* element)
+{
+    item->setZValue(element->GetZOrder() + 1);
+    const QRect rect = element->GetRect();
+    item->SetRect(QRectF(0, 0, rect.width(), rect.height()));
+    item->setPos(rect.topLeft());
+    item->SetElement(element);
+    const QRect templ = element->GetDefaultRect();
+    item->SetAspectRatio(templ.height() > 0 && templ.width() > 0
+                             ? static_cast<double>(templ.width()) / templ.height()
+                             : (rect.height() > 0 ? static_cast<double>(rect.width()) / rect.height() : 1.0));
+    item->setFlag(QGraphicsItem::ItemIsMovable, element->IsMovable());
+    if (!FileExists(item->GetImagePath()))
+        item->setVisible(false);
+    connect(item, &VKMMenuPicItem::signal_ItemMoved, this, &VKMMenuEditWidget::slot_ItemMoved);
+    connect(item, &VKMMenuPicItem::signal_ItemDragResized, this, &VKMMenuEditWidget::slot_ItemDragResized);
+    return item;
+}
+
+VKMMenuTextItem* VKMMenuEditWidget::AddTextItem(VKMMenuTextItem* item, CKMMenuVisibleElem* element)
+{
+    try {
+        CKMMenuText* text = nullptr;
+        QPoint at;
+        bool movable = true;
+        if (auto* textPic = dynamic_cast<CKMMenuTextPic*>(element)) {
+            text = textPic->GetTextElem();
+            at = text->GetPosition() - textPic->GetPosition();
+            movable = false;
+        } else if (auto* textButton = dynamic_cast<CKMMenuTextButton*>(element)) {
+            text = textButton->GetText();
+            at = text->GetPosition();
+            movable = text->IsMovable();
+        } else {
+            text = dynamic_cast<CKMMenuText*>(element);
+            if (!text)
+                KALVO_THROW(10021003, "Bad pointer", kSource);
+            at = text->GetPosition();
+            movable = text->IsMovable();
+        }
+        item->setZValue(text->GetZOrder() + 1);
+        item->setPlainText(text->GetText());
+        item->SetElement(text);
+        item->SetSelectable(text->IsSelectable());
+        item->SetMovable(movable);
+        const QFont font = FontOf(text);
+        item->setFont(font);
+        item->setDefaultTextColor(text->GetColor());
+        const int leading = QFontMetrics(font).leading();
+        item->setData(kLeadingKey, leading);
+        item->setPos(at.x(), at.y() - leading);
+        item->SetEditable(text->IsEditable());
+        if (text->GetTextWidth() != -1)
+            item->setTextWidth(text->GetTextWidth());
+        connect(item, &VKMMenuTextItem::signal_ItemMoved, this, &VKMMenuEditWidget::slot_ItemMoved);
+        connect(item, &VKMMenuTextItem::signal_ShowFontDialog, this, &VKMMenuEditWidget::slot_ShowFontDialog);
+        connect(item, &VKMMenuTextItem::signal_contentsChanged, this,
+                &VKMMenuEditWidget::slot_TextItem_contentsChanged);
+        connect(item, &VKMMenuTextItem::signal_RemoveTextItem, this, &VKMMenuEditWidget::slot_RemoveTextItem);
+    }
+    KALVO_CATCH_ALL(kSource)
+    return item;
+}
+
+// The thumbnail's area is its record's fractions of the element's
+// rectangle, the same fractions the disc's overlay uses. Inside a frame
+// picture the still is masked by the record's picture, the frame window's
+// shape (opaque where the title shows), or without one by the frame
+// itself; a thumbnail without a frame of its own is drawn whole, as on
+// the disc.
+void VKMMenuEditWidget::SetupThumbnailArea(VKMMenuPicItem* item, CKMMenuVisibleElem* element)
+{
+    CKMMenuThumbnail* thumbnail = ThumbnailOf(element);
+    if (!thumbnail)
+        KALVO_THROW(10021003, "Bad pointer", kSource);
+    const CKMMenuThumbnail::Adjustment record = thumbnail->GetAdjustment();
+    const QRect rect = element->GetRect();
+    const double w = rect.width(), h = rect.height();
+    const QRectF area(static_cast<int>(record.x * w), static_cast<int>(record.y * h), static_cast<int>(record.w * w),
+                      static_cast<int>(record.h * h));
+    const QString frame = item->GetImagePath();
+    item->SetFramePath(frame.isEmpty() ? QString() : record.path.isEmpty() ? frame : record.path);
+    item->SetThumbnailPath(ThumbnailStill(thumbnail));
+    item->SetThumbnailArea(area);
+    if (element->GetElemType() == KM_ELEM_THUMBNAIL)
+        item->setVisible(FileExists(item->GetImagePath()) || FileExists(item->GetThumbnailPath()));
+}
+
+void VKMMenuEditWidget::ShowNoMenuScene()
+{
+    HideFontPanel();
+    ClearScene();
+    const bool wide = ratio_ == DVD_RATIO_16_9;
+    SetSceneSize(wide ? 404 : 540);
+    bgItem_->LoadImage(wide ? noMenu16x9_ : noMenu4x3_);
+    auto* text = new QGraphicsTextItem(bgItem_);
+    text->setData(kNoMenuTextKey, QStringLiteral("NoMenuText"));
+    QFont font = text->font();
+    font.setPointSizeF(wide ? 11.0 : 13.5);
+    text->setFont(font);
+    text->setDefaultTextColor(Qt::white);
+    const QPointF at = wide ? QPointF(100, 120) : QPointF(70, 175);
+    text->setPos(at);
+    text->setTextWidth(720 - 2 * at.x());
+    RetranslateNoMenuText();
+    FitView();
+}
+
+void VKMMenuEditWidget::RetranslateNoMenuText()
+{
+    for (QGraphicsItem* child : bgItem_->childItems())
+        if (child->data(kNoMenuTextKey).toString() == QLatin1String("NoMenuText"))
+            if (auto* text = dynamic_cast<QGraphicsTextItem*>(child))
+                text->setPlainText(
+                    tr("When you use \"No Menu\" style it means that the DVD titles will be played sequentially with "
+                       "a standard DVD Player.\nBack to Source page if you'd like to reset first play title."));
+}
+
+void VKMMenuEditWidget::FitView()
+{
+    const int W = width(), H = height();
+    if (W <= 0 || H <= 0)
+        return;
+    const double target = ratio_ == DVD_RATIO_16_9 ? 16.0 / 9.0 : 4.0 / 3.0;
+    const double canvas = static_cast<double>(W) / H;
+    QRect geometry;
+    if (target < canvas) {
+        const int w = static_cast<int>(target * H);
+        geometry = QRect((W - w) / 2, 0, w, H);
+    } else {
+        const int h = static_cast<int>(W / target);
+        geometry = QRect(0, (H - h) / 2, W, h);
+    }
+    view_->setGeometry(geometry);
+    const double scale = std::max(geometry.width() / sceneRect_.width(), geometry.height() / sceneRect_.height());
+    view_->setTransform(QTransform::fromScale(scale, scale));
+    view_->update();
+    scene_->update();
+}
+
+void VKMMenuEditWidget::resizeEvent(QResizeEvent* e)
+{
+    QFrame::resizeEvent(e);
+    FitView();
+    toolBar_->move(0, (height() - toolBar_->height()) / 2);
+    toolBar_->raise();
+}
+
+bool VKMMenuEditWidget::event(QEvent* e)
+{
+    if (e->type() == QEvent::LanguageChange && !menusEnabled_)
+        RetranslateNoMenuText();
+    return QFrame::event(e);
+}
+
+// ------------------------------------------------------------ drive slots
+
+void VKMMenuEditWidget::slot_SetMenuData(CKMMenuItem* page)
+{
+    if (page == page_)
+        return;
+    page_ = page;
+    if (!page) {
+        // The page may be gone with the manager's rebuild: keep nothing
+        // that points into it.
+        HideFontPanel();
+        ClearScene();
+        return;
+    }
+    BuildScene();
+    const int wide = page->GetWideRatio();
+    toolBar_->SetRatio(wide == 1 ? DVD_RATIO_16_9 : DVD_RATIO_4_3);
+}
+
+void VKMMenuEditWidget::slot_UpdateMenuContent()
+{
+    BuildScene();
+}
+
+void VKMMenuEditWidget::slot_ContentNodeSeletionChanged(CKMMenuContentNode* node)
+{
+    if (!node)
+        return;
+    for (QGraphicsItem* item : scene_->items()) {
+        auto* pic = dynamic_cast<VKMMenuPicItem*>(item);
+        if (pic && pic->GetElement() && pic->GetElement() == node->GetButton()) {
+            scene_->clearSelection();
+            pic->setSelected(true);
+            return;
+        }
+    }
+}
+
+void VKMMenuEditWidget::slot_EnalbeMenuStateChanged(bool enabled)
+{
+    if (!enabled)
+        ShowNoMenuScene();
+    else
+        BuildScene();
+    menusEnabled_ = enabled;
+}
+
+void VKMMenuEditWidget::slot_queryDVDFrameRatio(bool& wide)
+{
+    wide = ratio_ == DVD_RATIO_16_9;
+}
+
+// ----------------------------------------------------------------- lookups
+
+QList<QGraphicsItem*> VKMMenuEditWidget::ItemsOfElement(const CKMMenuVisibleElem* element) const
+{
+    QList<QGraphicsItem*> found;
+    if (!element)
+        return found;
+    for (QGraphicsItem* item : scene_->items()) {
+        if (auto* pic = dynamic_cast<VKMMenuPicItem*>(item); pic && pic->GetElement() == element)
+            found << item;
+        else if (auto* text = dynamic_cast<VKMMenuTextItem*>(item); text && text->GetElement() == element)
+            found << item;
+    }
+    return found;
+}
+
+VKMMenuPicItem* VKMMenuEditWidget::FindPicItem(const CKMMenuVisibleElem* element) const
+{
+    for (QGraphicsItem* item : ItemsOfElement(element))
+        if (auto* pic = dynamic_cast<VKMMenuPicItem*>(item))
+            return pic;
+    return nullptr;
+}
+
+VKMMenuTextItem* VKMMenuEditWidget::FindTextItem(const CKMMenuVisibleElem* element) const
+{
+    for (QGraphicsItem* item : ItemsOfElement(element))
+        if (auto* text = dynamic_cast<VKMMenuTextItem*>(item))
+            return text;
+    return nullptr;
+}
+
+QGraphicsItem* VKMMenuEditWidget::SelectedItem() const
+{
+    const QList<QGraphicsItem*> selected = scene_->selectedItems();
+    return selected.size() == 1 ? selected.front() : nullptr;
+}
+
+VKMMenuTextItem* VKMMenuEditWidget::SelectedTextItem() const
+{
+    return dynamic_cast<VKMMenuTextItem*>(SelectedItem());
+}
+
+VKMMenuPicItem* VKMMenuEditWidget::SelectedPicItem() const
+{
+    return dynamic_cast<VKMMenuPicItem*>(SelectedItem());
+}
+
+CKMMenuThumbnail* VKMMenuEditWidget::SelectedThumbnail() const
+{
+    VKMMenuPicItem* item = SelectedPicItem();
+    return item ? ThumbnailOf(item->GetElement()) : nullptr;
+}
+
+QPoint VKMMenuEditWidget::KeepOnPage(const QPoint& topLeft, const QSize& size) const
+{
+    const int W = static_cast<int>(sceneRect_.width()), H = static_cast<int>(sceneRect_.height());
+    return QPoint(std::clamp(topLeft.x(), 0, std::max(0, W - size.width())),
+                  std::clamp(topLeft.y(), 0, std::max(0, H - size.height())));
+}
+
+// ------------------------------------------------------------------ editing
+
+void VKMMenuEditWidget::slot_scene_selectionChanged()
+{
+    e_ButtonClass buttonClass = e_BtnClassNone;
+    e_ButtonFunction function = static_cast<e_ButtonFunction>(0);
+    if (VKMMenuPicItem* item = SelectedPicItem()) {
+        // The templates' own flag for a style change names the folder their
+        // art is read from, so it is not asked here: any editable plain or
+        // thumbnail button may take another look.
+        auto* button = dynamic_cast<CKMMenuButton*>(item->GetElement());
+        if (button && button->IsEditable()) {
+            if (button->GetButtonClass() == e_BtnClassThumbnail) {
+                buttonClass = e_BtnClassThumbnail;
+            } else if (button->GetButtonClass() == e_BtnClassPlain) {
+                buttonClass = e_BtnClassPlain;
+                function = static_cast<e_ButtonFunction>(button->GetButtonFunction());
+            }
+        }
+    }
+    emit signal_EnableBtnStyle(buttonClass, function);
+}
+
+void VKMMenuEditWidget::slot_ItemMoved()
+{
+    QObject* source = sender();
+    if (auto* pic = qobject_cast<VKMMenuPicItem*>(source)) {
+        CKMMenuVisibleElem* element = pic->GetElement();
+        if (!element)
+            return;
+        const QPointF scenePos = pic->scenePos();
+        const QPoint at(qRound(scenePos.x()), qRound(scenePos.y()));
+        // The written rectangle stays on the page: the disc's button
+        // positions cannot go below zero or past the picture.
+        const QPoint kept = KeepOnPage(at, element->GetRect().size());
+        if (kept != at) {
+            pic->setPos(pic->pos() + QPointF(kept - at));
+            return;
+        }
+        element->MoveTo(at);
+    } else if (auto* textItem = qobject_cast<VKMMenuTextItem*>(source)) {
+        auto* text = dynamic_cast<CKMMenuText*>(textItem->GetElement());
+        if (!text || !textItem->IsMovable())
+            return;
+        const QPointF scenePos = textItem->scenePos();
+        // The item stands a leading higher than the text it shows.
+        const QPoint at(qRound(scenePos.x()), qRound(scenePos.y()) + Leading(textItem));
+        CKMMenuVisibleElem* parent = text->GetParentElem();
+        if (!parent) {
+            const QPoint kept = KeepOnPage(at, text->GetRect().size());
+            if (kept != at) {
+                textItem->setPos(textItem->pos() + QPointF(kept - at));
+                return;
+            }
+            text->MoveTo(at);
+        } else {
+            // A button's text moves the whole button.
+            const QPoint d = text->GetPosition() - at;
+            const QPoint target = parent->GetPosition() - d;
+            const QPoint kept = KeepOnPage(target, parent->GetRect().size());
+            if (kept != target) {
+                textItem->setPos(textItem->pos() + QPointF(kept - target));
+                return;
+            }
+            for (QGraphicsItem* item : ItemsOfElement(parent)) {
+                const QPointF offset = item->pos() - item->scenePos();
+                item->setPos(QPointF(target) + offset);
+            }
+        }
+    }
+    scene_->update();
+}
+
+void VKMMenuEditWidget::slot_ItemDragResized(QRectF rect, QPointF position)
+{
+    auto* item = qobject_cast<VKMMenuPicItem*>(sender());
+    if (!item || !item->GetElement())
+        return;
+    CKMMenuVisibleElem* element = item->GetElement();
+    try {
+        const QRect templ = element->GetDefaultRect();
+        const double w = rect.width(), h = rect.height();
+        if (templ.width() > 0 && templ.height() > 0) {
+            const double minW = templ.width() * element->GetMinScale(), maxW = templ.width() * element->GetMaxScale();
+            const double minH = templ.height() * element->GetMinScale(), maxH = templ.height() * element->GetMaxScale();
+            if (w < minW || w > maxW || h < minH || h > maxH)
+                return;
+        }
+        const QPointF origin = item->parentItem() ? item->parentItem()->mapToScene(position) : position;
+        const QRect proposed(qRound(origin.x()), qRound(origin.y()), qRound(w), qRound(h));
+        // A size that would reach off the page is refused like one beyond
+        // the limits: the disc's buttons must lie on the picture.
+        if (!sceneRect_.toRect().contains(proposed))
+            return;
+        element->SetRect(proposed);
+        const QRect result = element->GetRect();
+        item->SetRect(QRectF(0, 0, result.width(), result.height()));
+        item->setPos(item->parentItem() ? item->parentItem()->mapFromScene(QPointF(result.topLeft()))
+                                        : QPointF(result.topLeft()));
+        if (element->GetElemType() == KM_ELEM_THUMBNAIL || element->GetElemType() == KM_ELEM_THUMBNAIL_BUTTON)
+            SetupThumbnailArea(item, element);
+        item->UpdateHandles();
+        scene_->update();
+    }
+    KALVO_CATCH_ALL(kSource)
+}
+
+void VKMMenuEditWidget::slot_AddText()
+{
+    if (page_)
+        emit signal_AddText(page_);
+}
+
+void VKMMenuEditWidget::slot_MenuTextAdded(CKMMenuItem* page, CKMMenuText* text)
+{
+    if (!page || page != page_ || !text)
+        return;
+    VKMMenuTextItem* item = AddTextItem(new VKMMenuTextItem(bgItem_), text);
+    scene_->clearSelection();
+    item->setSelected(true);
+}
+
+void VKMMenuEditWidget::slot_TextItem_contentsChanged()
+{
+    auto* item = qobject_cast<VKMMenuTextItem*>(sender());
+    if (!item)
+        return;
+    if (auto* text = dynamic_cast<CKMMenuText*>(item->GetElement()))
+        text->SetText(item->toPlainText());
+}
+
+void VKMMenuEditWidget::slot_RemoveTextItem()
+{
+    auto* item = qobject_cast<VKMMenuTextItem*>(sender());
+    if (!item)
+        return;
+    auto* text = dynamic_cast<CKMMenuText*>(item->GetElement());
+    if (!text || text->GetParentElem())
+        return;
+    HideFontPanel();
+    item->SetElement(nullptr);
+    disconnect(item, nullptr, this, nullptr);
+    emit signal_RemoveText(page_, text);
+    scene_->removeItem(item);
+    // The item's own key handler is still on the stack.
+    item->deleteLater();
+}
+
+// -------------------------------------------------------------- font panel
+
+QPoint VKMMenuEditWidget::GetFontPanelPos(VKMMenuTextItem* item) const
+{
+    const int pw = fontDlg_->width(), ph = fontDlg_->height();
+    const int W = width(), H = height();
+    const QRect box = view_->mapFromScene(item->mapToScene(item->boundingRect())).boundingRect();
+    int x = box.x(), y = box.y();
+    if (W >= x + box.width() + pw) {
+        x = x + box.width();
+        y = std::max(0, y);
+    } else {
+        x = W - pw;
+        y = H >= y + box.height() + ph ? y + box.height() : y - ph;
+    }
+    QPoint at = view_->viewport()->mapTo(const_cast<VKMMenuEditWidget*>(this), QPoint(x, y));
+    if (W >= pw)
+        at.setX(std::clamp(at.x(), 0, W - pw));
+    else
+        at.setX(0);
+    if (H >= ph)
+        at.setY(std::clamp(at.y(), 0, H - ph));
+    else
+        at.setY(0);
+    return at;
+}
+
+void VKMMenuEditWidget::slot_ShowFontDialog(bool show)
+{
+    if (!show) {
+        HideFontPanel();
+        return;
+    }
+    auto* item = qobject_cast<VKMMenuTextItem*>(sender());
+    if (!item || fontDlg_->isVisible())
+        return;
+    fontDlg_->adjustSize();
+    fontDlg_->move(GetFontPanelPos(item));
+    fontDlg_->setCurrentFont(item->font());
+    fontDlg_->setColor(item->defaultTextColor());
+    fontDlg_->show();
+    fontDlg_->raise();
+    scene_->setFocusItem(item);
+}
+
+void VKMMenuEditWidget::ApplyTextFont(VKMMenuTextItem* item, const CKMMenuText* text)
+{
+    const QFont font = FontOf(text);
+    item->setFont(font);
+    item->setDefaultTextColor(text->GetColor());
+    // Keep the item a leading above its text as the font changes.
+    const int leading = QFontMetrics(font).leading();
+    if (leading != Leading(item)) {
+        const QSignalBlocker block(item);
+        item->setPos(item->pos().x(), item->pos().y() + Leading(item) - leading);
+        item->setData(kLeadingKey, leading);
+    }
+}
+
+namespace {
+template <typename Change>
+void ChangeSelectedText(VKMMenuTextItem* item, Change change)
+{
+    if (!item)
+        return;
+    auto* text = dynamic_cast<CKMMenuText*>(item->GetElement());
+    if (!text)
+        return;
+    QFont font = item->font();
+    change(font, text);
+    item->setFont(font);
+}
+} // namespace
+
+void VKMMenuEditWidget::slot_font_changed(QString family)
+{
+    ChangeSelectedText(SelectedTextItem(), [&](QFont& f, CKMMenuText* t) {
+        f.setFamily(family);
+        t->SetFontFamily(family);
+    });
+}
+
+void VKMMenuEditWidget::slot_bold_changed(bool on)
+{
+    ChangeSelectedText(SelectedTextItem(), [&](QFont& f, CKMMenuText* t) {
+        f.setWeight(on ? 75 : 50);
+        t->SetBold(on);
+    });
+}
+
+void VKMMenuEditWidget::slot_Italic_changed(bool on)
+{
+    ChangeSelectedText(SelectedTextItem(), [&](QFont& f, CKMMenuText* t) {
+        f.setItalic(on);
+        t->SetItalic(on);
+    });
+}
+
+void VKMMenuEditWidget::slot_Underline_changed(bool on)
+{
+    ChangeSelectedText(SelectedTextItem(), [&](QFont& f, CKMMenuText* t) {
+        f.setUnderline(on);
+        t->SetUnderline(on);
+    });
+}
+
+void VKMMenuEditWidget::slot_Strikeout_changed(bool on)
+{
+    ChangeSelectedText(SelectedTextItem(), [&](QFont& f, CKMMenuText* t) {
+        f.setStrikeOut(on);
+        t->SetStrikeOut(on);
+    });
+}
+
+void VKMMenuEditWidget::slot_FontSizeChanged(int size)
+{
+    if (size <= 0)
+        return;
+    ChangeSelectedText(SelectedTextItem(), [&](QFont& f, CKMMenuText* t) {
+        f.setPointSize(size);
+        t->SetFontSize(size);
+    });
+}
+
+void VKMMenuEditWidget::slot_TextColorChanged(QColor colour)
+{
+    VKMMenuTextItem* item = SelectedTextItem();
+    if (!item || !colour.isValid())
+        return;
+    if (auto* text = dynamic_cast<CKMMenuText*>(item->GetElement())) {
+        item->setDefaultTextColor(colour);
+        text->SetColor(colour);
+    }
+}
+
+void VKMMenuEditWidget::slot_resetDefaultFont()
+{
+    VKMMenuTextItem* item = SelectedTextItem();
+    if (!item)
+        return;
+    if (auto* text = dynamic_cast<CKMMenuText*>(item->GetElement())) {
+        text->ResetDefaultFont();
+        ApplyTextFont(item, text);
+        if (fontDlg_->isVisible()) {
+            fontDlg_->setCurrentFont(item->font());
+            fontDlg_->setColor(item->defaultTextColor());
+        }
+    }
+}
+
+void VKMMenuEditWidget::ApplyFontToAllTexts(const CKMMenuText* source)
+{
+    if (!page_ || !source)
+        return;
+    auto copy = [source](CKMMenuText* to) {
+        if (to == source)
+            return;
+        to->SetFontFamily(source->GetFontFamily());
+        to->SetFontSize(source->GetFontSize());
+        to->SetBold(source->IsBold());
+        to->SetItalic(source->IsItalic());
+        to->SetUnderline(source->IsUnderline());
+        to->SetStrikeOut(source->IsStrikeOut());
+        to->SetColor(source->GetColor());
+    };
+    for (CKMMenuVisibleElem* element : page_->GetElements(KM_ELEM_TEXT))
+        copy(static_cast<CKMMenuText*>(element));
+    for (CKMMenuVisibleElem* element : page_->GetElements(KM_ELEM_TEXT_BUTTON))
+        copy(static_cast<CKMMenuTextButton*>(element)->GetText());
+}
+
+void VKMMenuEditWidget::slot_applyFontToAll()
+{
+    VKMMenuTextItem* selected = SelectedTextItem();
+    auto* source = selected ? dynamic_cast<CKMMenuText*>(selected->GetElement()) : nullptr;
+    if (!source)
+        return;
+    ApplyFontToAllTexts(source);
+    for (QGraphicsItem* item : scene_->items())
+        if (auto* textItem = dynamic_cast<VKMMenuTextItem*>(item))
+            if (auto* text = dynamic_cast<CKMMenuText*>(textItem->GetElement()))
+                ApplyTextFont(textItem, text);
+}
+
+// ----------------------------------------------------------- button styles
+
+void VKMMenuEditWidget::slot_changeSwitchBtnStyle(SwitchBtn* style)
+{
+    VKMMenuPicItem* item = SelectedPicItem();
+    auto* button = item ? dynamic_cast<CKMMenuButton*>(item->GetElement()) : nullptr;
+    if (!button || !style || button->GetButtonClass() != e_BtnClassPlain)
+        return;
+    emit signal_changeSwitchButtonBG(button, style);
+    item->SetImagePath(ButtonPicture(button));
+    item->setVisible(FileExists(item->GetImagePath()));
+    item->update();
+}
+
+void VKMMenuEditWidget::slot_changeThumbnailBtnStyle(SonVideoBtn* style)
+{
+    VKMMenuPicItem* item = SelectedPicItem();
+    auto* button = item ? dynamic_cast<CKMMenuThumbnailButton*>(item->GetElement()) : nullptr;
+    if (!button || !style)
+        return;
+    try {
+        emit signal_changeThumbnailButtonBG(button, style);
+        item->SetImagePath(ButtonPicture(button));
+        item->setVisible(FileExists(item->GetImagePath()));
+        SetupThumbnailArea(item, button);
+        item->ReloadThumbnail();
+        item->update();
+    }
+    KALVO_CATCH_ALL(kSource)
+}
+
+// ----------------------------------------------------------------- dialogs
+
+void VKMMenuEditWidget::slot_EditBGMusic()
+{
+    if (!musicDlg_ || !page_)
+        return;
+    // Loading, running and reading the dialog belong to the dialog; an
+    // accepted setting comes back through ApplyBGMusic.
+}
+
+void VKMMenuEditWidget::slot_EditBGFrame()
+{
+    if (!frameDlg_ || !page_)
+        return;
+    // Loading, running and reading the dialog belong to the dialog; an
+    // accepted setting comes back through ApplyBGFrame.
+}
+
+void VKMMenuEditWidget::slot_CustomizeThumbnail()
+{
+    if (!thumbnailDlg_ || !SelectedThumbnail())
+        return;
+    // Loading, running and reading the dialog belong to the dialog; an
+    // accepted setting comes back through ApplyThumbnail.
+}
+
+void VKMMenuEditWidget::ApplyBGMusic(CKMMenuBGMusic* edited, bool applyToAll)
+{
+    if (!page_ || !edited)
+        return;
+    if (applyToAll)
+        emit signal_MenuMusicApplyToAll(edited);
+    else
+        *page_->GetBGMusic() = *edited;
+}
+
+void VKMMenuEditWidget::ApplyBGFrame(CKMMenuBGFrame* edited, bool applyToAll)
+{
+    if (!page_ || !edited)
+        return;
+    if (applyToAll)
+        emit signal_MenuBGFrameApplyToAll(edited);
+    else
+        page_->GetBGFrame()->SetBGInfo(edited);
+    bgItem_->LoadImage(page_->GetBGFrame()->GetImagePath());
+    view_->update();
+    scene_->update();
+}
+
+void VKMMenuEditWidget::ApplyThumbnail(CKMMenuThumbnail* edited, bool applyToAll)
+{
+    VKMMenuPicItem* item = SelectedPicItem();
+    CKMMenuThumbnail* thumbnail = item ? ThumbnailOf(item->GetElement()) : nullptr;
+    if (!thumbnail || !edited)
+        return;
+    if (applyToAll)
+        emit signal_ThumbnailApplyToAll(edited);
+    else
+        thumbnail->CopySettingsFrom(edited);
+    // The still may keep its path and change its picture: read it again.
+    item->SetThumbnailPath(ThumbnailStill(thumbnail));
+    item->ReloadThumbnail();
+    if (item->GetElement()->GetElemType() == KM_ELEM_THUMBNAIL)
+        item->setVisible(FileExists(item->GetImagePath()) || FileExists(item->GetThumbnailPath()));
+    view_->update();
+    scene_->update();
+}
+
+// --------------------------------------------------------- tool bar queries
+
+void VKMMenuEditWidget::slot_queryEnableAddText(bool& enable)
+{
+    enable = page_ && menusEnabled_;
+}
+
+void VKMMenuEditWidget::slot_queryEnableBGMusic(bool& enable)
+{
+    enable = page_ && menusEnabled_;
+}
+
+void VKMMenuEditWidget::slot_queryEnableBGFrame(bool& enable)
+{
+    enable = page_ && menusEnabled_ && page_->GetBGFrame()->IsEditable();
+}
+
+void VKMMenuEditWidget::slot_queryEnableCustomBGThumbnail(bool& enable)
+{
+    enable = page_ && menusEnabled_ && page_->GetPageType() != KM_PAGE_CHAPTER && SelectedThumbnail() != nullptr;
+}
+
+// ------------------------------------------------------------------- ratio
+
+void VKMMenuEditWidget::slot_ChangeDVDRatio(DVDFrameRatio ratio)
+{
+    CAppSetting* settings = CAppSetting::instance();
+    const bool confirmed = VRichMessageBox::questionWithOption(
+        settings->confirmSwitchDVDRatio, settings->showSwitchDVDRatioMsg,
+        tr("Change the aspect ratio,the custom menu item will be restored to default values, are you sure to "
+           "continue?"),
+        QDialogButtonBox::Yes, QDialogButtonBox::No, VRichMessageBox::Warning, QDialogButtonBox::No);
+    if (!confirmed) {
+        toolBar_->SetRatio(ratio_);
+        return;
+    }
+    // The manager rebuilds every page: drop the items of the old one first,
+    // the structure tree hands the new page over.
+    HideFontPanel();
+    ClearScene();
+    page_ = nullptr;
+    emit signal_ChangeDVDRatio(ratio);
+    ratio_ = ratio;
+    toolBar_->SetRatio(ratio);
+    if (!menusEnabled_)
+        ShowNoMenuScene();
+    FitView();
+}

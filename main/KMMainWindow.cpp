@@ -370,6 +370,8 @@ void KMMainWindow::createPages()
     canvas->SetBGMusicSettingDlg(bgMusicDlg_);
     canvas->SetBGFrameSettingDlg(bgFrameDlg_);
     canvas->SetCustomThumbnailDlg(customThumbnailDlg_);
+    canvas->SetDVDRatio(menuMgr_->GetDVDRatio());
+    connect(canvas, &VKMMenuEditWidget::signal_ChangeDVDRatio, menuMgr_, &CKMMenuMgr::slot_ChangeDVDRatio);
     canvas->SetMenusEnabled(!menuMgr_->IsMenuDisabled());
     const QString skin = settings_->getSkinDir(false);
     canvas->SetNoMenuImage4x3(skin + "nomenu4x3.png");

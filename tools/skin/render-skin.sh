@@ -35,6 +35,14 @@ for g in source menu preview burn; do
   done
 done
 
+# Menu canvas tool glyphs in the states of a checkable tool button.
+for g in background text music thumbnail ratio; do
+  for state in normal:$muted hover:$bright checked:$accent disabled:$dim; do
+    name=${state%%:*} colour=${state#*:}
+    render "$src/menutools/$g.svg" "$out/menutool-$g-$name.png" 16 16 -e "s/@FG@/$colour/g"
+  done
+done
+
 # Logo and application icon, several sizes in one ".ico".
 for s in 16 24 28 32 48 64 128; do render "$src/art/logo.svg" "$work/logo-$s.png" "$s" "$s"; done
 convert "$work"/logo-{16,24,32,48,64,128}.png "$out/logo.ico"

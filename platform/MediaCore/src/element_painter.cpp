@@ -120,7 +120,15 @@ void ElementPainter::PrepareOverlay(Overlay& o)
             adjust.Parse(r.extraPath1);
             o.area = QRectF(Fraction(adjust, "fx", 0), Fraction(adjust, "fy", 0), Fraction(adjust, "fw", 1),
                             Fraction(adjust, "fh", 1));
+            // The record's own picture is the window's shape (opaque where
+            // the title shows), as the menu editor masks it; a frame picture
+            // is transparent exactly there, so it masks only without one.
             o.mask = QImage();
+            if (!adjust.Path().empty() && IsPictureFile(adjust.Path())) {
+                QImage shape(QString::fromUtf8(adjust.Path().c_str()));
+                if (shape.hasAlphaChannel())
+                    o.mask = shape.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            }
         }
         o.usable = !o.still.isNull() || o.video;
     } catch (const CBaseException& e) {
@@ -153,7 +161,7 @@ void ElementPainter::DrawOverlay(Overlay& o, QImage& target, int64_t offsetUs)
     if (o.video) {
         int64_t length = std::max<int64_t>(1, o.video->DurationUs());
         content = ImageView(o.video->PictureAt(offsetUs % length)).convertToFormat(QImage::Format_ARGB32_Premultiplied);
-        if (!o.mask.isNull() && o.mask.hasAlphaChannel()) {
+        if (o.frame.isNull() && !o.mask.isNull() && o.mask.hasAlphaChannel()) {
             QPainter masker(&content);
             masker.setCompositionMode(QPainter::CompositionMode_DestinationIn);
             masker.drawImage(content.rect(), o.mask);
@@ -173,7 +181,7 @@ void ElementPainter::DrawOverlay(Overlay& o, QImage& target, int64_t offsetUs)
             QPainter t(&thumb);
             t.drawImage(thumb.rect(), content);
             t.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-            t.drawImage(thumb.rect(), o.frame);
+            t.drawImage(thumb.rect(), o.mask.isNull() ? o.frame : o.mask);
         }
         painter.drawImage(box, o.frame);
         painter.drawImage(inner, thumb);
