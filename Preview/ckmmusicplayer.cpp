@@ -9,6 +9,10 @@
 namespace {
 const int kCheckIntervalMs = 66;
 const unsigned kFadeMs = 3000;
+// The player's position is the sound heard now, which trails a seek by the
+// output's latency for a moment after Play: so little before the range
+// start is not "before the range".
+const int32_t kClockLagMs = 250;
 // Output format of every music preview: stereo, 44.1 kHz, signed 16-bit.
 const int32_t kChannels = 2, kRate = 44100, kFormat = 3, kDevice = 0, kBuffers = 3;
 } // namespace
@@ -174,7 +178,7 @@ void CKMMusicPlayer::slot_CheckPlayState()
     int32_t pos = static_cast<int32_t>(player_->GetPosition());
     int32_t startMs = GetTrimStart().GetMilliseconds();
     int32_t endMs = GetTrimEnd().GetMilliseconds();
-    bool outOfRange = pos < startMs || pos > endMs;
+    bool outOfRange = pos < startMs - kClockLagMs || pos > endMs;
     if (!player_->IsEnd() && !outOfRange)
         return;
     bool repeat = item_ && hasSource_ && item_->GetAutoRepeat();

@@ -34,6 +34,9 @@ public:
             ++journal_->usedAfterRelease;
         params[name] = value;
         ++paramCount;
+        // Widens the window in which an unguarded release would strike.
+        if (!recordRuns)
+            std::this_thread::yield();
         return true;
     }
     bool Seek(int64_t time) override
@@ -261,8 +264,10 @@ void AudioChainTest::releaseWhilePassesRunNeverUsesAReleasedFilter()
             context.BuildFilters(&pointer);
     });
     // The GUI side: play, seek and loop each release the faders.
-    for (int i = 0; i < 20000; ++i)
+    for (int i = 0; i < 20000; ++i) {
         context.ReleaseFaders();
+        std::this_thread::yield();
+    }
     done = true;
     audio.join();
     QCOMPARE(manager.journal.usedAfterRelease.load(), 0);
