@@ -481,8 +481,15 @@ bool VKMBGFrameSettingDlg::WriteBackgroundFiles()
             }
             frame_->SetImagePath(png);
         }
-        if (kind == 1)
+        if (kind == 1) {
             WriteTimeline(wide, frame_->GetSeixPath());
+        } else {
+            // Only a video portion plays a timeline; an old one must not
+            // follow the page to the disc.
+            QFile seix(frame_->GetSeixPath());
+            if (seix.size() > 0 && !seix.resize(0))
+                KALVO_THROW(KALVO_ERR_WRITE, "Can't save to file", kSource);
+        }
         return true;
     }
     KALVO_CATCH_ALL(kSource)

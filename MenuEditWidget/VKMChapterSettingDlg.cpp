@@ -15,10 +15,7 @@
 #include "kmreleaseinterface.h"
 #include "kmvideoeffectcontext.h"
 #include "tmp_file.h"
-#if __has_include("kmaudioeffectcontext.h")
 #include "kmaudioeffectcontext.h"
-#define KM_HAVE_AUDIO_EFFECT 1
-#endif
 #include "utility.h"
 
 #include <QButtonGroup>
@@ -87,9 +84,7 @@ VKMChapterSettingDlg::~VKMChapterSettingDlg()
     delete videoEffect_;
     delete textWatermark_;
     delete imgWatermark_;
-#ifdef KM_HAVE_AUDIO_EFFECT
     delete audioEffect_;
-#endif
 }
 
 void VKMChapterSettingDlg::BuildForm()
@@ -211,9 +206,7 @@ void VKMChapterSettingDlg::PreparePreview()
     videoEffect_ = new KMVideoEffectContext(manager_);
     textWatermark_ = new CKMTextWatermarkProc(manager_);
     imgWatermark_ = new CKMImgWatermarkProc(manager_);
-#ifdef KM_HAVE_AUDIO_EFFECT
     audioEffect_ = new KMAudioEffectContext(manager_);
-#endif
     player_->SetVideoEffect(videoEffect_);
     player_->SetTextWatermark(textWatermark_);
     player_->SetImgWatermark(imgWatermark_);

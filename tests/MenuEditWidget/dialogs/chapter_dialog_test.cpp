@@ -200,6 +200,9 @@ private slots:
     void markersKeepTheirOrderOrSort()
     {
         VChapterDivideSlider slider;
+        // The skin names its own marker picture when the slider is polished.
+        slider.ensurePolished();
+        QVERIFY(!slider.MarkerPixmap().isNull());
         slider.SetMarkers({0.8, 0.2});
         QCOMPARE(slider.Markers(), (QList<double>{0.8, 0.2}));
         slider.SortMarkers();

@@ -171,7 +171,7 @@ TEST(MenuDialogsDemo, BackgroundsMusicThumbnailsAndChaptersReachPagesAndDisc)
     QSignalSpy imported(&sources, &CKMMediaSrcMgr::signal_OnAllFilesImportFinished);
     for (int i = 0; i < 2; ++i) {
         sources.slot_createTitle();
-        sources.slot_ImportMediaFiles(QStringList{PlainClip(QString("demo title %1.mkv").arg(i + 1), 12)}, i);
+        sources.slot_ImportMediaFiles(QStringList{PlainClip(QString("demo title %1.mkv").arg(i + 1), 12, 320, 240, false)}, i);
         ASSERT_TRUE(imported.wait(300000));
     }
     const SinglePatternID* harbour = nullptr;
@@ -180,6 +180,9 @@ TEST(MenuDialogsDemo, BackgroundsMusicThumbnailsAndChaptersReachPagesAndDisc)
             harbour = &style;
     ASSERT_TRUE(harbour);
     ASSERT_TRUE(styles.SwitchStyle(*harbour));
+    if (menus.IsMenuDisabled())
+        menus.slot_setEnableMenus(true);
+    ASSERT_FALSE(menus.IsMenuDisabled());
     CKMMenuItem* main = menus.GetMainMenu();
     ASSERT_TRUE(main);
     std::vector<CKMMenuItem*> pages{main};
@@ -239,6 +242,8 @@ TEST(MenuDialogsDemo, BackgroundsMusicThumbnailsAndChaptersReachPagesAndDisc)
         Click(d, "btnBrowseVideo");
         Child<QTimeEdit>(d, "edtEndTime")->setTime(QTime(0, 0, 4));
         Child<QTimeEdit>(d, "edtStartTime")->setTime(QTime(0, 0, 2));
+        // The box keeps its tick from the last run: this one is for the main menu only.
+        Click(d, "cbxApplyToAll");
         PressOk(d);
     };
     canvas.slot_EditBGFrame();
@@ -249,7 +254,7 @@ TEST(MenuDialogsDemo, BackgroundsMusicThumbnailsAndChaptersReachPagesAndDisc)
     EXPECT_NE(info.find("1 clips"), std::string::npos) << info;
     EXPECT_NE(info.find("[2000..4000 ms]"), std::string::npos) << info;
     EXPECT_NE(ReadFile(S(mainBackground->GetSeixPath())).find("pad=\"0 320 0 320\""), std::string::npos);
-    EXPECT_TRUE(Close(SceneColour(canvas, QPointF(360, 270)), qRgb(0, 128, 0))) << "the canvas is green";
+    EXPECT_TRUE(Close(SceneColour(canvas, QPointF(8, 200)), qRgb(0, 128, 0))) << "the canvas is green";
     EXPECT_EQ(titlePage->GetBGFrame()->GetKind(), 3);
 
     // A title page takes the frame at 5 s: a blue still, no timeline.
@@ -398,7 +403,7 @@ TEST(MenuDialogsDemo, BackgroundsMusicThumbnailsAndChaptersReachPagesAndDisc)
     output.SetNTSCProfile(ntsc.get());
     output.SetMenuMgr(&menus);
     output.SetTVStandard(0);
-    output.SetMenuMode(2);
+    output.SetMenuMode(1);
     output.SetDiscOutput(false);
     output.SetISOOutput(false);
     output.SetFolderOutput(true);
@@ -416,10 +421,21 @@ TEST(MenuDialogsDemo, BackgroundsMusicThumbnailsAndChaptersReachPagesAndDisc)
     const std::string titles = DvdTitlesOf(dvd);
     EXPECT_NE(titles.find("Chapter: 04"), std::string::npos) << titles;
     std::string frames = MakeTempDir("dialogs frames");
-    ASSERT_EQ(RunShell("ffmpeg -nostdin -v error -i " + ShellQuote(dvd + "/VIDEO_TS/VIDEO_TS.VOB") +
+    // The main menu lies in the manager's menu or, in three-level mode, in
+    // the first title set's.
+    std::string menuVob = dvd + "/VIDEO_TS/VIDEO_TS.VOB";
+    if (!PathExists(menuVob))
+        menuVob = dvd + "/VIDEO_TS/VTS_01_0.VOB";
+    ASSERT_EQ(RunShell("ffmpeg -nostdin -v error -i " + ShellQuote(menuVob) +
                        " -vf \"select=eq(n\\,10)\" -frames:v 1 " + ShellQuote(frames + "/menu.png")),
-              0);
+              0)
+        << ShellOutput("find " + ShellQuote(dvd) + " -maxdepth 2 | head -30") << printed
+        << ShellOutput("grep -o '<[A-Za-z]*[Mm]enu[^>]*>' " + ShellQuote(output.GetProjectXmlPath().toStdString()) +
+                       " | head -20");
     const QImage menu(QString::fromStdString(frames + "/menu.png"));
     ASSERT_FALSE(menu.isNull());
-    EXPECT_TRUE(Near(menu.pixel(menu.width() / 2, menu.height() / 2), qRgb(0, 128, 0), 70)) << "green main menu";
+    // Free background left of the buttons, the page's (8, 200) on PAL rows.
+    const QRgb free = menu.pixel(8, 200 * 576 / 540);
+    EXPECT_TRUE(Near(free, qRgb(0, 128, 0), 70)) << "green main menu: " << std::hex << free;
+    menu.save(QString::fromStdString(ProcessFolder() + "/../menu-dialogs-demo-menu.png"));
 }

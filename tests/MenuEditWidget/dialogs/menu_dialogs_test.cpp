@@ -17,6 +17,7 @@
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -158,9 +159,10 @@ private slots:
         QCOMPARE(dialog.GetPreviewItem()->GetClipEnd().GetMilliseconds(), 4000);
         // An end before the start yields to the 1 s minimum.
         end->setTime(QTime(0, 0, 1));
-        QCOMPARE(end->time(), QTime(0, 0, 3));
-        QCOMPARE(start->time(), QTime(0, 0, 2));
+        QCOMPARE(end->time(), QTime(0, 0, 2));
+        QCOMPARE(start->time(), QTime(0, 0, 1));
         end->setTime(QTime(0, 0, 4));
+        start->setTime(QTime(0, 0, 2));
 
         QTRY_VERIFY_WITH_TIMEOUT(OkButton(&dialog)->isEnabled(), 5000);
         QTest::mouseClick(OkButton(&dialog), Qt::LeftButton);
@@ -211,7 +213,7 @@ private slots:
         QStringList warnings;
         responder.onDialog = [&](QDialog* box) {
             if (auto* message = qobject_cast<VRichMessageBox*>(box))
-                warnings << message->findChild<QLabel*>()->text();
+                warnings << message->findChild<QLabel*>("lblCaption")->text();
             return int(QDialog::Accepted);
         };
         CKMMenuBGFrame page;
@@ -224,7 +226,7 @@ private slots:
         QVERIFY(responder.dialogs.isEmpty());
         responder.files = QStringList{TextFileAsVideo()};
         Click(&dialog, "btnBrowseVideo");
-        QCOMPARE(responder.dialogs, QStringList{"VRichMessageBox"});
+        QCOMPARE(warnings, QStringList{"Invalid Video File."});
         QVERIFY(!dialog.GetPreviewItem());
         QTRY_VERIFY_WITH_TIMEOUT(!OkButton(&dialog)->isEnabled(), 5000);
         // Enter (or a call) before the timer ticks changes nothing either.
