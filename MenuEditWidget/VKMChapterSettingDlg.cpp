@@ -1,6 +1,7 @@
 #include "VKMChapterSettingDlg.h"
 
 #include "CKMChapterItemDelegate.h"
+#include "CUiSeam.h"
 #include "VChapterDivideSlider.h"
 #include "VKMChapterItem.h"
 #include "vkmframeplayer.h"
@@ -586,6 +587,11 @@ void VKMChapterSettingDlg::on_btnStop_clicked()
 void VKMChapterSettingDlg::on_btnNextFrame_clicked()
 {
     player_->RefreshFrame();
+}
+
+int VKMChapterSettingDlg::exec()
+{
+    return CUiSeam::execDialog(this, [this] { return QDialog::exec(); });
 }
 
 void VKMChapterSettingDlg::accept()

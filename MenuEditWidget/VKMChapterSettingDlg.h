@@ -56,6 +56,8 @@ signals:
     void signal_setTitleChapters(CKMTitleItem* title, CKMChapterItemList_t chapters);
 
 public slots:
+    // Runs through the dialog seam, so tests answer the structure tree's run.
+    int exec() override;
     void done(int result) override;
     void accept() override;
 
