@@ -47,7 +47,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
+#include <sstream>
 #include <memory>
 
 using namespace dialogtests;
@@ -420,6 +422,28 @@ TEST(MenuDialogsDemo, BackgroundsMusicThumbnailsAndChaptersReachPagesAndDisc)
     dvd = output.GetOutputPath().toStdString() + "/" + dvd;
     const std::string titles = DvdTitlesOf(dvd);
     EXPECT_NE(titles.find("Chapter: 04"), std::string::npos) << titles;
+    // Title 1's chapters start at 0, 4, 6 and 8 s: lengths 4, 2, 2, 4 s,
+    // each within a GOP (12 frames).
+    {
+        std::istringstream lines(titles);
+        std::string line;
+        std::vector<double> lengths;
+        bool inFirst = false;
+        while (std::getline(lines, line)) {
+            if (line.find("Title: ") != std::string::npos)
+                inFirst = line.find("Title: 01") != std::string::npos;
+            int h = 0, m = 0;
+            double sec = 0;
+            const size_t at = line.find("Length: ");
+            if (inFirst && line.find("Chapter:") != std::string::npos && at != std::string::npos &&
+                sscanf(line.c_str() + at, "Length: %d:%d:%lf", &h, &m, &sec) == 3)
+                lengths.push_back(h * 3600 + m * 60 + sec);
+        }
+        const double wanted[] = {4, 2, 2, 4};
+        ASSERT_EQ(lengths.size(), 4u) << titles;
+        for (int i = 0; i < 4; ++i)
+            EXPECT_NEAR(lengths[i], wanted[i], 0.5) << titles;
+    }
     std::string frames = MakeTempDir("dialogs frames");
     // The main menu lies in the manager's menu or, in three-level mode, in
     // the first title set's.
