@@ -1,5 +1,6 @@
 #include "VKMMenuEditWidget.h"
 
+#include "CUiSeam.h"
 #include "VKMBGFrameSettingDlg.h"
 #include "VKMBGMusicSettingDlg.h"
 #include "VKMCustomThumbnailDlg.h"
@@ -946,24 +947,28 @@ void VKMMenuEditWidget::slot_EditBGMusic()
 {
     if (!musicDlg_ || !page_)
         return;
-    // Loading, running and reading the dialog belong to the dialog; an
-    // accepted setting comes back through ApplyBGMusic.
+    musicDlg_->SetBGMusic(page_->GetBGMusic());
+    if (CUiSeam::execDialog(musicDlg_, [this] { return musicDlg_->exec(); }) == QDialog::Accepted)
+        ApplyBGMusic(musicDlg_->GetBGMusic(), musicDlg_->IsApplyToAll());
 }
 
 void VKMMenuEditWidget::slot_EditBGFrame()
 {
     if (!frameDlg_ || !page_)
         return;
-    // Loading, running and reading the dialog belong to the dialog; an
-    // accepted setting comes back through ApplyBGFrame.
+    frameDlg_->SetBGFrame(page_->GetBGFrame());
+    if (CUiSeam::execDialog(frameDlg_, [this] { return frameDlg_->exec(); }) == QDialog::Accepted)
+        ApplyBGFrame(frameDlg_->GetBGFrame(), frameDlg_->IsApplyToAll());
 }
 
 void VKMMenuEditWidget::slot_CustomizeThumbnail()
 {
-    if (!thumbnailDlg_ || !SelectedThumbnail())
+    CKMMenuThumbnail* thumbnail = SelectedThumbnail();
+    if (!thumbnailDlg_ || !thumbnail)
         return;
-    // Loading, running and reading the dialog belong to the dialog; an
-    // accepted setting comes back through ApplyThumbnail.
+    thumbnailDlg_->SetThumbnail(thumbnail);
+    if (CUiSeam::execDialog(thumbnailDlg_, [this] { return thumbnailDlg_->exec(); }) == QDialog::Accepted)
+        ApplyThumbnail(thumbnailDlg_->GetThumbnail(), thumbnailDlg_->IsApplyToAll());
 }
 
 void VKMMenuEditWidget::ApplyBGMusic(CKMMenuBGMusic* edited, bool applyToAll)

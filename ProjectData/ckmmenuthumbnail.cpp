@@ -67,12 +67,19 @@ void CKMMenuThumbnail::CopySettingsFrom(const CKMMenuThumbnail* other)
 CKMMenuThumbnail* CKMMenuThumbnail::Clone() const
 {
     auto* copy = new CKMMenuThumbnail;
-    copy->SetAllRects(GetRect());
-    copy->adjustment_ = adjustment_;
-    copy->flag_ = flag_;
-    copy->frame_ = frame_;
-    copy->title_ = title_;
-    copy->saved_ = saved_;
-    copy->CopySettingsFrom(this);
+    copy->CopyElementFrom(this);
     return copy;
+}
+
+void CKMMenuThumbnail::CopyElementFrom(const CKMMenuThumbnail* other)
+{
+    if (!other || other == this)
+        return;
+    SetAllRects(other->GetRect());
+    adjustment_ = other->adjustment_;
+    flag_ = other->flag_;
+    frame_ = other->frame_;
+    title_ = other->title_;
+    saved_ = other->saved_;
+    CopySettingsFrom(other);
 }

@@ -40,6 +40,7 @@ public:
     void SetFramePath(const QString& path) { frame_ = path; }
     QString GetFramePath() const { return frame_; }
     void SetVideoTime(const CBaseTime& t) { videoTime_ = t; }
+    CBaseTime GetVideoTime() const { return videoTime_; }
     void SetAdjustment(const Adjustment& a) { adjustment_ = a; }
     Adjustment GetAdjustment() const { return adjustment_; }
     // The frame picture path with the picture area: "path?fx=…&fy=…&fw=…&fh=…".
@@ -50,6 +51,9 @@ public:
     void SaveSettings();
     void CopySettingsFrom(const CKMMenuThumbnail* other);
     CKMMenuThumbnail* Clone() const;
+    // Makes this element a copy of another (rectangle, frame, texts, saved
+    // defaults and settings); Clone and the dialogs' preview copies use it.
+    void CopyElementFrom(const CKMMenuThumbnail* other);
 
 private:
     struct Settings {

@@ -270,6 +270,8 @@ void CKMMenuPageBuilder::SetupPage(CKMMenuItem* page, int32_t pageType, const Ca
     AddLayoutElements(page, layout);
     page->GetBGMusic()->SetFilePath(Utf8(menu->AudioPath));
     page->GetBGMusic()->SetEnabled(true);
+    // "Default" in the music dialog brings back the template's music.
+    page->GetBGMusic()->SaveCopy();
 }
 
 CKMMenuItem* CKMMenuPageBuilder::CreatePage(int32_t kind, CKMTitleItem* title, int32_t index)

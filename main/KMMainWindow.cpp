@@ -354,6 +354,8 @@ void KMMainWindow::createPages()
     bgFrameDlg_->SetAVManager(mediaManager_);
     chapterDlg_ = new VKMChapterSettingDlg(mediaManager_, this);
     chapterDlg_->SetProjectData(project_);
+    connect(chapterDlg_, &VKMChapterSettingDlg::signal_setTitleChapters, mediaSrcMgr_,
+            &CKMMediaSrcMgr::slot_setTitleChapters);
     customThumbnailDlg_ = new VKMCustomThumbnailDlg(this);
     customThumbnailDlg_->SetAVManager(mediaManager_);
     playBackDlg_->SetOutputMgr(outputMgr_);

@@ -1,0 +1,34 @@
+// What the background and title thumbnail dialogs share on their common
+// form: the seek rule of the trim bar, enabling the choice controls, the
+// time edits, the snapshot size and the warning box.
+#pragma once
+
+#include "cbasetime.h"
+
+#include <QSize>
+#include <QString>
+
+class QWidget;
+class Ui_VKMBGFrameSettingDlg;
+class VKMFramePlayer;
+class VKMVideoTrimBar;
+
+// True when the player holds media and the fraction of its length lies far
+// enough from the position (an eighth of the handle's share of the groove).
+bool KMSeekNeeded(VKMFramePlayer* player, VKMVideoTrimBar* bar, double fraction);
+// Enables the path, video and picture controls by the checked choice.
+void KMUpdateChoiceControls(Ui_VKMBGFrameSettingDlg& ui);
+// Shows a clip in the time edits without their slots running; `has` false
+// sets every limit and value to 00:00:00.
+void KMShowClipTimes(Ui_VKMBGFrameSettingDlg& ui, bool has, const CBaseTime& length, const CBaseTime& start,
+                     const CBaseTime& end);
+// Seconds of a time edit's value.
+double KMTimeEditSeconds(const class QTime& time);
+// 720 wide at the display aspect; (-1, -1) without a size.
+QSize KMSnapshotSize(uint32_t displayWidth, uint32_t displayHeight);
+// The skinned warning box with its Ok button.
+void KMShowWarning(QWidget* parent, const QString& text);
+// position / length as "HH:MM:SS/HH:MM:SS".
+QString KMPlayTimeText(const CBaseTime& position, const CBaseTime& length);
+// position / length x range, 0 for an empty length.
+int KMSliderPosition(const CBaseTime& position, const CBaseTime& length, int range);

@@ -1,0 +1,257 @@
+// The chapter dialog on two imported 12 s titles: refusals, divisions with
+// thumbnails, insertion at the shown frame, title switching, OK and Cancel.
+#include "RecordingResponder.h"
+#include "VChapterDivideSlider.h"
+#include "VKMChapterItem.h"
+#include "VKMChapterSettingDlg.h"
+#include "vkmframeplayer.h"
+#include "VRichMessageBox.h"
+#include "ckmchapteritem.h"
+#include "ckmmediasrcmgr.h"
+#include "ckmprojectdata.h"
+#include "ckmtitleitem.h"
+#include "dialogs_support.h"
+
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QTest>
+#include <QTimeEdit>
+#include <QToolButton>
+
+using namespace dialogtests;
+
+namespace {
+
+template <typename T>
+T* Child(QWidget* dialog, const char* name)
+{
+    T* child = dialog->findChild<T*>(QString::fromLatin1(name));
+    if (!child)
+        qFatal("no child %s", name);
+    return child;
+}
+
+QList<int> StartsMs(CKMTitleItem* title)
+{
+    QList<int> starts;
+    for (CKMChapterItem* chapter : title->GetChapterList())
+        starts << chapter->GetStartTime().GetMilliseconds();
+    return starts;
+}
+
+// Answers every box: "No" when `refuse` is set, else Yes/Ok; keeps the texts.
+struct Boxes {
+    RecordingResponder responder;
+    QStringList texts;
+    bool refuse = false;
+    Boxes()
+    {
+        responder.onDialog = [this](QDialog* box) {
+            if (auto* message = qobject_cast<VRichMessageBox*>(box))
+                texts << message->findChild<QLabel*>("lblCaption")->text();
+            return refuse ? int(QDialog::Rejected) : int(QDialog::Accepted);
+        };
+    }
+};
+
+} // namespace
+
+class ChapterDialogTest : public QObject {
+    Q_OBJECT
+    CKMProjectData project_;
+    CKMMediaSrcMgr sources_;
+
+private slots:
+    void initTestCase()
+    {
+        ApplySkin();
+        project_.SetAVManager(Media());
+        sources_.SetProjectData(&project_);
+        sources_.SetAVManager(Media());
+        QSignalSpy done(&sources_, &CKMMediaSrcMgr::signal_OnAllFilesImportFinished);
+        for (int i = 0; i < 2; ++i) {
+            sources_.slot_createTitle();
+            sources_.slot_ImportMediaFiles(QStringList{PlainClip(QString("title %1.mkv").arg(i + 1), 12, 320, 240, false)}, i);
+            QVERIFY(done.wait(120000));
+        }
+        QCOMPARE(project_.GetTitleCount(), 2);
+        QVERIFY2(qAbs(project_.GetTitleAt(0)->GetDuration()->GetSeconds() - 12.0) < 1e-3,
+                 qPrintable(QString::number(project_.GetTitleAt(0)->GetDuration()->GetSeconds())));
+    }
+
+    void divisionsRefusalsInsertionsAndOk()
+    {
+        Boxes boxes;
+        VKMChapterSettingDlg dialog(Media());
+        dialog.SetProjectData(&project_);
+        connect(&dialog, &VKMChapterSettingDlg::signal_setTitleChapters, &sources_,
+                &CKMMediaSrcMgr::slot_setTitleChapters);
+        QSignalSpy emitted(&dialog, &VKMChapterSettingDlg::signal_setTitleChapters);
+        CKMTitleItem* first = project_.GetTitleAt(0);
+        dialog.SetCurrentTitle(first);
+        dialog.show();
+        QCOMPARE(Child<QLabel>(&dialog, "lblSwitch")->text(), QString("1/2"));
+        QVERIFY(!Child<QToolButton>(&dialog, "btnPreTitle")->isEnabled());
+        QVERIFY(Child<QToolButton>(&dialog, "btnNextTitle")->isEnabled());
+        QCOMPARE(Child<QTimeEdit>(&dialog, "tEdtDuration")->time(), QTime(0, 1, 0));
+        QCOMPARE(Child<QSpinBox>(&dialog, "spbChapterCount")->value(), 3);
+        CKMTitleItem* copy = dialog.GetCurrentTitle();
+        QVERIFY(copy != first);
+        const QList<int> before = StartsMs(copy);
+
+        QTest::mouseClick(Child<QRadioButton>(&dialog, "rbtnInsertByDuration"), Qt::LeftButton, {}, QPoint(4, 4));
+        QVERIFY(Child<QToolButton>(&dialog, "btnInsertByDuration")->isVisible());
+        QVERIFY(!Child<QToolButton>(&dialog, "btnInsertbyFile")->isVisible());
+        auto* length = Child<QTimeEdit>(&dialog, "tEdtDuration");
+        length->setTime(QTime(0, 0, 1));
+        QTest::mouseClick(Child<QToolButton>(&dialog, "btnInsertByDuration"), Qt::LeftButton);
+        QCOMPARE(boxes.texts, (QStringList{"Will remove all existing chapters markers,continue?",
+                                           "The time interval between chapters must be longer than or equal to 1s"}));
+        QCOMPARE(StartsMs(copy), before);
+        boxes.texts.clear();
+        length->setTime(QTime(0, 0, 13));
+        QTest::mouseClick(Child<QToolButton>(&dialog, "btnInsertByDuration"), Qt::LeftButton);
+        QCOMPARE(boxes.texts.value(1), QString("The time interval between chapters must be shorter than title duration"));
+
+        length->setTime(QTime(0, 0, 3));
+        QTest::mouseClick(Child<QToolButton>(&dialog, "btnInsertByDuration"), Qt::LeftButton);
+        QCOMPARE(StartsMs(copy), (QList<int>{0, 3000, 6000, 9000}));
+        for (CKMChapterItem* chapter : copy->GetChapterList())
+            QCOMPARE(QImage(chapter->GetThumbnailPath()).size(), QSize(720, 540));
+        QCOMPARE(Child<QListWidget>(&dialog, "lstChapters")->count(), 4);
+        auto* row = static_cast<VKMChapterItem*>(Child<QListWidget>(&dialog, "lstChapters")->item(1));
+        QCOMPARE(row->data(Qt::UserRole).toString(), QString("00:00:03"));
+        QCOMPARE(Child<VChapterDivideSlider>(&dialog, "sldPlayer")->Markers(), (QList<double>{0, 0.25, 0.5, 0.75}));
+
+        // No to the question changes nothing.
+        boxes.refuse = true;
+        QTest::mouseClick(Child<QRadioButton>(&dialog, "rbtnInsertEvenly"), Qt::LeftButton, {}, QPoint(4, 4));
+        QTest::mouseClick(Child<QToolButton>(&dialog, "btnInsertEvenly"), Qt::LeftButton);
+        QCOMPARE(StartsMs(copy).size(), 4);
+        boxes.refuse = false;
+        Child<QSpinBox>(&dialog, "spbChapterCount")->setValue(50);
+        boxes.texts.clear();
+        QTest::mouseClick(Child<QToolButton>(&dialog, "btnInsertEvenly"), Qt::LeftButton);
+        QCOMPARE(boxes.texts.value(1), QString("The time interval between chapters must be longer than or equal to 1s"));
+        Child<QSpinBox>(&dialog, "spbChapterCount")->setValue(3);
+        QTest::mouseClick(Child<QToolButton>(&dialog, "btnInsertEvenly"), Qt::LeftButton);
+        QCOMPARE(StartsMs(copy), (QList<int>{0, 4000, 8000}));
+
+        // Insert at the shown frame, but never within a second of a chapter.
+        VKMFramePlayer* player = dialog.GetFramePlayer();
+        QVERIFY(player->Seek(6000));
+        QTest::mouseClick(Child<QPushButton>(&dialog, "btnInsert"), Qt::LeftButton);
+        QCOMPARE(StartsMs(copy), (QList<int>{0, 4000, 6000, 8000}));
+        QVERIFY(QImage(copy->GetChapterAt(2)->GetThumbnailPath()).size() == QSize(720, 540));
+        QVERIFY(player->Seek(8500));
+        QTest::mouseClick(Child<QPushButton>(&dialog, "btnInsert"), Qt::LeftButton);
+        QCOMPARE(StartsMs(copy).size(), 4);
+
+        // Switching titles keeps each copy's edits.
+        QTest::mouseClick(Child<QToolButton>(&dialog, "btnNextTitle"), Qt::LeftButton);
+        QCOMPARE(Child<QLabel>(&dialog, "lblSwitch")->text(), QString("2/2"));
+        QCOMPARE(Child<QLabel>(&dialog, "lblTitleName")->text(), project_.GetTitleAt(1)->GetName());
+        QVERIFY(!Child<QToolButton>(&dialog, "btnNextTitle")->isEnabled());
+        QTest::mouseClick(Child<QToolButton>(&dialog, "btnPreTitle"), Qt::LeftButton);
+        QCOMPARE(dialog.GetCurrentTitle(), copy);
+        QCOMPARE(StartsMs(copy).size(), 4);
+
+        QTest::mouseClick(Child<QDialogButtonBox>(&dialog, "btnBox")->button(QDialogButtonBox::Ok), Qt::LeftButton);
+        QCOMPARE(emitted.count(), 2);
+        QCOMPARE(StartsMs(first), (QList<int>{0, 4000, 6000, 8000}));
+        QVERIFY(!dialog.GetCurrentTitle());
+
+        // Reopening starts from the project's chapters; Cancel drops edits.
+        dialog.SetCurrentTitle(first);
+        dialog.show();
+        QCOMPARE(StartsMs(dialog.GetCurrentTitle()).size(), 4);
+        QTest::mouseClick(Child<QRadioButton>(&dialog, "rbtnInsertbyFile"), Qt::LeftButton, {}, QPoint(4, 4));
+        QTest::mouseClick(Child<QToolButton>(&dialog, "btnInsertbyFile"), Qt::LeftButton);
+        QCOMPARE(StartsMs(dialog.GetCurrentTitle()), QList<int>{0});
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+        QCOMPARE(StartsMs(first).size(), 4);
+    }
+
+    void titleWithoutLengthIsRefusedAndDrawsNoMarkers()
+    {
+        Boxes boxes;
+        CKMProjectData empty;
+        empty.SetAVManager(Media());
+        CKMTitleItem* title = empty.AddTitle(-1);
+        VKMChapterSettingDlg dialog(Media());
+        dialog.SetProjectData(&empty);
+        dialog.SetCurrentTitle(title);
+        dialog.show();
+        QCOMPARE(Child<QLabel>(&dialog, "lblSwitch")->text(), QString("0/0"));
+        QTest::mouseClick(Child<QRadioButton>(&dialog, "rbtnInsertEvenly"), Qt::LeftButton, {}, QPoint(4, 4));
+        QTest::mouseClick(Child<QToolButton>(&dialog, "btnInsertEvenly"), Qt::LeftButton);
+        QCOMPARE(boxes.texts.value(1), QString("The time interval between chapters must be longer than or equal to 1s"));
+        QVERIFY(Child<VChapterDivideSlider>(&dialog, "sldPlayer")->Markers().isEmpty());
+        QTest::qWait(300);
+        dialog.reject();
+    }
+
+    void markersKeepTheirOrderOrSort()
+    {
+        VChapterDivideSlider slider;
+        // The skin names its own marker picture when the slider is polished.
+        slider.ensurePolished();
+        QVERIFY(!slider.MarkerPixmap().isNull());
+        slider.SetMarkers({0.8, 0.2});
+        QCOMPARE(slider.Markers(), (QList<double>{0.8, 0.2}));
+        slider.SortMarkers();
+        slider.AddMarker(0.5);
+        QCOMPARE(slider.Markers(), (QList<double>{0.2, 0.5, 0.8}));
+        slider.ClearMarkers();
+        QVERIFY(slider.Markers().isEmpty());
+        // A marker picture is drawn centred on its share of the groove.
+        const QString marker = QString::fromStdString(mediafixtures::MakePicture(S(Folder() + "/marker.png"), 9, 9,
+                                                                                 0xFFFF00FF));
+        slider.setInsertMarkerImg(marker);
+        QCOMPARE(slider.insertMarkerImg(), marker);
+        QVERIFY(!slider.MarkerPixmap().isNull());
+        slider.resize(400, 40);
+        const QImage plain = slider.grab().toImage();
+        slider.SetMarkers({0.5});
+        const QImage marked = slider.grab().toImage();
+        QVERIFY(plain != marked);
+        bool magentaInMiddle = false;
+        for (int y = 0; y < marked.height(); ++y)
+            for (int x = 180; x < 220; ++x)
+                magentaInMiddle = magentaInMiddle || marked.pixel(x, y) == qRgb(255, 0, 255);
+        QVERIFY(magentaInMiddle);
+    }
+
+    // A picture of the dialog in use, for tools/demo/menu-dialogs.sh.
+    void dialogScreenshot()
+    {
+        Boxes boxes;
+        VKMChapterSettingDlg dialog(Media());
+        dialog.SetProjectData(&project_);
+        dialog.SetCurrentTitle(project_.GetTitleAt(1));
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QTest::mouseClick(Child<QRadioButton>(&dialog, "rbtnInsertEvenly"), Qt::LeftButton, {}, QPoint(4, 4));
+        Child<QSpinBox>(&dialog, "spbChapterCount")->setValue(4);
+        QTest::mouseClick(Child<QToolButton>(&dialog, "btnInsertEvenly"), Qt::LeftButton);
+        dialog.GetFramePlayer()->Seek(4000);
+        QTest::qWait(600);
+        SaveShot(&dialog, "chapter-dialog");
+        dialog.reject();
+    }
+};
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    qRegisterMetaType<CKMTitleItem*>("CKMTitleItem*");
+    ChapterDialogTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "chapter_dialog_test.moc"
