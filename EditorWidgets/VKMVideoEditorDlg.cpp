@@ -266,7 +266,8 @@ void VKMVideoEditorDlg::SetupUi()
 
     tabVideoEdit = new QTabWidget(this);
     tabVideoEdit->setObjectName("tabVideoEdit");
-    tabVideoEdit->setMinimumHeight(170);
+    // The busiest page (text watermark) needs more than the 170 the tabs ask at least.
+    tabVideoEdit->setMinimumHeight(206);
 
     // Trim.
     pageTrim = new QWidget;
@@ -622,7 +623,7 @@ void VKMVideoEditorDlg::SetupUi()
     tabVideoEdit->addTab(pageAudio, QString());
 
     auto* tabsHolder = new QVBoxLayout;
-    tabsHolder->setContentsMargins(6, 6, 6, 0);
+    tabsHolder->setContentsMargins(6, 6, 6, 6);
     tabsHolder->addWidget(tabVideoEdit);
     client->addLayout(tabsHolder);
 
@@ -1280,6 +1281,18 @@ void VKMVideoEditorDlg::ConnectTrimSignals()
         edtTrimStart->setText(TimeText(trimStart_));
         edtTrimEnd->setText(TimeText(trimEnd_));
         ShowTrimLength();
+    }
+    // The handles follow the record too (it may have held a time back),
+    // unless the user holds one.
+    const double length = length_.GetSeconds();
+    if (length > 0.0 && !trimBar_->IsStartHandlePressed() && !trimBar_->IsEndHandlePressed()) {
+        double end = trimEnd_.GetSeconds() / length;
+        if (1.0 - end <= 0.0001)
+            end = 1.0;
+        // Start at 0 first, so that neither fraction is held by a stale other.
+        trimBar_->SetTrimStart(0.0);
+        trimBar_->SetTrimEnd(end);
+        trimBar_->SetTrimStart(trimStart_ == 0.0 ? 0.0 : trimStart_.GetSeconds() / length);
     }
     ConnectTrimBar(true);
 }
