@@ -8,14 +8,11 @@
 #include "ckmvideoplayer.h"
 #include "ckmvideoitem.h"
 #include "colorlisteditor.h"
+#include "kmaudioeffectcontext.h"
 #include "kmvideoeffectcontext.h"
 #include "veditoreffectplayer.h"
 #include "vkmframeplayer.h"
 #include "vplayerslider.h"
-#if __has_include("kmaudioeffectcontext.h")
-#include "kmaudioeffectcontext.h"
-#define EDITOR_HAS_AUDIO_CHAIN 1
-#endif
 
 #include <QAbstractItemView>
 #include <QCheckBox>
@@ -785,11 +782,7 @@ void VKMVideoEditorDlg::SetMediaManager(IAVManager* owner)
     KMVideoEffectContext* video = new KMVideoEffectContext(owner);
     CKMTextWatermarkProc* text = new CKMTextWatermarkProc(owner);
     CKMImgWatermarkProc* img = new CKMImgWatermarkProc(owner);
-#ifdef EDITOR_HAS_AUDIO_CHAIN
     KMAudioEffectContext* audio = new KMAudioEffectContext(owner);
-#else
-    KMAudioEffectContext* audio = nullptr;
-#endif
     frmOrgPlayer->SetVideoEffect(video);
     frmOrgPlayer->SetTextWatermark(text);
     frmOrgPlayer->SetImgWatermark(img);
@@ -806,9 +799,7 @@ void VKMVideoEditorDlg::DeleteProcessors()
     delete videoEffect_;
     delete textWatermark_;
     delete imgWatermark_;
-#ifdef EDITOR_HAS_AUDIO_CHAIN
     delete audioEffect_;
-#endif
     videoEffect_ = nullptr;
     textWatermark_ = nullptr;
     imgWatermark_ = nullptr;

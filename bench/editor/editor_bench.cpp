@@ -10,6 +10,7 @@
 #include "ckmvideoplayer.h"
 #include "dravik.h"
 #include "vindel.h"
+#include "veditoreffectplayer.h"
 #include "vkmframeplayer.h"
 
 #include <QApplication>

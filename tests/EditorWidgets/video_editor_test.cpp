@@ -32,6 +32,7 @@
 #include <QtTest>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -148,6 +149,7 @@ private slots:
     void cropDarkensTheOriginalAndCropsTheOutput();
     void grayAndMirrorChangeOnlyTheOutput();
     void volumeMuteAndReplacementWriteTheRecord();
+    void soundFollowsVolumeMuteAndReplacement();
     void watermarksKeepTheirOpacityAndShow();
     void resetsRestoreTheDefaults();
     void cancelLeavesTheItemAsItWas();
@@ -166,6 +168,9 @@ private:
     }
     void OpenEditor();
     void Pause();
+    // Plays the item in a fresh editor set up by `setup` for a while and
+    // returns the recorded sound's RMS (and its frequency by zero crossings).
+    double RecordedRms(const std::function<void(VKMVideoEditorDlg*)>& setup, double* frequency);
 
     QTemporaryDir dir_;
     IAVManager* media_ = nullptr;
@@ -491,6 +496,77 @@ void VideoEditorTest::volumeMuteAndReplacementWriteTheRecord()
     QVERIFY(edit->GetAudioFileFlag());
     QVERIFY(loop->isChecked());
     QTRY_COMPARE(slider->value(), 100);
+}
+
+double VideoEditorTest::RecordedRms(const std::function<void(VKMVideoEditorDlg*)>& setup, double* frequency)
+{
+    static int run = 0;
+    const QString wav = dir_.filePath(QString("sound-%1.wav").arg(++run));
+    qputenv("VINDEL_AUDIO", ("wav:" + wav).toUtf8());
+    {
+        VKMVideoEditorDlg editor(nullptr);
+        editor.SetMediaManager(media_);
+        editor.StopPlayback(item_.get());
+        setup(&editor);
+        editor.ShowAndPlay();
+        QTest::qWait(2500);
+        editor.StopPlayback();
+    }
+    qputenv("VINDEL_AUDIO", "null");
+    QFile file(wav);
+    if (!file.open(QIODevice::ReadOnly) || file.size() < 44 + 44100 * 4)
+        return -1.0;
+    const QByteArray bytes = file.readAll().mid(44);
+    const auto* samples = reinterpret_cast<const int16_t*>(bytes.constData());
+    const int frames = bytes.size() / 4;
+    // Past the first 0.3 s (start-up), left channel.
+    double sum = 0;
+    int n = 0, crossings = 0;
+    for (int i = 13230; i < frames; ++i) {
+        const int v = samples[2 * i];
+        sum += double(v) * v;
+        ++n;
+        if (i > 13230 && (samples[2 * (i - 1)] < 0) != (v < 0))
+            ++crossings;
+    }
+    if (frequency)
+        *frequency = n ? crossings / 2.0 / (n / 44100.0) : 0.0;
+    return n ? std::sqrt(sum / n) : 0.0;
+}
+
+void VideoEditorTest::soundFollowsVolumeMuteAndReplacement()
+{
+    double hz = 0;
+    const double full = RecordedRms([](VKMVideoEditorDlg*) {}, &hz);
+    QVERIFY2(full > 1000, qPrintable(QString::number(full)));
+    QVERIFY2(std::fabs(hz - 440) < 20, qPrintable(QString::number(hz)));
+    const double half = RecordedRms(
+        [](VKMVideoEditorDlg* e) {
+            e->findChild<QSpinBox*>("edtAudioVolumeShow")->setValue(50);
+        },
+        nullptr);
+    QVERIFY2(std::fabs(half / full - 0.5) < 0.05, qPrintable(QString::number(half / full)));
+    const double muted = RecordedRms(
+        [](VKMVideoEditorDlg* e) { QTest::mouseClick(e->findChild<QToolButton*>("btnAudioMute"), Qt::LeftButton); },
+        nullptr);
+    QVERIFY2(muted < 50, qPrintable(QString::number(muted)));
+    const double unmuted = RecordedRms(
+        [](VKMVideoEditorDlg* e) {
+            auto* mute = e->findChild<QToolButton*>("btnAudioMute");
+            QTest::mouseClick(mute, Qt::LeftButton);
+            QTest::mouseClick(mute, Qt::LeftButton);
+        },
+        nullptr);
+    QVERIFY2(std::fabs(unmuted / full - 1.0) < 0.05, qPrintable(QString::number(unmuted / full)));
+    responder_->files = QStringList{tone880_};
+    const double replaced = RecordedRms(
+        [](VKMVideoEditorDlg* e) {
+            e->findChild<QCheckBox*>("cbxAudioReplaceEnable")->click();
+            QTest::mouseClick(e->findChild<QPushButton*>("btnAudioReplaceBrowse"), Qt::LeftButton);
+        },
+        &hz);
+    QVERIFY2(replaced > 1000, qPrintable(QString::number(replaced)));
+    QVERIFY2(std::fabs(hz - 880) < 30, qPrintable(QString::number(hz)));
 }
 
 void VideoEditorTest::watermarksKeepTheirOpacityAndShow()
