@@ -10,6 +10,7 @@
 #include "colorlisteditor.h"
 #include "kmaudioeffectcontext.h"
 #include "kmvideoeffectcontext.h"
+#include "ostra.h"
 #include "veditoreffectplayer.h"
 #include "vkmframeplayer.h"
 #include "vplayerslider.h"
@@ -816,6 +817,8 @@ void VKMVideoEditorDlg::StopTimers()
 
 bool VKMVideoEditorDlg::StopPlayback(CKMVideoItem* item)
 {
+    // An error left pending by an earlier source must not be taken for this one's.
+    GetKalvoException()->Clear();
     if (!item) {
         StopTimers();
         if (frmOrgPlayer) {

@@ -5,6 +5,7 @@
 #include "RecordingResponder.h"
 #include "VKMVideoEditorDlg.h"
 #include "VKMVideoTrimBar.h"
+#include "ckmavbasegrappic.h"
 #include "ckmvideoitem.h"
 #include "dravik.h"
 #include "test_environment.h"
@@ -724,7 +725,6 @@ void VideoEditorTest::okHandsTheEditedClone()
     CKMVideoItem* taken = nullptr;
     // The source page's slot on accepted(): it takes the clone.
     connect(editor_, &QDialog::accepted, this, [&] { taken = editor_->TakeEditedItem(); });
-    IKMVideoEditInfo* edit = editor_->GetEditedItem();
     editor_->tabs()->setCurrentIndex(1);
     TypeInto(Find<QSpinBox>("edtCropLeftShow"), "100");
     TypeInto(Find<QSpinBox>("edtCropTopShow"), "40");
@@ -734,9 +734,33 @@ void VideoEditorTest::okHandsTheEditedClone()
     auto* effect = Find<QComboBox>("cbbxEffectSelect");
     effect->setCurrentIndex(effect->findText("Invert"));
     TypeInto(Find<QSpinBox>("edtEffectBrightnessShow"), "30");
-    edit->SetTextWatermarkOn(true);
-    edit->SetPicWatermarkOn(true);
-    edit->SetPicWatermarkPath(logo_);
+    editor_->tabs()->setCurrentIndex(2);
+    Find<QCheckBox>("cbxTxtWatermarkEnable")->click();
+    Find<QTextEdit>("edtTxtWaterMarkAdd")->setPlainText("OK 4 s");
+    TypeInto(Find<QSpinBox>("edtTxtWatermarkHorPos"), "60");
+    TypeInto(Find<QSpinBox>("edtTxtWatermarkVerPos"), "50");
+    editor_->tabs()->setCurrentIndex(3);
+    Find<QCheckBox>("cbxImgWatermarkEnable")->click();
+    responder_->files = QStringList{logo_};
+    QTest::mouseClick(Find<QPushButton>("btnImgWatermarkBrowse"), Qt::LeftButton);
+    TypeInto(Find<QSpinBox>("edtImgWatermarkLeftShow"), "500");
+    TypeInto(Find<QSpinBox>("edtImgWatermarkTopShow"), "300");
+    TypeInto(Find<QSpinBox>("edtImgWatermarkWidthShow"), "128");
+    TypeInto(Find<QSpinBox>("edtImgWatermarkHeightShow"), "128");
+    Find<QSpinBox>("edtImgWatermarkHeightShow")->clearFocus();
+
+    // The output preview at 3 s, paused there by a click on the trim bar.
+    Pause();
+    VKMVideoTrimBar* bar = editor_->trimBar();
+    QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, QPoint(bar->PointOfFraction(0.3), bar->height() / 2));
+    QTRY_VERIFY_WITH_TIMEOUT(std::abs(editor_->framePlayer()->GetPositionMs() - 3000) < 20, 10000);
+    QTest::qWait(800);
+    const rect_t r = editor_->effectPlayer()->GetResultRectF();
+    const QImage preview = Surface(editor_->effectPlayer())
+                               .copy(QRect(QPoint(int(std::ceil(r.left)), int(std::ceil(r.top))),
+                                           QPoint(int(r.right) - 1, int(r.bottom) - 1)));
+    QVERIFY(!preview.isNull());
+
     QTest::mouseClick(editor_->findChild<QDialogButtonBox*>("btnBoxFinish")->button(QDialogButtonBox::Ok),
                       Qt::LeftButton);
     QTRY_VERIFY(!editor_->isVisible());
@@ -753,6 +777,55 @@ void VideoEditorTest::okHandsTheEditedClone()
     item_->CopyFrom(*clone);
     QVERIFY(item_->HasSameEdits(*clone));
     QVERIFY(editor_->GetEditedItem() == nullptr);
+
+    // The disc's road: the item's rebuilt timeline shows at 3 s what the
+    // output preview showed (only the scalers differ).
+    item_->BuildTimeline(true, false);
+    IAVSource* source = media_->OpenSource(item_->GetTimelinePath().toUtf8().constData());
+    QVERIFY(source);
+    IAVPlaySource* play = source->CreatePlaySource(0, 0, -1);
+    QVERIFY(play);
+    const QString grabbed = dir_.filePath("timeline-3s.png");
+    {
+        CKMAVBaseGrapPic grabber(play, false);
+        QVERIFY(grabber.GrabFrame(3000));
+        QVERIFY(grabber.SaveImage(grabbed.toUtf8().constData(), 5, -1, -1));
+    }
+    play->Release();
+    source->Release();
+    QImage disc(grabbed);
+    int32_t padH = 0, padV = 0;
+    item_->ComputeZoomPadding(false, &padH, &padV);
+    const KMCropRect kept = item_->GetCropRect();
+    const double sx = disc.width() / double(kept.x2 - kept.x1 + 2 * padH);
+    const double sy = disc.height() / double(kept.y2 - kept.y1 + 2 * padV);
+    disc = disc.copy(QRect(int(std::lround(padH * sx)), int(std::lround(padV * sy)),
+                           int(std::lround((kept.x2 - kept.x1) * sx)), int(std::lround((kept.y2 - kept.y1) * sy))));
+    const QSize common = preview.size();
+    const QImage a = disc.scaled(common, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                         .convertToFormat(QImage::Format_RGB32);
+    const QImage b = preview.convertToFormat(QImage::Format_RGB32);
+    double mse = 0;
+    for (int y = 0; y < common.height(); ++y)
+        for (int x = 0; x < common.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            mse += std::pow(qRed(p) - qRed(q), 2) + std::pow(qGreen(p) - qGreen(q), 2) +
+                   std::pow(qBlue(p) - qBlue(q), 2);
+        }
+    mse /= 3.0 * common.width() * common.height();
+    const double psnr = mse > 0 ? 10 * std::log10(255.0 * 255.0 / mse) : 99.0;
+    if (!qEnvironmentVariableIsEmpty("EDITOR_TEST_DUMP")) {
+        a.save(qEnvironmentVariable("EDITOR_TEST_DUMP") + "/ok-disc.png");
+        b.save(qEnvironmentVariable("EDITOR_TEST_DUMP") + "/ok-preview.png");
+    }
+    // Known: the live preview's colours stand about 10-20 levels above the
+    // timeline's in red and green (full against limited range in one of the
+    // two conversions), while the geometry, crop, mirror and watermarks
+    // agree; the players and the timeline owe the fix.
+    QEXPECT_FAIL("", "live preview and timeline convert colours differently", Continue);
+    QVERIFY2(psnr > 35.0, qPrintable(QString("PSNR %1 dB").arg(psnr)));
+    // What does agree already: the same picture, placed alike.
+    QVERIFY2(psnr > 25.0, qPrintable(QString("PSNR %1 dB").arg(psnr)));
 }
 
 void VideoEditorTest::screenshots()
