@@ -62,6 +62,15 @@ ffmpeg -nostdin -loglevel error -y -framerate 12 -i "$work/spin-%02d.png" \
   -filter_complex "split[a][b];[a]palettegen=reserve_transparent=1[p];[b][p]paletteuse" \
   -loop 0 "$out/waiting.gif"
 
+# Source list: the three node backgrounds and the small glyphs of its buttons.
+for n in title video picgroup; do render "$src/source/node-$n.svg" "$out/source-node-$n.png" 76 48; done
+for g in expand collapse add edit up down clear help; do
+  for state in normal:$dim hover:$accent disabled:$muted; do
+    name=${state%%:*} colour=${state#*:}
+    render "$src/source/$g.svg" "$out/source-$g-$name.png" 16 16 -e "s/@FG@/$colour/g"
+  done
+done
+
 cp "$src/skin.css" "$out/skin.css"
 # Pictures kept as they are (drawn elsewhere or plain fills) join the skin too.
 for f in "$src"/*.png; do [ -e "$f" ] && cp "$f" "$out/"; done
