@@ -58,6 +58,9 @@ VKMSourceDataItemWidget::VKMSourceDataItemWidget(QWidget* parent) : QWidget(pare
     edtName_ = new QLineEdit(this);
     edtName_->setObjectName("edtName");
     edtName_->setFocusPolicy(Qt::ClickFocus);
+    // As wide as its name, so that a slideshow's picture count follows it.
+    edtName_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    connect(edtName_, &QLineEdit::textChanged, this, &VKMSourceDataItemWidget::fitNameWidth);
     edtName_->installEventFilter(this);
     top->addWidget(edtName_);
     top->addSpacerItem(new QSpacerItem(6, 20, QSizePolicy::Fixed, QSizePolicy::Minimum));
@@ -156,6 +159,14 @@ void VKMSourceDataItemWidget::setName(const QString& name)
     name_ = name;
 }
 
+void VKMSourceDataItemWidget::fitNameWidth()
+{
+    const QMargins margins = edtName_->textMargins() + edtName_->contentsMargins();
+    const int text = edtName_->fontMetrics().horizontalAdvance(edtName_->text().isEmpty() ? QString("M")
+                                                                                           : edtName_->text());
+    edtName_->setFixedWidth(qBound(60, text + margins.left() + margins.right() + 30, 320));
+}
+
 void VKMSourceDataItemWidget::setDuration(const QString& text) { lblDuration_->setText(text); }
 
 void VKMSourceDataItemWidget::setPicCount(int count)
@@ -222,6 +233,8 @@ bool VKMSourceDataItemWidget::event(QEvent* e)
 {
     if (e->type() == QEvent::LanguageChange)
         retranslate();
+    else if (e->type() == QEvent::Polish || e->type() == QEvent::FontChange || e->type() == QEvent::StyleChange)
+        QTimer::singleShot(0, this, &VKMSourceDataItemWidget::fitNameWidth);
     return QWidget::event(e);
 }
 

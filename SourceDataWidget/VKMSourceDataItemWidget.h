@@ -73,6 +73,7 @@ protected:
 
 private:
     void setBackground(int type, const QPixmap& pixmap);
+    void fitNameWidth();
     void retranslate();
     void showEditButton(bool show);
 

@@ -109,6 +109,7 @@ void VSourceDataPropertyDlg::buildForm()
         current = new QLineEdit(frame);
         current->setObjectName(currentName);
         current->setReadOnly(true);
+        current->setMinimumWidth(190);
         row->addWidget(current);
         help = new QToolButton(frame);
         help->setObjectName(helpName);
@@ -260,6 +261,7 @@ void VSourceDataPropertyDlg::buildStreamButtons(int kind)
         if (i == selected) {
             button->setChecked(true);
             current->setText(text);
+            current->setCursorPosition(0);
         }
         if (kind == 1)
             connect(button, &QRadioButton::toggled, this, &VSourceDataPropertyDlg::slot_VideoStreamBtns_toggled);
@@ -314,7 +316,9 @@ void VSourceDataPropertyDlg::streamToggled(int kind)
     if (!video)
         return;
     showStreamInfo(kind, i);
-    (kind == 1 ? edtCurVideoStream_ : edtCurAudioStream_)->setText(button->text());
+    QLineEdit* current = kind == 1 ? edtCurVideoStream_ : edtCurAudioStream_;
+    current->setText(button->text());
+    current->setCursorPosition(0);
     if (i != video->GetSelectedStreamId(kind))
         video->SelectStream(kind, i);
 }
