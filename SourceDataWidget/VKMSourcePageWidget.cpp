@@ -290,7 +290,7 @@ void VKMSourcePageWidget::slot_SourceItemEditQuery(IKMSourceItem* item)
 #ifdef DVDSTUDIO_SLIDESHOW_EDITOR_API
         slideShowEditor_->SetPicGroup(group);
         if (slideShowEditor_->exec() == 1)
-            emit signal_ApplyPicGroupEditResult(group, slideShowEditor_->GetPicGroup());
+            emit signal_ApplyPicGroupEditResult(group, slideShowEditor_->GetWorkingCopy());
 #endif
     }
 }

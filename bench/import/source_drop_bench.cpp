@@ -86,7 +86,7 @@ int main(int argc, char** argv)
                 return;
             for (VKMSourceDataWidgetItem* title : list->treeWidget()->titleItems())
                 for (VKMSourceDataWidgetItem* row : title->childItems())
-                    if (!row->itemWidget() || !row->itemWidget()->thumbnailLabel()->isVisible())
+                    if (!row->itemWidget() || row->itemWidget()->thumbnailLabel()->isHidden())
                         return;
             app.quit();
         });

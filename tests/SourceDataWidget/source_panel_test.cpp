@@ -106,6 +106,8 @@ private slots:
     void contextMenuFollowsTheSelection();
     void reportEscapesNamesAndSetsTiVoAside();
     void emptyOrRemoteDropsStartNothing();
+    void refreshKeepsRowsAndPicksTheNextSelection();
+    void cancelMidwayKeepsTheDoneFiles();
     void screenshots();
 
 private:
@@ -547,6 +549,82 @@ void SourcePanelTest::emptyOrRemoteDropsStartNothing()
     QCOMPARE(requests.count(), 0);
     QVERIFY(!progressDialog()->isVisible());
     QVERIFY(!main_->sourcePage()->isImporting());
+}
+
+void SourcePanelTest::refreshKeepsRowsAndPicksTheNextSelection()
+{
+    // A refresh keeps every row's node widget and reads no thumbnail again.
+    QList<QPair<VKMSourceDataWidgetItem*, VKMSourceDataItemWidget*>> rows;
+    for (VKMSourceDataWidgetItem* title : tree()->titleItems()) {
+        rows << qMakePair(title, title->itemWidget());
+        for (VKMSourceDataWidgetItem* child : title->childItems())
+            rows << qMakePair(child, child->itemWidget());
+    }
+    const int loads = VKMSourceDataItemWidget::thumbnailLoads();
+    list()->slot_sourceDataChanged();
+    QCOMPARE(VKMSourceDataItemWidget::thumbnailLoads(), loads);
+    for (const auto& row : rows)
+        QCOMPARE(row.first->itemWidget(), row.second);
+
+    // Three empty titles: deleting the selected middle one selects the one
+    // after it; deleting the last selects the one before.
+    const int first = project()->GetTitleCount();
+    for (int i = 0; i < 3; ++i)
+        emit list()->signal_AddTitle(false);
+    QCOMPARE(project()->GetTitleCount(), first + 3);
+    CKMTitleItem* a = project()->GetTitleAt(first);
+    CKMTitleItem* b = project()->GetTitleAt(first + 1);
+    CKMTitleItem* c = project()->GetTitleAt(first + 2);
+    select({b});
+    list()->menuActions().at(3)->trigger();
+    QCOMPARE(tree()->selectedRows().size(), 1);
+    QCOMPARE(tree()->selectedRows().first()->sourceItem(), static_cast<IKMSourceItem*>(c));
+    list()->menuActions().at(3)->trigger();
+    QCOMPARE(tree()->selectedRows().size(), 1);
+    QCOMPARE(tree()->selectedRows().first()->sourceItem(), static_cast<IKMSourceItem*>(a));
+    list()->menuActions().at(3)->trigger();
+    QCOMPARE(project()->GetTitleCount(), first);
+    QCOMPARE(tree()->topLevelItemCount(), first);
+}
+
+void SourcePanelTest::cancelMidwayKeepsTheDoneFiles()
+{
+    emit list()->signal_AddTitle(false);
+    CKMTitleItem* title = project()->GetTitleAt(-1);
+    const QStringList files{path("red.mp4"),      path("yellow.mp4"),   path("surround.mkv"), path(unicodeName_),
+                            path("picture1.png"), path("picture2.png"), path("picture3.png"), path("picture4.png")};
+    const int before = ended_->count();
+    QSignalSpy requests(main_->sourcePage(), &VKMSourcePageWidget::signal_ImportMediaFiles);
+    QSignalSpy cancelled(main_->mediaSrcMgr(), &CKMMediaSrcMgr::signal_OnImportCancelled);
+    bool secondTried = false;
+    // At the first finished file: a second import is asked for (and waits
+    // for nothing: it is refused), then Cancel is pressed.
+    QMetaObject::Connection once =
+        connect(main_->mediaSrcMgr(), &CKMMediaSrcMgr::signal_OnSingleFileImportFinished, this, [&] {
+            QObject::disconnect(once);
+            main_->sourcePage()->slot_TitleimportMedia(0, {path("red.mp4")}, -1);
+            secondTried = true;
+            QProgressDialog* progress = progressDialog();
+            if (progress->isVisible())
+                progress->findChild<QPushButton*>()->click();
+            else
+                progress->cancel();
+        });
+    main_->sourcePage()->slot_TitleimportMedia(project()->IndexOfTitle(title), files, -1);
+    // The importer may have gone through every file before it heard the
+    // cancel; either way the import ends once, and what was done stays.
+    QTRY_COMPARE_WITH_TIMEOUT(cancelled.count() + ended_->count() - before, 1, 180000);
+    QTRY_VERIFY(!main_->sourcePage()->isImporting());
+    QVERIFY(secondTried);
+    QCOMPARE(requests.count(), 1);
+    QTRY_VERIFY(!progressDialog()->isVisible());
+    QVERIFY(title->GetSourceCount() >= 1);
+    if (cancelled.count() == 1)
+        QVERIFY(title->GetSourceCount() < 5);
+    QCOMPARE(rowOf(title)->childCount(), title->GetSourceCount());
+    // The title goes again, so the views stay as the other cases left them.
+    select({title});
+    list()->menuActions().at(3)->trigger();
 }
 
 void SourcePanelTest::screenshots()
