@@ -1,31 +1,52 @@
-// The preview page: the finished disc with working menus.
+// The preview page: the finished disc with working menus. It holds one
+// disc preview player, starts it when the page is shown and stops it when the
+// page is hidden, and owns the four edit processors the player's frame
+// player runs live.
 #pragma once
 
 #include <QWidget>
 
+class CKMImgWatermarkProc;
 class CKMMenuMgr;
 class CKMOutputMgr;
 class CKMProjectData;
+class CKMTextWatermarkProc;
 class IAVManager;
+class VKMDVDPreviewPlayer;
+struct KMAudioEffectContext;
+struct KMVideoEffectContext;
 
 class VKMDVDPreviewPageWidget : public QWidget {
     Q_OBJECT
 public:
     explicit VKMDVDPreviewPageWidget(QWidget* parent = nullptr);
-    void SetAVManager(IAVManager* manager) { mediaManager_ = manager; }
-    void SetProject(CKMProjectData* project) { project_ = project; }
-    void SetMenuMgr(CKMMenuMgr* manager) { menuMgr_ = manager; }
-    void SetOutputMgr(CKMOutputMgr* manager) { outputMgr_ = manager; }
+    ~VKMDVDPreviewPageWidget() override;
+    // Also makes the four edit processors on the manager for the frame player.
+    void SetAVManager(IAVManager* manager);
+    void SetProject(CKMProjectData* project);
+    void SetMenuMgr(CKMMenuMgr* manager);
+    void SetOutputMgr(CKMOutputMgr* manager);
+    VKMDVDPreviewPlayer* Player() const { return player_; }
 
 signals:
+    // Asked before the page starts or stops its player; the receiver sets
+    // the flag to allow it.
     void signal_BeforeHideShowEvent(bool&);
 
 public slots:
     void slot_clearAllTitles();
 
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
 private:
-    IAVManager* mediaManager_ = nullptr;
-    CKMProjectData* project_ = nullptr;
-    CKMMenuMgr* menuMgr_ = nullptr;
-    CKMOutputMgr* outputMgr_ = nullptr;
+    void DeleteProcessors();
+
+    VKMDVDPreviewPlayer* player_ = nullptr;
+    bool actOnShowHide_ = false;
+    KMVideoEffectContext* videoEffect_ = nullptr;
+    CKMTextWatermarkProc* textWatermark_ = nullptr;
+    CKMImgWatermarkProc* imgWatermark_ = nullptr;
+    KMAudioEffectContext* audioEffect_ = nullptr;
 };

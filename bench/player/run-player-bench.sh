@@ -11,7 +11,12 @@
 # of the pictures dropped, CPU time at most 1.5 x ffmpeg's.
 # Second row: the mean latency of 20 frame-exact seeks in a clip with
 # 250-picture GOPs, against `ffmpeg -ss T -i CLIP -frames:v 1 -f null -`
-# (goal: ratio at most 1.0). Not run in CI.
+# (goal: ratio at most 1.0).
+# Third row: the same 1080p clip through the program's frame player
+# (frameplayer-bench: VKMFramePlayer with the effect chain and both watermark
+# processors, 960x540, a page switch every second); the GUI thread's longest
+# stall (goal under 100 ms) and the pictures dropped (goal at most 1 %).
+# Not run in CI.
 #
 # usage: bench/player/run-player-bench.sh [BUILD_DIR] [WORK_DIR]
 set -euo pipefail
@@ -77,3 +82,16 @@ v_mean=$(awk -v s="$v_sum" 'BEGIN { printf "%.1f", s / 20 }')
 f_mean=$(awk -v s="$f_sum" 'BEGIN { printf "%.1f", s / 20 }')
 printf 'seek (250-picture GOPs): vindel %s ms mean, ffmpeg -ss %s ms mean (whole process); ratio %s (goal <= 1.0)\n' \
     "$v_mean" "$f_mean" "$(ratio "$v_mean" "$f_mean")"
+
+# The frame player: the GUI thread while the program's player plays.
+fp="$build/bin/frameplayer-bench"
+if [ -x "$fp" ]; then
+  fstats=$("${pin[@]}" "$fp" play.mp4 20 2>/dev/null)
+  fvalue() { awk -v k="$1" '$1 == k { print $2 }' <<< "$fstats"; }
+  printf 'frame player: %d presented, %d dropped (%.2f %%), worst late %s ms, %s page switches (worst %s ms); GUI thread longest stall %s ms (goal < 100)\n' \
+      "$(fvalue presented)" "$(fvalue dropped)" \
+      "$(awk -v d="$(fvalue dropped)" -v p="$(fvalue presented)" 'BEGIN { print 100 * d / (d + p) }')" \
+      "$(fvalue worst_late_ms)" "$(fvalue page_switches)" "$(fvalue worst_switch_ms)" "$(fvalue gui_stall_ms)"
+else
+  echo "no $fp: build it for the frame player row" >&2
+fi

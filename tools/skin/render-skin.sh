@@ -54,6 +54,22 @@ render "$src/art/blackbg.svg" "$out/blackbg16x9.png" 720 404
 render "$src/art/estimate-handle.svg" "$out/estimate-handle.png" 1600 14
 render "$src/art/waiting-bg.svg" "$out/waiting-bg.png" 280 120
 
+# Video editor glyphs: light states for its dark player bar, ink ones for
+# the light tab pages.
+for g in play pause stop playclip markin markout mirror vflip speaker muted bold italic underline strike \
+         brightness contrast saturation; do
+  for state in normal:$muted hover:$bright checked:$accent disabled:$dim ink:$ink; do
+    name=${state%%:*} colour=${state#*:}
+    render "$src/editor/$g.svg" "$out/ed-$g-$name.png" 16 16 -e "s/@FG@/$colour/g"
+  done
+done
+
+# Trim bar of the video editor: two handles, track, played stretch, knob.
+for t in start:10:22 end:10:22 bg:64:6 gone:64:6 slider:16:16 thumb:16:16; do
+  IFS=: read -r name w h <<< "$t"
+  render "$src/trimbar/trim-$name.svg" "$out/trim-$name.png" "$w" "$h"
+done
+
 # Waiting animation: twelve frames of the spinner as a looping GIF.
 for i in $(seq 0 11); do
   render "$src/art/spinner.svg" "$work/spin-$(printf %02d "$i").png" 48 48 -e "s/@ANGLE@/$((i * 30))/"
