@@ -86,12 +86,8 @@ void VKMSourcePageWidget::SetVideoEditorDlg(VKMVideoEditorDlg* dialog)
 
 void VKMSourcePageWidget::SetMediaManager(IAVManager* manager)
 {
-#ifdef DVDSTUDIO_VIDEO_EDITOR_API
     if (videoEditor_)
         videoEditor_->SetMediaManager(manager);
-#else
-    Q_UNUSED(manager);
-#endif
 }
 
 // ---- Import ------------------------------------------------------------
@@ -279,10 +275,10 @@ void VKMSourcePageWidget::slot_SourceItemEditQuery(IKMSourceItem* item)
         if (!video || !videoEditor_)
             return;
         editedVideo_ = video;
-#ifdef DVDSTUDIO_VIDEO_EDITOR_API
+        // The editor works on its own clone; the project's video changes only
+        // through the manager once the editor is accepted.
         videoEditor_->StopPlayback(video);
         videoEditor_->ShowAndPlay();
-#endif
     } else if (type == 2) {
         auto* group = dynamic_cast<CKMPicGroupItem*>(item);
         if (!group || !slideShowEditor_)
@@ -297,23 +293,26 @@ void VKMSourcePageWidget::slot_SourceItemEditQuery(IKMSourceItem* item)
 
 void VKMSourcePageWidget::slot_videoEditDlg_accepted()
 {
-#ifdef DVDSTUDIO_VIDEO_EDITOR_API
-    CKMVideoItem* edited = videoEditor_ ? videoEditor_->GetEditedItem() : nullptr;
-    if (!editedVideo_ || !edited)
+    if (!videoEditor_)
         return;
-    emit signal_videoEditDlg_accepted(editedVideo_, edited);
-    playSource_ = static_cast<IKMPlaySourceItem*>(editedVideo_);
-#endif
+    // On OK the clone becomes ours: the manager takes the edits during the
+    // emission, then the clone goes.
+    CKMVideoItem* edited = videoEditor_->TakeEditedItem();
+    if (!edited)
+        return;
+    if (editedVideo_ && project_ && project_->FindTitleOfSource(static_cast<IKMSourceItem*>(editedVideo_))) {
+        emit signal_videoEditDlg_accepted(editedVideo_, edited);
+        playSource_ = static_cast<IKMPlaySourceItem*>(editedVideo_);
+    }
+    edited->Destroy();
 }
 
 void VKMSourcePageWidget::slot_BeforeFreePlayOrEditItem()
 {
     playSource_ = nullptr;
     editedVideo_ = nullptr;
-#ifdef DVDSTUDIO_VIDEO_EDITOR_API
     if (videoEditor_)
         videoEditor_->StopPlayback(nullptr);
-#endif
 }
 
 void VKMSourcePageWidget::hideEvent(QHideEvent* e)

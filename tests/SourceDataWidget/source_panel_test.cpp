@@ -9,6 +9,7 @@
 #include "VKMSourceDataWidget.h"
 #include "VKMSourceDataWidgetItem.h"
 #include "VKMSourcePageWidget.h"
+#include "VKMVideoEditorDlg.h"
 #include "VKMSourceTreeWidget.h"
 #include "VRichMessageBox.h"
 #include "VSkinStyle.h"
@@ -106,6 +107,7 @@ private slots:
     void contextMenuFollowsTheSelection();
     void reportEscapesNamesAndSetsTiVoAside();
     void emptyOrRemoteDropsStartNothing();
+    void editOpensTheVideoEditorAndOkReachesTheProject();
     void refreshKeepsRowsAndPicksTheNextSelection();
     void cancelMidwayKeepsTheDoneFiles();
     void screenshots();
@@ -494,6 +496,26 @@ void SourcePanelTest::contextMenuFollowsTheSelection()
         QCOMPARE(actions[8]->isVisible(), !c.chooseVisible);
         QCOMPARE(actions[8]->isEnabled(), c.rows.size() == 1);
     }
+    // A click on empty space below the rows keeps the selection.
+    select({group});
+    QSignalSpy reported(tree(), &VKMSourceTreeWidget::signal_LastSelectItemChanged);
+    const QPoint empty(tree()->viewport()->width() / 2, tree()->viewport()->height() - 4);
+    QVERIFY(!tree()->itemAt(empty));
+    QTest::mouseClick(tree()->viewport(), Qt::LeftButton, Qt::NoModifier, empty);
+    QCOMPARE(tree()->selectedRows().size(), 1);
+    QCOMPARE(tree()->selectedRows().first()->sourceItem(), group);
+    QVERIFY(reported.count() <= 1);
+    // Hovering a video row shows its Edit button; leaving hides it again.
+    for (CKMTitleItem* title : project()->GetTitleList())
+        for (IKMSourceItem* item : title->GetSourceList())
+            if (item->GetSourceType() == 1 && !rowOf(item)->isSelected()) {
+                VKMSourceDataItemWidget* node = rowOf(item)->itemWidget();
+                QEvent enter(QEvent::Enter), leave(QEvent::Leave);
+                QApplication::sendEvent(node, &enter);
+                QVERIFY(!node->editButton()->isHidden());
+                QApplication::sendEvent(node, &leave);
+                QVERIFY(node->editButton()->isHidden());
+            }
     // Properties of a picture group: a summary only, no Cancel.
     select({group});
     QString summary;
@@ -549,6 +571,41 @@ void SourcePanelTest::emptyOrRemoteDropsStartNothing()
     QCOMPARE(requests.count(), 0);
     QVERIFY(!progressDialog()->isVisible());
     QVERIFY(!main_->sourcePage()->isImporting());
+}
+
+void SourcePanelTest::editOpensTheVideoEditorAndOkReachesTheProject()
+{
+    CKMVideoItem* red = nullptr;
+    for (CKMTitleItem* title : project()->GetTitleList())
+        for (IKMSourceItem* item : title->GetSourceList())
+            if (!red && item->GetSourceType() == 1 && !FilePathOf(item).endsWith("surround.mkv"))
+                red = dynamic_cast<CKMVideoItem*>(item);
+    QVERIFY(red);
+    auto* editor = main_->findChild<VKMVideoEditorDlg*>();
+    QVERIFY(editor);
+    // The row's Edit button opens the editor on a clone, without blocking.
+    select({red});
+    rowOf(red)->itemWidget()->editButton()->click();
+    QTRY_VERIFY(editor->isVisible());
+    CKMVideoItem* clone = editor->GetEditedItem();
+    QVERIFY(clone && clone != red);
+    QCOMPARE(clone->GetFilePath(), red->GetFilePath());
+    QCOMPARE(main_->sourcePage()->editedVideo(), red);
+    // Cancel changes nothing; OK hands the clone's trim to the project.
+    clone->SetTrimStart(CBaseTime(1.0), false);
+    editor->reject();
+    QCOMPARE(red->GetTrimStart()->GetSeconds(), 0.0);
+    rowOf(red)->itemWidget()->editButton()->click();
+    QTRY_VERIFY(editor->isVisible());
+    editor->GetEditedItem()->SetTrimStart(CBaseTime(1.0), false);
+    editor->accept();
+    QTRY_VERIFY(!editor->isVisible());
+    QCOMPARE(red->GetTrimStart()->GetSeconds(), 1.0);
+    QCOMPARE(rowOf(red)->itemWidget()->durationLabel()->text(), QString("00:00:03"));
+    // Items about to be freed are taken from the editor first.
+    main_->sourcePage()->slot_BeforeFreePlayOrEditItem();
+    QVERIFY(!main_->sourcePage()->editedVideo());
+    QVERIFY(!main_->sourcePage()->playSource());
 }
 
 void SourcePanelTest::refreshKeepsRowsAndPicksTheNextSelection()
