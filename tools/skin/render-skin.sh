@@ -35,6 +35,14 @@ for g in source menu preview burn; do
   done
 done
 
+# Slideshow editor glyphs in the states of a tool button.
+for g in play pause stop rotate-left rotate-right up down remove browse sound muted bold italic underline strikeout; do
+  for state in normal:$dim hover:$accent checked:$accent disabled:$muted; do
+    name=${state%%:*} colour=${state#*:}
+    render "$src/slideshow/$g.svg" "$out/ss-$g-$name.png" 16 16 -e "s/@FG@/$colour/g"
+  done
+done
+
 # Logo and application icon, several sizes in one ".ico".
 for s in 16 24 28 32 48 64 128; do render "$src/art/logo.svg" "$work/logo-$s.png" "$s" "$s"; done
 convert "$work"/logo-{16,24,32,48,64,128}.png "$out/logo.ico"

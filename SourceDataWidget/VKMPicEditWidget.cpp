@@ -1,0 +1,147 @@
+#include "VKMPicEditWidget.h"
+
+#include "VKMMenuBGItem.h"
+#include "VKMSimplePicEditItem.h"
+#include "ckmpicitem.h"
+
+#include <QBrush>
+#include <QFont>
+#include <QFontMetrics>
+#include <QGraphicsScene>
+
+namespace {
+
+QFont CaptionFont(CKMPicItem* picture)
+{
+    QFont font(picture->GetFontFamily());
+    // The disc draws the caption with its size in picture pixels; the
+    // canvas does the same in the frame's pixels, so what the user places
+    // here (and the clamp at the edges) is what the disc shows.
+    if (picture->GetFontSize() > 0)
+        font.setPixelSize(picture->GetFontSize());
+    font.setWeight(picture->IsTextBold() ? QFont::Bold : QFont::Normal);
+    font.setItalic(picture->IsTextItalic());
+    font.setUnderline(picture->IsTextUnderline());
+    font.setStrikeOut(picture->IsTextStrikeOut());
+    return font;
+}
+
+} // namespace
+
+VKMPicEditWidget::VKMPicEditWidget(QWidget* parent) : QGraphicsView(parent)
+{
+    scene_ = new QGraphicsScene(this);
+    setScene(scene_);
+    scene_->setBackgroundBrush(QBrush(Qt::black));
+    setFrameShape(QFrame::NoFrame);
+    setContentsMargins(0, 0, 0, 0);
+    setRenderHint(QPainter::SmoothPixmapTransform);
+    // The scene is always the view's own rectangle: nothing to scroll.
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+}
+
+void VKMPicEditWidget::SetPicture(CKMPicItem* picture)
+{
+    picture_ = picture;
+    if (!picture) {
+        scene_->clear();
+        pictureItem_ = nullptr;
+        caption_ = nullptr;
+        return;
+    }
+    if (!pictureItem_) {
+        pictureItem_ = new VKMMenuBGItem();
+        pictureItem_->setFlag(QGraphicsItem::ItemClipsChildrenToShape);
+        scene_->addItem(pictureItem_);
+    }
+    pictureItem_->SetImage(picture->GetThumbnailImage());
+    UpdateLayout();
+}
+
+void VKMPicEditWidget::UpdateLayout()
+{
+    if (!picture_ || !pictureItem_)
+        return;
+    pictureItem_->SetRect(QRectF(picture_->GetImageRect()));
+    const QRect frame = picture_->GetFrameRect();
+    const double fw = frame.right() - frame.left() + 1;
+    const double fh = frame.bottom() - frame.top() + 1;
+    const int ww = viewport()->width();
+    const int wh = viewport()->height();
+    double s = 1.0;
+    if (fw > 0 && fh > 0 && ww > 0 && wh > 0)
+        s = fw / fh >= double(ww) / wh ? ww / fw : wh / fh;
+    pictureItem_->setPos((ww - int(fw * s)) / 2, (wh - int(fh * s)) / 2);
+    pictureItem_->SetRotation(picture_->GetRotation());
+    RefreshCaption();
+    pictureItem_->setScale(s);
+    scene_->setSceneRect(0, 0, ww, wh);
+}
+
+void VKMPicEditWidget::RefreshCaption()
+{
+    if (!picture_ || !pictureItem_)
+        return;
+    const QString text = picture_->GetText();
+    if (text.isEmpty()) {
+        if (caption_) {
+            scene_->removeItem(caption_);
+            delete caption_;
+            caption_ = nullptr;
+        }
+        return;
+    }
+    if (!caption_) {
+        caption_ = new VKMSimplePicEditItem(pictureItem_);
+        caption_->setFlags(QGraphicsItem::ItemIsMovable | QGraphicsItem::ItemSendsScenePositionChanges |
+                           QGraphicsItem::ItemSendsGeometryChanges);
+        connect(caption_, &VKMSimplePicEditItem::signal_text_moved, this, &VKMPicEditWidget::slot_text_moved);
+    }
+    caption_->setText(text);
+    caption_->setFont(CaptionFont(picture_));
+    caption_->setBrush(QBrush(picture_->GetTextColor()));
+    const QRect image = picture_->GetImageRect();
+    // Placing the item is no user move: it must not write the offsets back.
+    placingCaption_ = true;
+    caption_->setPos(image.left() + picture_->GetTextX(), image.top() + picture_->GetTextY());
+    placingCaption_ = false;
+    caption_->update();
+}
+
+void VKMPicEditWidget::slot_text_moved()
+{
+    if (placingCaption_ || !picture_ || !caption_)
+        return;
+    const QRect image = picture_->GetImageRect();
+    int x = int(caption_->x() - image.left());
+    int y = int(caption_->y() - image.top());
+    const QFontMetrics metrics(caption_->font());
+    const int w = metrics.horizontalAdvance(caption_->text());
+    const int h = metrics.height();
+    const int W = image.right() - image.left() + 1;
+    const int H = image.bottom() - image.top() + 1;
+    if (x + w > W)
+        x = W - w;
+    if (y + h > H)
+        y = H - h;
+    if (x < 0)
+        x = 0;
+    if (y < 0)
+        y = 0;
+    picture_->SetTextX(static_cast<int16_t>(x));
+    picture_->SetTextY(static_cast<int16_t>(y));
+    RefreshCaption();
+}
+
+void VKMPicEditWidget::showEvent(QShowEvent* event)
+{
+    QGraphicsView::showEvent(event);
+    UpdateLayout();
+}
+
+void VKMPicEditWidget::resizeEvent(QResizeEvent* event)
+{
+    QGraphicsView::resizeEvent(event);
+    UpdateLayout();
+}

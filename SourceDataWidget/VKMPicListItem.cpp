@@ -1,0 +1,42 @@
+#include "VKMPicListItem.h"
+
+#include "ckmpicitem.h"
+
+#include <QFileInfo>
+
+VKMPicListItem::VKMPicListItem() : QListWidgetItem(nullptr, QListWidgetItem::Type) {}
+
+void VKMPicListItem::SetPicItem(CKMPicItem* picture)
+{
+    if (!picture)
+        return;
+    picture_ = picture;
+    UpdateData();
+}
+
+void VKMPicListItem::UpdateData()
+{
+    if (!picture_) {
+        pixmap_ = QPixmap();
+        setData(Qt::DecorationRole, pixmap_);
+        setData(Qt::DisplayRole, QString());
+        setData(Qt::UserRole + 1, QString());
+        setData(Qt::UserRole, QString());
+        return;
+    }
+    const int w = picture_->GetWidth();
+    const int h = picture_->GetHeight();
+    const QPixmap stored(picture_->GetThumbnailPath());
+    // A picture without a size keeps an empty thumbnail instead of a
+    // division by zero.
+    if (w > 0 && h > 0 && !stored.isNull()) {
+        const double aspect = double(w) / h;
+        pixmap_ = stored.scaled(160, int(160 / aspect), Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    } else {
+        pixmap_ = QPixmap();
+    }
+    setData(Qt::DecorationRole, pixmap_);
+    setData(Qt::DisplayRole, QFileInfo(picture_->GetFilePath()).completeBaseName());
+    setData(Qt::UserRole + 1, QString::number(int(picture_->GetDuration()->GetSeconds())));
+    setData(Qt::UserRole, QString::number(int(picture_->GetTransitionDuration()->GetSeconds())));
+}

@@ -1,0 +1,423 @@
+// The slideshow editor on a real imported slideshow: every edit made with
+// the mouse and keyboard reaches the project's group on OK and its disc
+// timeline, and nothing does on Cancel.
+#include "CKMPicListItemDelegate.h"
+#include "colorlisteditor.h"
+#include "RecordingResponder.h"
+#include "vkmframeplayer.h"
+#include "VKMPicEditWidget.h"
+#include "VKMPicListItem.h"
+#include "VKMSimplePicEditItem.h"
+#include "VKMSlideShowEditDlg.h"
+#include "VKMVideoTrimBar.h"
+#include "vplayerslider.h"
+#include "VSkinStyle.h"
+#include "ckmmusicplayitem.h"
+#include "ckmpicitem.h"
+#include "slideshow_support.h"
+#include "timeline_renderer.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QFontMetrics>
+#include <QFrame>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPainter>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QResource>
+#include <QSpinBox>
+#include <QStyleOptionViewItem>
+#include <QTabWidget>
+#include <QTextEdit>
+#include <QToolButton>
+#include <QtTest>
+
+#include <algorithm>
+#include <cstdlib>
+
+using namespace slideshowtests;
+
+namespace {
+
+const unsigned kBlue = 0xFF2040C0u, kGreen = 0xFF20A040u, kGrey = 0xFF808080u, kCyan = 0xFF20C0C0u;
+
+template <typename T>
+T* Child(QWidget* dialog, const char* name)
+{
+    T* w = dialog->findChild<T*>(QString::fromLatin1(name));
+    if (!w)
+        qFatal("no child %s", name);
+    return w;
+}
+
+// What the tests compare of one picture.
+QString Describe(CKMPicItem* p)
+{
+    return QString("%1 d%2 t%3 k%4 r%5 '%6' %7/%8 b%9 %10 %11,%12")
+        .arg(QFileInfo(p->GetFilePath()).completeBaseName())
+        .arg(p->GetDuration()->GetSeconds())
+        .arg(p->GetTransitionDuration()->GetSeconds())
+        .arg(p->GetTransitionType())
+        .arg(p->GetRotation())
+        .arg(p->GetText())
+        .arg(p->GetFontFamily())
+        .arg(p->GetFontSize())
+        .arg(p->IsTextBold())
+        .arg(p->GetTextColor().name())
+        .arg(p->GetTextX())
+        .arg(p->GetTextY());
+}
+
+QStringList Describe(CKMPicGroupItem* group)
+{
+    QStringList out;
+    for (CKMPicItem* p : group->GetPictureList())
+        out << Describe(p);
+    CKMMusicPlayItem* m = group->GetMusic();
+    out << QString("music %1 '%2' %3..%4 v%5 in%6 out%7 loop%8")
+               .arg(group->IsBGMusicOn())
+               .arg(m->GetFilePath())
+               .arg(m->GetStartTime()->GetSeconds())
+               .arg(m->GetEndTime()->GetSeconds())
+               .arg(m->GetVolume())
+               .arg(m->GetFadeIn())
+               .arg(m->GetFadeOut())
+               .arg(m->GetAutoRepeat());
+    return out;
+}
+
+bool Near(QRgb a, QRgb b, int tolerance = 48)
+{
+    return std::abs(qRed(a) - qRed(b)) <= tolerance && std::abs(qGreen(a) - qGreen(b)) <= tolerance &&
+           std::abs(qBlue(a) - qBlue(b)) <= tolerance;
+}
+
+int CountNear(const QImage& image, QRgb colour)
+{
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            n += Near(image.pixel(x, y), colour) ? 1 : 0;
+    return n;
+}
+
+bool IsRed(QRgb c)
+{
+    return qRed(c) > 180 && qGreen(c) < 80 && qBlue(c) < 80;
+}
+
+int Peak(MediaCore::TimelineRenderer& r, int64_t pos, int count)
+{
+    std::vector<int16_t> samples(size_t(count) * r.Channels());
+    r.AudioAt(pos, count, samples.data());
+    int peak = 0;
+    for (int16_t s : samples)
+        peak = std::max(peak, std::abs(int(s)));
+    return peak;
+}
+
+QString Seix()
+{
+    return Q(testsupport::ProgramFolder() + "/seix");
+}
+
+} // namespace
+
+class SlideshowEditorTest : public QObject {
+    Q_OBJECT
+
+private:
+    // Waits until the editor shows its canvas and takes input again.
+    static void WaitIdle(VKMSlideShowEditDlg& dialog)
+    {
+        QTest::qWait(700);
+        QTRY_VERIFY_WITH_TIMEOUT(Child<QWidget>(&dialog, "frmPicEditor")->isVisible() &&
+                                     Child<QWidget>(&dialog, "frmImages")->isEnabled(),
+                                 30000);
+    }
+    static void SelectRow(VKMSlideShowEditDlg& dialog, int row)
+    {
+        auto* list = Child<QListWidget>(&dialog, "lstImages");
+        list->scrollToItem(list->item(row));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          list->visualItemRect(list->item(row)).center());
+        QCOMPARE(list->currentRow(), row);
+    }
+
+private slots:
+    // The program's own look: the trim bar and the tool buttons take their
+    // pictures from the skin.
+    void initTestCase()
+    {
+        QVERIFY(QResource::registerResource(Q(testsupport::ProgramFolder() + "/skin.rcc")));
+        qApp->setStyle(new VSkinStyle);
+        QFile css(":/skin.css");
+        QVERIFY(css.open(QIODevice::ReadOnly));
+        qApp->setStyleSheet(QString::fromUtf8(css.readAll()));
+    }
+
+    // Demonstration: reorder, 6 s with "roll" 3 s, a bold red caption
+    // dragged past the right edge, a rotation, music trimmed from 2 s with
+    // fade-in, OK; then the project's group and its timeline.
+    void editsReachTheProjectAndItsTimeline()
+    {
+        Project project({{"1-blue", kBlue}, {"2-green", kGreen}, {"3-grey", kGrey}, {"4-cyan", kCyan}});
+        QVERIFY(project.group);
+        QCOMPARE(project.group->GetChildCount(), 4);
+        RecordingResponder responder;
+        const QString tone = Tone("tone20.m4a", 20);
+
+        VKMSlideShowEditDlg dialog(Media());
+        dialog.SetPicGroup(project.group);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        auto* list = Child<QListWidget>(&dialog, "lstImages");
+        QCOMPARE(list->count(), 4);
+        QCOMPARE(list->currentRow(), 0);
+
+        // Reorder: "one" moves down below "two".
+        auto* down = Child<QToolButton>(&dialog, "btnMoveDown");
+        QTRY_VERIFY(down->isEnabled());
+        QTest::mouseClick(down, Qt::LeftButton);
+        QCOMPARE(list->item(0)->text(), QString("2-green"));
+        QCOMPARE(list->item(1)->text(), QString("1-blue"));
+        QCOMPARE(list->currentRow(), 1);
+        QCOMPARE(dialog.GetWorkingCopy()->GetPicture(1)->GetFilePath(), Q(Folder() + "/1-blue.png"));
+
+        // "one" is shown 6 s with a 3 s roll into "three".
+        TypeValue(Child<QSpinBox>(&dialog, "sbDuration"), 6);
+        auto* effect = Child<QComboBox>(&dialog, "cbxEffect");
+        QTest::keyClicks(effect, "r");
+        QCOMPARE(effect->currentText(), QString("roll"));
+        WaitIdle(dialog);
+        TypeValue(Child<QSpinBox>(&dialog, "sbTrDuration"), 3);
+        CKMPicItem* one = dialog.GetWorkingCopy()->GetPicture(1);
+        QCOMPARE(one->GetDuration()->GetSeconds(), 6.0);
+        QCOMPARE(one->GetTransitionType(), 3);
+        QCOMPARE(one->GetTransitionDuration()->GetSeconds(), 3.0);
+        QVERIFY(list->item(1)->data(Qt::UserRole + 1).toString() == "6");
+        QCOMPARE(dialog.GetWorkingCopy()->GetDuration()->GetSeconds(), 18.0);
+
+        // A bold red caption, dragged far past the right edge.
+        Child<QTabWidget>(&dialog, "tbEdit")->setCurrentIndex(1);
+        QTest::keyClicks(Child<QTextEdit>(&dialog, "edtText"), "Hi");
+        QTest::mouseClick(Child<QToolButton>(&dialog, "btnBold"), Qt::LeftButton);
+        auto* colour = Child<ColorListEditor>(&dialog, "cbxColor");
+        colour->setCurrentIndex(colour->findText("Red"));
+        QCOMPARE(one->GetText(), QString("Hi"));
+        QVERIFY(one->IsTextBold());
+        QCOMPARE(one->GetTextColor(), QColor(Qt::red));
+        auto* canvas = Child<VKMPicEditWidget>(&dialog, "frmPicEditor");
+        QCOMPARE(canvas->GetPicture(), one);
+        QVERIFY(canvas->GetCaptionItem());
+        VKMSimplePicEditItem* caption = canvas->GetCaptionItem();
+        const QPoint grip = canvas->mapFromScene(caption->mapToScene(caption->boundingRect().center()));
+        Drag(canvas, grip, QPoint(canvas->width() + 200, 10));
+        const QRect image = one->GetImageRect();
+        const int textWidth = QFontMetrics(caption->font()).horizontalAdvance("Hi");
+        QCOMPARE(int(one->GetTextX()), image.width() - textWidth);
+        QVERIFY(one->GetTextY() > 0);
+        QCOMPARE(caption->x(), double(image.left() + one->GetTextX()));
+
+        // "three" turns a quarter clockwise.
+        SelectRow(dialog, 2);
+        QTest::mouseClick(Child<QToolButton>(&dialog, "btnClockwise"), Qt::LeftButton);
+        QCOMPARE(dialog.GetWorkingCopy()->GetPicture(2)->GetRotation(), 90);
+
+        // Music through the file dialog, trimmed to start at 2 s.
+        QTest::mouseClick(Child<QCheckBox>(&dialog, "cbxEnableBGMusic"), Qt::LeftButton);
+        QVERIFY(dialog.GetWorkingCopy()->IsBGMusicOn());
+        responder.files = QStringList{tone};
+        QTest::mouseClick(Child<QToolButton>(&dialog, "btnBrowse"), Qt::LeftButton);
+        CKMMusicPlayItem* music = dialog.GetWorkingCopy()->GetMusic();
+        QCOMPARE(music->GetFilePath(), tone);
+        QVERIFY(music->GetFadeIn() && music->GetFadeOut() && music->GetAutoRepeat());
+        QCOMPARE(Child<QLineEdit>(&dialog, "edtMusicPath")->text(), tone);
+        auto* bar = Child<VKMVideoTrimBar>(&dialog, "trimBar");
+        QTRY_VERIFY(bar->isEnabled());
+        DragStartHandle(bar, 0.1);
+        QVERIFY2(std::abs(music->GetStartTime()->GetSeconds() - 2.0) < 0.25,
+                 qPrintable(QString::number(music->GetStartTime()->GetSeconds())));
+        const double trimStart = music->GetStartTime()->GetSeconds();
+
+        QTest::mouseClick(Child<QDialogButtonBox>(&dialog, "btnBox")->button(QDialogButtonBox::Ok), Qt::LeftButton);
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QVERIFY(!dialog.isVisible());
+        // What the source page does on Accepted.
+        project.manager.slot_ApplyPicGroupEditResult(project.group, dialog.GetWorkingCopy());
+
+        CKMPicGroupItem* group = project.group;
+        QCOMPARE(group->GetChildCount(), 4);
+        QStringList names;
+        for (CKMPicItem* p : group->GetPictureList())
+            names << QFileInfo(p->GetFilePath()).completeBaseName();
+        QCOMPARE(names, QStringList({"2-green", "1-blue", "3-grey", "4-cyan"}));
+        CKMPicItem* shown = group->GetPicture(1);
+        QCOMPARE(shown->GetDuration()->GetSeconds(), 6.0);
+        QCOMPARE(shown->GetTransitionType(), 3);
+        QCOMPARE(shown->GetTransitionDuration()->GetSeconds(), 3.0);
+        QCOMPARE(shown->GetText(), QString("Hi"));
+        QVERIFY(shown->IsTextBold());
+        QCOMPARE(shown->GetTextColor(), QColor(Qt::red));
+        QCOMPARE(int(shown->GetTextX()), image.width() - textWidth);
+        QCOMPARE(group->GetPicture(2)->GetRotation(), 90);
+        QVERIFY(group->IsBGMusicOn());
+        QCOMPARE(group->GetMusic()->GetFilePath(), tone);
+        QCOMPARE(group->GetMusic()->GetStartTime()->GetSeconds(), trimStart);
+        QVERIFY(group->GetMusic()->GetFadeIn());
+        QCOMPARE(group->GetDuration()->GetSeconds(), 18.0);
+
+        // The timeline lasts the sum of the durations.
+        group->SetAVManager(Media());
+        group->BuildTimeline(false);
+        const std::string timeline = group->GetTimelinePath().toStdString();
+        const QString info = Q(testsupport::ShellOutput(Seix().toStdString() + " info " +
+                                                        testsupport::ShellQuote(timeline)));
+        QRegularExpression total("duration ([0-9.]+) s");
+        const auto found = total.match(info);
+        QVERIFY2(found.hasMatch(), qPrintable(info));
+        QVERIFY2(std::abs(found.captured(1).toDouble() - 18.0) < 0.05, qPrintable(info));
+
+        // The caption's red pixels end at the picture's right edge ("one"
+        // plays from 4 s and is alone until its roll starts 3.1 s in).
+        const std::string still = Folder() + "/caption.png";
+        QCOMPARE(testsupport::RunShell(Seix().toStdString() + " frame " + testsupport::ShellQuote(timeline) +
+                                       " 5500 " + testsupport::ShellQuote(still)),
+                 0);
+        QImage frame(Q(still));
+        QVERIFY(!frame.isNull());
+        const QRect shownRect = shown->GetImageRect();
+        const double sx = double(frame.width()) / (shown->GetFrameRect().width());
+        int rightmost = -1, reds = 0;
+        for (int y = 0; y < frame.height(); ++y)
+            for (int x = 0; x < frame.width(); ++x)
+                if (IsRed(frame.pixel(x, y))) {
+                    rightmost = std::max(rightmost, x);
+                    ++reds;
+                }
+        QVERIFY2(reds > 20, qPrintable(QString::number(reds)));
+        const int edge = int((shownRect.right() + 1) * sx);
+        QVERIFY2(rightmost <= edge && rightmost >= edge - 6,
+                 qPrintable(QString("red ends at %1, picture at %2").arg(rightmost).arg(edge)));
+
+        // Inside the roll into "three" a frame holds both pictures.
+        const std::string mixed = Folder() + "/roll.png";
+        QCOMPARE(testsupport::RunShell(Seix().toStdString() + " frame " + testsupport::ShellQuote(timeline) +
+                                       " 8500 " + testsupport::ShellQuote(mixed)),
+                 0);
+        QImage roll(Q(mixed));
+        // The demonstration keeps the two disc frames beside its pictures.
+        const QString shots = qEnvironmentVariable("DVDSTUDIO_SCREENSHOT_DIR");
+        if (!shots.isEmpty()) {
+            frame.save(shots + "/slideshow-disc-caption.png");
+            roll.save(shots + "/slideshow-disc-roll.png");
+        }
+        const int blue = CountNear(roll, kBlue), grey = CountNear(roll, kGrey);
+        QVERIFY2(blue > 2000 && grey > 2000, qPrintable(QString("blue %1, grey %2").arg(blue).arg(grey)));
+
+        // The music fades in: quiet in its first 300 ms, full at 5 s.
+        auto renderer = MediaCore::TimelineRenderer::OpenFile(timeline);
+        const int start = Peak(*renderer, 0, 48000 * 3 / 10);
+        const int later = Peak(*renderer, 5 * 48000, 4800);
+        QVERIFY2(later > 1000 && start * 3 < later, qPrintable(QString("%1 against %2").arg(start).arg(later)));
+    }
+
+    // Cancel after edits leaves the project's group as it was, and the
+    // next edit starts from the group again.
+    void cancelChangesNothing()
+    {
+        Project project({{"c1", kBlue}, {"c2", kGreen}, {"c3", kGrey}});
+        QVERIFY(project.group);
+        const QStringList before = Describe(project.group);
+        RecordingResponder responder;
+        responder.files = QStringList{Tone("tone8.m4a", 8)};
+        VKMSlideShowEditDlg dialog(Media());
+        dialog.SetPicGroup(project.group);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QTest::mouseClick(Child<QToolButton>(&dialog, "btnMoveDown"), Qt::LeftButton);
+        TypeValue(Child<QSpinBox>(&dialog, "sbDuration"), 7);
+        QTest::keyClicks(Child<QTextEdit>(&dialog, "edtText"), "Gone");
+        QTest::mouseClick(Child<QToolButton>(&dialog, "btnClockwise"), Qt::LeftButton);
+        QTest::mouseClick(Child<QCheckBox>(&dialog, "cbxEnableBGMusic"), Qt::LeftButton);
+        QTest::mouseClick(Child<QToolButton>(&dialog, "btnBrowse"), Qt::LeftButton);
+        QTRY_VERIFY(Child<QToolButton>(&dialog, "btnRemovePic")->isEnabled());
+        QTest::mouseClick(Child<QToolButton>(&dialog, "btnRemovePic"), Qt::LeftButton);
+        QCOMPARE(dialog.GetWorkingCopy()->GetChildCount(), 2);
+        QVERIFY(Describe(dialog.GetWorkingCopy()) != before);
+
+        QTest::mouseClick(Child<QDialogButtonBox>(&dialog, "btnBox")->button(QDialogButtonBox::Cancel),
+                          Qt::LeftButton);
+        QCOMPARE(dialog.result(), int(QDialog::Rejected));
+        QCOMPARE(Describe(project.group), before);
+        QCOMPARE(Child<QListWidget>(&dialog, "lstImages")->count(), 0);
+
+        dialog.SetPicGroup(project.group);
+        QCOMPARE(Describe(dialog.GetWorkingCopy()), before);
+        dialog.reject();
+    }
+
+    // Only for the demonstration: the editor as a user sees it.
+    void screenshots()
+    {
+        const QString folder = qEnvironmentVariable("DVDSTUDIO_SCREENSHOT_DIR");
+        if (folder.isEmpty())
+            QSKIP("pictures only for the demonstration");
+        Project project({{"Harbour", kBlue, 640, 480}, {"Lagoon", kCyan, 640, 480}, {"Meadow", kGreen, 640, 480}, {"Stones", kGrey, 640, 480}});
+        QVERIFY(project.group);
+        RecordingResponder responder;
+        VKMSlideShowEditDlg dialog(Media());
+        dialog.SetPicGroup(project.group);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QTest::qWait(500);
+        dialog.grab().save(folder + "/slideshow-editor-open.png");
+
+        SelectRow(dialog, 1);
+        Child<QTabWidget>(&dialog, "tbEdit")->setCurrentIndex(1);
+        QTest::keyClicks(Child<QTextEdit>(&dialog, "edtText"), "Summer 2026");
+        QTest::mouseClick(Child<QToolButton>(&dialog, "btnBold"), Qt::LeftButton);
+        auto* colour = Child<ColorListEditor>(&dialog, "cbxColor");
+        colour->setCurrentIndex(colour->findText("Yellow"));
+        QTest::mouseClick(Child<QCheckBox>(&dialog, "cbxEnableBGMusic"), Qt::LeftButton);
+        responder.files = QStringList{Tone("Evening tune.m4a", 30)};
+        QTest::mouseClick(Child<QToolButton>(&dialog, "btnBrowse"), Qt::LeftButton);
+        QTest::qWait(700);
+        dialog.grab().save(folder + "/slideshow-editor-caption-music.png");
+
+        Child<QTabWidget>(&dialog, "tbEdit")->setCurrentIndex(0);
+        QTest::mouseClick(Child<QToolButton>(&dialog, "btnPlay"), Qt::LeftButton);
+        QTest::qWait(5000);
+        dialog.grab().save(folder + "/slideshow-editor-playing.png");
+        QTest::mouseClick(Child<QToolButton>(&dialog, "btnStop"), Qt::LeftButton);
+        dialog.reject();
+    }
+
+private:
+    // Drags the trim bar's start handle to a fraction of the bar and holds
+    // it there until the editor's poll has taken it.
+    static void DragStartHandle(VKMVideoTrimBar* bar, double fraction)
+    {
+        const QPoint from = bar->StartHandleRect().center();
+        const QPoint to(bar->PointOfFraction(fraction), from.y());
+        QTest::mousePress(bar, Qt::LeftButton, Qt::NoModifier, from);
+        QVERIFY(bar->IsStartHandlePressed());
+        for (int step = 1; step <= 4; ++step) {
+            const QPoint at(from.x() + (to.x() - from.x()) * step / 4, from.y());
+            QMouseEvent move(QEvent::MouseMove, at, bar->mapToGlobal(at), Qt::NoButton, Qt::LeftButton,
+                             Qt::NoModifier);
+            QApplication::sendEvent(bar, &move);
+        }
+        // The editor takes the handle into the music on its poll, while the
+        // handle is held.
+        QTest::qWait(900);
+        QTest::mouseRelease(bar, Qt::LeftButton, Qt::NoModifier, to);
+    }
+};
+
+QTEST_MAIN(SlideshowEditorTest)
+#include "slideshow_editor_test.moc"
