@@ -283,11 +283,11 @@ void VKMSourcePageWidget::slot_SourceItemEditQuery(IKMSourceItem* item)
         auto* group = dynamic_cast<CKMPicGroupItem*>(item);
         if (!group || !slideShowEditor_)
             return;
-#ifdef DVDSTUDIO_SLIDESHOW_EDITOR_API
+        // The editor clones the group; the project changes only on OK, when
+        // the manager takes the working copy over (project group first).
         slideShowEditor_->SetPicGroup(group);
-        if (slideShowEditor_->exec() == 1)
+        if (slideShowEditor_->exec() == 1 && slideShowEditor_->GetWorkingCopy())
             emit signal_ApplyPicGroupEditResult(group, slideShowEditor_->GetWorkingCopy());
-#endif
     }
 }
 

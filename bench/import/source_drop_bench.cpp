@@ -16,6 +16,8 @@
 #include <QDir>
 #include <QDropEvent>
 #include <QElapsedTimer>
+#include <QImage>
+#include <QTemporaryDir>
 #include <QLabel>
 #include <QMimeData>
 #include <QTimer>
@@ -48,6 +50,16 @@ int main(int argc, char** argv)
         CKMMediaSrcMgr manager;
         manager.SetProjectData(&project);
         manager.SetAVManager(media);
+        // Slideshows are drawn on a black frame picture, as the program's skin gives it.
+        QTemporaryDir frames;
+        for (const auto& frame : {std::make_pair(QSize(720, 540), QString("black4x3.png")),
+                                  std::make_pair(QSize(720, 404), QString("black16x9.png"))}) {
+            QImage black(frame.first, QImage::Format_RGB32);
+            black.fill(Qt::black);
+            black.save(frames.filePath(frame.second));
+        }
+        manager.SetBlackBG4x3Path(frames.filePath("black4x3.png"));
+        manager.SetBlackBG16x9Path(frames.filePath("black16x9.png"));
         VKMSourcePageWidget page;
         page.SetProjectData(&project);
         VKMSourceDataWidget* list = page.GetSourceDataWidget();
@@ -113,8 +125,14 @@ int main(int argc, char** argv)
                static_cast<int>(urls.size()), rows, failures, seconds,
                static_cast<long long>(std::max<qint64>(0, longestGap - 10)),
                VKMSourceDataItemWidget::thumbnailLoads());
-        if (timedOut)
-            fprintf(stderr, "source-drop-bench: not every row showed its thumbnail within ten minutes\n");
+        if (timedOut) {
+            int missing = 0;
+            for (VKMSourceDataWidgetItem* title : list->treeWidget()->titleItems())
+                for (VKMSourceDataWidgetItem* row : title->childItems())
+                    missing += !row->itemWidget() || row->itemWidget()->thumbnailLabel()->isHidden();
+            fprintf(stderr, "source-drop-bench: import %s, %d rows without their thumbnail after ten minutes\n",
+                    ended ? "ended" : "still running", missing);
+        }
         status = failures || timedOut ? 1 : 0;
     }
     media->Release();

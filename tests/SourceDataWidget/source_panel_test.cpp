@@ -9,6 +9,7 @@
 #include "VKMSourceDataWidget.h"
 #include "VKMSourceDataWidgetItem.h"
 #include "VKMSourcePageWidget.h"
+#include "VKMSlideShowEditDlg.h"
 #include "VKMVideoEditorDlg.h"
 #include "VKMSourceTreeWidget.h"
 #include "VRichMessageBox.h"
@@ -108,6 +109,7 @@ private slots:
     void reportEscapesNamesAndSetsTiVoAside();
     void emptyOrRemoteDropsStartNothing();
     void editOpensTheVideoEditorAndOkReachesTheProject();
+    void editRunsTheSlideshowEditorAndOnlyOkChangesTheGroup();
     void refreshKeepsRowsAndPicksTheNextSelection();
     void cancelMidwayKeepsTheDoneFiles();
     void screenshots();
@@ -606,6 +608,38 @@ void SourcePanelTest::editOpensTheVideoEditorAndOkReachesTheProject()
     main_->sourcePage()->slot_BeforeFreePlayOrEditItem();
     QVERIFY(!main_->sourcePage()->editedVideo());
     QVERIFY(!main_->sourcePage()->playSource());
+}
+
+void SourcePanelTest::editRunsTheSlideshowEditorAndOnlyOkChangesTheGroup()
+{
+    CKMPicGroupItem* group = nullptr;
+    for (CKMTitleItem* title : project()->GetTitleList())
+        if (title->GetLastPicGroup())
+            group = title->GetLastPicGroup();
+    QVERIFY(group);
+    const double seconds = group->GetPicture(0)->GetDuration()->GetSeconds();
+    int answer = 0;
+    CKMPicGroupItem* copy = nullptr;
+    auto previous = responder_->onDialog;
+    responder_->onDialog = [&](QDialog* box) {
+        auto* editor = qobject_cast<VKMSlideShowEditDlg*>(box);
+        if (!editor)
+            return previous(box);
+        copy = editor->GetWorkingCopy();
+        if (copy)
+            copy->GetPicture(0)->SetDuration(CBaseTime(seconds + 3.0));
+        return answer;
+    };
+    select({group});
+    list()->menuActions().at(1)->trigger(); // Edit: Cancel
+    QVERIFY(copy && copy != group);
+    QCOMPARE(group->GetPicture(0)->GetDuration()->GetSeconds(), seconds);
+    answer = 1;
+    copy = nullptr;
+    rowOf(group)->itemWidget()->editButton()->click(); // Edit: OK
+    responder_->onDialog = previous;
+    QVERIFY(copy && copy != group);
+    QCOMPARE(group->GetPicture(0)->GetDuration()->GetSeconds(), seconds + 3.0);
 }
 
 void SourcePanelTest::refreshKeepsRowsAndPicksTheNextSelection()
