@@ -108,19 +108,22 @@ int main(int argc, char** argv)
             timedOut = true;
             app.quit();
         });
-        clock.start();
-        ticker.start();
-        check.start();
         auto* data = new QMimeData;
         data->setUrls(urls);
-        // The events of a drag from the desktop, in their order.
-        QWidget* viewport = list->treeWidget()->viewport();
-        QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(viewport, &enter);
-        QDragMoveEvent move(QPoint(20, 20), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(viewport, &move);
-        QDropEvent drop(QPoint(20, 20), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(viewport, &drop);
+        // The window is laid out and painted first; the measure starts with the drop.
+        QTimer::singleShot(500, &app, [&] {
+            clock.start();
+            ticker.start();
+            check.start();
+            // The events of a drag from the desktop, in their order.
+            QWidget* viewport = list->treeWidget()->viewport();
+            QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(viewport, &enter);
+            QDragMoveEvent move(QPoint(20, 20), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(viewport, &move);
+            QDropEvent drop(QPoint(20, 20), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(viewport, &drop);
+        });
         app.exec();
         delete data;
         const double seconds = clock.elapsed() / 1000.0;
