@@ -1,15 +1,20 @@
-// The source page: the import road and the source list.
+// The source page: the import road (file dialog, progress, report of the
+// files that failed) and the hand-off of a selected source to its editor.
 #pragma once
 
 #include "VKMSourceDataWidget.h"
+
 #include <QString>
 #include <QStringList>
 #include <QWidget>
 
+class CAppSetting;
 class CKMPicGroupItem;
 class CKMProjectData;
 class CKMVideoItem;
 class IAVManager;
+class IKMPlaySourceItem;
+class IKMSourceItem;
 class QProgressDialog;
 class VKMSlideShowEditDlg;
 class VKMVideoEditorDlg;
@@ -18,37 +23,72 @@ class VKMSourcePageWidget : public QWidget {
     Q_OBJECT
 public:
     explicit VKMSourcePageWidget(QWidget* parent = nullptr);
-    void InitImportProgress(QProgressDialog* dialog) { importProgress_ = dialog; }
-    void SetVideoEditorDlg(VKMVideoEditorDlg* dialog) { videoEditor_ = dialog; }
+    void InitImportProgress(QProgressDialog* dialog);
+    void SetVideoEditorDlg(VKMVideoEditorDlg* dialog);
     void SetSlideShowEditDlg(VKMSlideShowEditDlg* dialog) { slideShowEditor_ = dialog; }
-    void SetMediaManager(IAVManager* manager) { mediaManager_ = manager; }
+    void SetMediaManager(IAVManager* manager);
     void SetProjectData(CKMProjectData* project) { project_ = project; }
     VKMSourceDataWidget* GetSourceDataWidget() const { return dataWidget_; }
+
+    void ShowImportErrorReport();
+    // The report's rich text for the failures now recorded, and the TiVo
+    // files set aside (the lists are left as they are).
+    QString importErrorReportText(QStringList* tivoFiles) const;
+    bool isImporting() const { return importing_; }
+    QStringList failedFiles(int kind) const { return kind >= 0 && kind < 3 ? failed_[kind] : QStringList(); }
+    IKMPlaySourceItem* playSource() const { return playSource_; }
+    CKMVideoItem* editedVideo() const { return editedVideo_; }
 
 signals:
     void signal_ImportMediaFiles(QStringList, int, int);
     void signal_CancelImport();
     void signal_videoEditDlg_accepted(CKMVideoItem*, CKMVideoItem*);
-    void signal_ApplyPicGroupEditResult(CKMPicGroupItem*, CKMPicGroupItem*);
     void signal_videoEditDlg_minimized();
     void signal_videoEditDlg_minimizeToNormal();
+    void signal_ApplyPicGroupEditResult(CKMPicGroupItem*, CKMPicGroupItem*);
     void signal_BeforeHideShowEvent(bool&);
 
 public slots:
+    void slot_importMediaQuery(int titleIndex);
+    void slot_TitleimportMedia(int titleIndex, QStringList files, int position);
     void slot_InitFailed();
-    void slot_BeforeImportSingleFile(QString, int, int);
-    void slot_OnSingleFileImportFinished(QString);
-    void slot_OnSingleFileImportFailed(QString, QString, int);
-    void slot_OnAllFilesImportFinished(bool);
+    void slot_BeforeImportSingleFile(QString name, int total, int index);
+    void slot_OnSingleFileImportFinished(QString path);
+    void slot_OnSingleFileImportFailed(QString path, QString reason, int kind);
+    void slot_OnAllFilesImportFinished(bool allImported);
     void slot_OnImportCancelled();
-    void slot_importMediaQuery(int);
+    void slot_importCancel();
     void slot_BeforeFreePlayOrEditItem();
+    void slot_LastSelectItemChanged(IKMSourceItem* item);
+    void slot_SourceItemEditQuery(IKMSourceItem* item);
+    void slot_videoEditDlg_accepted();
+    void slot_showImportDialog();
+    void slot_updateProgressDlg();
+
+protected:
+    void hideEvent(QHideEvent* e) override;
+    void showEvent(QShowEvent* e) override;
 
 private:
+    void requestImport(const QStringList& files, int titleIndex, int position);
+    void endImport();
+    void showSelectedTitleSource();
+
     VKMSourceDataWidget* dataWidget_;
     QProgressDialog* importProgress_ = nullptr;
+    IKMPlaySourceItem* playSource_ = nullptr;
     VKMVideoEditorDlg* videoEditor_ = nullptr;
+    CKMVideoItem* editedVideo_ = nullptr;
+    CAppSetting* settings_;
     VKMSlideShowEditDlg* slideShowEditor_ = nullptr;
-    IAVManager* mediaManager_ = nullptr;
     CKMProjectData* project_ = nullptr;
+    IKMSourceItem* lastSelected_ = nullptr;
+    QStringList failed_[3];
+    bool restoreAfterShow_ = false;
+    int progressValue_ = 0;
+    // From the request until the manager reports the end: the progress
+    // dialog opens only meanwhile, and a second request waits for the end.
+    bool importing_ = false;
+
+    static int lastSourceType_;
 };

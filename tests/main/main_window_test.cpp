@@ -283,6 +283,10 @@ void MainWindowTest::addFilesRemembersTheFirstFolder()
     QCOMPARE(added.count(), 1);
     QCOMPARE(added.first().first().toStringList(), recorder.files);
     QCOMPARE(CAppSetting::instance()->importFilePath, QDir::toNativeSeparators(a.path()));
+    // The two names do not exist: the import ends with a report, answered here.
+    recorder.onDialog = [](QDialog*) { return 1; };
+    QTRY_VERIFY_WITH_TIMEOUT(!main_->sourcePage()->isImporting(), 60000);
+    QTRY_VERIFY(recorder.dialogs.contains("VRichMessageBox"));
     // A cancelled dialog changes nothing.
     recorder.files.clear();
     main_->slot_ActImportFiles();

@@ -123,6 +123,14 @@ for g in two-level three-level create-chapter playback; do
 done
 render "$src/menupage/cell-normal.svg" "$out/menu-cell-normal.png" 88 64
 render "$src/menupage/cell-selected.svg" "$out/menu-cell-selected.png" 88 64
+# Source list: the three node backgrounds and the small glyphs of its buttons.
+for n in title video picgroup; do render "$src/source/node-$n.svg" "$out/source-node-$n.png" 76 48; done
+for g in expand collapse add edit up down clear help; do
+  for state in normal:$dim hover:$accent disabled:$muted; do
+    name=${state%%:*} colour=${state#*:}
+    render "$src/source/$g.svg" "$out/source-$g-$name.png" 16 16 -e "s/@FG@/$colour/g"
+  done
+done
 
 cp "$src/skin.css" "$out/skin.css"
 # Pictures kept as they are (drawn elsewhere or plain fills) join the skin too.

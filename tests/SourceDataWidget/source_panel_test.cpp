@@ -1,0 +1,755 @@
+// The source page of the real main window, with the real managers, engine
+// and media made by the test: drops and the "Open" dialog import into
+// titles, the rows follow the project, drags of the tree's own rows arrange
+// it, and the stream dialog picks a video's audio.
+#include "KMMainWindow.h"
+#include "QtSingleApplication.h"
+#include "RecordingResponder.h"
+#include "VKMSourceDataItemWidget.h"
+#include "VKMSourceDataWidget.h"
+#include "VKMSourceDataWidgetItem.h"
+#include "VKMSourcePageWidget.h"
+#include "VKMSlideShowEditDlg.h"
+#include "VKMVideoEditorDlg.h"
+#include "VKMSourceTreeWidget.h"
+#include "VRichMessageBox.h"
+#include "VSkinStyle.h"
+#include "VSourceDataPropertyDlg.h"
+#include "XwMainWindow.h"
+#include "cappsetting.h"
+#include "ckmmediasrcmgr.h"
+#include "ckmpicgroupitem.h"
+#include "ckmprojectdata.h"
+#include "ckmtitleitem.h"
+#include "ckmvideoitem.h"
+#include "source_fixtures.h"
+
+#include <QAction>
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QResource>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTextBrowser>
+#include <QToolButton>
+#include <QUrl>
+#include <QtTest>
+
+namespace {
+void SaveScreenshot(QWidget* widget, const QString& name)
+{
+    const QString folder = qEnvironmentVariable("DVDSTUDIO_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        return;
+    QTest::qWait(200);
+    widget->grab().save(folder + "/" + name + ".png");
+}
+
+// Sends the enter, move and (when `drop`) drop events of one drag to the
+// tree's viewport; false as soon as one of them is refused.
+bool Drag(VKMSourceTreeWidget* tree, const QPoint& pos, QMimeData* data, bool drop = true)
+{
+    QWidget* viewport = tree->viewport();
+    const Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction;
+    QDragEnterEvent enter(pos, actions, data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &enter);
+    if (!enter.isAccepted())
+        return false;
+    QDragMoveEvent move(pos, actions, data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &move);
+    if (!move.isAccepted())
+        return false;
+    if (!drop)
+        return true;
+    QDropEvent dropEvent(pos, actions, data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &dropEvent);
+    return dropEvent.isAccepted();
+}
+
+QMimeData* Files(const QStringList& paths)
+{
+    auto* data = new QMimeData;
+    QList<QUrl> urls;
+    for (const QString& path : paths)
+        urls << QUrl::fromLocalFile(path);
+    data->setUrls(urls);
+    return data;
+}
+
+bool NearColour(QRgb pixel, QColor colour)
+{
+    return qAbs(qRed(pixel) - colour.red()) < 40 && qAbs(qGreen(pixel) - colour.green()) < 40 &&
+           qAbs(qBlue(pixel) - colour.blue()) < 40;
+}
+
+QString FilePathOf(IKMSourceItem* item)
+{
+    auto* video = dynamic_cast<CKMVideoItem*>(item);
+    return video ? video->GetFilePath() : QString();
+}
+} // namespace
+
+class SourcePanelTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void dropOnTheEmptyTreeMakesATitleAndImports();
+    void openDialogImportsAndReportsTheFailures();
+    void dropsAndDragsArrangeTheProject();
+    void listCommandsChangeTheProject();
+    void chooseStreamPicksTheSurroundAudio();
+    void contextMenuFollowsTheSelection();
+    void reportEscapesNamesAndSetsTiVoAside();
+    void emptyOrRemoteDropsStartNothing();
+    void editOpensTheVideoEditorAndOkReachesTheProject();
+    void editRunsTheSlideshowEditorAndOnlyOkChangesTheGroup();
+    void refreshKeepsRowsAndPicksTheNextSelection();
+    void cancelMidwayKeepsTheDoneFiles();
+    void screenshots();
+
+private:
+    VKMSourceDataWidget* list() const { return main_->sourcePage()->GetSourceDataWidget(); }
+    VKMSourceTreeWidget* tree() const { return list()->treeWidget(); }
+    CKMProjectData* project() const { return main_->projectData(); }
+    VKMSourceDataWidgetItem* rowOf(IKMSourceItem* item) const { return tree()->findItemBySource(item); }
+    void select(const QList<IKMSourceItem*>& items);
+    // Runs an import to its end (the report, if any, is answered by the responder).
+    void waitForImportEnd(int before);
+    QString path(const QString& name) const { return media_.filePath(name); }
+    QProgressDialog* progressDialog() const
+    {
+        for (QProgressDialog* dialog : main_->findChildren<QProgressDialog*>())
+            if (dialog->parent() == main_)
+                return dialog;
+        return nullptr;
+    }
+
+    XwMainWindow* window_ = nullptr;
+    KMMainWindow* main_ = nullptr;
+    QTemporaryDir media_;
+    RecordingResponder* responder_ = nullptr;
+    QStringList reports_;
+    QStringList labels_;
+    QSignalSpy* ended_ = nullptr;
+    const QString unicodeName_ = QString::fromUtf8("Ünï 'clip' & <b>.mp4");
+};
+
+void SourcePanelTest::initTestCase()
+{
+    QVERIFY(media_.isValid());
+    QString why;
+    sourcefixtures::ColourClip red;
+    red.colour = QColor(220, 30, 30);
+    QVERIFY2(sourcefixtures::MakeColourClip(path("red.mp4"), red, &why), qPrintable(why));
+    sourcefixtures::ColourClip green = red;
+    green.colour = QColor(30, 200, 40);
+    QVERIFY2(sourcefixtures::MakeColourClip(path(unicodeName_), green, &why), qPrintable(why));
+    sourcefixtures::ColourClip surround = red;
+    surround.colour = QColor(30, 60, 220);
+    surround.audioStreams = 2;
+    QVERIFY2(sourcefixtures::MakeColourClip(path("surround.mkv"), surround, &why), qPrintable(why));
+    sourcefixtures::ColourClip yellow = red;
+    yellow.colour = QColor(230, 210, 30);
+    QVERIFY2(sourcefixtures::MakeColourClip(path("yellow.mp4"), yellow, &why), qPrintable(why));
+    const QColor pictureColours[] = {Qt::red, Qt::green, Qt::blue, Qt::white};
+    for (int i = 0; i < 4; ++i)
+        QVERIFY2(sourcefixtures::MakePng(path(QString("picture%1.png").arg(i + 1)), 640, 480, pictureColours[i], &why),
+                 qPrintable(why));
+    QVERIFY2(sourcefixtures::MakeTruncatedClip(path("truncated.mp4"), &why), qPrintable(why));
+    QVERIFY2(sourcefixtures::MakeScrambledVob(path("scrambled.vob"), &why), qPrintable(why));
+
+    QResource::registerResource(CAppSetting::getAppDir() + "skin.rcc");
+    qApp->setStyle(new VSkinStyle);
+    QFile css(":/skin.css");
+    QVERIFY(css.open(QIODevice::ReadOnly));
+    qApp->setStyleSheet(QString::fromUtf8(css.readAll()));
+    window_ = new XwMainWindow(nullptr);
+    main_ = window_->mainWidget();
+    QVERIFY2(main_->isReady(), qPrintable(main_->startupError()));
+    window_->showMainWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(window_));
+    responder_ = new RecordingResponder;
+    responder_->onDialog = [this](QDialog* box) {
+        if (auto* message = qobject_cast<VRichMessageBox*>(box)) {
+            reports_ << message->findChild<QTextBrowser*>("edtRich")->toPlainText();
+            return 1;
+        }
+        return -1;
+    };
+    ended_ = new QSignalSpy(main_->mediaSrcMgr(), &CKMMediaSrcMgr::signal_OnAllFilesImportFinished);
+}
+
+void SourcePanelTest::cleanupTestCase()
+{
+    delete ended_;
+    delete window_;
+    delete responder_;
+}
+
+void SourcePanelTest::select(const QList<IKMSourceItem*>& items)
+{
+    tree()->clearSelection();
+    for (IKMSourceItem* item : items) {
+        VKMSourceDataWidgetItem* row = rowOf(item);
+        QVERIFY(row);
+        row->setSelected(true);
+    }
+}
+
+void SourcePanelTest::waitForImportEnd(int before)
+{
+    QTRY_VERIFY_WITH_TIMEOUT(ended_->count() > before, 180000);
+    QTRY_VERIFY(!main_->sourcePage()->isImporting());
+    QTRY_VERIFY(!progressDialog()->isVisible());
+}
+
+void SourcePanelTest::dropOnTheEmptyTreeMakesATitleAndImports()
+{
+    // The program starts with one empty title; clearing leaves an empty tree.
+    list()->findChild<QToolButton*>("btnClearTitles")->click();
+    QCOMPARE(project()->GetTitleCount(), 0);
+    QCOMPARE(tree()->topLevelItemCount(), 0);
+
+    QProgressDialog* progress = progressDialog();
+    QVERIFY(progress);
+    // Connected after the page, so the page has set the label already.
+    labels_.clear();
+    connect(main_->mediaSrcMgr(), &CKMMediaSrcMgr::signal_BeforeImportSingleFile, this,
+            [this, progress] { labels_ << progress->labelText(); });
+    const int before = ended_->count();
+    QMimeData* data = Files({path("red.mp4"), path(unicodeName_)});
+    QVERIFY(Drag(tree(), QPoint(20, 20), data));
+    delete data;
+    QCOMPARE(project()->GetTitleCount(), 1);
+    CKMTitleItem* title = project()->GetTitleAt(0);
+    // Named by the project's counter, which the start's empty title used first.
+    const QString titleName = title->GetName();
+    QVERIFY(titleName.startsWith("Title"));
+    waitForImportEnd(before);
+    disconnect(main_->mediaSrcMgr(), &CKMMediaSrcMgr::signal_BeforeImportSingleFile, this, nullptr);
+    QVERIFY(reports_.isEmpty());
+    QCOMPARE(labels_.size(), 2);
+    QVERIFY2(labels_[0].contains("red.mp4"), qPrintable(labels_.join('|')));
+    QVERIFY2(labels_[1].contains(unicodeName_), qPrintable(labels_.join('|')));
+    QCOMPARE(progress->maximum(), 2);
+
+    QCOMPARE(title->GetSourceCount(), 2);
+    VKMSourceDataWidgetItem* titleRow = rowOf(title);
+    QVERIFY(titleRow && titleRow->isExpanded());
+    QCOMPARE(titleRow->itemWidget()->nameEdit()->text(), titleName);
+    const QColor colours[] = {QColor(220, 30, 30), QColor(30, 200, 40)};
+    for (int i = 0; i < 2; ++i) {
+        VKMSourceDataWidgetItem* row = rowOf(title->GetSource(i));
+        QVERIFY(row);
+        VKMSourceDataItemWidget* node = row->itemWidget();
+        QVERIFY(node && node->isVisible());
+        QCOMPARE(node->durationLabel()->text(), QString("00:00:04"));
+        QVERIFY(node->editButton()->isHidden() || row->isSelected());
+        QVERIFY(node->importButton()->isHidden());
+        QTRY_VERIFY(node->thumbnailLabel()->isVisible());
+        const QImage shot = node->thumbnailLabel()->grab().toImage();
+        const QRgb centre = shot.pixel(shot.width() / 2, shot.height() / 2);
+        QVERIFY2(NearColour(centre, colours[i]), qPrintable(QColor(centre).name()));
+    }
+    // Quotes, "&", "<" and other letters come through unchanged.
+    QCOMPARE(rowOf(title->GetSource(1))->itemWidget()->nameEdit()->text(),
+             QString::fromUtf8("Ünï 'clip' & <b>"));
+    // Nothing was selected before, so the first new row is.
+    QCOMPARE(tree()->selectedRows().size(), 1);
+    SaveScreenshot(window_, "source-page-imported");
+}
+
+void SourcePanelTest::openDialogImportsAndReportsTheFailures()
+{
+    responder_->files = QStringList{path("picture1.png"), path("picture2.png"), path("picture3.png"),
+                                    path("picture4.png"), path("truncated.mp4"), path("scrambled.vob")};
+    responder_->asked.clear();
+    reports_.clear();
+    const int before = ended_->count();
+    list()->findChild<QToolButton*>("btnAddTitle")->click();
+    QCOMPARE(project()->GetTitleCount(), 2);
+    QCOMPARE(responder_->asked.size(), 1);
+    QVERIFY(responder_->asked.first().startsWith("open-files:Open:"));
+    waitForImportEnd(before);
+    QTRY_COMPARE(reports_.size(), 1);
+    responder_->files.clear();
+
+    CKMTitleItem* title = project()->GetTitleAt(1);
+    QCOMPARE(title->GetSourceCount(), 1);
+    auto* group = dynamic_cast<CKMPicGroupItem*>(title->GetSource(0));
+    QVERIFY(group);
+    QCOMPARE(rowOf(group)->itemWidget()->picCountLabel()->text(), QString("4Pictures"));
+    QVERIFY(rowOf(group)->itemWidget()->picCountLabel()->isVisible());
+    // The truncated clip is in the first block, the scrambled VOB in the second.
+    const QString report = reports_.first();
+    const int truncated = report.indexOf("\"truncated.mp4\"");
+    const int secondBlock = report.indexOf("copy-protected or unsupported");
+    const int vob = report.indexOf("\"scrambled.vob\"");
+    QVERIFY2(truncated > 0 && secondBlock > truncated && vob > secondBlock, qPrintable(report));
+    QVERIFY(report.startsWith("Sorry,this program can not import the following 1 files so far :"));
+    for (int kind = 0; kind < 3; ++kind)
+        QVERIFY(main_->sourcePage()->failedFiles(kind).isEmpty());
+    // The next "Open" starts in the folder of the first chosen file.
+    QCOMPARE(CAppSetting::instance()->importFilePath, QDir::toNativeSeparators(media_.path()));
+    SaveScreenshot(window_, "source-page-slideshow");
+}
+
+void SourcePanelTest::dropsAndDragsArrangeTheProject()
+{
+    CKMTitleItem* first = project()->GetTitleAt(0);
+    CKMTitleItem* second = project()->GetTitleAt(1);
+    // Files dropped on a title row append; on a title's third source they
+    // land at index 2.
+    int before = ended_->count();
+    QVERIFY(Drag(tree(), tree()->visualItemRect(rowOf(first)).center(), Files({path("surround.mkv")})));
+    waitForImportEnd(before);
+    QCOMPARE(first->GetSourceCount(), 3);
+    QVERIFY(FilePathOf(first->GetSource(2)).endsWith("surround.mkv"));
+    before = ended_->count();
+    QVERIFY(Drag(tree(), tree()->visualItemRect(rowOf(first->GetSource(2))).center(), Files({path("yellow.mp4")})));
+    waitForImportEnd(before);
+    QCOMPARE(first->GetSourceCount(), 4);
+    QVERIFY(FilePathOf(first->GetSource(2)).endsWith("yellow.mp4"));
+    QVERIFY(FilePathOf(first->GetSource(3)).endsWith("surround.mkv"));
+
+    // The second title, selected, dragged onto the first: the project's order
+    // changes, the selection and expansion stay.
+    select({second});
+    VKMSourceDataWidgetItem* secondRow = rowOf(second);
+    QMimeData* titles = tree()->mimeData({secondRow});
+    QVERIFY(titles && titles->hasFormat("sourceData/titles"));
+    // Titles over a source row, or over themselves, are refused.
+    QVERIFY(!Drag(tree(), tree()->visualItemRect(rowOf(first->GetSource(0))).center(), titles, false));
+    QVERIFY(!Drag(tree(), tree()->visualItemRect(secondRow).center(), titles, false));
+    QVERIFY(Drag(tree(), tree()->visualItemRect(rowOf(first)).center(), titles));
+    delete titles;
+    QCOMPARE(project()->GetTitleAt(0), second);
+    QCOMPARE(project()->GetTitleAt(1), first);
+    QCOMPARE(tree()->indexOfTopLevelItem(rowOf(second)), 0);
+    QCOMPARE(tree()->selectedRows().size(), 1);
+    QCOMPARE(tree()->selectedRows().first()->sourceItem(), static_cast<IKMSourceItem*>(second));
+    QVERIFY(rowOf(second)->isExpanded() && rowOf(first)->isExpanded());
+    // The rows of the moved title got new node widgets in their cells.
+    for (CKMTitleItem* title : {first, second}) {
+        QCOMPARE(tree()->itemWidget(rowOf(title), 0), static_cast<QWidget*>(rowOf(title)->itemWidget()));
+        for (VKMSourceDataWidgetItem* row : rowOf(title)->childItems())
+            QCOMPARE(tree()->itemWidget(row, 0), static_cast<QWidget*>(row->itemWidget()));
+    }
+
+    // A payload this tree did not make is refused, whatever it holds.
+    QSignalSpy moves(list(), &VKMSourceDataWidget::signal_move_sourceItems_to);
+    QMimeData forged;
+    forged.setData("sourceData/titles", QByteArray("\x10\x20\x30\x40", 4));
+    QVERIFY(!Drag(tree(), tree()->visualItemRect(rowOf(first)).center(), &forged));
+    QDropEvent drop(tree()->visualItemRect(rowOf(first)).center(), Qt::MoveAction, &forged, Qt::LeftButton,
+                    Qt::NoModifier);
+    QApplication::sendEvent(tree()->viewport(), &drop);
+    QVERIFY(!drop.isAccepted());
+    QCOMPARE(moves.count(), 0);
+    QCOMPARE(project()->GetTitleAt(0), second);
+
+    // A source dragged onto another title's source goes there.
+    IKMSourceItem* yellow = first->GetSource(2);
+    QMimeData* items = tree()->mimeData({rowOf(yellow)});
+    QVERIFY(items->hasFormat("sourceData/items"));
+    QVERIFY(Drag(tree(), tree()->visualItemRect(rowOf(second->GetSource(0))).center(), items));
+    delete items;
+    QCOMPARE(first->GetSourceCount(), 3);
+    QCOMPARE(second->GetSourceCount(), 2);
+    QCOMPARE(second->GetSource(0), yellow);
+    QVERIFY(rowOf(yellow) && rowOf(yellow)->parent() == rowOf(second));
+}
+
+void SourcePanelTest::listCommandsChangeTheProject()
+{
+    CKMTitleItem* top = project()->GetTitleAt(0);
+    CKMTitleItem* next = project()->GetTitleAt(1);
+    const QString topName = top->GetName();
+    // Move down with the first title selected: it stays selected.
+    select({top});
+    list()->findChild<QToolButton*>("btnMoveDown")->click();
+    QCOMPARE(project()->GetTitleAt(1), top);
+    QCOMPARE(tree()->selectedRows().size(), 1);
+    QCOMPARE(tree()->selectedRows().first()->sourceItem(), static_cast<IKMSourceItem*>(top));
+    // A title and a source selected together: the one-level rule keeps the source.
+    select({next, next->GetSource(0)});
+    QCOMPARE(tree()->selectedRows().size(), 1);
+    QCOMPARE(tree()->selectedRows().first()->sourceItem(), next->GetSource(0));
+
+    // Rename: a taken title name is refused, a new one taken as typed.
+    QFocusEvent out(QEvent::FocusOut, Qt::OtherFocusReason);
+    QLineEdit* name = rowOf(top)->itemWidget()->nameEdit();
+    name->setText(next->GetName());
+    QApplication::sendEvent(name, &out);
+    QCOMPARE(top->GetName(), topName);
+    QCOMPARE(rowOf(top)->itemWidget()->nameEdit()->text(), topName);
+    name = rowOf(top)->itemWidget()->nameEdit();
+    name->setText(QString::fromUtf8("Holiday & <Friends>"));
+    QApplication::sendEvent(name, &out);
+    QCOMPARE(top->GetName(), QString::fromUtf8("Holiday & <Friends>"));
+    QCOMPARE(rowOf(top)->itemWidget()->nameEdit()->text(), QString::fromUtf8("Holiday & <Friends>"));
+    // Leaving the field unchanged renames nothing.
+    QSignalSpy renames(list(), &VKMSourceDataWidget::signal_RenameSourceItem);
+    QApplication::sendEvent(rowOf(top)->itemWidget()->nameEdit(), &out);
+    QCOMPARE(renames.count(), 0);
+
+    // Clone a video, then delete the clone's original: no question either way.
+    IKMSourceItem* video = nullptr;
+    for (CKMTitleItem* title : project()->GetTitleList())
+        for (IKMSourceItem* item : title->GetSourceList())
+            if (!video && item->GetSourceType() == 1 && !FilePathOf(item).endsWith("surround.mkv"))
+                video = item;
+    QVERIFY(video);
+    auto total = [this] {
+        int n = 0;
+        for (CKMTitleItem* title : project()->GetTitleList())
+            n += title->GetSourceCount();
+        return n;
+    };
+    const int count = total();
+    const int dialogs = responder_->dialogs.size();
+    select({video});
+    QVERIFY(list()->prepareContextMenu());
+    list()->menuActions().at(4)->trigger(); // Clone
+    QCOMPARE(total(), count + 1);
+    select({video});
+    list()->menuActions().at(3)->trigger(); // Delete
+    QCOMPARE(total(), count);
+    QVERIFY(!rowOf(video));
+    QCOMPARE(responder_->dialogs.size(), dialogs);
+}
+
+void SourcePanelTest::chooseStreamPicksTheSurroundAudio()
+{
+    CKMVideoItem* surround = nullptr;
+    for (CKMTitleItem* title : project()->GetTitleList())
+        for (IKMSourceItem* item : title->GetSourceList())
+            if (FilePathOf(item).endsWith("surround.mkv"))
+                surround = dynamic_cast<CKMVideoItem*>(item);
+    QVERIFY(surround);
+    QCOMPARE(surround->GetStreamCount(2), 2);
+    QCOMPARE(surround->GetSelectedStreamId(2), 0);
+    select({surround});
+    QVERIFY(list()->prepareContextMenu());
+    QAction* choose = list()->menuActions().at(7);
+    QVERIFY(choose->isVisible() && choose->isEnabled());
+    QVERIFY(!list()->menuActions().at(8)->isVisible());
+
+    QStringList seen;
+    auto previous = responder_->onDialog;
+    responder_->onDialog = [&](QDialog* box) {
+        auto* dialog = qobject_cast<VSourceDataPropertyDlg*>(box);
+        if (!dialog)
+            return previous(box);
+        for (QRadioButton* button : dialog->videoButtons() + dialog->audioButtons())
+            seen << button->text();
+        seen << dialog->findChild<QLineEdit*>("edtCurAudioStream")->text();
+        dialog->audioButtons().at(1)->click();
+        seen << dialog->findChild<QLineEdit*>("edtCurAudioStream")->text();
+        seen << dialog->findChild<QTextEdit*>("edtAudioStream")->toPlainText();
+        dialog->findChild<QDialogButtonBox*>("btnBox")->button(QDialogButtonBox::Ok)->click();
+        return dialog->result();
+    };
+    choose->trigger();
+    responder_->onDialog = previous;
+    QCOMPARE(seen.mid(0, 5), (QStringList{"Video Stream 1(320*240)", "Audio Stream 1(2Channels)",
+                                          "Audio Stream 2(5.1Channels)", "Audio Stream 1(2Channels)",
+                                          "Audio Stream 2(5.1Channels)"}));
+    QVERIFY2(seen.at(5).contains("Channels: 5.1") && seen.at(5).contains("Sample Rate: 48 KHZ"),
+             qPrintable(seen.at(5)));
+    QCOMPARE(surround->GetSelectedStreamId(2), 1);
+}
+
+void SourcePanelTest::contextMenuFollowsTheSelection()
+{
+    const QList<QAction*> actions = list()->menuActions();
+    tree()->clearSelection();
+    QVERIFY(!list()->prepareContextMenu());
+    CKMTitleItem* slideTitle = nullptr;
+    for (CKMTitleItem* title : project()->GetTitleList())
+        if (title->GetLastPicGroup())
+            slideTitle = title;
+    QVERIFY(slideTitle);
+    struct Case {
+        QList<IKMSourceItem*> rows;
+        QList<bool> enabled; // Play .. Move down
+        bool chooseVisible;
+    };
+    IKMSourceItem* group = slideTitle->GetLastPicGroup();
+    const QList<Case> cases = {
+        {{group}, {true, true, true, true, false, true, true}, false},
+        {{slideTitle}, {true, false, true, true, true, true, true}, false},
+        {{slideTitle, project()->GetTitleAt(slideTitle == project()->GetTitleAt(0) ? 1 : 0)},
+         {false, false, false, true, false, true, true}, false},
+    };
+    for (const Case& c : cases) {
+        select(c.rows);
+        QVERIFY(list()->prepareContextMenu());
+        for (int i = 0; i < 7; ++i)
+            QCOMPARE(actions[i]->isEnabled(), c.enabled[i]);
+        QCOMPARE(actions[7]->isVisible(), c.chooseVisible);
+        QCOMPARE(actions[8]->isVisible(), !c.chooseVisible);
+        QCOMPARE(actions[8]->isEnabled(), c.rows.size() == 1);
+    }
+    // A click on empty space below the rows keeps the selection.
+    select({group});
+    QSignalSpy reported(tree(), &VKMSourceTreeWidget::signal_LastSelectItemChanged);
+    const QPoint empty(tree()->viewport()->width() / 2, tree()->viewport()->height() - 4);
+    QVERIFY(!tree()->itemAt(empty));
+    QTest::mouseClick(tree()->viewport(), Qt::LeftButton, Qt::NoModifier, empty);
+    QCOMPARE(tree()->selectedRows().size(), 1);
+    QCOMPARE(tree()->selectedRows().first()->sourceItem(), group);
+    QVERIFY(reported.count() <= 1);
+    // Hovering a video row shows its Edit button; leaving hides it again.
+    for (CKMTitleItem* title : project()->GetTitleList())
+        for (IKMSourceItem* item : title->GetSourceList())
+            if (item->GetSourceType() == 1 && !rowOf(item)->isSelected()) {
+                VKMSourceDataItemWidget* node = rowOf(item)->itemWidget();
+                QEvent enter(QEvent::Enter), leave(QEvent::Leave);
+                QApplication::sendEvent(node, &enter);
+                QVERIFY(!node->editButton()->isHidden());
+                QApplication::sendEvent(node, &leave);
+                QVERIFY(node->editButton()->isHidden());
+            }
+    // Properties of a picture group: a summary only, no Cancel.
+    select({group});
+    QString summary;
+    bool cancelHidden = false;
+    auto previous = responder_->onDialog;
+    responder_->onDialog = [&](QDialog* box) {
+        auto* dialog = qobject_cast<VSourceDataPropertyDlg*>(box);
+        if (!dialog)
+            return previous(box);
+        summary = dialog->summaryText();
+        cancelHidden = dialog->findChild<QDialogButtonBox*>("btnBox")->button(QDialogButtonBox::Cancel)->isHidden();
+        return 1;
+    };
+    actions[8]->trigger();
+    responder_->onDialog = previous;
+    QVERIFY(cancelHidden);
+    QCOMPARE(summary, QString("SlideShow Name: picture1\nTotal Duration: %1\nPhoto(s): 4")
+                          .arg(QString::fromStdString(FormatTimeHms(*group->GetDuration()))));
+}
+
+void SourcePanelTest::reportEscapesNamesAndSetsTiVoAside()
+{
+    VKMSourcePageWidget* page = main_->sourcePage();
+    reports_.clear();
+    page->slot_OnSingleFileImportFailed("/m/a%5.avi", "x", 1);
+    page->slot_OnSingleFileImportFailed("/m/<b>.mkv", "x", 0);
+    page->slot_OnSingleFileImportFailed("/m/show.TIVO", "x", 0);
+    page->slot_OnSingleFileImportFailed("/m/c.vob", "x", 2);
+    page->slot_OnSingleFileImportFailed("/m/ignored.mp4", "x", 3);
+    QStringList tivo;
+    const QString html = page->importErrorReportText(&tivo);
+    QCOMPARE(tivo, QStringList{"/m/show.TIVO"});
+    // Kind 0 first, then kind 1; names escaped, a "%5" in a name kept.
+    QVERIFY2(html.contains("following 2 files so far : <br>\"&lt;b&gt;.mkv\"  ,  \"a%5.avi\"<br><br>Please contact"),
+             qPrintable(html));
+    QVERIFY(html.contains("<br><br>The following 1 file(s) are copy-protected"));
+    QVERIFY(html.contains("href=\"" + QUrl::fromLocalFile(CAppSetting::instance()->getLogFileName()).toString()));
+    QVERIFY(!html.contains("ignored"));
+    page->ShowImportErrorReport();
+    QCOMPARE(reports_.size(), 2);
+    QVERIFY(reports_[1].startsWith("Can not import TIVO files"));
+    QVERIFY(page->importErrorReportText(nullptr).isEmpty());
+}
+
+void SourcePanelTest::emptyOrRemoteDropsStartNothing()
+{
+    QSignalSpy requests(main_->sourcePage(), &VKMSourcePageWidget::signal_ImportMediaFiles);
+    auto* data = new QMimeData;
+    data->setUrls({QUrl("https://example.org/clip.mp4")});
+    QVERIFY(Drag(tree(), tree()->visualItemRect(tree()->topLevelItem(0)).center(), data));
+    delete data;
+    QTest::qWait(200);
+    QCOMPARE(requests.count(), 0);
+    QVERIFY(!progressDialog()->isVisible());
+    QVERIFY(!main_->sourcePage()->isImporting());
+}
+
+void SourcePanelTest::editOpensTheVideoEditorAndOkReachesTheProject()
+{
+    CKMVideoItem* red = nullptr;
+    for (CKMTitleItem* title : project()->GetTitleList())
+        for (IKMSourceItem* item : title->GetSourceList())
+            if (!red && item->GetSourceType() == 1 && !FilePathOf(item).endsWith("surround.mkv"))
+                red = dynamic_cast<CKMVideoItem*>(item);
+    QVERIFY(red);
+    auto* editor = main_->findChild<VKMVideoEditorDlg*>();
+    QVERIFY(editor);
+    // The row's Edit button opens the editor on a clone, without blocking.
+    select({red});
+    rowOf(red)->itemWidget()->editButton()->click();
+    QTRY_VERIFY(editor->isVisible());
+    CKMVideoItem* clone = editor->GetEditedItem();
+    QVERIFY(clone && clone != red);
+    QCOMPARE(clone->GetFilePath(), red->GetFilePath());
+    QCOMPARE(main_->sourcePage()->editedVideo(), red);
+    // Cancel changes nothing; OK hands the clone's trim to the project.
+    clone->SetTrimStart(CBaseTime(1.0), false);
+    editor->reject();
+    QCOMPARE(red->GetTrimStart()->GetSeconds(), 0.0);
+    rowOf(red)->itemWidget()->editButton()->click();
+    QTRY_VERIFY(editor->isVisible());
+    editor->GetEditedItem()->SetTrimStart(CBaseTime(1.0), false);
+    editor->accept();
+    QTRY_VERIFY(!editor->isVisible());
+    QCOMPARE(red->GetTrimStart()->GetSeconds(), 1.0);
+    QCOMPARE(rowOf(red)->itemWidget()->durationLabel()->text(), QString("00:00:03"));
+    // Items about to be freed are taken from the editor first.
+    main_->sourcePage()->slot_BeforeFreePlayOrEditItem();
+    QVERIFY(!main_->sourcePage()->editedVideo());
+    QVERIFY(!main_->sourcePage()->playSource());
+}
+
+void SourcePanelTest::editRunsTheSlideshowEditorAndOnlyOkChangesTheGroup()
+{
+    CKMPicGroupItem* group = nullptr;
+    for (CKMTitleItem* title : project()->GetTitleList())
+        if (title->GetLastPicGroup())
+            group = title->GetLastPicGroup();
+    QVERIFY(group);
+    const double seconds = group->GetPicture(0)->GetDuration()->GetSeconds();
+    int answer = 0;
+    CKMPicGroupItem* copy = nullptr;
+    auto previous = responder_->onDialog;
+    responder_->onDialog = [&](QDialog* box) {
+        auto* editor = qobject_cast<VKMSlideShowEditDlg*>(box);
+        if (!editor)
+            return previous(box);
+        copy = editor->GetWorkingCopy();
+        if (copy)
+            copy->GetPicture(0)->SetDuration(CBaseTime(seconds + 3.0));
+        return answer;
+    };
+    select({group});
+    list()->menuActions().at(1)->trigger(); // Edit: Cancel
+    QVERIFY(copy && copy != group);
+    QCOMPARE(group->GetPicture(0)->GetDuration()->GetSeconds(), seconds);
+    answer = 1;
+    copy = nullptr;
+    rowOf(group)->itemWidget()->editButton()->click(); // Edit: OK
+    responder_->onDialog = previous;
+    QVERIFY(copy && copy != group);
+    QCOMPARE(group->GetPicture(0)->GetDuration()->GetSeconds(), seconds + 3.0);
+}
+
+void SourcePanelTest::refreshKeepsRowsAndPicksTheNextSelection()
+{
+    // A refresh keeps every row's node widget and reads no thumbnail again.
+    QList<QPair<VKMSourceDataWidgetItem*, VKMSourceDataItemWidget*>> rows;
+    for (VKMSourceDataWidgetItem* title : tree()->titleItems()) {
+        rows << qMakePair(title, title->itemWidget());
+        for (VKMSourceDataWidgetItem* child : title->childItems())
+            rows << qMakePair(child, child->itemWidget());
+    }
+    const int loads = VKMSourceDataItemWidget::thumbnailLoads();
+    list()->slot_sourceDataChanged();
+    QCOMPARE(VKMSourceDataItemWidget::thumbnailLoads(), loads);
+    for (const auto& row : rows)
+        QCOMPARE(row.first->itemWidget(), row.second);
+
+    // Three empty titles: deleting the selected middle one selects the one
+    // after it; deleting the last selects the one before.
+    const int first = project()->GetTitleCount();
+    for (int i = 0; i < 3; ++i)
+        emit list()->signal_AddTitle(false);
+    QCOMPARE(project()->GetTitleCount(), first + 3);
+    CKMTitleItem* a = project()->GetTitleAt(first);
+    CKMTitleItem* b = project()->GetTitleAt(first + 1);
+    CKMTitleItem* c = project()->GetTitleAt(first + 2);
+    select({b});
+    list()->menuActions().at(3)->trigger();
+    QCOMPARE(tree()->selectedRows().size(), 1);
+    QCOMPARE(tree()->selectedRows().first()->sourceItem(), static_cast<IKMSourceItem*>(c));
+    list()->menuActions().at(3)->trigger();
+    QCOMPARE(tree()->selectedRows().size(), 1);
+    QCOMPARE(tree()->selectedRows().first()->sourceItem(), static_cast<IKMSourceItem*>(a));
+    list()->menuActions().at(3)->trigger();
+    QCOMPARE(project()->GetTitleCount(), first);
+    QCOMPARE(tree()->topLevelItemCount(), first);
+}
+
+void SourcePanelTest::cancelMidwayKeepsTheDoneFiles()
+{
+    emit list()->signal_AddTitle(false);
+    CKMTitleItem* title = project()->GetTitleAt(-1);
+    const QStringList files{path("red.mp4"),      path("yellow.mp4"),   path("surround.mkv"), path(unicodeName_),
+                            path("picture1.png"), path("picture2.png"), path("picture3.png"), path("picture4.png")};
+    const int before = ended_->count();
+    QSignalSpy requests(main_->sourcePage(), &VKMSourcePageWidget::signal_ImportMediaFiles);
+    QSignalSpy cancelled(main_->mediaSrcMgr(), &CKMMediaSrcMgr::signal_OnImportCancelled);
+    bool secondTried = false;
+    // At the first finished file: a second import is asked for (and waits
+    // for nothing: it is refused), then Cancel is pressed.
+    QMetaObject::Connection once =
+        connect(main_->mediaSrcMgr(), &CKMMediaSrcMgr::signal_OnSingleFileImportFinished, this, [&] {
+            QObject::disconnect(once);
+            main_->sourcePage()->slot_TitleimportMedia(0, {path("red.mp4")}, -1);
+            secondTried = true;
+            QProgressDialog* progress = progressDialog();
+            if (progress->isVisible())
+                progress->findChild<QPushButton*>()->click();
+            else
+                progress->cancel();
+        });
+    main_->sourcePage()->slot_TitleimportMedia(project()->IndexOfTitle(title), files, -1);
+    // The importer may have gone through every file before it heard the
+    // cancel; either way the import ends once, and what was done stays.
+    QTRY_COMPARE_WITH_TIMEOUT(cancelled.count() + ended_->count() - before, 1, 180000);
+    QTRY_VERIFY(!main_->sourcePage()->isImporting());
+    QVERIFY(secondTried);
+    QCOMPARE(requests.count(), 1);
+    QTRY_VERIFY(!progressDialog()->isVisible());
+    QVERIFY(title->GetSourceCount() >= 1);
+    if (cancelled.count() == 1)
+        QVERIFY(title->GetSourceCount() < 5);
+    QCOMPARE(rowOf(title)->childCount(), title->GetSourceCount());
+    // The title goes again, so the views stay as the other cases left them.
+    select({title});
+    list()->menuActions().at(3)->trigger();
+}
+
+void SourcePanelTest::screenshots()
+{
+    // The page with a video selected (its Edit button shows), the stream
+    // dialog of the surround clip and the properties of a title.
+    CKMVideoItem* surround = nullptr;
+    for (CKMTitleItem* title : project()->GetTitleList())
+        for (IKMSourceItem* item : title->GetSourceList())
+            if (FilePathOf(item).endsWith("surround.mkv"))
+                surround = dynamic_cast<CKMVideoItem*>(item);
+    QVERIFY(surround);
+    select({surround});
+    QVERIFY(rowOf(surround)->itemWidget()->editButton()->isVisible());
+    SaveScreenshot(window_, "source-page-selected");
+    VSourceDataPropertyDlg streams(window_);
+    streams.setSourceItem(surround);
+    streams.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&streams));
+    SaveScreenshot(&streams, "dialog-choose-stream");
+    streams.hide();
+    VSourceDataPropertyDlg properties(window_);
+    properties.setSourceItem(project()->GetTitleAt(0));
+    properties.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&properties));
+    QVERIFY(properties.summaryText().startsWith("File(s):"));
+    SaveScreenshot(&properties, "dialog-properties");
+}
+
+int main(int argc, char** argv)
+{
+    QtSingleApplication app(argc, argv, true);
+    SourcePanelTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "source_panel_test.moc"
