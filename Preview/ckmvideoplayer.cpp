@@ -11,10 +11,7 @@
 #include "kmvideoeffectcontext.h"
 #include "ostra.h"
 
-#if __has_include("kmaudioeffectcontext.h")
 #include "kmaudioeffectcontext.h"
-#define KM_HAVE_AUDIO_EFFECT_CONTEXT 1
-#endif
 
 #include <QPainter>
 
@@ -748,7 +745,6 @@ void CKMVideoPlayer::UpdateImgWatermark()
 
 void CKMVideoPlayer::UpdateAudioEffect()
 {
-#ifdef KM_HAVE_AUDIO_EFFECT_CONTEXT
     if (!audioEffect_)
         return;
     double factor = volume_ / 100.0;
@@ -763,7 +759,6 @@ void CKMVideoPlayer::UpdateAudioEffect()
         audioEffect_->SetReplaceLoop(false);
     }
     audioEffect_->SetVolume(factor);
-#endif
 }
 
 void CKMVideoPlayer::OnAudioFrame(void* context, uint8_t* data, uint32_t size, uint32_t, int64_t time, uint32_t)
@@ -771,7 +766,6 @@ void CKMVideoPlayer::OnAudioFrame(void* context, uint8_t* data, uint32_t size, u
     auto* self = static_cast<CKMVideoPlayer*>(context);
     if (!self || !self->audioEffect_ || !self->audioFiller_)
         return;
-#ifdef KM_HAVE_AUDIO_EFFECT_CONTEXT
     self->audioFiller_->FillBuffer(data, size);
     self->audioFiller_->SetTime(time);
     IAudioFrame* frame = self->audioFiller_->GetFrame();
@@ -779,11 +773,6 @@ void CKMVideoPlayer::OnAudioFrame(void* context, uint8_t* data, uint32_t size, u
         return;
     self->UpdateAudioEffect();
     self->audioEffect_->BuildFilters(&frame);
-#else
-    (void)data;
-    (void)size;
-    (void)time;
-#endif
 }
 
 bool CKMVideoPlayer::SaveSnapshot(int width, int height, int imageType, const char* path)

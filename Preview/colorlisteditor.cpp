@@ -3,7 +3,6 @@
 #include "CUiSeam.h"
 
 #include <QColorDialog>
-#include <QDebug>
 #include <QEvent>
 #include <QPainter>
 #include <QPixmap>
@@ -82,7 +81,6 @@ void ColorListEditor::setColor(const QColor& c)
 
 void ColorListEditor::on_currentIndexChanged(int index)
 {
-    qDebug() << "on_currentIndexChanged" << "index = " << index;
     if (index != count() - 1) {
         currentColor_ = color();
         return;

@@ -5,6 +5,7 @@
 #include "KMMainWindow.h"
 #include "QtSingleApplication.h"
 #include "RecordingResponder.h"
+#include "VKMChapterSettingDlg.h"
 #include "VKMFontDlg.h"
 #include "VKMLabelButton.h"
 #include "VKMMenuBGItem.h"
@@ -494,9 +495,20 @@ void MenuPageDemoTest::createChaptersAsksForTheSelectedTitle()
                                   asked << name;
                                   found = *title;
                               });
+    // The chapter dialog opens on that title; it is closed unchanged here.
+    RecordingResponder responder;
+    QString opened;
+    responder.onDialog = [&](QDialog* d) {
+        auto* dlg = qobject_cast<VKMChapterSettingDlg*>(d);
+        if (!dlg)
+            return -1;
+        opened = dlg->metaObject()->className();
+        return int(QDialog::Rejected);
+    };
     QTest::mouseClick(Tree()->findChild<QToolButton*>("btnCreateChapter"), Qt::LeftButton);
     disconnect(connection);
     QCOMPARE(asked, QStringList{"Title2"});
+    QCOMPARE(opened, QString("VKMChapterSettingDlg"));
     // The media source manager answered before this receiver ran.
     QCOMPARE(found, main_->projectData()->GetTitleAt(1));
 }
