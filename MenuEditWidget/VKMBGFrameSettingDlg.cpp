@@ -336,16 +336,8 @@ void VKMBGFrameSettingDlg::on_btnNextFrame_clicked()
 
 void VKMBGFrameSettingDlg::on_trimBar_valueChanged(int value)
 {
-    const int maximum = ui_.trimBar->maximum();
-    const double fraction = maximum > 0 ? static_cast<double>(value) / maximum : 0.0;
-    const bool playing = player_->GetRunState() == 0;
-    if (!KMSeekNeeded(player_, ui_.trimBar, fraction))
-        return;
-    const double lengthMs = player_->GetDuration().GetMilliseconds();
-    player_->Seek(static_cast<uint32_t>(fraction * lengthMs));
-    if (playing)
-        player_->Play();
-    UpdateTimeEdits();
+    if (KMSeekToTrimBar(ui_, player_, value))
+        UpdateTimeEdits();
 }
 
 void VKMBGFrameSettingDlg::on_trimBar_sliderMoved(int value)
@@ -355,20 +347,8 @@ void VKMBGFrameSettingDlg::on_trimBar_sliderMoved(int value)
 
 void VKMBGFrameSettingDlg::slot_timer_trigger()
 {
-    if (!ui_.frameTool->isEnabled())
-        return;
-    if (player_->IsEndOfMedia())
-        player_->Stop();
-    const int state = player_->GetRunState();
-    if (state == 0)
-        ui_.btnPlay->setChecked(true);
-    else if (state >= 1 && state <= 3)
-        ui_.btnPlay->setChecked(false);
-    const CBaseTime length = player_->GetDuration();
-    const CBaseTime position = player_->GetPositionMs() / 1000.0;
-    ui_.lblPlayTime->setText(KMPlayTimeText(position, length));
-    ui_.trimBar->SetPosition(KMSliderPosition(position, length, 2000));
-    if (!item_)
+    CBaseTime length;
+    if (!KMFollowPlayer(ui_, player_, length) || !item_)
         return;
     if (ui_.trimBar->IsStartHandlePressed()) {
         item_->SetClipStart(ui_.trimBar->GetTrimStartRatio() * length.GetSeconds());
@@ -396,16 +376,9 @@ void VKMBGFrameSettingDlg::UpdateChoiceControls()
 
 void VKMBGFrameSettingDlg::UpdateTrimState()
 {
+    // Only a video can be trimmed here.
     const bool tool = item_ && item_->GetMediaKind() == 1;
-    bool trim = tool;
-    if (ui_.cbxUseVideoFrame->isEnabled() && ui_.cbxUseVideoFrame->isChecked())
-        trim = false;
-    if (ui_.rbtnDefault->isChecked())
-        trim = false;
-    ui_.frameTool->setEnabled(tool);
-    ui_.trimBar->SetHandlesVisible(trim, trim);
-    ui_.trimBar->SetTrimEnabled(trim);
-    ui_.trimBar->update();
+    KMShowTrimState(ui_, tool, tool);
 }
 
 void VKMBGFrameSettingDlg::UpdateTimeEdits()

@@ -7,6 +7,7 @@
 
 #include <QCheckBox>
 #include <QFrame>
+#include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QSignalBlocker>
@@ -106,4 +107,47 @@ int KMSliderPosition(const CBaseTime& position, const CBaseTime& length, int ran
     if (length <= 0.0)
         return 0;
     return static_cast<int>(position.GetSeconds() / length.GetSeconds() * range);
+}
+
+void KMShowTrimState(Ui_VKMBGFrameSettingDlg& ui, bool tool, bool trim)
+{
+    if (ui.cbxUseVideoFrame->isEnabled() && ui.cbxUseVideoFrame->isChecked())
+        trim = false;
+    if (ui.rbtnDefault->isChecked())
+        trim = false;
+    ui.frameTool->setEnabled(tool);
+    ui.trimBar->SetHandlesVisible(trim, trim);
+    ui.trimBar->SetTrimEnabled(trim);
+    ui.trimBar->update();
+}
+
+bool KMFollowPlayer(Ui_VKMBGFrameSettingDlg& ui, VKMFramePlayer* player, CBaseTime& length)
+{
+    if (!ui.frameTool->isEnabled())
+        return false;
+    if (player->IsEndOfMedia())
+        player->Stop();
+    const int state = player->GetRunState();
+    if (state == 0)
+        ui.btnPlay->setChecked(true);
+    else if (state >= 1 && state <= 3)
+        ui.btnPlay->setChecked(false);
+    length = player->GetDuration();
+    const CBaseTime position = player->GetPositionMs() / 1000.0;
+    ui.lblPlayTime->setText(KMPlayTimeText(position, length));
+    ui.trimBar->SetPosition(KMSliderPosition(position, length, 2000));
+    return true;
+}
+
+bool KMSeekToTrimBar(Ui_VKMBGFrameSettingDlg& ui, VKMFramePlayer* player, int value)
+{
+    const int maximum = ui.trimBar->maximum();
+    const double fraction = maximum > 0 ? static_cast<double>(value) / maximum : 0.0;
+    const bool playing = player->GetRunState() == 0;
+    if (!KMSeekNeeded(player, ui.trimBar, fraction))
+        return false;
+    player->Seek(static_cast<uint32_t>(fraction * player->GetDuration().GetMilliseconds()));
+    if (playing)
+        player->Play();
+    return true;
 }

@@ -22,6 +22,16 @@ void KMUpdateChoiceControls(Ui_VKMBGFrameSettingDlg& ui);
 // sets every limit and value to 00:00:00.
 void KMShowClipTimes(Ui_VKMBGFrameSettingDlg& ui, bool has, const CBaseTime& length, const CBaseTime& start,
                      const CBaseTime& end);
+// Enables the frame tools and, where the media can be trimmed and no still
+// or default is chosen, the trim bar with its handles.
+void KMShowTrimState(Ui_VKMBGFrameSettingDlg& ui, bool tool, bool trim);
+// Follows the player on the form: the play button, the time label and the
+// bar position. False (nothing shown) while the frame tools are off;
+// `length` is the player's media length.
+bool KMFollowPlayer(Ui_VKMBGFrameSettingDlg& ui, VKMFramePlayer* player, CBaseTime& length);
+// Seeks the player to a trim bar value when it lies far enough from the
+// position, going on playing if it was; true when it sought.
+bool KMSeekToTrimBar(Ui_VKMBGFrameSettingDlg& ui, VKMFramePlayer* player, int value);
 // Seconds of a time edit's value.
 double KMTimeEditSeconds(const class QTime& time);
 // 720 wide at the display aspect; (-1, -1) without a size.
