@@ -1566,8 +1566,7 @@ void VKMVideoEditorDlg::on_btnVerReverse_clicked()
 
 void VKMVideoEditorDlg::LoadAudio()
 {
-    disconnect(sldAudioVolume, &QSlider::valueChanged, this, &VKMVideoEditorDlg::slot_AudioValueChanged);
-    disconnect(sldAudioVolume, &QSlider::sliderMoved, this, &VKMVideoEditorDlg::slot_AudioValueChanged);
+    ConnectSliders({sldAudioVolume}, &VKMVideoEditorDlg::slot_AudioValueChanged, false);
     {
         const QSignalBlocker b1(cbxAudioReplaceEnable), b2(cbxAudioLoop), b3(btnAudioMute);
         cbxAudioReplaceEnable->setChecked(edit_->IsAudioFileOn());
@@ -1581,10 +1580,7 @@ void VKMVideoEditorDlg::LoadAudio()
         rememberedVolume_ = volume == 0 ? 100 : volume;
     }
     UpdateAudioReplaceControls(cbxAudioReplaceEnable->isChecked());
-    connect(sldAudioVolume, &QSlider::valueChanged, this, &VKMVideoEditorDlg::slot_AudioValueChanged,
-            Qt::UniqueConnection);
-    connect(sldAudioVolume, &QSlider::sliderMoved, this, &VKMVideoEditorDlg::slot_AudioValueChanged,
-            Qt::UniqueConnection);
+    ConnectSliders({sldAudioVolume}, &VKMVideoEditorDlg::slot_AudioValueChanged, true);
 }
 
 void VKMVideoEditorDlg::slot_AudioValueChanged()
@@ -1618,8 +1614,7 @@ void VKMVideoEditorDlg::on_edtAudioVolumeShow_valueChanged(int v)
 
 void VKMVideoEditorDlg::ConnectAudioValueSignals()
 {
-    disconnect(sldAudioVolume, &QSlider::valueChanged, this, &VKMVideoEditorDlg::slot_AudioValueChanged);
-    disconnect(sldAudioVolume, &QSlider::sliderMoved, this, &VKMVideoEditorDlg::slot_AudioValueChanged);
+    ConnectSliders({sldAudioVolume}, &VKMVideoEditorDlg::slot_AudioValueChanged, false);
     if (Loaded()) {
         const int v = int(std::lround(edit_->GetAudioVolume() * 100.0));
         btnAudioMute->setChecked(v == 0);
@@ -1631,10 +1626,7 @@ void VKMVideoEditorDlg::ConnectAudioValueSignals()
         }
         UpdateAudioReplaceControls(cbxAudioReplaceEnable->isChecked());
     }
-    connect(sldAudioVolume, &QSlider::valueChanged, this, &VKMVideoEditorDlg::slot_AudioValueChanged,
-            Qt::UniqueConnection);
-    connect(sldAudioVolume, &QSlider::sliderMoved, this, &VKMVideoEditorDlg::slot_AudioValueChanged,
-            Qt::UniqueConnection);
+    ConnectSliders({sldAudioVolume}, &VKMVideoEditorDlg::slot_AudioValueChanged, true);
 }
 
 void VKMVideoEditorDlg::UpdateAudioReplaceControls(bool on)
@@ -1683,8 +1675,7 @@ void VKMVideoEditorDlg::on_btnAudioReplaceBrowse_clicked()
 
 void VKMVideoEditorDlg::on_btnResetAudio_clicked()
 {
-    disconnect(sldAudioVolume, &QSlider::valueChanged, this, &VKMVideoEditorDlg::slot_AudioValueChanged);
-    disconnect(sldAudioVolume, &QSlider::sliderMoved, this, &VKMVideoEditorDlg::slot_AudioValueChanged);
+    ConnectSliders({sldAudioVolume}, &VKMVideoEditorDlg::slot_AudioValueChanged, false);
     disconnect(btnAudioMute, SIGNAL(toggled(bool)), this, SLOT(on_btnAudioMute_toggled(bool)));
     if (Loaded()) {
         btnAudioMute->setChecked(false);
@@ -1697,10 +1688,7 @@ void VKMVideoEditorDlg::on_btnResetAudio_clicked()
         edit_->SetAudioFileFlag(true);
         edit_->SetAudioFilePath(QString());
     }
-    connect(sldAudioVolume, &QSlider::valueChanged, this, &VKMVideoEditorDlg::slot_AudioValueChanged,
-            Qt::UniqueConnection);
-    connect(sldAudioVolume, &QSlider::sliderMoved, this, &VKMVideoEditorDlg::slot_AudioValueChanged,
-            Qt::UniqueConnection);
+    ConnectSliders({sldAudioVolume}, &VKMVideoEditorDlg::slot_AudioValueChanged, true);
     connect(btnAudioMute, SIGNAL(toggled(bool)), this, SLOT(on_btnAudioMute_toggled(bool)), Qt::UniqueConnection);
 }
 
