@@ -43,6 +43,8 @@
 #include <QWheelEvent>
 
 #include <cmath>
+#include <initializer_list>
+#include <utility>
 
 namespace {
 constexpr int kUpdateTickMs = 133;
@@ -100,10 +102,40 @@ int IndexOfZoomMode(int32_t mode)
     }
 }
 
-void SetSpinUnlessFocused(QSpinBox* box, int value)
+// A slider, the spin box beside it, and the value both are to show.
+struct SliderValue {
+    QSlider* slider;
+    QSpinBox* spin;
+    int value;
+};
+
+// Every slider takes its value, then every spin box. A refresh spares a spin
+// box the user is typing in; a quiet one keeps the boxes from echoing the
+// value back to their sliders.
+void ShowSliderValues(std::initializer_list<SliderValue> rows, bool spareFocused = false, bool quiet = false)
 {
-    if (!box->hasFocus())
-        box->setValue(value);
+    for (const SliderValue& r : rows)
+        r.slider->setValue(r.value);
+    for (const SliderValue& r : rows) {
+        const QSignalBlocker block(quiet ? r.spin : nullptr);
+        if (!spareFocused || !r.spin->hasFocus())
+            r.spin->setValue(r.value);
+    }
+}
+
+// The spin boxes show what a slider move made of the edit, silently.
+void ShowSpinValues(std::initializer_list<std::pair<QSpinBox*, int>> rows)
+{
+    for (const auto& r : rows) {
+        const QSignalBlocker block(r.first);
+        r.first->setValue(r.second);
+    }
+}
+
+void SetRanges(QSlider* slider, QSpinBox* spin, int lo, int hi)
+{
+    slider->setRange(lo, hi);
+    spin->setRange(lo, hi);
 }
 
 QToolButton* ToolButton(QWidget* parent, const char* name, bool checkable = false)
@@ -1324,38 +1356,43 @@ void VKMVideoEditorDlg::LoadCrop()
     fullFrame_[3] = float(frameHeight_);
     const int w = qMax(frameWidth_, kMinCropWidth);
     const int h = qMax(frameHeight_, kMinCropHeight);
-    sldCropLeft->setRange(0, w - kMinCropWidth);
-    edtCropLeftShow->setRange(0, w - kMinCropWidth);
-    sldCropWidth->setRange(kMinCropWidth, w);
-    edtCropWidthShow->setRange(kMinCropWidth, w);
-    sldCropTop->setRange(0, h - kMinCropHeight);
-    edtCropTopShow->setRange(0, h - kMinCropHeight);
-    sldCropHeight->setRange(kMinCropHeight, h);
-    edtCropHeightShow->setRange(kMinCropHeight, h);
-    const KMCropRect r = edit_->GetCropRect();
-    sldCropLeft->setValue(int(r.x1));
-    sldCropTop->setValue(int(r.y1));
-    sldCropWidth->setValue(int(r.x2 - r.x1));
-    sldCropHeight->setValue(int(r.y2 - r.y1));
-    edtCropLeftShow->setValue(int(r.x1));
-    edtCropTopShow->setValue(int(r.y1));
-    edtCropWidthShow->setValue(int(r.x2 - r.x1));
-    edtCropHeightShow->setValue(int(r.y2 - r.y1));
+    SetRanges(sldCropLeft, edtCropLeftShow, 0, w - kMinCropWidth);
+    SetRanges(sldCropWidth, edtCropWidthShow, kMinCropWidth, w);
+    SetRanges(sldCropTop, edtCropTopShow, 0, h - kMinCropHeight);
+    SetRanges(sldCropHeight, edtCropHeightShow, kMinCropHeight, h);
+    ShowCropRect(false);
     cbbxCropZoom->setCurrentIndex(IndexOfZoomMode(zoom_->GetZoomMode()));
     ConnectCropSignals(true);
 }
 
-void VKMVideoEditorDlg::ConnectCropSignals(bool on)
+void VKMVideoEditorDlg::ConnectSliders(std::initializer_list<VPlayerSlider*> sliders, void (VKMVideoEditorDlg::*slot)(),
+                                       bool on)
 {
-    for (VPlayerSlider* s : {sldCropLeft, sldCropTop, sldCropWidth, sldCropHeight}) {
+    for (VPlayerSlider* s : sliders) {
         if (on) {
-            connect(s, &QSlider::valueChanged, this, &VKMVideoEditorDlg::slot_cropValueChanged, Qt::UniqueConnection);
-            connect(s, &QSlider::sliderMoved, this, &VKMVideoEditorDlg::slot_cropValueChanged, Qt::UniqueConnection);
+            connect(s, &QSlider::valueChanged, this, slot, Qt::UniqueConnection);
+            connect(s, &QSlider::sliderMoved, this, slot, Qt::UniqueConnection);
         } else {
-            disconnect(s, &QSlider::valueChanged, this, &VKMVideoEditorDlg::slot_cropValueChanged);
-            disconnect(s, &QSlider::sliderMoved, this, &VKMVideoEditorDlg::slot_cropValueChanged);
+            disconnect(s, &QSlider::valueChanged, this, slot);
+            disconnect(s, &QSlider::sliderMoved, this, slot);
         }
     }
+}
+
+void VKMVideoEditorDlg::ConnectCropSignals(bool on)
+{
+    ConnectSliders({sldCropLeft, sldCropTop, sldCropWidth, sldCropHeight}, &VKMVideoEditorDlg::slot_cropValueChanged,
+                   on);
+}
+
+void VKMVideoEditorDlg::ShowCropRect(bool refresh)
+{
+    const KMCropRect r = edit_->GetCropRect();
+    ShowSliderValues({{sldCropLeft, edtCropLeftShow, int(r.x1)},
+                      {sldCropTop, edtCropTopShow, int(r.y1)},
+                      {sldCropWidth, edtCropWidthShow, int(r.x2 - r.x1)},
+                      {sldCropHeight, edtCropHeightShow, int(r.y2 - r.y1)}},
+                     refresh);
 }
 
 void VKMVideoEditorDlg::on_edtCropLeftShow_valueChanged(int v)
@@ -1388,25 +1425,16 @@ void VKMVideoEditorDlg::slot_cropValueChanged()
     const float bottom = top + float(sldCropHeight->sliderPosition());
     edit_->SetCropRect(left, top, right, bottom);
     const KMCropRect r = edit_->GetCropRect();
-    const QSignalBlocker b1(edtCropLeftShow), b2(edtCropTopShow), b3(edtCropWidthShow), b4(edtCropHeightShow);
-    edtCropLeftShow->setValue(int(r.x1));
-    edtCropTopShow->setValue(int(r.y1));
-    edtCropWidthShow->setValue(int(r.x2 - r.x1));
-    edtCropHeightShow->setValue(int(r.y2 - r.y1));
+    ShowSpinValues({{edtCropLeftShow, int(r.x1)},
+                    {edtCropTopShow, int(r.y1)},
+                    {edtCropWidthShow, int(r.x2 - r.x1)},
+                    {edtCropHeightShow, int(r.y2 - r.y1)}});
 }
 
 void VKMVideoEditorDlg::UpdateCropControls()
 {
     ConnectCropSignals(false);
-    const KMCropRect r = edit_->GetCropRect();
-    sldCropLeft->setValue(int(r.x1));
-    sldCropTop->setValue(int(r.y1));
-    sldCropWidth->setValue(int(r.x2 - r.x1));
-    sldCropHeight->setValue(int(r.y2 - r.y1));
-    SetSpinUnlessFocused(edtCropLeftShow, int(r.x1));
-    SetSpinUnlessFocused(edtCropTopShow, int(r.y1));
-    SetSpinUnlessFocused(edtCropWidthShow, int(r.x2 - r.x1));
-    SetSpinUnlessFocused(edtCropHeightShow, int(r.y2 - r.y1));
+    ShowCropRect(true);
     ConnectCropSignals(true);
 }
 
@@ -1439,28 +1467,22 @@ void VKMVideoEditorDlg::LoadEffect()
     ConnectEffectSignals(false);
     cbbxEffectSelect->setCurrentIndex(qBound(0, int(edit_->GetFilterIndex()), cbbxEffectSelect->count() - 1));
     cbxEffectDeinterace->setChecked(edit_->IsDeinterlace());
-    sldEffectBrightness->setValue(edit_->GetBrightness());
-    sldEffectContrast->setValue(edit_->GetContrast());
-    sldEffectSaturation->setValue(edit_->GetSaturation());
-    edtEffectBrightnessShow->setValue(edit_->GetBrightness());
-    edtEffectContrastShow->setValue(edit_->GetContrast());
-    edtEffectSaturationShow->setValue(edit_->GetSaturation());
+    ShowEffectValues(false);
     ConnectEffectSignals(true);
 }
 
 void VKMVideoEditorDlg::ConnectEffectSignals(bool on)
 {
-    for (VPlayerSlider* s : {sldEffectBrightness, sldEffectContrast, sldEffectSaturation}) {
-        if (on) {
-            connect(s, &QSlider::valueChanged, this, &VKMVideoEditorDlg::slot_effectValueChanged,
-                    Qt::UniqueConnection);
-            connect(s, &QSlider::sliderMoved, this, &VKMVideoEditorDlg::slot_effectValueChanged,
-                    Qt::UniqueConnection);
-        } else {
-            disconnect(s, &QSlider::valueChanged, this, &VKMVideoEditorDlg::slot_effectValueChanged);
-            disconnect(s, &QSlider::sliderMoved, this, &VKMVideoEditorDlg::slot_effectValueChanged);
-        }
-    }
+    ConnectSliders({sldEffectBrightness, sldEffectContrast, sldEffectSaturation},
+                   &VKMVideoEditorDlg::slot_effectValueChanged, on);
+}
+
+void VKMVideoEditorDlg::ShowEffectValues(bool refresh)
+{
+    ShowSliderValues({{sldEffectBrightness, edtEffectBrightnessShow, edit_->GetBrightness()},
+                      {sldEffectContrast, edtEffectContrastShow, edit_->GetContrast()},
+                      {sldEffectSaturation, edtEffectSaturationShow, edit_->GetSaturation()}},
+                     refresh);
 }
 
 void VKMVideoEditorDlg::on_edtEffectBrightnessShow_valueChanged(int v)
@@ -1488,21 +1510,13 @@ void VKMVideoEditorDlg::slot_effectValueChanged()
     edit_->SetBrightness(b);
     edit_->SetContrast(c);
     edit_->SetSaturation(s);
-    const QSignalBlocker b1(edtEffectBrightnessShow), b2(edtEffectContrastShow), b3(edtEffectSaturationShow);
-    edtEffectBrightnessShow->setValue(b);
-    edtEffectContrastShow->setValue(c);
-    edtEffectSaturationShow->setValue(s);
+    ShowSpinValues({{edtEffectBrightnessShow, b}, {edtEffectContrastShow, c}, {edtEffectSaturationShow, s}});
 }
 
 void VKMVideoEditorDlg::UpdateEffectControls()
 {
     ConnectEffectSignals(false);
-    sldEffectBrightness->setValue(edit_->GetBrightness());
-    sldEffectContrast->setValue(edit_->GetContrast());
-    sldEffectSaturation->setValue(edit_->GetSaturation());
-    SetSpinUnlessFocused(edtEffectBrightnessShow, edit_->GetBrightness());
-    SetSpinUnlessFocused(edtEffectContrastShow, edit_->GetContrast());
-    SetSpinUnlessFocused(edtEffectSaturationShow, edit_->GetSaturation());
+    ShowEffectValues(true);
     ConnectEffectSignals(true);
 }
 
@@ -1552,8 +1566,7 @@ void VKMVideoEditorDlg::on_btnVerReverse_clicked()
 
 void VKMVideoEditorDlg::LoadAudio()
 {
-    disconnect(sldAudioVolume, &QSlider::valueChanged, this, &VKMVideoEditorDlg::slot_AudioValueChanged);
-    disconnect(sldAudioVolume, &QSlider::sliderMoved, this, &VKMVideoEditorDlg::slot_AudioValueChanged);
+    ConnectSliders({sldAudioVolume}, &VKMVideoEditorDlg::slot_AudioValueChanged, false);
     {
         const QSignalBlocker b1(cbxAudioReplaceEnable), b2(cbxAudioLoop), b3(btnAudioMute);
         cbxAudioReplaceEnable->setChecked(edit_->IsAudioFileOn());
@@ -1567,10 +1580,7 @@ void VKMVideoEditorDlg::LoadAudio()
         rememberedVolume_ = volume == 0 ? 100 : volume;
     }
     UpdateAudioReplaceControls(cbxAudioReplaceEnable->isChecked());
-    connect(sldAudioVolume, &QSlider::valueChanged, this, &VKMVideoEditorDlg::slot_AudioValueChanged,
-            Qt::UniqueConnection);
-    connect(sldAudioVolume, &QSlider::sliderMoved, this, &VKMVideoEditorDlg::slot_AudioValueChanged,
-            Qt::UniqueConnection);
+    ConnectSliders({sldAudioVolume}, &VKMVideoEditorDlg::slot_AudioValueChanged, true);
 }
 
 void VKMVideoEditorDlg::slot_AudioValueChanged()
@@ -1604,8 +1614,7 @@ void VKMVideoEditorDlg::on_edtAudioVolumeShow_valueChanged(int v)
 
 void VKMVideoEditorDlg::ConnectAudioValueSignals()
 {
-    disconnect(sldAudioVolume, &QSlider::valueChanged, this, &VKMVideoEditorDlg::slot_AudioValueChanged);
-    disconnect(sldAudioVolume, &QSlider::sliderMoved, this, &VKMVideoEditorDlg::slot_AudioValueChanged);
+    ConnectSliders({sldAudioVolume}, &VKMVideoEditorDlg::slot_AudioValueChanged, false);
     if (Loaded()) {
         const int v = int(std::lround(edit_->GetAudioVolume() * 100.0));
         btnAudioMute->setChecked(v == 0);
@@ -1617,10 +1626,7 @@ void VKMVideoEditorDlg::ConnectAudioValueSignals()
         }
         UpdateAudioReplaceControls(cbxAudioReplaceEnable->isChecked());
     }
-    connect(sldAudioVolume, &QSlider::valueChanged, this, &VKMVideoEditorDlg::slot_AudioValueChanged,
-            Qt::UniqueConnection);
-    connect(sldAudioVolume, &QSlider::sliderMoved, this, &VKMVideoEditorDlg::slot_AudioValueChanged,
-            Qt::UniqueConnection);
+    ConnectSliders({sldAudioVolume}, &VKMVideoEditorDlg::slot_AudioValueChanged, true);
 }
 
 void VKMVideoEditorDlg::UpdateAudioReplaceControls(bool on)
@@ -1669,8 +1675,7 @@ void VKMVideoEditorDlg::on_btnAudioReplaceBrowse_clicked()
 
 void VKMVideoEditorDlg::on_btnResetAudio_clicked()
 {
-    disconnect(sldAudioVolume, &QSlider::valueChanged, this, &VKMVideoEditorDlg::slot_AudioValueChanged);
-    disconnect(sldAudioVolume, &QSlider::sliderMoved, this, &VKMVideoEditorDlg::slot_AudioValueChanged);
+    ConnectSliders({sldAudioVolume}, &VKMVideoEditorDlg::slot_AudioValueChanged, false);
     disconnect(btnAudioMute, SIGNAL(toggled(bool)), this, SLOT(on_btnAudioMute_toggled(bool)));
     if (Loaded()) {
         btnAudioMute->setChecked(false);
@@ -1683,10 +1688,7 @@ void VKMVideoEditorDlg::on_btnResetAudio_clicked()
         edit_->SetAudioFileFlag(true);
         edit_->SetAudioFilePath(QString());
     }
-    connect(sldAudioVolume, &QSlider::valueChanged, this, &VKMVideoEditorDlg::slot_AudioValueChanged,
-            Qt::UniqueConnection);
-    connect(sldAudioVolume, &QSlider::sliderMoved, this, &VKMVideoEditorDlg::slot_AudioValueChanged,
-            Qt::UniqueConnection);
+    ConnectSliders({sldAudioVolume}, &VKMVideoEditorDlg::slot_AudioValueChanged, true);
     connect(btnAudioMute, SIGNAL(toggled(bool)), this, SLOT(on_btnAudioMute_toggled(bool)), Qt::UniqueConnection);
 }
 
@@ -1695,12 +1697,9 @@ void VKMVideoEditorDlg::on_btnResetAudio_clicked()
 void VKMVideoEditorDlg::LoadTxtWatermark()
 {
     ConnectTxtWatermarkSignals(false);
-    sldTxtWatermarkHorPos->setRange(0, qMax(0, frameWidth_));
-    edtTxtWatermarkHorPos->setRange(0, qMax(0, frameWidth_));
-    sldTxtWatermarkVerPos->setRange(0, qMax(0, frameHeight_));
-    edtTxtWatermarkVerPos->setRange(0, qMax(0, frameHeight_));
-    sldTxtWatermarkAlpha->setRange(0, 100);
-    edtTxtWatermarkAlpha->setRange(0, 100);
+    SetRanges(sldTxtWatermarkHorPos, edtTxtWatermarkHorPos, 0, qMax(0, frameWidth_));
+    SetRanges(sldTxtWatermarkVerPos, edtTxtWatermarkVerPos, 0, qMax(0, frameHeight_));
+    SetRanges(sldTxtWatermarkAlpha, edtTxtWatermarkAlpha, 0, 100);
     textWatermarkOn_ = edit_->IsTextWatermarkOn();
     cbxTxtWatermarkEnable->setChecked(textWatermarkOn_);
     edtTxtWaterMarkAdd->setPlainText(textWatermarkOn_ ? edit_->GetWatermarkText() : QStringLiteral("Text"));
@@ -1715,12 +1714,7 @@ void VKMVideoEditorDlg::LoadTxtWatermark()
     btnTxtWatermarkItalic->setChecked(edit_->IsTextItalic());
     btnTxtWatermarkUdrLine->setChecked(edit_->IsTextUnderline());
     btnTxtWatermarkStrikeout->setChecked(edit_->IsTextStrikeOut());
-    sldTxtWatermarkHorPos->setValue(edit_->GetTextX());
-    sldTxtWatermarkVerPos->setValue(edit_->GetTextY());
-    sldTxtWatermarkAlpha->setValue(OpacityOfAlpha(colour.alpha()));
-    edtTxtWatermarkHorPos->setValue(edit_->GetTextX());
-    edtTxtWatermarkVerPos->setValue(edit_->GetTextY());
-    edtTxtWatermarkAlpha->setValue(OpacityOfAlpha(colour.alpha()));
+    ShowTxtWatermarkValues(false);
     for (QFrame* f : {frmAddText, frmTextFont, frmTextPosition})
         f->setEnabled(textWatermarkOn_);
     ConnectTxtWatermarkSignals(true);
@@ -1728,17 +1722,16 @@ void VKMVideoEditorDlg::LoadTxtWatermark()
 
 void VKMVideoEditorDlg::ConnectTxtWatermarkSignals(bool on)
 {
-    for (VPlayerSlider* s : {sldTxtWatermarkHorPos, sldTxtWatermarkVerPos, sldTxtWatermarkAlpha}) {
-        if (on) {
-            connect(s, &QSlider::valueChanged, this, &VKMVideoEditorDlg::slot_TxtWatermarkValueChanged,
-                    Qt::UniqueConnection);
-            connect(s, &QSlider::sliderMoved, this, &VKMVideoEditorDlg::slot_TxtWatermarkValueChanged,
-                    Qt::UniqueConnection);
-        } else {
-            disconnect(s, &QSlider::valueChanged, this, &VKMVideoEditorDlg::slot_TxtWatermarkValueChanged);
-            disconnect(s, &QSlider::sliderMoved, this, &VKMVideoEditorDlg::slot_TxtWatermarkValueChanged);
-        }
-    }
+    ConnectSliders({sldTxtWatermarkHorPos, sldTxtWatermarkVerPos, sldTxtWatermarkAlpha},
+                   &VKMVideoEditorDlg::slot_TxtWatermarkValueChanged, on);
+}
+
+void VKMVideoEditorDlg::ShowTxtWatermarkValues(bool refresh)
+{
+    ShowSliderValues({{sldTxtWatermarkHorPos, edtTxtWatermarkHorPos, edit_->GetTextX()},
+                      {sldTxtWatermarkVerPos, edtTxtWatermarkVerPos, edit_->GetTextY()},
+                      {sldTxtWatermarkAlpha, edtTxtWatermarkAlpha, OpacityOfAlpha(edit_->GetTextColor().alpha())}},
+                     refresh, refresh);
 }
 
 void VKMVideoEditorDlg::on_edtTxtWaterMarkAdd_textChanged()
@@ -1835,10 +1828,7 @@ void VKMVideoEditorDlg::slot_TxtWatermarkValueChanged()
     const int size = cbbxTxtWatermarkSize->currentText().toInt(&ok);
     if (ok)
         edit_->SetTextFontSize(size);
-    const QSignalBlocker b1(edtTxtWatermarkHorPos), b2(edtTxtWatermarkVerPos), b3(edtTxtWatermarkAlpha);
-    edtTxtWatermarkHorPos->setValue(x);
-    edtTxtWatermarkVerPos->setValue(y);
-    edtTxtWatermarkAlpha->setValue(a);
+    ShowSpinValues({{edtTxtWatermarkHorPos, x}, {edtTxtWatermarkVerPos, y}, {edtTxtWatermarkAlpha, a}});
 }
 
 void VKMVideoEditorDlg::on_cbxTxtWatermarkEnable_stateChanged(int state)
@@ -1876,21 +1866,10 @@ void VKMVideoEditorDlg::on_btnResetTxtWatermark_clicked()
 void VKMVideoEditorDlg::UpdateTxtWatermarkControls()
 {
     ConnectTxtWatermarkSignals(false);
-    const int x = edit_->GetTextX();
-    const int y = edit_->GetTextY();
-    const int opacity = OpacityOfAlpha(edit_->GetTextColor().alpha());
-    sldTxtWatermarkHorPos->setValue(x);
-    sldTxtWatermarkVerPos->setValue(y);
-    sldTxtWatermarkAlpha->setValue(opacity);
+    ShowTxtWatermarkValues(true);
     const int sizeIndex = cbbxTxtWatermarkSize->findText(QString::number(edit_->GetTextFontSize()));
     if (sizeIndex >= 0 && sizeIndex != cbbxTxtWatermarkSize->currentIndex())
         cbbxTxtWatermarkSize->setCurrentIndex(sizeIndex);
-    {
-        const QSignalBlocker b1(edtTxtWatermarkHorPos), b2(edtTxtWatermarkVerPos), b3(edtTxtWatermarkAlpha);
-        SetSpinUnlessFocused(edtTxtWatermarkHorPos, x);
-        SetSpinUnlessFocused(edtTxtWatermarkVerPos, y);
-        SetSpinUnlessFocused(edtTxtWatermarkAlpha, opacity);
-    }
     const bool on = cbxTxtWatermarkEnable->isChecked();
     for (QFrame* f : {frmAddText, frmTextFont, frmTextPosition})
         f->setEnabled(on);
@@ -1904,42 +1883,22 @@ void VKMVideoEditorDlg::LoadImgWatermark()
     ConnectImgWatermarkSignals(false);
     const int w = qMax(0, frameWidth_);
     const int h = qMax(0, frameHeight_);
-    for (QSlider* s : {static_cast<QSlider*>(sldImgWatermarkLeft), static_cast<QSlider*>(sldImgWatermarkWidth)})
-        s->setRange(0, w);
-    for (QSlider* s : {static_cast<QSlider*>(sldImgWatermarkTop), static_cast<QSlider*>(sldImgWatermarkHeight)})
-        s->setRange(0, h);
-    edtImgWatermarkLeftShow->setRange(0, w);
-    edtImgWatermarkWidthShow->setRange(0, w);
-    edtImgWatermarkTopShow->setRange(0, h);
-    edtImgWatermarkHeightShow->setRange(0, h);
+    SetRanges(sldImgWatermarkLeft, edtImgWatermarkLeftShow, 0, w);
+    SetRanges(sldImgWatermarkWidth, edtImgWatermarkWidthShow, 0, w);
+    SetRanges(sldImgWatermarkTop, edtImgWatermarkTopShow, 0, h);
+    SetRanges(sldImgWatermarkHeight, edtImgWatermarkHeightShow, 0, h);
     imgWatermarkOn_ = edit_->IsPicWatermarkOn();
     cbxImgWatermarkEnable->setChecked(imgWatermarkOn_);
     frmImageWatermark->setEnabled(imgWatermarkOn_);
     edtImgWatermarkPath->setText(edit_->GetPicWatermarkPath());
-    sldImgWatermarkLeft->setValue(edit_->GetPicWatermarkX());
-    sldImgWatermarkTop->setValue(edit_->GetPicWatermarkY());
-    sldImgWatermarkWidth->setValue(edit_->GetPicWatermarkWidth());
-    sldImgWatermarkHeight->setValue(edit_->GetPicWatermarkHeight());
-    edtImgWatermarkLeftShow->setValue(edit_->GetPicWatermarkX());
-    edtImgWatermarkTopShow->setValue(edit_->GetPicWatermarkY());
-    edtImgWatermarkWidthShow->setValue(edit_->GetPicWatermarkWidth());
-    edtImgWatermarkHeightShow->setValue(edit_->GetPicWatermarkHeight());
+    ShowImgWatermarkValues(false);
     ConnectImgWatermarkSignals(true);
 }
 
 void VKMVideoEditorDlg::ConnectImgWatermarkSignals(bool on)
 {
-    for (VPlayerSlider* s : {sldImgWatermarkLeft, sldImgWatermarkTop, sldImgWatermarkWidth, sldImgWatermarkHeight}) {
-        if (on) {
-            connect(s, &QSlider::valueChanged, this, &VKMVideoEditorDlg::slot_ImgWatermarkValueChanged,
-                    Qt::UniqueConnection);
-            connect(s, &QSlider::sliderMoved, this, &VKMVideoEditorDlg::slot_ImgWatermarkValueChanged,
-                    Qt::UniqueConnection);
-        } else {
-            disconnect(s, &QSlider::valueChanged, this, &VKMVideoEditorDlg::slot_ImgWatermarkValueChanged);
-            disconnect(s, &QSlider::sliderMoved, this, &VKMVideoEditorDlg::slot_ImgWatermarkValueChanged);
-        }
-    }
+    ConnectSliders({sldImgWatermarkLeft, sldImgWatermarkTop, sldImgWatermarkWidth, sldImgWatermarkHeight},
+                   &VKMVideoEditorDlg::slot_ImgWatermarkValueChanged, on);
     if (on)
         connect(edtImgWatermarkPath, &QLineEdit::textChanged, this, &VKMVideoEditorDlg::slot_ImgWatermarkValueChanged,
                 Qt::UniqueConnection);
@@ -1985,12 +1944,10 @@ void VKMVideoEditorDlg::slot_ImgWatermarkValueChanged()
     edit_->SetPicWatermarkWidth(static_cast<uint16_t>(w));
     edit_->SetPicWatermarkHeight(static_cast<uint16_t>(h));
     edit_->SetPicWatermarkPath(edtImgWatermarkPath->text());
-    const QSignalBlocker b1(edtImgWatermarkLeftShow), b2(edtImgWatermarkTopShow), b3(edtImgWatermarkWidthShow),
-        b4(edtImgWatermarkHeightShow);
-    edtImgWatermarkLeftShow->setValue(x);
-    edtImgWatermarkTopShow->setValue(y);
-    edtImgWatermarkWidthShow->setValue(w);
-    edtImgWatermarkHeightShow->setValue(h);
+    ShowSpinValues({{edtImgWatermarkLeftShow, x},
+                    {edtImgWatermarkTopShow, y},
+                    {edtImgWatermarkWidthShow, w},
+                    {edtImgWatermarkHeightShow, h}});
 }
 
 void VKMVideoEditorDlg::on_cbxImgWatermarkEnable_stateChanged(int state)
@@ -2028,25 +1985,19 @@ void VKMVideoEditorDlg::on_btnResetImgWatermark_clicked()
 void VKMVideoEditorDlg::UpdateImgWatermarkControls()
 {
     ConnectImgWatermarkSignals(false);
-    const int x = edit_->GetPicWatermarkX();
-    const int y = edit_->GetPicWatermarkY();
-    const int w = edit_->GetPicWatermarkWidth();
-    const int h = edit_->GetPicWatermarkHeight();
-    sldImgWatermarkLeft->setValue(x);
-    sldImgWatermarkTop->setValue(y);
-    sldImgWatermarkWidth->setValue(w);
-    sldImgWatermarkHeight->setValue(h);
-    {
-        const QSignalBlocker b1(edtImgWatermarkLeftShow), b2(edtImgWatermarkTopShow), b3(edtImgWatermarkWidthShow),
-            b4(edtImgWatermarkHeightShow);
-        SetSpinUnlessFocused(edtImgWatermarkLeftShow, x);
-        SetSpinUnlessFocused(edtImgWatermarkTopShow, y);
-        SetSpinUnlessFocused(edtImgWatermarkWidthShow, w);
-        SetSpinUnlessFocused(edtImgWatermarkHeightShow, h);
-    }
+    ShowImgWatermarkValues(true);
     const QString path = edit_->GetPicWatermarkPath();
     if (edtImgWatermarkPath->text() != path)
         edtImgWatermarkPath->setText(path);
     frmImageWatermark->setEnabled(cbxImgWatermarkEnable->isChecked());
     ConnectImgWatermarkSignals(true);
+}
+
+void VKMVideoEditorDlg::ShowImgWatermarkValues(bool refresh)
+{
+    ShowSliderValues({{sldImgWatermarkLeft, edtImgWatermarkLeftShow, edit_->GetPicWatermarkX()},
+                      {sldImgWatermarkTop, edtImgWatermarkTopShow, edit_->GetPicWatermarkY()},
+                      {sldImgWatermarkWidth, edtImgWatermarkWidthShow, edit_->GetPicWatermarkWidth()},
+                      {sldImgWatermarkHeight, edtImgWatermarkHeightShow, edit_->GetPicWatermarkHeight()}},
+                     refresh, refresh);
 }

@@ -13,6 +13,8 @@
 #include <QPoint>
 #include <QString>
 
+#include <initializer_list>
+
 class CKMVideoItem;
 class IKMVideoEditInfo;
 class IKMFrameZoomInfo;
@@ -177,6 +179,14 @@ private:
     void ConnectEffectSignals(bool connect);
     void ConnectTxtWatermarkSignals(bool connect);
     void ConnectImgWatermarkSignals(bool connect);
+    // Ties each slider's moves to one page's slot, or unties them.
+    void ConnectSliders(std::initializer_list<VPlayerSlider*> sliders, void (VKMVideoEditorDlg::*slot)(), bool on);
+    // The value sliders and their spin boxes show the edit; a refresh spares
+    // the spin box being typed in.
+    void ShowCropRect(bool refresh);
+    void ShowEffectValues(bool refresh);
+    void ShowTxtWatermarkValues(bool refresh);
+    void ShowImgWatermarkValues(bool refresh);
     void ConnectTrimBar(bool connect);
     void UpdateAudioReplaceControls(bool on);
     void DeleteProcessors();
