@@ -12,6 +12,10 @@
 #include <QImageReader>
 
 #include <algorithm>
+#include <map>
+#include <mutex>
+
+#include <sys/stat.h>
 
 namespace MediaCore {
 
@@ -127,7 +131,10 @@ private:
     std::unique_ptr<TimelineRenderer> renderer_;
 };
 
-Picture LoadPicture(const std::string& path)
+// Reads a picture file at its full size, straight into a picture of its
+// own where Qt decodes in the same byte order (opaque 32-bit pictures, as
+// JPEG photos are), so a photo is held once, not twice, while it is read.
+Picture ReadPicture(const std::string& path)
 {
     QImageReader reader(QString::fromUtf8(path.c_str()));
     reader.setAutoTransform(true);
@@ -140,11 +147,47 @@ Picture LoadPicture(const std::string& path)
                         std::to_string(size.height()) + " pixels; pictures of up to " +
                         std::to_string(kMaxPicturePixels / 1000000) + " megapixels can be used",
                     kSource);
-    QImage image = reader.read();
-    if (image.isNull())
+    QImage image;
+    Picture direct;
+    if (size.isValid() && reader.imageFormat() == QImage::Format_RGB32 &&
+        reader.transformation() == QImageIOHandler::TransformationNone) {
+        direct = NewPicture(size.width(), size.height());
+        image = ImageView(direct);
+    }
+    if (!reader.read(&image) || image.isNull())
         KALVO_THROW(KALVO_ERR_BAD_FILE,
                     "Err: Cannot read picture " + path + ": " + reader.errorString().toUtf8().toStdString(), kSource);
+    if (direct && image.constBits() == direct->data[0])
+        return direct;
+    direct.reset();
     return PictureFromImage(image);
+}
+
+// Pictures read from files, shared while anyone holds them: a slideshow
+// puts the same canvas under every photo, and the renderers encoding parts
+// of one title side by side read the same files.
+Picture LoadPicture(const std::string& path)
+{
+    static std::mutex mutex;
+    static std::map<std::string, std::weak_ptr<AVFrame>> loaded;
+    struct stat info = {};
+    if (stat(path.c_str(), &info) != 0)
+        return ReadPicture(path);
+    std::string key = path + "|" + std::to_string(info.st_mtim.tv_sec) + "." + std::to_string(info.st_mtim.tv_nsec) +
+                      "|" + std::to_string(info.st_size);
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        auto found = loaded.find(key);
+        if (found != loaded.end())
+            if (Picture picture = found->second.lock())
+                return picture;
+    }
+    Picture picture = ReadPicture(path);
+    std::lock_guard<std::mutex> lock(mutex);
+    for (auto it = loaded.begin(); it != loaded.end();)
+        it = it->second.expired() ? loaded.erase(it) : std::next(it);
+    loaded[key] = picture;
+    return picture;
 }
 
 } // namespace

@@ -13,6 +13,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <list>
+#include <mutex>
+
+#include <sys/stat.h>
 
 namespace MediaCore {
 
@@ -30,16 +34,64 @@ double Fraction(const CKMMediaSelection& s, const char* key, double fallback)
     return std::clamp(ParseNumber(s.Value(key)).value_or(fallback), 0.0, 1.0);
 }
 
-// A copy of the canvas with the first picture of a transition's source
-// fitted onto it (the plain copy when there is no such picture).
-Picture WithTransitionPicture(const Picture& canvas, ClipSource* source)
+// The picture of a transition's source fitted onto a transparent picture of
+// the canvas size. A show's photo is decoded once for this and let go at
+// once: the full photo would be large, and rescaling it for every picture
+// of the show slow.
+QImage FitTransitionPicture(const std::string& name, int width, int height, const NestingChain& chain)
 {
-    Picture out = CopyPicture(canvas);
-    if (source && source->HasVideo()) {
-        QImage target = ImageView(out);
-        DrawFitted(target, ImageView(source->PictureAt(0)));
+    ClipOptions options;
+    options.wantAudio = false;
+    std::unique_ptr<ClipSource> source;
+    try {
+        source = OpenClipSource(name, std::nullopt, options, chain);
+    } catch (const CBaseException& e) {
+        KALVO_LOG(KALVO_LOG_WARNING, "transition picture %s: %s", name.c_str(), e.message().c_str());
+        return QImage();
     }
-    return out;
+    if (!source->HasVideo())
+        return QImage();
+    QImage layer(width, height, QImage::Format_ARGB32_Premultiplied);
+    layer.fill(Qt::transparent);
+    DrawFitted(layer, ImageView(source->PictureAt(0)));
+    return layer;
+}
+
+// Fitted transition pictures by source, size and file version, shared by
+// the segments of a show (a photo ends one transition and opens the next)
+// and by the renderers encoding parts of one title side by side. A few are
+// kept: a show needs those around the picture it is at.
+QImage FittedTransitionPicture(const std::string& name, int width, int height, const NestingChain& chain)
+{
+    struct Entry {
+        std::string key;
+        QImage layer;
+    };
+    static std::mutex mutex;
+    static std::list<Entry> recent;
+    const size_t kKept = 8;
+    CKMMediaSelection selection;
+    selection.Parse(name);
+    struct stat info = {};
+    if (stat(selection.Path().c_str(), &info) != 0)
+        return FitTransitionPicture(name, width, height, chain);
+    std::string key = name + "|" + std::to_string(width) + "x" + std::to_string(height) + "|" +
+                      std::to_string(info.st_mtim.tv_sec) + "." + std::to_string(info.st_mtim.tv_nsec) + "|" +
+                      std::to_string(info.st_size);
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        for (auto it = recent.begin(); it != recent.end(); ++it)
+            if (it->key == key) {
+                recent.splice(recent.begin(), recent, it);
+                return it->layer;
+            }
+    }
+    QImage layer = FitTransitionPicture(name, width, height, chain);
+    std::lock_guard<std::mutex> lock(mutex);
+    recent.push_front(Entry{key, layer});
+    if (recent.size() > kKept)
+        recent.pop_back();
+    return layer;
 }
 
 } // namespace
@@ -49,9 +101,10 @@ struct ElementPainter::Transition {
     int64_t startUs = 0;
     std::string path1;
     std::string path2;
-    bool opened = false;
-    std::unique_ptr<ClipSource> first;
-    std::unique_ptr<ClipSource> second;
+    // The canvas the pictures below were made on, and the canvas with the
+    // picture before (0) and after (1) fitted onto it; null until asked.
+    Picture canvas;
+    Picture pictures[2];
 };
 
 struct ElementPainter::Overlay {
@@ -255,21 +308,36 @@ Picture MixTransition(const std::string& name, const Picture& from, const Pictur
     return out;
 }
 
-void ElementPainter::OpenTransition(Transition& t)
+Picture ElementPainter::TransitionPicture(Transition& t, int which, const Picture& canvas)
 {
-    if (t.opened)
-        return;
-    t.opened = true;
-    ClipOptions options;
-    options.wantAudio = false;
-    for (auto [path, slot] : {std::make_pair(&t.path1, &t.first), std::make_pair(&t.path2, &t.second)}) {
-        if (path->empty())
-            continue;
-        try {
-            *slot = OpenClipSource(*path, std::nullopt, options, chain_);
-        } catch (const CBaseException& e) {
-            KALVO_LOG(KALVO_LOG_WARNING, "transition picture %s: %s", path->c_str(), e.message().c_str());
+    if (t.canvas != canvas) {
+        t.canvas = canvas;
+        t.pictures[0].reset();
+        t.pictures[1].reset();
+    }
+    Picture& picture = t.pictures[which];
+    if (!picture) {
+        const std::string& path = which == 0 ? t.path1 : t.path2;
+        QImage layer = path.empty() ? QImage() : FittedTransitionPicture(path, canvas->width, canvas->height, chain_);
+        picture = CopyPicture(canvas);
+        if (!layer.isNull()) {
+            QImage target = ImageView(picture);
+            QPainter painter(&target);
+            painter.drawImage(0, 0, layer);
+        } else if (which == 1) {
+            picture.reset();   // no picture to move to
+            return nullptr;
         }
+    }
+    return picture;
+}
+
+void ElementPainter::Release()
+{
+    if (transition_) {
+        transition_->canvas.reset();
+        transition_->pictures[0].reset();
+        transition_->pictures[1].reset();
     }
 }
 
@@ -287,23 +355,24 @@ Picture ElementPainter::Paint(const Picture& canvas, int64_t offsetUs, int64_t l
         picture = effect->Apply(picture);
     if (transition_) {
         Transition& t = *transition_;
-        OpenTransition(t);
-        Picture first = WithTransitionPicture(picture, t.first.get());
-        if (offsetUs >= t.startUs && t.second && t.second->HasVideo() && lengthUs > t.startUs) {
-            Picture second = WithTransitionPicture(picture, t.second.get());
-            // Measured to the segment's last picture, one picture before its
-            // end, so that picture shows the target whole and the next
-            // segment does not jump.
-            int64_t span = lengthUs - std::max<int64_t>(0, frameUs) - t.startUs;
-            double progress = span > 0 ? std::min(1.0, double(offsetUs - t.startUs) / double(span)) : 1.0;
-            first = MixTransition(t.name, first, second, progress);
+        Picture first = TransitionPicture(t, 0, picture);
+        if (offsetUs >= t.startUs && !t.path2.empty() && lengthUs > t.startUs) {
+            if (Picture second = TransitionPicture(t, 1, picture)) {
+                // Measured to the segment's last picture, one picture before its
+                // end, so that picture shows the target whole and the next
+                // segment does not jump.
+                int64_t span = lengthUs - std::max<int64_t>(0, frameUs) - t.startUs;
+                double progress = span > 0 ? std::min(1.0, double(offsetUs - t.startUs) / double(span)) : 1.0;
+                first = MixTransition(t.name, first, second, progress);
+            }
         }
         picture = first;
     }
     if (overlays_.empty())
         return picture;
-    // Draw only on a picture of our own, never on one a reader still caches.
-    if (picture == canvas || !av_frame_is_writable(picture.get()))
+    // Draw only on a picture of our own, never on one a reader or the
+    // transition still holds.
+    if (picture.use_count() > 1 || !av_frame_is_writable(picture.get()))
         picture = CopyPicture(picture);
     QImage target = ImageView(picture);
     DrawOverlays(target, offsetUs);

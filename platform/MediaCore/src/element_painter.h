@@ -32,6 +32,9 @@ public:
     void DrawOverlays(QImage& target, int64_t offsetUs);
     // True when the segment has nothing to draw.
     bool Empty() const { return effects_.empty() && !transition_ && overlays_.empty(); }
+    // Lets go of the pictures made for the segment so far (the show has
+    // moved on); they are made again when asked.
+    void Release();
     // The size Paint gives a width x height canvas: each quarter turn swaps the sides.
     void PaintedSize(int* width, int* height) const;
 
@@ -39,8 +42,10 @@ private:
     struct Transition;
     struct Overlay;
     void PrepareOverlay(Overlay& overlay);
-    // Opens the transition's pictures on first use.
-    void OpenTransition(Transition& transition);
+    // The canvas with the transition's picture before (0) or after (1)
+    // fitted onto it, made once per canvas (null when there is no picture
+    // after).
+    Picture TransitionPicture(Transition& transition, int which, const Picture& canvas);
     void DrawOverlay(Overlay& overlay, QImage& target, int64_t offsetUs);
 
     NestingChain chain_;

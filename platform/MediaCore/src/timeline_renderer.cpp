@@ -240,6 +240,12 @@ Picture TimelineRenderer::VideoAt(int64_t us, bool anyFormat)
     int index = HasVideo() ? SegmentAt(us) : -1;
     if (index < 0)
         return NewPicture(width_, height_);
+    if (index != shownSegment_) {
+        // What the segment left behind made its pictures; the show has moved on.
+        if (shownSegment_ >= 0 && shownSegment_ < SegmentCount())
+            segments_[shownSegment_].painter->Release();
+        shownSegment_ = index;
+    }
     Segment& segment = segments_[index];
     const SeixSegment& s = timeline_.segments[index];
     int64_t offset = std::clamp<int64_t>(us - segment.startUs, 0, std::max<int64_t>(0, segment.lengthUs - 1));

@@ -84,6 +84,7 @@ private:
     int64_t lengthUs_ = 0;
     Scaler outputScaler_;
     Scaler canvasScaler_;
+    int shownSegment_ = -1;   // the segment of the last picture asked for
 };
 
 // The size of a segment's picture from `source` once cropped and painted,
