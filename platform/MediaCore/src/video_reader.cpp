@@ -10,8 +10,8 @@ namespace MediaCore {
 
 namespace {
 const char* const kSource = "MediaCore\\VideoReader";
-// Time stamps are rounded to microseconds on both sides; a picture this
-// close to the asked time counts as shown at it.
+// Time stamps are rounded to microseconds on both sides; a picture at
+// least this close to the asked time counts as shown at it.
 const int64_t kSlackUs = 500;
 // Further ahead than this a seek is cheaper than decoding forward.
 const int64_t kForwardLimitUs = 3000000;
@@ -178,13 +178,21 @@ void VideoReader::Seek(int64_t us)
     next_ = Timed();
 }
 
+int64_t VideoReader::ShownEarlyUs() const
+{
+    // Streams often start a few ms after the sound (or each other), so
+    // pictures sit a little after the frame times asked for: the picture
+    // nearest the asked time is shown, not the one before it.
+    return std::max(kSlackUs, FrameUs() / 2 - 1);
+}
+
 void VideoReader::Advance(int64_t us)
 {
     if (!haveNext_ && !ended_) {
         haveNext_ = Decode(&next_);
         ended_ = !haveNext_;
     }
-    while (haveNext_ && next_.us <= us + kSlackUs) {
+    while (haveNext_ && next_.us <= us + ShownEarlyUs()) {
         current_ = next_;
         haveCurrent_ = true;
         haveNext_ = Decode(&next_);
@@ -194,10 +202,10 @@ void VideoReader::Advance(int64_t us)
 
 Picture VideoReader::PictureAt(int64_t us)
 {
-    bool behind = haveCurrent_ && us + kSlackUs < current_.us;
+    bool behind = haveCurrent_ && us + ShownEarlyUs() < current_.us;
     bool farAhead = haveNext_ && us > next_.us + kForwardLimitUs;
     if (behind || farAhead || (!haveCurrent_ && !haveNext_ && !ended_ && us > kForwardLimitUs) ||
-        (ended_ && us + kSlackUs < current_.us))
+        (ended_ && us + ShownEarlyUs() < current_.us))
         Seek(us);
     Advance(us);
     if (ended_ && haveCurrent_ && !warnedEnd_ && us > current_.us + 2 * FrameUs() && current_.us + FrameUs() < durationUs_) {

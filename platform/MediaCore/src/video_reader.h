@@ -28,8 +28,9 @@ public:
     AVRational FrameRate() const { return frameRate_; }
     int64_t DurationUs() const { return durationUs_; }
 
-    // The picture shown at `us` microseconds after the file's time origin
-    // (the first picture before the stream starts, the last after its end).
+    // The picture shown at `us` microseconds after the file's time origin:
+    // the last one starting before half a picture after `us` (the first
+    // picture before the stream starts, the last after its end).
     // Throws when the stream yields none.
     Picture PictureAt(int64_t us);
 
@@ -46,6 +47,9 @@ private:
     bool Decode(Timed* out);
     bool PullFiltered(Timed* out);
     std::string FilterChain() const;
+    // How far after the asked time a picture may lie and still be the one
+    // shown: just under half a picture.
+    int64_t ShownEarlyUs() const;
     int64_t FrameUs() const { return av_rescale(AV_TIME_BASE, frameRate_.den, frameRate_.num); }
 
     std::string path_;

@@ -129,6 +129,33 @@ TEST(TimelineRenderer, TrimmedClipIsFrameExactInAnyOrder)
     EXPECT_GT(Peak(r, 24000, 4800), 1000);
 }
 
+TEST(VideoReader, PictureStartingJustAfterTheAskedTimeIsTheOneShown)
+{
+    // Picture k carries luma 16 + 8k; the video starts 3 ms after the
+    // sound, as muxers often write it, so picture k is stamped k/25 s + 3 ms.
+    std::string plain = Folder() + "/numbered.mkv";
+    std::string path = Folder() + "/late-video.mkv";
+    if (!testsupport::PathExists(path)) {
+        std::string command = "ffmpeg -nostdin -v error -y -f lavfi -i "
+                              "\"color=black:size=64x64:rate=25:duration=1,format=yuv420p,geq=lum='16+8*N':cb=128:cr=128\" "
+                              "-f lavfi -i sine=sample_rate=48000:duration=1 -c:v ffv1 -c:a pcm_s16le " +
+                              testsupport::ShellQuote(plain) + " && ffmpeg -nostdin -v error -y -i " +
+                              testsupport::ShellQuote(plain) + " -itsoffset 0.003 -i " + testsupport::ShellQuote(plain) +
+                              " -map 1:v -map 0:a -c copy " + testsupport::ShellQuote(path);
+        ASSERT_EQ(testsupport::RunShell(command), 0) << command;
+    }
+    VideoReader reader(path, -2, false, 1);
+    auto luma = [&](int k) {
+        Picture p = reader.PictureAt(int64_t(k) * 40000);
+        return int(p->data[0][32 * p->linesize[0] + 32]);
+    };
+    // Forward, then back (each step a seek), as a player and frame grabs ask.
+    for (int k = 0; k < 25; ++k)
+        EXPECT_NEAR(luma(k), 16 + 8 * k, 1) << "picture " << k;
+    for (int k = 24; k >= 0; k -= 3)
+        EXPECT_NEAR(luma(k), 16 + 8 * k, 1) << "picture " << k << " after going back";
+}
+
 TEST(TimelineRenderer, SegmentsFollowEachOtherWithCanvasRules)
 {
     std::string red = MakePicture(Folder() + "/red.png", 160, 120, 0xFFFF0000);
