@@ -2,6 +2,7 @@
 
 #include "audio_reader.h"
 #include "base_exception.h"
+#include "kalvo_log.h"
 #include "kmmediaselection.h"
 #include "media_probe.h"
 #include "seix_file.h"
@@ -24,24 +25,53 @@ const char* const kSource = "MediaCore\\Source";
 const int64_t kSoundOverrunUs = 100000;
 const int64_t kMaxPicturePixels = 100000000;
 
+Picture LoadPicture(const std::string& path);
+
 class StillSource final : public ClipSource {
 public:
     StillSource(Picture picture, int64_t durationUs, int channels)
-        : picture_(std::move(picture)), durationUs_(durationUs), channels_(channels)
+        : picture_(std::move(picture)), width_(picture_->width), height_(picture_->height), durationUs_(durationUs),
+          channels_(channels)
+    {
+    }
+    // A picture file, read when its picture is first asked for: a show of
+    // a hundred photos opens them all to learn their sizes.
+    StillSource(std::string path, int width, int height, int64_t durationUs, int channels)
+        : path_(std::move(path)), width_(width), height_(height), durationUs_(durationUs), channels_(channels)
     {
     }
     bool HasVideo() const override { return true; }
     bool HasAudio() const override { return false; }
-    int Width() const override { return picture_->width; }
-    int Height() const override { return picture_->height; }
+    int Width() const override { return width_; }
+    int Height() const override { return height_; }
     AVRational FrameRate() const override { return AVRational{25, 1}; }
     int64_t DurationUs() const override { return durationUs_; }
-    Picture PictureAt(int64_t) override { return picture_; }
+    Picture PictureAt(int64_t) override
+    {
+        if (!picture_) {
+            try {
+                picture_ = LoadPicture(path_);
+            } catch (const CBaseException& e) {
+                // Its header read well when it was opened; the rest is damaged.
+                KALVO_LOG(KALVO_LOG_WARNING, "%s; drawn black", e.message().c_str());
+                picture_ = NewPicture(width_, height_);
+            }
+        }
+        return picture_;
+    }
     void AudioAt(int64_t, int count, int16_t* out) override { std::fill(out, out + count * channels_, int16_t(0)); }
     const char* ImporterName() const override { return "ImageImporter"; }
+    void Release() override
+    {
+        if (!path_.empty())
+            picture_.reset();
+    }
 
 private:
+    std::string path_;   // empty: the picture was given
     Picture picture_;
+    int width_;
+    int height_;
     int64_t durationUs_;
     int channels_;
 };
@@ -131,15 +161,12 @@ private:
     std::unique_ptr<TimelineRenderer> renderer_;
 };
 
-// Reads a picture file at its full size, straight into a picture of its
-// own where Qt decodes in the same byte order (opaque 32-bit pictures, as
-// JPEG photos are), so a photo is held once, not twice, while it is read.
-Picture ReadPicture(const std::string& path)
+// The size of the picture a reader reads, as shown (turned as its file
+// says); invalid when the header does not tell. A picture is held as 4
+// bytes a pixel: one too big to hold is refused before it is read, rather
+// than run out of memory.
+QSize CheckedPictureSize(QImageReader& reader, const std::string& path)
 {
-    QImageReader reader(QString::fromUtf8(path.c_str()));
-    reader.setAutoTransform(true);
-    // A picture is held as 4 bytes a pixel: refuse one too big to hold
-    // before reading it, rather than run out of memory.
     QSize size = reader.size();
     if (size.isValid() && int64_t(size.width()) * size.height() > kMaxPicturePixels)
         KALVO_THROW(KALVO_ERR_FAILED,
@@ -147,6 +174,31 @@ Picture ReadPicture(const std::string& path)
                         std::to_string(size.height()) + " pixels; pictures of up to " +
                         std::to_string(kMaxPicturePixels / 1000000) + " megapixels can be used",
                     kSource);
+    return size;
+}
+
+// Opens a still: its size from the file's header, its picture when first
+// shown (at once when the header does not tell the size).
+std::unique_ptr<ClipSource> OpenStill(const std::string& path, int channels)
+{
+    QImageReader reader(QString::fromUtf8(path.c_str()));
+    reader.setAutoTransform(true);
+    QSize size = CheckedPictureSize(reader, path);
+    if (!size.isValid() || !reader.canRead())
+        return std::make_unique<StillSource>(LoadPicture(path), kStillDurationUs, channels);
+    if (reader.transformation() & QImageIOHandler::TransformationRotate90)
+        size.transpose();
+    return std::make_unique<StillSource>(path, size.width(), size.height(), kStillDurationUs, channels);
+}
+
+// Reads a picture file at its full size, straight into a picture of its
+// own where Qt decodes in the same byte order (opaque 32-bit pictures, as
+// JPEG photos are), so a photo is held once, not twice, while it is read.
+Picture ReadPicture(const std::string& path)
+{
+    QImageReader reader(QString::fromUtf8(path.c_str()));
+    reader.setAutoTransform(true);
+    QSize size = CheckedPictureSize(reader, path);
     QImage image;
     Picture direct;
     if (size.isValid() && reader.imageFormat() == QImage::Format_RGB32 &&
@@ -230,7 +282,7 @@ std::unique_ptr<ClipSource> OpenClipSource(const std::string& name, const std::o
     bool picture = kind == "ImageImporter" || (kind.empty() && !seix && IsPictureFile(path));
     // An animated picture (GIF, WebP) plays as the movie it is.
     if (picture && !IsAnimatedPicture(path))
-        return std::make_unique<StillSource>(LoadPicture(path), kStillDurationUs, options.channels);
+        return OpenStill(path, options.channels);
     if (seix && kind != "FFImporter" && kind != "ImageImporter") {
         return std::make_unique<NestedSource>(TimelineRenderer::OpenFile(path, chain, 1, options.channels));
     }

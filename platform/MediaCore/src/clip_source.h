@@ -41,6 +41,9 @@ public:
     virtual int FieldOrder() const { return 0; }
     // Which importer reads it: "FFImporter", "ImageImporter" or "SimpleEditImporter".
     virtual const char* ImporterName() const = 0;
+    // Lets go of what can be read again when next asked for (a still's
+    // picture), once the timeline has moved past the source.
+    virtual void Release() {}
 };
 
 struct ClipOptions {

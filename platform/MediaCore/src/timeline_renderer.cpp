@@ -242,9 +242,13 @@ Picture TimelineRenderer::VideoAt(int64_t us, bool anyFormat)
         return NewPicture(width_, height_);
     if (index != shownSegment_) {
         // What the segment left behind made its pictures; the show has moved on.
-        if (shownSegment_ >= 0 && shownSegment_ < SegmentCount())
+        if (shownSegment_ >= 0 && shownSegment_ < SegmentCount()) {
             segments_[shownSegment_].painter->Release();
+            segments_[shownSegment_].source->Release();
+        }
         shownSegment_ = index;
+        stillPicture_.reset();
+        stillScaled_.reset();
     }
     Segment& segment = segments_[index];
     const SeixSegment& s = timeline_.segments[index];
@@ -257,6 +261,8 @@ Picture TimelineRenderer::VideoAt(int64_t us, bool anyFormat)
     if (plain) {
         // No edits: one conversion straight to what the caller needs.
         Picture native = segment.source->NativePictureAt(SourceTimeUs(segment, index, offset));
+        if (std::string(segment.source->ImporterName()) == "ImageImporter")
+            return ScaledStill(native);
         return anyFormat ? native : outputScaler_.Scale(native, width_, height_);
     }
     Picture picture = segment.source->PictureAt(SourceTimeUs(segment, index, offset));
@@ -267,6 +273,17 @@ Picture TimelineRenderer::VideoAt(int64_t us, bool anyFormat)
                                      av_rescale(AV_TIME_BASE, frameRate_.den, frameRate_.num));
     picture = PadPicture(picture, s.clip.pad[0], s.clip.pad[1], s.clip.pad[2], s.clip.pad[3]);
     return outputScaler_.Scale(picture, width_, height_, FieldOrder() != 0);
+}
+
+Picture TimelineRenderer::ScaledStill(const Picture& still)
+{
+    // A still gives the same picture all along: scale it once, not for
+    // every picture it shows in (a photo may be 12 megapixels).
+    if (still != stillPicture_ || !stillScaled_ || stillScaled_->width != width_ || stillScaled_->height != height_) {
+        stillPicture_ = still;
+        stillScaled_ = outputScaler_.Scale(still, width_, height_);
+    }
+    return stillScaled_;
 }
 
 void TimelineRenderer::SegmentAudio(int index, int64_t offset, int count, int16_t* out)

@@ -71,6 +71,7 @@ private:
     void ChooseGeometry();
     int64_t SourceTimeUs(const Segment& segment, int index, int64_t offsetUs) const;
     void SegmentAudio(int index, int64_t offset, int count, int16_t* out);
+    Picture ScaledStill(const Picture& still);
 
     SeixTimeline timeline_;
     NestingChain chain_;
@@ -85,6 +86,9 @@ private:
     Scaler outputScaler_;
     Scaler canvasScaler_;
     int shownSegment_ = -1;   // the segment of the last picture asked for
+    // The last still shown without edits, and its picture at the output size.
+    Picture stillPicture_;
+    Picture stillScaled_;
 };
 
 // The size of a segment's picture from `source` once cropped and painted,

@@ -208,3 +208,37 @@ TEST(Slideshow, LargePhotosAreFittedOnceAndLetGoAsTheShowMovesOn)
             EXPECT_LE(Difference(rendered[i * offsets.size() + k], expected[k]), 1) << "at " << offsets[k] << " us";
     }
 }
+
+TEST(Slideshow, PhotosWithoutEditsAreReadWhenShownAndScaledOnce)
+{
+    // One photo after another on a PAL title, as `seix make --pal` lays
+    // them out: opening the title reads only the photos' headers.
+    SeixTimeline t;
+    t.hasOutputSize = true;
+    t.outputSize[0] = 720;
+    t.outputSize[1] = 576;
+    for (int i = 0; i < kPhotos; ++i) {
+        SeixSegment s;
+        s.clip.source = Photo(i);
+        s.clip.importer = std::string("ImageImporter");
+        s.clip.endMs = kShowMs;
+        t.segments.push_back(s);
+    }
+    mallopt(M_MMAP_THRESHOLD, 1 << 20);
+    long before = PeakKiB();
+    std::vector<Picture> rendered;
+    {
+        TimelineRenderer r(t, {});
+        for (int i = 0; i < kPhotos; ++i)
+            for (int64_t offset : {0, 500000})
+                rendered.push_back(r.VideoAt(i * kShowMs * 1000 + offset));
+        EXPECT_EQ(rendered[0], rendered[1]) << "a photo is scaled once for all its pictures";
+        rendered.resize(2);
+    }
+    long grown = PeakKiB() - before;
+    EXPECT_LT(grown, 60 * 1024) << "peak memory grew by " << grown / 1024 << " MB for " << kPhotos << " photos";
+
+    Picture full = OpenClipSource(Photo(0), std::string("ImageImporter"), ClipOptions(), {})->PictureAt(0);
+    Scaler scaler;
+    EXPECT_EQ(Difference(rendered[0], scaler.Scale(full, 720, 576)), 0);
+}
