@@ -27,6 +27,7 @@ photos=${3:-100}
 [[ "$photos" =~ ^[1-9][0-9]*$ ]] || { echo "PHOTOS must be a whole number, not '$photos'" >&2; exit 2; }
 seix="$build/bin/seix"
 profile="$build/bin/Profile/PAL.xml"
+[ -f "$profile" ] || profile="$(realpath "$(dirname "${BASH_SOURCE[0]}")/../../resources/Profile/PAL.xml")"
 [ -x "$seix" ] || { echo "no $seix: build first" >&2; exit 1; }
 mkdir -p "$work"
 work=$(realpath "$work")
@@ -88,11 +89,9 @@ graph+="[$last]fade=t=out:st=$((seconds - fade_ms / 1000)):d=$((fade_ms / 1000))
 
 encoder_settings=(-target pal-dvd -aspect 4:3 -b:v 4808k -maxrate 9000k -bufsize 1835008 -g 15 -bf 2 -flags +cgop
                   -sc_threshold 1000000000 -c:a ac3 -b:a 192k -ar 48000 -ac 2)
-ffmpeg_show() {
-  ffmpeg -nostdin -loglevel error -y "${ffmpeg_inputs[@]}" -f lavfi -i "anullsrc=r=48000:cl=stereo" \
-    -filter_complex "$graph" -map "[v]" -map "$photos:a" -t "$seconds" "${encoder_settings[@]}" ff-show.mpg
-}
-seix_show() { QT_QPA_PLATFORM=offscreen "$seix" convert show.seix seix-show.mpg --profile "$profile"; }
+ffmpeg_show=(ffmpeg -nostdin -loglevel error -y "${ffmpeg_inputs[@]}" -f lavfi -i "anullsrc=r=48000:cl=stereo"
+             -filter_complex "$graph" -map "[v]" -map "$photos:a" -t "$seconds" "${encoder_settings[@]}" ff-show.mpg)
+seix_show=(env QT_QPA_PLATFORM=offscreen "$seix" convert show.seix seix-show.mpg --profile "$profile")
 
 measured() { # command... ; prints "seconds peak_kib"
   local log
@@ -103,9 +102,9 @@ measured() { # command... ; prints "seconds peak_kib"
 }
 ff_s=999999 seix_s=999999 ff_rss=0 seix_rss=0
 for _ in 1 2; do
-  read -r s r < <(measured seix_show)
+  read -r s r < <(measured "${seix_show[@]}")
   seix_s=$(min "$s" "$seix_s"); seix_rss=$(( r > seix_rss ? r : seix_rss ))
-  read -r s r < <(measured ffmpeg_show)
+  read -r s r < <(measured "${ffmpeg_show[@]}")
   ff_s=$(min "$s" "$ff_s"); ff_rss=$(( r > ff_rss ? r : ff_rss ))
 done
 

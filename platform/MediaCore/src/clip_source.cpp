@@ -222,11 +222,9 @@ Picture LoadPicture(const std::string& path)
 {
     static std::mutex mutex;
     static std::map<std::string, std::weak_ptr<AVFrame>> loaded;
-    struct stat info = {};
-    if (stat(path.c_str(), &info) != 0)
+    std::string key = FileVersionKey(path);
+    if (key.empty())
         return ReadPicture(path);
-    std::string key = path + "|" + std::to_string(info.st_mtim.tv_sec) + "." + std::to_string(info.st_mtim.tv_nsec) +
-                      "|" + std::to_string(info.st_size);
     {
         std::lock_guard<std::mutex> lock(mutex);
         auto found = loaded.find(key);
@@ -243,6 +241,15 @@ Picture LoadPicture(const std::string& path)
 }
 
 } // namespace
+
+std::string FileVersionKey(const std::string& path)
+{
+    struct stat info = {};
+    if (stat(path.c_str(), &info) != 0)
+        return std::string();
+    return path + "|" + std::to_string(info.st_mtim.tv_sec) + "." + std::to_string(info.st_mtim.tv_nsec) + "|" +
+           std::to_string(info.st_size);
+}
 
 bool IsAnimatedPicture(const std::string& path)
 {

@@ -64,6 +64,10 @@ std::unique_ptr<ClipSource> OpenClipSource(const std::string& name, const std::o
 // a timeline.
 std::unique_ptr<ClipSource> BlackClipSource(int width, int height, int64_t durationUs, int channels = kChannels);
 
+// The file's path with its version (modification time and size), for
+// caches of what was read from it; empty when the file cannot be found.
+std::string FileVersionKey(const std::string& path);
+
 // True when Qt can read the file as a picture.
 bool IsPictureFile(const std::string& path);
 // True for a picture of more than one frame (an animated GIF or WebP).

@@ -16,8 +16,6 @@
 #include <list>
 #include <mutex>
 
-#include <sys/stat.h>
-
 namespace MediaCore {
 
 namespace {
@@ -72,12 +70,10 @@ QImage FittedTransitionPicture(const std::string& name, int width, int height, c
     const size_t kKept = 8;
     CKMMediaSelection selection;
     selection.Parse(name);
-    struct stat info = {};
-    if (stat(selection.Path().c_str(), &info) != 0)
+    std::string file = FileVersionKey(selection.Path());
+    if (file.empty())
         return FitTransitionPicture(name, width, height, chain);
-    std::string key = name + "|" + std::to_string(width) + "x" + std::to_string(height) + "|" +
-                      std::to_string(info.st_mtim.tv_sec) + "." + std::to_string(info.st_mtim.tv_nsec) + "|" +
-                      std::to_string(info.st_size);
+    std::string key = name + "|" + std::to_string(width) + "x" + std::to_string(height) + "|" + file;
     {
         std::lock_guard<std::mutex> lock(mutex);
         for (auto it = recent.begin(); it != recent.end(); ++it)

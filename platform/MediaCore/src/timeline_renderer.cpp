@@ -258,11 +258,11 @@ Picture TimelineRenderer::VideoAt(int64_t us, bool anyFormat)
     const SeixClip& c = s.clip;
     bool plain = !c.crop[0] && !c.crop[1] && !c.crop[2] && !c.crop[3] && !c.pad[0] && !c.pad[1] && !c.pad[2] &&
                  !c.pad[3] && timeline_.type != 1 && segment.painter->Empty();
+    if (segment.painter->Empty() && std::string(segment.source->ImporterName()) == "ImageImporter")
+        return FixedStill(segment, s, plain);
     if (plain) {
         // No edits: one conversion straight to what the caller needs.
         Picture native = segment.source->NativePictureAt(SourceTimeUs(segment, index, offset));
-        if (std::string(segment.source->ImporterName()) == "ImageImporter")
-            return ScaledStill(native);
         return anyFormat ? native : outputScaler_.Scale(native, width_, height_);
     }
     Picture picture = segment.source->PictureAt(SourceTimeUs(segment, index, offset));
@@ -275,14 +275,20 @@ Picture TimelineRenderer::VideoAt(int64_t us, bool anyFormat)
     return outputScaler_.Scale(picture, width_, height_, FieldOrder() != 0);
 }
 
-Picture TimelineRenderer::ScaledStill(const Picture& still)
+Picture TimelineRenderer::FixedStill(Segment& segment, const SeixSegment& s, bool plain)
 {
-    // A still gives the same picture all along: scale it once, not for
-    // every picture it shows in (a photo may be 12 megapixels).
-    if (still != stillPicture_ || !stillScaled_ || stillScaled_->width != width_ || stillScaled_->height != height_) {
-        stillPicture_ = still;
-        stillScaled_ = outputScaler_.Scale(still, width_, height_);
-    }
+    // A still with nothing drawn on it gives the same picture all along:
+    // crop, place and scale it once, not for every picture it shows in (a
+    // photo may be 12 megapixels).
+    Picture still = segment.source->PictureAt(0);
+    if (still == stillPicture_ && stillScaled_ && stillScaled_->width == width_ && stillScaled_->height == height_)
+        return stillScaled_;
+    Picture picture = CropPicture(still, s.clip.crop[0], s.clip.crop[1], s.clip.crop[2], s.clip.crop[3]);
+    if (timeline_.type == 1 && s.mediaFormat[1] > 0 && s.mediaFormat[2] > 0)
+        picture = canvasScaler_.Scale(picture, static_cast<int>(s.mediaFormat[1]), static_cast<int>(s.mediaFormat[2]));
+    picture = PadPicture(picture, s.clip.pad[0], s.clip.pad[1], s.clip.pad[2], s.clip.pad[3]);
+    stillPicture_ = still;
+    stillScaled_ = outputScaler_.Scale(picture, width_, height_, !plain && FieldOrder() != 0);
     return stillScaled_;
 }
 

@@ -71,7 +71,7 @@ private:
     void ChooseGeometry();
     int64_t SourceTimeUs(const Segment& segment, int index, int64_t offsetUs) const;
     void SegmentAudio(int index, int64_t offset, int count, int16_t* out);
-    Picture ScaledStill(const Picture& still);
+    Picture FixedStill(Segment& segment, const SeixSegment& s, bool plain);
 
     SeixTimeline timeline_;
     NestingChain chain_;
@@ -86,7 +86,7 @@ private:
     Scaler outputScaler_;
     Scaler canvasScaler_;
     int shownSegment_ = -1;   // the segment of the last picture asked for
-    // The last still shown without edits, and its picture at the output size.
+    // The last still shown with nothing drawn on it, and its picture as shown.
     Picture stillPicture_;
     Picture stillScaled_;
 };

@@ -212,7 +212,8 @@ TEST(Slideshow, LargePhotosAreFittedOnceAndLetGoAsTheShowMovesOn)
 TEST(Slideshow, PhotosWithoutEditsAreReadWhenShownAndScaledOnce)
 {
     // One photo after another on a PAL title, as `seix make --pal` lays
-    // them out: opening the title reads only the photos' headers.
+    // them out (a wide one letterboxed): opening the title reads only the
+    // photos' headers.
     SeixTimeline t;
     t.hasOutputSize = true;
     t.outputSize[0] = 720;
@@ -222,6 +223,8 @@ TEST(Slideshow, PhotosWithoutEditsAreReadWhenShownAndScaledOnce)
         s.clip.source = Photo(i);
         s.clip.importer = std::string("ImageImporter");
         s.clip.endMs = kShowMs;
+        if (i == 1)
+            s.clip.pad[1] = s.clip.pad[3] = 100;   // letterboxed, as a wide photo on a 4:3 title
         t.segments.push_back(s);
     }
     mallopt(M_MMAP_THRESHOLD, 1 << 20);
@@ -233,12 +236,15 @@ TEST(Slideshow, PhotosWithoutEditsAreReadWhenShownAndScaledOnce)
             for (int64_t offset : {0, 500000})
                 rendered.push_back(r.VideoAt(i * kShowMs * 1000 + offset));
         EXPECT_EQ(rendered[0], rendered[1]) << "a photo is scaled once for all its pictures";
-        rendered.resize(2);
+        EXPECT_EQ(rendered[2], rendered[3]) << "a letterboxed photo is made once for all its pictures";
+        rendered.resize(4);
     }
     long grown = PeakKiB() - before;
     EXPECT_LT(grown, 60 * 1024) << "peak memory grew by " << grown / 1024 << " MB for " << kPhotos << " photos";
 
-    Picture full = OpenClipSource(Photo(0), std::string("ImageImporter"), ClipOptions(), {})->PictureAt(0);
     Scaler scaler;
-    EXPECT_EQ(Difference(rendered[0], scaler.Scale(full, 720, 576)), 0);
+    Picture first = OpenClipSource(Photo(0), std::string("ImageImporter"), ClipOptions(), {})->PictureAt(0);
+    EXPECT_EQ(Difference(rendered[0], scaler.Scale(first, 720, 576)), 0);
+    Picture second = OpenClipSource(Photo(1), std::string("ImageImporter"), ClipOptions(), {})->PictureAt(0);
+    EXPECT_EQ(Difference(rendered[2], scaler.Scale(PadPicture(second, 0, 100, 0, 100), 720, 576)), 0);
 }
