@@ -1,6 +1,7 @@
 #include "dvd_encoder.h"
 
 #include "audio_reader.h"
+#include "run_plan.h"
 #include "av_util.h"
 #include "base_exception.h"
 #include "timeline_renderer.h"
@@ -14,11 +15,13 @@ extern "C" {
 #include <libswresample/swresample.h>
 }
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <optional>
 #include <sys/stat.h>
 #include <thread>
@@ -222,80 +225,191 @@ struct PacketHeader {
     int32_t size;
 };
 
-// One segment's pictures, encoded on a thread of their own into a scratch
-// file of packets.
-struct Segment {
+// One run's pictures: frames [first, end), encoded by one encoder into a
+// scratch file of packets, time stamps in frames from the title's start.
+struct Run {
     int64_t first = 0;
     int64_t end = 0;
     FILE* file = nullptr;
-    std::thread worker;
-    std::optional<CBaseException> error;
-    bool cancelled = false;
 };
 
-void EncodeSegment(Segment* segment, const RendererFactory& open, const EncodeSettings& settings, int threads,
-                   const std::atomic<bool>& cancel, std::atomic<int64_t>* framesDone, std::atomic<int>* finished)
+void WritePacket(FILE* file, const AVPacket* packet, int64_t offset)
 {
-    struct Finished {
-        std::atomic<int>* count;
-        ~Finished() { count->fetch_add(1); }
-    } mark{finished};
-    try {
-        auto renderer = open(threads);
-        renderer->SetOutputSize(settings.width, settings.height);
-        VideoEncoder encoder(settings, threads);
-        // A fresh encoder guesses its first quantiser and codes its first
-        // pictures visibly worse. It first codes the GOP before the segment,
-        // which is thrown away, so the join looks like the rest of the
-        // title. The segment opens a closed GOP, so nothing kept refers to it.
-        const int64_t warm = settings.closedGop ? std::min<int64_t>(segment->first, settings.gopLength) : 0;
-        const int64_t start = segment->first - warm;
-        auto sink = [&](AVPacket* packet) {
-            if (packet->pts < warm)
-                return;
-            PacketHeader header{packet->pts - warm, packet->dts - warm, packet->flags, packet->size};
-            if (fwrite(&header, sizeof header, 1, segment->file) != 1 ||
-                fwrite(packet->data, 1, static_cast<size_t>(packet->size), segment->file) !=
-                    static_cast<size_t>(packet->size))
-                KALVO_THROW(KALVO_ERR_WRITE, "Err: Cannot write a segment: " + std::string(strerror(errno)), kSource);
-        };
-        for (int64_t i = start; i < segment->end; ++i) {
-            if (cancel.load()) {
-                segment->cancelled = true;
-                return;
-            }
-            encoder.Encode(renderer->VideoAt(FrameUs(i, settings.frameRate), true), i - start, sink,
-                           warm > 0 && i == segment->first);
-            if (i >= segment->first)
-                framesDone->fetch_add(1);
-        }
-        encoder.Flush(sink);
-        if (fflush(segment->file) != 0)
-            KALVO_THROW(KALVO_ERR_WRITE, "Err: Cannot write a segment", kSource);
-    } catch (const CBaseException& e) {
-        segment->error = e;
-    } catch (const std::exception& e) {
-        segment->error = CBaseException(KALVO_ERR_STD_EXCEPTION, e.what(), __LINE__, kSource);
-    }
+    PacketHeader header{packet->pts + offset, packet->dts + offset, packet->flags, packet->size};
+    if (fwrite(&header, sizeof header, 1, file) != 1 ||
+        fwrite(packet->data, 1, static_cast<size_t>(packet->size), file) != static_cast<size_t>(packet->size))
+        KALVO_THROW(KALVO_ERR_WRITE, "Err: Cannot write a segment: " + std::string(strerror(errno)), kSource);
 }
 
-void MuxSegment(Muxer& muxer, Segment& segment)
+void MuxRun(Muxer& muxer, const Run& run)
 {
-    rewind(segment.file);
+    rewind(run.file);
     MediaCore::PacketPtr packet(av_packet_alloc());
     PacketHeader header;
-    while (fread(&header, sizeof header, 1, segment.file) == 1) {
+    while (fread(&header, sizeof header, 1, run.file) == 1) {
         if (header.size < 0 || av_new_packet(packet.get(), header.size) < 0)
             KALVO_THROW(KALVO_ERR_NO_MEMORY, "Err: Out of memory", kSource);
-        if (fread(packet->data, 1, static_cast<size_t>(header.size), segment.file) != static_cast<size_t>(header.size))
+        if (fread(packet->data, 1, static_cast<size_t>(header.size), run.file) != static_cast<size_t>(header.size))
             KALVO_THROW(KALVO_ERR_BAD_FILE, "Err: A segment was cut short", kSource);
         packet->pts = header.pts;
         packet->dts = header.dts;
         packet->flags = header.flags;
-        muxer.WriteVideo(packet.get(), segment.first);
+        muxer.WriteVideo(packet.get(), 0);
         av_packet_unref(packet.get());
     }
 }
+
+// What the parallel runs of one title share.
+class RunPool {
+public:
+    RunPool(const RendererFactory& open, const EncodeSettings& settings, int64_t frames, const std::string& destination,
+            const std::atomic<bool>& cancel)
+        : open_(open), settings_(settings), frames_(frames), gop_(std::max(1, settings.gopLength)),
+          plan_((frames + gop_ - 1) / gop_, kMinLateRunFrames / gop_ + 1), destination_(destination), cancel_(cancel)
+    {
+    }
+    ~RunPool()
+    {
+        for (std::thread& w : workers_)
+            if (w.joinable())
+                w.join();
+        for (Run& r : runs_)
+            if (r.file)
+                fclose(r.file);
+    }
+
+    RunPlan& Plan() { return plan_; }
+    int64_t FramesDone() const { return done_.load(); }
+    int Running() const { return running_.load(); }
+    bool Stopping() const { return stop_.load() || cancel_.load(); }
+
+    // A worker thread of one core, starting its first run at `unit`;
+    // `exited` runs on the thread as it ends.
+    void Start(int64_t unit, std::function<void()> exited)
+    {
+        running_.fetch_add(1);
+        std::lock_guard<std::mutex> lock(mutex_);
+        workers_.emplace_back([this, unit, exited = std::move(exited)] {
+            Work(unit);
+            exited();
+            running_.fetch_sub(1);
+        });
+    }
+
+    void JoinAll()
+    {
+        std::vector<std::thread> workers;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            workers.swap(workers_);
+        }
+        for (std::thread& w : workers)
+            w.join();
+    }
+
+    // After JoinAll: the runs in order, checked to cover the title once.
+    void MuxAll(Muxer& muxer)
+    {
+        if (error_)
+            throw *error_;
+        if (cancel_.load())
+            throw EncodeCancelled();
+        std::sort(runs_.begin(), runs_.end(), [](const Run& a, const Run& b) { return a.first < b.first; });
+        int64_t next = 0;
+        for (const Run& r : runs_) {
+            if (r.first != next)
+                KALVO_THROW(KALVO_ERR_FAILED, "Err: The parallel parts of the title do not join", kSource);
+            next = r.end;
+        }
+        if (next != frames_)
+            KALVO_THROW(KALVO_ERR_FAILED, "Err: The parallel parts of the title do not join", kSource);
+        for (const Run& r : runs_)
+            MuxRun(muxer, r);
+    }
+
+private:
+    // Later runs leave at least this much to each side of a split.
+    static const int64_t kMinLateRunFrames = 45;
+
+    void Work(int64_t unit)
+    {
+        try {
+            std::unique_ptr<MediaCore::TimelineRenderer> renderer = open_(1);
+            renderer->SetOutputSize(settings_.width, settings_.height);
+            while (unit >= 0 && !Stopping()) {
+                EncodeRun(*renderer, unit);
+                unit = plan_.StartLate();
+            }
+        } catch (const CBaseException& e) {
+            Fail(e);
+        } catch (const std::exception& e) {
+            Fail(CBaseException(KALVO_ERR_STD_EXCEPTION, e.what(), __LINE__, kSource));
+        }
+    }
+
+    void Fail(const CBaseException& e)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (!error_)
+            error_ = e;
+        stop_.store(true);
+    }
+
+    void EncodeRun(MediaCore::TimelineRenderer& renderer, int64_t unit)
+    {
+        Run run;
+        run.first = unit * gop_;
+        run.file = ScratchFile(destination_);
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            runs_.push_back(run);
+        }
+        // A fresh encoder guesses its first quantiser and codes its first
+        // pictures visibly worse. It first codes the GOP before the run,
+        // which is thrown away, so the join looks like the rest of the
+        // title. The run opens a closed GOP, so nothing kept refers to it.
+        VideoEncoder encoder(settings_, 1);
+        const int64_t warm = settings_.closedGop ? std::min<int64_t>(run.first, gop_) : 0;
+        const int64_t start = run.first - warm;
+        auto sink = [&](AVPacket* packet) {
+            if (packet->pts >= warm)
+                WritePacket(run.file, packet, start);
+        };
+        int64_t end = std::min(frames_, (unit + 1) * gop_);
+        for (int64_t i = start; i < end; ++i) {
+            if (Stopping())
+                return;
+            encoder.Encode(renderer.VideoAt(FrameUs(i, settings_.frameRate), true), i - start, sink,
+                           warm > 0 && i == run.first);
+            if (i >= run.first)
+                done_.fetch_add(1);
+            if (i + 1 == end && plan_.Continue(++unit))
+                end = std::min(frames_, (unit + 1) * gop_);
+        }
+        encoder.Flush(sink);
+        if (fflush(run.file) != 0)
+            KALVO_THROW(KALVO_ERR_WRITE, "Err: Cannot write a segment", kSource);
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (Run& r : runs_)
+            if (r.first == run.first)
+                r.end = end;
+    }
+
+    const RendererFactory& open_;
+    const EncodeSettings& settings_;
+    const int64_t frames_;
+    const int64_t gop_;
+    RunPlan plan_;
+    const std::string destination_;
+    const std::atomic<bool>& cancel_;
+    std::mutex mutex_;
+    std::vector<std::thread> workers_;
+    std::vector<Run> runs_;
+    std::optional<CBaseException> error_;
+    std::atomic<bool> stop_{false};
+    std::atomic<int64_t> done_{0};
+    std::atomic<int> running_{0};
+};
 
 std::string TemporaryBeside(const std::string& destination)
 {
@@ -326,61 +440,55 @@ void EncodeInOne(MediaCore::TimelineRenderer& renderer, Muxer& muxer, VideoEncod
     encoder.Flush(sink);
 }
 
-void EncodeInSegments(const RendererFactory& open, Muxer& muxer, const EncodeSettings& settings, int count,
-                      int64_t frames, int64_t lengthUs, const std::string& destination,
-                      const std::atomic<bool>& cancel, const std::function<void(int64_t)>& progress)
+// Runs on every core the encode holds, starting more as cores come free.
+void EncodeInRuns(const RendererFactory& open, Muxer& muxer, const EncodeSettings& settings, const CoreGrant& cores,
+                  int64_t frames, int64_t lengthUs, const std::string& destination,
+                  const std::atomic<bool>& cancel, const std::function<void(int64_t)>& progress)
 {
-    // GOP-aligned segments, so each starts a closed GOP of its own.
-    int64_t gop = std::max(1, settings.gopLength);
-    int64_t length = (frames + count - 1) / count;
-    length = (length + gop - 1) / gop * gop;
-    std::vector<Segment> segments;
-    segments.resize(static_cast<size_t>((frames + length - 1) / length));
-    for (size_t i = 0; i < segments.size(); ++i) {
-        segments[i].first = static_cast<int64_t>(i) * length;
-        segments[i].end = std::min(frames, segments[i].first + length);
-    }
-    int threads = std::max(1, settings.threads / static_cast<int>(segments.size()));
-    std::atomic<int64_t> done{0};
-    std::atomic<int> finished{0};
-    struct Closer {
-        std::vector<Segment>& segments;
-        ~Closer()
-        {
-            for (Segment& s : segments) {
-                if (s.worker.joinable())
-                    s.worker.join();
-                if (s.file)
-                    fclose(s.file);
-            }
+    RunPool pool(open, settings, frames, destination, cancel);
+    // The encode's own core runs the first run; every later one is granted.
+    std::atomic<int> granted{0};
+    auto giveBack = [&] {
+        // The worker ending last keeps the encode's own core.
+        int count = granted.load();
+        while (count > 0 && !granted.compare_exchange_weak(count, count - 1)) {
         }
-    } closer{segments};
-    for (Segment& s : segments)
-        s.file = ScratchFile(destination);
-    for (Segment& s : segments)
-        s.worker = std::thread(EncodeSegment, &s, std::cref(open), std::cref(settings), threads, std::cref(cancel),
-                               &done, &finished);
-    while (finished.load() < static_cast<int>(segments.size())) {
+        if (count > 0)
+            cores.back();
+    };
+    int held = 1;
+    const int64_t maxRuns = std::max<int64_t>(1, frames / kMinSegmentFrames);
+    while (held < maxRuns && held < settings.threads && cores.more())
+        ++held;
+    std::vector<int64_t> starts = pool.Plan().StartTogether(held, kMinSegmentFrames / std::max(1, settings.gopLength));
+    for (int i = static_cast<int>(starts.size()); i < held; ++i)
+        cores.back();
+    granted.store(static_cast<int>(starts.size()) - 1);
+    for (int64_t unit : starts)
+        pool.Start(unit, giveBack);
+    while (pool.Running() > 0) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         if (progress)
-            progress(std::min(lengthUs, FrameUs(done.load(), settings.frameRate)) * 95 / 100 / 1000);
+            progress(std::min(lengthUs, FrameUs(pool.FramesDone(), settings.frameRate)) * 95 / 100 / 1000);
+        // Cores other tasks have freed start runs of their own.
+        if (!pool.Stopping() && pool.Running() < settings.threads && pool.Plan().Splittable() && cores.more()) {
+            int64_t unit = pool.Plan().StartLate();
+            if (unit < 0) {
+                cores.back();
+                continue;
+            }
+            granted.fetch_add(1);
+            pool.Start(unit, giveBack);
+        }
     }
-    for (Segment& s : segments)
-        s.worker.join();
-    for (Segment& s : segments) {
-        if (s.error)
-            throw *s.error;
-        if (s.cancelled || cancel.load())
-            throw EncodeCancelled();
-    }
-    for (Segment& s : segments)
-        MuxSegment(muxer, s);
+    pool.JoinAll();
+    pool.MuxAll(muxer);
 }
 
 } // namespace
 
 void EncodeDvdStream(std::unique_ptr<MediaCore::TimelineRenderer> renderer, const RendererFactory& open,
-                     const EncodeSettings& profile, int segments, const std::string& destination,
+                     const EncodeSettings& profile, const CoreGrant& cores, const std::string& destination,
                      const std::atomic<bool>& cancel, const std::function<void(int64_t doneMs)>& progress)
 {
     // An interlaced title stays interlaced, in its source's field order.
@@ -396,16 +504,39 @@ void EncodeDvdStream(std::unique_ptr<MediaCore::TimelineRenderer> renderer, cons
     const int64_t frames =
         std::max<int64_t>(1, av_rescale_rnd(lengthUs, rate.num, int64_t(rate.den) * AV_TIME_BASE, AV_ROUND_NEAR_INF));
     const int64_t totalSamples = FrameSamples(frames, rate);
-    int count = static_cast<int>(std::clamp<int64_t>(frames / kMinSegmentFrames, 1, std::max(1, segments)));
+    // A title too short for two runs is encoded in one pass on every core
+    // the encode can have now.
+    const bool inRuns = frames >= 2 * kMinSegmentFrames;
+    int held = 1;
+    while (!inRuns && held < settings.threads && cores.more())
+        ++held;
+    struct GiveBack {
+        const CoreGrant& cores;
+        int count;
+        ~GiveBack()
+        {
+            for (int i = 0; i < count; ++i)
+                cores.back();
+        }
+    } giveBack{cores, held - 1};
 
     std::string temporary = TemporaryBeside(destination);
     try {
-        VideoEncoder encoder(settings, count > 1 ? 1 : settings.threads);
+        VideoEncoder encoder(settings, held);
         Muxer muxer(temporary, settings, encoder, *renderer, totalSamples);
-        if (count > 1)
-            EncodeInSegments(open, muxer, settings, count, frames, lengthUs, destination, cancel, progress);
-        else
-            EncodeInOne(*renderer, muxer, encoder, settings, frames, lengthUs, cancel, progress);
+        if (inRuns) {
+            EncodeInRuns(open, muxer, settings, cores, frames, lengthUs, destination, cancel, progress);
+        } else {
+            // Pictures from a renderer of their own whose decoder has the
+            // cores too, unless there is only one.
+            std::unique_ptr<MediaCore::TimelineRenderer> pictures;
+            if (held > 1) {
+                pictures = open(held);
+                pictures->SetOutputSize(settings.width, settings.height);
+            }
+            EncodeInOne(pictures ? *pictures : *renderer, muxer, encoder, settings, frames, lengthUs, cancel,
+                        progress);
+        }
         muxer.Finish();
         if (progress)
             progress(lengthUs / 1000);
