@@ -43,11 +43,12 @@ grep -q 'pad="0 0 0 0"' plain.seix || { echo "the clip is not plain on a 4:3 tit
 ffmpeg_settings=(-target pal-dvd -aspect 4:3 -b:v 4808k -maxrate 9000k -bufsize 1835008 -g 15 -bf 2 -flags +cgop
                  -sc_threshold 1000000000 -c:a ac3 -b:a 192k -ar 48000 -ac 2)
 
-# Runs a command; prints "wall cpu" in seconds (cpu = user + system).
+# Runs a command (or function); prints "wall cpu" in seconds (cpu = user +
+# system of everything it ran).
 measure() {
-  local out
-  out=$( { /usr/bin/time -f '%e %U %S' "$@" >/dev/null 2>/dev/null; } 2>&1 | tail -n 1) || { echo "failed: $*" >&2; exit 1; }
-  awk '{ printf "%s %.2f\n", $1, $2 + $3 }' <<<"$out"
+  local TIMEFORMAT='%R %U %S' out
+  out=$( { time "$@" >/dev/null 2>&1; } 2>&1 ) || { echo "failed: $*" >&2; kill -TERM $$; }
+  awk '{ printf "%s %.2f\n", $1, $2 + $3 }' <<<"$(tail -n 1 <<<"$out")"
 }
 
 ffmpeg_one() { ffmpeg -nostdin -loglevel error -y -i "$clip" "${ffmpeg_settings[@]}" "$1"; }

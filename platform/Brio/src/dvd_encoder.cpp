@@ -1,6 +1,7 @@
 #include "dvd_encoder.h"
 
 #include "audio_reader.h"
+#include "disc_picture.h"
 #include "run_plan.h"
 #include "av_util.h"
 #include "base_exception.h"
@@ -17,10 +18,13 @@ extern "C" {
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <sys/stat.h>
@@ -262,9 +266,9 @@ void MuxRun(Muxer& muxer, const Run& run)
 // What the parallel runs of one title share.
 class RunPool {
 public:
-    RunPool(const RendererFactory& open, const EncodeSettings& settings, int64_t frames, const std::string& destination,
-            const std::atomic<bool>& cancel)
-        : open_(open), settings_(settings), frames_(frames), gop_(std::max(1, settings.gopLength)),
+    RunPool(const RendererFactory& open, const EncodeSettings& settings, int perRun, int64_t frames,
+            const std::string& destination, const std::atomic<bool>& cancel)
+        : open_(open), settings_(settings), perRun_(perRun), frames_(frames), gop_(std::max(1, settings.gopLength)),
           plan_((frames + gop_ - 1) / gop_, kMinLateRunFrames / gop_ + 1), destination_(destination), cancel_(cancel)
     {
     }
@@ -334,7 +338,7 @@ private:
     void Work(int64_t unit)
     {
         try {
-            std::unique_ptr<MediaCore::TimelineRenderer> renderer = open_(1);
+            std::unique_ptr<MediaCore::TimelineRenderer> renderer = open_(perRun_);
             renderer->SetOutputSize(settings_.width, settings_.height);
             while (unit >= 0 && !Stopping()) {
                 EncodeRun(*renderer, unit);
@@ -397,6 +401,7 @@ private:
 
     const RendererFactory& open_;
     const EncodeSettings& settings_;
+    const int perRun_;
     const int64_t frames_;
     const int64_t gop_;
     RunPlan plan_;
@@ -425,15 +430,138 @@ std::string TemporaryBeside(const std::string& destination)
     return pattern;
 }
 
+// Pictures rendered on one thread, brought to the disc's size and format
+// by `converters` threads side by side, and handed out in order: a heavy
+// source's decoding and scaling run beside the encoder.
+class PicturePipeline {
+public:
+    PicturePipeline(MediaCore::TimelineRenderer& renderer, const EncodeSettings& settings, int64_t frames,
+                    int converters)
+        : renderer_(renderer), settings_(settings), frames_(frames), ahead_(converters + 2)
+    {
+        threads_.emplace_back([this] { Guard([this] { Render(); }); });
+        for (int i = 0; i < converters; ++i)
+            threads_.emplace_back([this] { Guard([this] { Convert(); }); });
+    }
+    ~PicturePipeline()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            stop_ = true;
+            changed_.notify_all();
+        }
+        for (std::thread& t : threads_)
+            t.join();
+    }
+
+    // Picture `index`, asked for in order from 0.
+    MediaCore::FramePtr Next(int64_t index)
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        changed_.wait(lock, [&] { return error_ || (slots_.count(index) && slots_[index].converted); });
+        if (error_)
+            throw *error_;
+        MediaCore::FramePtr frame = std::move(slots_[index].converted);
+        slots_.erase(index);
+        taken_ = index + 1;
+        changed_.notify_all();
+        return frame;
+    }
+
+private:
+    struct Slot {
+        MediaCore::Picture rendered;
+        MediaCore::FramePtr converted;
+    };
+
+    void Guard(const std::function<void()>& work)
+    {
+        try {
+            work();
+        } catch (const CBaseException& e) {
+            Fail(e);
+        } catch (const std::exception& e) {
+            Fail(CBaseException(KALVO_ERR_STD_EXCEPTION, e.what(), __LINE__, kSource));
+        }
+    }
+    void Fail(const CBaseException& e)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (!error_)
+            error_ = e;
+        stop_ = true;
+        changed_.notify_all();
+    }
+
+    void Render()
+    {
+        for (int64_t i = 0; i < frames_; ++i) {
+            {
+                std::unique_lock<std::mutex> lock(mutex_);
+                changed_.wait(lock, [&] { return stop_ || i - taken_ < ahead_; });
+                if (stop_)
+                    return;
+            }
+            MediaCore::Picture picture = renderer_.VideoAt(FrameUs(i, settings_.frameRate), true);
+            std::lock_guard<std::mutex> lock(mutex_);
+            slots_[i].rendered = std::move(picture);
+            rendered_ = i + 1;
+            changed_.notify_all();
+        }
+    }
+
+    void Convert()
+    {
+        DiscPicture converter(settings_);
+        while (true) {
+            int64_t index;
+            MediaCore::Picture picture;
+            {
+                std::unique_lock<std::mutex> lock(mutex_);
+                changed_.wait(lock, [&] { return stop_ || next_ < rendered_ || next_ >= frames_; });
+                if (stop_ || next_ >= frames_)
+                    return;
+                index = next_++;
+                picture = std::move(slots_[index].rendered);
+            }
+            MediaCore::FramePtr frame = converter.Convert(picture);
+            std::lock_guard<std::mutex> lock(mutex_);
+            slots_[index].converted = std::move(frame);
+            changed_.notify_all();
+        }
+    }
+
+    MediaCore::TimelineRenderer& renderer_;
+    const EncodeSettings& settings_;
+    const int64_t frames_;
+    const int64_t ahead_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::map<int64_t, Slot> slots_;
+    int64_t rendered_ = 0;  // pictures rendered so far
+    int64_t next_ = 0;      // the next to convert
+    int64_t taken_ = 0;     // pictures handed out
+    bool stop_ = false;
+    std::optional<CBaseException> error_;
+    std::vector<std::thread> threads_;
+};
+
+// One pass, through a pipeline when the encode holds more than one core.
 void EncodeInOne(MediaCore::TimelineRenderer& renderer, Muxer& muxer, VideoEncoder& encoder,
-                 const EncodeSettings& settings, int64_t frames, int64_t lengthUs, const std::atomic<bool>& cancel,
-                 const std::function<void(int64_t)>& progress)
+                 const EncodeSettings& settings, int64_t frames, int64_t lengthUs, int cores,
+                 const std::atomic<bool>& cancel, const std::function<void(int64_t)>& progress)
 {
     auto sink = [&](AVPacket* packet) { muxer.WriteVideo(packet, 0); };
+    std::unique_ptr<PicturePipeline> pipeline;
+    if (cores > 1)
+        pipeline = std::make_unique<PicturePipeline>(renderer, settings, frames, std::max(1, cores / 2));
     for (int64_t i = 0; i < frames; ++i) {
         if (cancel.load())
             throw EncodeCancelled();
-        encoder.Encode(renderer.VideoAt(FrameUs(i, settings.frameRate), true), i, sink);
+        if (pipeline)
+            encoder.EncodeConverted(pipeline->Next(i), i, sink);
+        else
+            encoder.Encode(renderer.VideoAt(FrameUs(i, settings.frameRate), true), i, sink);
         if (progress && (i % 12 == 0 || i + 1 == frames))
             progress(std::min(lengthUs, FrameUs(i + 1, settings.frameRate)) / 1000);
     }
@@ -441,29 +569,45 @@ void EncodeInOne(MediaCore::TimelineRenderer& renderer, Muxer& muxer, VideoEncod
 }
 
 // Runs on every core the encode holds, starting more as cores come free.
+// Runs on every core the encode holds, starting more as cores come free.
+// Each run decodes on `perRun` cores (a big source's decoder needs more than
+// one to keep up, and fewer runs hold fewer of its pictures).
 void EncodeInRuns(const RendererFactory& open, Muxer& muxer, const EncodeSettings& settings, const CoreGrant& cores,
-                  int64_t frames, int64_t lengthUs, const std::string& destination,
+                  int perRun, int64_t frames, int64_t lengthUs, const std::string& destination,
                   const std::atomic<bool>& cancel, const std::function<void(int64_t)>& progress)
 {
-    RunPool pool(open, settings, frames, destination, cancel);
-    // The encode's own core runs the first run; every later one is granted.
+    RunPool pool(open, settings, perRun, frames, destination, cancel);
+    // Cores held beyond the encode's own; each run returns its cores as it
+    // ends, but the run ending last keeps the encode's own.
     std::atomic<int> granted{0};
     auto giveBack = [&] {
-        // The worker ending last keeps the encode's own core.
         int count = granted.load();
-        while (count > 0 && !granted.compare_exchange_weak(count, count - 1)) {
+        while (count > 0 && !granted.compare_exchange_weak(count, count - std::min(count, perRun))) {
         }
-        if (count > 0)
+        for (int i = 0; i < std::min(count, perRun); ++i)
             cores.back();
+    };
+    // Asks for `count` cores at once; none are kept unless all are granted.
+    auto take = [&](int count) {
+        int got = 0;
+        while (got < count && cores.more())
+            ++got;
+        if (got == count)
+            return true;
+        for (int i = 0; i < got; ++i)
+            cores.back();
+        return false;
     };
     int held = 1;
     const int64_t maxRuns = std::max<int64_t>(1, frames / kMinSegmentFrames);
-    while (held < maxRuns && held < settings.threads && cores.more())
+    while (held < maxRuns * perRun && held < settings.threads && cores.more())
         ++held;
-    std::vector<int64_t> starts = pool.Plan().StartTogether(held, kMinSegmentFrames / std::max(1, settings.gopLength));
-    for (int i = static_cast<int>(starts.size()); i < held; ++i)
+    std::vector<int64_t> starts =
+        pool.Plan().StartTogether(std::max(1, held / perRun), kMinSegmentFrames / std::max(1, settings.gopLength));
+    const int used = static_cast<int>(starts.size()) * perRun;
+    for (int i = used; i < held; ++i)
         cores.back();
-    granted.store(static_cast<int>(starts.size()) - 1);
+    granted.store(std::max(0, std::min(held, used) - 1));
     for (int64_t unit : starts)
         pool.Start(unit, giveBack);
     while (pool.Running() > 0) {
@@ -471,13 +615,15 @@ void EncodeInRuns(const RendererFactory& open, Muxer& muxer, const EncodeSetting
         if (progress)
             progress(std::min(lengthUs, FrameUs(pool.FramesDone(), settings.frameRate)) * 95 / 100 / 1000);
         // Cores other tasks have freed start runs of their own.
-        if (!pool.Stopping() && pool.Running() < settings.threads && pool.Plan().Splittable() && cores.more()) {
+        if (!pool.Stopping() && (pool.Running() + 1) * perRun <= settings.threads && pool.Plan().Splittable() &&
+            take(perRun)) {
             int64_t unit = pool.Plan().StartLate();
             if (unit < 0) {
-                cores.back();
+                for (int i = 0; i < perRun; ++i)
+                    cores.back();
                 continue;
             }
-            granted.fetch_add(1);
+            granted.fetch_add(perRun);
             pool.Start(unit, giveBack);
         }
     }
@@ -497,6 +643,10 @@ void EncodeDvdStream(std::unique_ptr<MediaCore::TimelineRenderer> renderer, cons
     int64_t lengthUs = renderer->LengthUs();
     if (lengthUs <= 0)
         KALVO_THROW(KALVO_ERR_FAILED, "War: The timeline is empty: nothing to convert", kSource);
+    // Cores per parallel run: one for a source near the disc's size, more
+    // for big ones (about the square root of how many times bigger).
+    const double bigger = double(renderer->Width()) * renderer->Height() / (double(settings.width) * settings.height);
+    const int perRun = static_cast<int>(std::clamp<long>(std::lround(std::sqrt(std::max(1.0, bigger))), 1, 4));
     renderer->SetOutputSize(settings.width, settings.height);
     const AVRational rate = settings.frameRate;
     // To the nearest picture: a stream starting a few ms into its file adds
@@ -525,7 +675,7 @@ void EncodeDvdStream(std::unique_ptr<MediaCore::TimelineRenderer> renderer, cons
         VideoEncoder encoder(settings, held);
         Muxer muxer(temporary, settings, encoder, *renderer, totalSamples);
         if (inRuns) {
-            EncodeInRuns(open, muxer, settings, cores, frames, lengthUs, destination, cancel, progress);
+            EncodeInRuns(open, muxer, settings, cores, perRun, frames, lengthUs, destination, cancel, progress);
         } else {
             // Pictures from a renderer of their own whose decoder has the
             // cores too, unless there is only one.
@@ -534,8 +684,8 @@ void EncodeDvdStream(std::unique_ptr<MediaCore::TimelineRenderer> renderer, cons
                 pictures = open(held);
                 pictures->SetOutputSize(settings.width, settings.height);
             }
-            EncodeInOne(pictures ? *pictures : *renderer, muxer, encoder, settings, frames, lengthUs, cancel,
-                        progress);
+            EncodeInOne(pictures ? *pictures : *renderer, muxer, encoder, settings, frames, lengthUs, held,
+                        cancel, progress);
         }
         muxer.Finish();
         if (progress)
