@@ -229,6 +229,19 @@ struct PacketHeader {
     int32_t size;
 };
 
+// Runs `work` on a worker thread; what it threw, for the thread waiting on it.
+std::optional<CBaseException> Caught(const std::function<void()>& work)
+{
+    try {
+        work();
+    } catch (const CBaseException& e) {
+        return e;
+    } catch (const std::exception& e) {
+        return CBaseException(KALVO_ERR_STD_EXCEPTION, e.what(), __LINE__, kSource);
+    }
+    return std::nullopt;
+}
+
 // One run's pictures: frames [first, end), encoded by one encoder into a
 // scratch file of packets, time stamps in frames from the title's start.
 struct Run {
@@ -337,18 +350,16 @@ private:
 
     void Work(int64_t unit)
     {
-        try {
+        std::optional<CBaseException> error = Caught([&] {
             std::unique_ptr<MediaCore::TimelineRenderer> renderer = open_(perRun_);
             renderer->SetOutputSize(settings_.width, settings_.height);
             while (unit >= 0 && !Stopping()) {
                 EncodeRun(*renderer, unit);
                 unit = plan_.StartLate();
             }
-        } catch (const CBaseException& e) {
-            Fail(e);
-        } catch (const std::exception& e) {
-            Fail(CBaseException(KALVO_ERR_STD_EXCEPTION, e.what(), __LINE__, kSource));
-        }
+        });
+        if (error)
+            Fail(*error);
     }
 
     void Fail(const CBaseException& e)
@@ -476,13 +487,8 @@ private:
 
     void Guard(const std::function<void()>& work)
     {
-        try {
-            work();
-        } catch (const CBaseException& e) {
-            Fail(e);
-        } catch (const std::exception& e) {
-            Fail(CBaseException(KALVO_ERR_STD_EXCEPTION, e.what(), __LINE__, kSource));
-        }
+        if (std::optional<CBaseException> error = Caught(work))
+            Fail(*error);
     }
     void Fail(const CBaseException& e)
     {
@@ -553,8 +559,10 @@ void EncodeInOne(MediaCore::TimelineRenderer& renderer, Muxer& muxer, VideoEncod
 {
     auto sink = [&](AVPacket* packet) { muxer.WriteVideo(packet, 0); };
     std::unique_ptr<PicturePipeline> pipeline;
+    // Half the cores convert (the decoder and the encoder have threads of
+    // their own); at most three, as each holds a source picture.
     if (cores > 1)
-        pipeline = std::make_unique<PicturePipeline>(renderer, settings, frames, std::max(1, cores / 2));
+        pipeline = std::make_unique<PicturePipeline>(renderer, settings, frames, std::clamp(cores / 2, 1, 3));
     for (int64_t i = 0; i < frames; ++i) {
         if (cancel.load())
             throw EncodeCancelled();

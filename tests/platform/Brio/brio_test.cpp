@@ -103,6 +103,21 @@ std::string PictureTypes(const std::string& mpg, size_t longest)
     return types;
 }
 
+// A timeline over a clip at the disc's own size, so the pictures are
+// compared with the source without a scaler's differences. MP4 starts
+// pictures and sound both at 0 s, so picture n is source picture n.
+std::string DiscSizedTimeline(const std::string& name, double seconds, std::string* clip)
+{
+    ClipSpec spec;
+    spec.width = 720;
+    spec.height = 576;
+    spec.seconds = seconds;
+    *clip = MakeClip(Folder() + "/" + name + ".mp4", spec);
+    std::string path = Folder() + "/" + name + ".seix";
+    MediaCore::SaveSeixFile(MediaCore::OneClipTimeline(*clip), path);
+    return path;
+}
+
 // Y PSNR of each picture of `mpg` against `source`, which has the same size.
 std::vector<double> PicturePsnr(const std::string& mpg, const std::string& source)
 {
@@ -295,16 +310,8 @@ TEST(Brio, CancelLeavesNoFile)
 
 TEST(Brio, LongTitleIsEncodedInParallelSegmentsAndJoined)
 {
-    ClipSpec spec;
-    // At the disc's own size, so the pictures are compared with the source
-    // without a scaler's differences.
-    spec.width = 720;
-    spec.height = 576;
-    spec.seconds = 12;
-    // MP4 starts pictures and sound both at 0 s, so picture n is source picture n.
-    std::string clip = MakeClip(Folder() + "/long.mp4", spec);
-    std::string seix = Folder() + "/long.seix";
-    MediaCore::SaveSeixFile(MediaCore::OneClipTimeline(clip), seix);
+    std::string clip;
+    std::string seix = DiscSizedTimeline("long", 12, &clip);
     ProfilePtr profile = LoadProfile("PAL.xml");
     ConverterPtr c(CreateAVConverter(nullptr));
     std::string out = Folder() + "/long.mpg";
@@ -334,13 +341,8 @@ TEST(Brio, LongTitleIsEncodedInParallelSegmentsAndJoined)
 // cores, the title comes out whole, on one clock, with no dip at any join.
 TEST(Brio, FreedCoresJoinARunningTitleSeamlessly)
 {
-    ClipSpec spec;
-    spec.width = 720;
-    spec.height = 576;
-    spec.seconds = 24;
-    std::string clip = MakeClip(Folder() + "/split.mp4", spec);
-    std::string seix = Folder() + "/split.seix";
-    MediaCore::SaveSeixFile(MediaCore::OneClipTimeline(clip), seix);
+    std::string clip;
+    std::string seix = DiscSizedTimeline("split", 24, &clip);
     ClipSpec shortSpec;
     shortSpec.seconds = 1;
     std::string small = ClipTimeline("split-short", shortSpec);
