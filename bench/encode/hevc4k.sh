@@ -25,7 +25,7 @@ repeat=${4:-3}
 seix="$build/bin/seix"
 profile="$build/bin/Profile/PAL.xml"
 [ -x "$seix" ] || { echo "no $seix: build first" >&2; exit 1; }
-if ! ffmpeg -hide_banner -encoders 2>/dev/null | grep -q libx265; then
+if ! grep -q libx265 <<<"$(ffmpeg -hide_banner -encoders 2>/dev/null)"; then
   echo "this ffmpeg has no libx265: the 4K HEVC source cannot be made" >&2
   exit 1
 fi
@@ -47,10 +47,11 @@ ffmpeg_settings=(-target pal-dvd -aspect 4:3 -b:v 4808k -maxrate 9000k -bufsize 
 
 # Prints "wall maxrss_kb" of a command.
 measure() {
-  local out
-  out=$( { /usr/bin/time -f '%e %M' "$@" >/dev/null 2>/dev/null; } 2>&1 | tail -n 1 ) || true
-  [[ "$out" =~ ^[0-9.]+\ [0-9]+$ ]] || { echo "failed: $*" >&2; kill -TERM $$; }
-  echo "$out"
+  local times
+  times=$(mktemp)
+  /usr/bin/time -o "$times" -f '%e %M' "$@" >/dev/null 2>&1 || { echo "failed: $*" >&2; rm -f "$times"; kill -TERM $$; }
+  tail -n 1 "$times"
+  rm -f "$times"
 }
 
 declare -A best mem
