@@ -51,8 +51,7 @@ void CKMChapterPictureJob::Run(IAVManager* manager, const std::atomic<bool>* can
         const QString timelinePath = folder_.filePath("title.seix");
         {
             CKMTimelineBuilder builder(manager, timelinePath);
-            ISimpleEditTimeLine* timeline = builder.Timeline();
-            if (!timeline)
+            if (!builder.Timeline())
                 KALVO_THROW(KALVO_ERR_BAD_POINTER, "Bad pointer", kSource);
             for (size_t i = 0; i < sourceTimelines_.size(); ++i) {
                 const QString path = folder_.filePath(QString("source%1.seix").arg(i));
@@ -60,13 +59,7 @@ void CKMChapterPictureJob::Run(IAVManager* manager, const std::atomic<bool>* can
                 if (!file.open(QIODevice::WriteOnly) || file.write(sourceTimelines_[i]) != sourceTimelines_[i].size())
                     KALVO_THROW(KALVO_ERR_BAD_POINTER, "Bad pointer", kSource);
                 file.close();
-                const std::string source = path.toUtf8().toStdString();
-                KMClipDescriptor clip{};
-                clip.source = source.c_str();
-                clip.importer = "SimpleEditImporter";
-                clip.startMs = 0;
-                clip.endMs = -1;
-                timeline->AddClip(-1, &clip);
+                builder.AddTimeline(path);
             }
             if (!builder.Save())
                 KALVO_THROW(KALVO_ERR_BAD_POINTER, "Bad pointer", kSource);

@@ -340,20 +340,12 @@ bool CKMTitleItem::BuildTimeline()
         return false;
     CKMTimelineBuilder builder(manager_, timeline_.Path());
     UpdateDuration();
-    ISimpleEditTimeLine* timeline = builder.Timeline();
-    if (!timeline)
+    if (!builder.Timeline())
         return false;
     if (!current_.load() && !sources_.empty())
         current_.store(sources_.front());
-    for (const QString& path : BuildSourceTimelines()) {
-        std::string source = path.toUtf8().toStdString();
-        KMClipDescriptor clip{};
-        clip.source = source.c_str();
-        clip.importer = "SimpleEditImporter";
-        clip.startMs = 0;
-        clip.endMs = -1;
-        timeline->AddClip(-1, &clip);
-    }
+    for (const QString& path : BuildSourceTimelines())
+        builder.AddTimeline(path);
     builder.Save();
     return true;
 }

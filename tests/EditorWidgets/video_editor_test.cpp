@@ -175,6 +175,9 @@ private:
     void Pause();
     // A 100 ms timer keeps firing while the editor works: the window is not frozen.
     void ExpectResponsive();
+    // Turns the picture watermark on with `picture` in a 200 x 150 box at
+    // (800, 500) and waits for it in the output.
+    void PictureWatermarkInItsBox(const QString& picture);
     // Plays the item in a fresh editor set up by `setup` for a while and
     // returns the recorded sound's RMS (and its frequency by zero crossings).
     double RecordedRms(const std::function<void(VKMVideoEditorDlg*)>& setup, double* frequency);
@@ -624,11 +627,17 @@ void VideoEditorTest::watermarksKeepTheirOpacityAndShow()
         10000);
 
     // Picture watermark: the browse answer goes in through the path box.
+    PictureWatermarkInItsBox(logo_);
+}
+
+void VideoEditorTest::PictureWatermarkInItsBox(const QString& picture)
+{
+    IKMVideoEditInfo* edit = editor_->GetEditedItem();
     editor_->tabs()->setCurrentIndex(3);
     Find<QCheckBox>("cbxImgWatermarkEnable")->click();
-    responder_->files = QStringList{logo_};
+    responder_->files = QStringList{picture};
     QTest::mouseClick(Find<QPushButton>("btnImgWatermarkBrowse"), Qt::LeftButton);
-    QCOMPARE(edit->GetPicWatermarkPath(), logo_);
+    QCOMPARE(edit->GetPicWatermarkPath(), picture);
     TypeInto(Find<QSpinBox>("edtImgWatermarkLeftShow"), "800");
     TypeInto(Find<QSpinBox>("edtImgWatermarkTopShow"), "500");
     TypeInto(Find<QSpinBox>("edtImgWatermarkWidthShow"), "200");
@@ -636,6 +645,7 @@ void VideoEditorTest::watermarksKeepTheirOpacityAndShow()
     Find<QSpinBox>("edtImgWatermarkHeightShow")->clearFocus();
     QCOMPARE(edit->GetPicWatermarkX(), int16_t(800));
     QCOMPARE(edit->GetPicWatermarkHeight(), uint16_t(150));
+    // The magenta picture, scaled into its box, in the output.
     QTRY_VERIFY_WITH_TIMEOUT(
         [&] {
             const QImage out = Surface(editor_->effectPlayer());
@@ -644,7 +654,7 @@ void VideoEditorTest::watermarksKeepTheirOpacityAndShow()
             const QRgb c = out.pixel(int(r.left + 900 * s), int(r.top + 575 * s));
             return qRed(c) > 200 && qGreen(c) < 60 && qBlue(c) > 200;
         }(),
-        10000);
+        30000);
 }
 
 void VideoEditorTest::resetsRestoreTheDefaults()
@@ -962,28 +972,9 @@ void VideoEditorTest::hugeWatermarkPictureShowsInItsBox()
     }
     CKMVideoItem copy(*item_);
     OpenEditor();
-    IKMVideoEditInfo* edit = editor_->GetEditedItem();
-    editor_->tabs()->setCurrentIndex(3);
-    Find<QCheckBox>("cbxImgWatermarkEnable")->click();
-    responder_->files = QStringList{huge};
-    QTest::mouseClick(Find<QPushButton>("btnImgWatermarkBrowse"), Qt::LeftButton);
-    QCOMPARE(edit->GetPicWatermarkPath(), huge);
-    TypeInto(Find<QSpinBox>("edtImgWatermarkLeftShow"), "800");
-    TypeInto(Find<QSpinBox>("edtImgWatermarkTopShow"), "500");
-    TypeInto(Find<QSpinBox>("edtImgWatermarkWidthShow"), "200");
-    TypeInto(Find<QSpinBox>("edtImgWatermarkHeightShow"), "150");
-    Find<QSpinBox>("edtImgWatermarkHeightShow")->clearFocus();
+    PictureWatermarkInItsBox(huge);
+    // Playing on, and the window answers.
     ExpectResponsive();
-    // Scaled into its box in the output, and playing on.
-    QTRY_VERIFY_WITH_TIMEOUT(
-        [&] {
-            const QImage out = Surface(editor_->effectPlayer());
-            const rect_t r = editor_->effectPlayer()->GetResultRectF();
-            const double s = (r.right - r.left) / 1280.0;
-            const QRgb c = out.pixel(int(r.left + 900 * s), int(r.top + 575 * s));
-            return qRed(c) > 200 && qGreen(c) < 60 && qBlue(c) > 200;
-        }(),
-        30000);
     const qint64 at = editor_->framePlayer()->GetPositionMs();
     QTRY_VERIFY_WITH_TIMEOUT(editor_->framePlayer()->GetPositionMs() != at, 10000);
     QTest::mouseClick(editor_->findChild<QDialogButtonBox*>("btnBoxFinish")->button(QDialogButtonBox::Cancel),
