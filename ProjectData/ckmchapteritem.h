@@ -24,6 +24,11 @@ public:
     QString GetTimelinePath() const { return timeline_.Path(); }
     void SetThumbnailFile(const QString& path);
     void CopyThumbnailFrom(const QString& path);
+    // Copies only when the file is another one, or was written again, since
+    // the last copy: a title of many sources recopies nothing unchanged.
+    void FollowThumbnail(const QString& path);
+    // The next FollowThumbnail copies whatever it is given.
+    void ForgetThumbnailSource() { copiedFrom_.clear(); }
     // What the chapter's saved timeline was built from; the title does not
     // write an unchanged one again.
     const QString& BuiltKey() const { return builtKey_; }
@@ -35,6 +40,8 @@ private:
     QString name_;
     CKMItemTempFile timeline_{".seix"};
     QString builtKey_;
+    // The file the thumbnail was last copied from, with its size and time.
+    QString copiedFrom_;
 };
 
 typedef std::vector<CKMChapterItem*> CKMChapterItemList_t;

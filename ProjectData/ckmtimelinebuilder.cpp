@@ -23,6 +23,19 @@ CKMTimelineBuilder::~CKMTimelineBuilder()
     KMReleaseInterface(importer_);
 }
 
+void CKMTimelineBuilder::AddTimeline(const QString& seixPath)
+{
+    if (!timeline_)
+        return;
+    const std::string source = seixPath.toUtf8().toStdString();
+    KMClipDescriptor clip{};
+    clip.source = source.c_str();
+    clip.importer = "SimpleEditImporter";
+    clip.startMs = 0;
+    clip.endMs = -1;
+    timeline_->AddClip(-1, &clip);
+}
+
 bool CKMTimelineBuilder::Save()
 {
     return timeline_ && timeline_->Save(path_.toUtf8().constData());

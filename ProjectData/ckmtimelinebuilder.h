@@ -16,6 +16,8 @@ public:
 
     // Null when the manager gave no timeline.
     ISimpleEditTimeLine* Timeline() const { return timeline_; }
+    // Appends a whole ".seix" as the next clip.
+    void AddTimeline(const QString& seixPath);
     // Writes the timeline to the path given at construction.
     bool Save();
 

@@ -2,6 +2,7 @@
 
 #include "base_exception.h"
 #include "ckmavbasegrappic.h"
+#include "ckmchapterpicturejob.h"
 #include "ckmpicgroupitem.h"
 #include "ckmtimelinebuilder.h"
 #include "ckmvideoitem.h"
@@ -22,6 +23,7 @@ struct SourceReleaser {
     void operator()(IAVSource* s) const { s->Release(); }
 };
 using SourcePtr = std::unique_ptr<IAVSource, SourceReleaser>;
+std::atomic<uint64_t> gRevisions{0};
 } // namespace
 
 bool CKMOnSourceItemChanged::OnItemChanged(uint32_t, int32_t index, uint32_t)
@@ -31,7 +33,15 @@ bool CKMOnSourceItemChanged::OnItemChanged(uint32_t, int32_t index, uint32_t)
     return true;
 }
 
-CKMTitleItem::CKMTitleItem() : callback_(std::make_unique<CKMOnSourceItemChanged>(this)) {}
+CKMTitleItem::CKMTitleItem() : callback_(std::make_unique<CKMOnSourceItemChanged>(this))
+{
+    Touch();
+}
+
+void CKMTitleItem::Touch()
+{
+    revision_ = ++gRevisions;
+}
 
 CKMTitleItem::CKMTitleItem(const CKMTitleItem& o)
     : IKMPlaySourceItem(), IKMSourceItem(), IKMFrameZoomInfo(), callback_(std::make_unique<CKMOnSourceItemChanged>(this))
@@ -59,6 +69,7 @@ CKMTitleItem::CKMTitleItem(const CKMTitleItem& o)
         chapters_.push_back(new CKMChapterItem(*c));
     chapterNumber_ = o.chapterNumber_;
     current_.store(sources_.empty() ? nullptr : sources_.front());
+    Touch();
 }
 
 CKMTitleItem::~CKMTitleItem()
@@ -201,6 +212,7 @@ CKMPicGroupItem* CKMTitleItem::GetLastPicGroup()
 
 void CKMTitleItem::AfterSourcesChanged(bool renewThumbnail, bool rebuild)
 {
+    Touch();
     UpdateDuration();
     ApplyChapterMode();
     if (!current_.load() && !sources_.empty())
@@ -302,47 +314,47 @@ bool CKMTitleItem::RemoveSource(IKMSourceItem* item)
     return true;
 }
 
-bool CKMTitleItem::BuildTimeline()
+std::vector<QString> CKMTitleItem::BuildSourceTimelines()
 {
-    if (!manager_)
-        return false;
-    CKMTimelineBuilder builder(manager_, timeline_.Path());
-    UpdateDuration();
-    ISimpleEditTimeLine* timeline = builder.Timeline();
-    if (!timeline)
-        return false;
-    if (!current_.load() && !sources_.empty())
-        current_.store(sources_.front());
+    std::vector<QString> paths;
     for (IKMSourceItem* s : sources_) {
-        QString path;
         if (auto* group = dynamic_cast<CKMPicGroupItem*>(s)) {
             group->SetAVManager(manager_);
             group->BuildTimeline(mode_ == 1 && wide_ == 1);
-            path = group->GetTimelinePath();
+            paths.push_back(group->GetTimelinePath());
         } else if (auto* video = dynamic_cast<CKMVideoItem*>(s)) {
             video->SetAVManager(manager_);
             if (mode_ == 0)
                 video->BuildTimeline(false, false);
             else if (mode_ == 1)
                 video->BuildTimeline(true, wide_ == 1);
-            path = video->GetTimelinePath();
-        } else {
-            continue;
+            paths.push_back(video->GetTimelinePath());
         }
-        std::string source = path.toUtf8().toStdString();
-        KMClipDescriptor clip{};
-        clip.source = source.c_str();
-        clip.importer = "SimpleEditImporter";
-        clip.startMs = 0;
-        clip.endMs = -1;
-        timeline->AddClip(-1, &clip);
     }
+    return paths;
+}
+
+bool CKMTitleItem::BuildTimeline()
+{
+    if (!manager_)
+        return false;
+    CKMTimelineBuilder builder(manager_, timeline_.Path());
+    UpdateDuration();
+    if (!builder.Timeline())
+        return false;
+    if (!current_.load() && !sources_.empty())
+        current_.store(sources_.front());
+    for (const QString& path : BuildSourceTimelines())
+        builder.AddTimeline(path);
     builder.Save();
     return true;
 }
 
 void CKMTitleItem::RegenerateChapters()
 {
+    // The sources' pictures were made again: every chapter copies its own anew.
+    for (CKMChapterItem* c : chapters_)
+        c->ForgetThumbnailSource();
     UpdateDuration();
     ApplyChapterMode();
     BuildTimeline();
@@ -353,6 +365,7 @@ void CKMTitleItem::RegenerateChapters()
 
 void CKMTitleItem::ClearChapters()
 {
+    Touch();
     for (CKMChapterItem* c : chapters_)
         delete c;
     chapters_.clear();
@@ -373,6 +386,7 @@ CBaseTime CKMTitleItem::StartOfSource(int32_t position)
 
 void CKMTitleItem::ResizeChapters(size_t count)
 {
+    Touch();
     while (chapters_.size() > count) {
         delete chapters_.back();
         chapters_.pop_back();
@@ -388,7 +402,7 @@ void CKMTitleItem::MakeChaptersPerSource()
     for (size_t p = 0; p < sources_.size(); ++p) {
         CKMChapterItem* chapter = chapters_[p];
         chapter->SetStartTime(StartOfSource(static_cast<int32_t>(p)));
-        chapter->CopyThumbnailFrom(sources_[p]->GetThumbnailPath());
+        chapter->FollowThumbnail(sources_[p]->GetThumbnailPath());
         chapter->SetName("Chapter" + QString::number(chapterNumber_++));
     }
     BuildChapterTimelines();
@@ -400,6 +414,8 @@ void CKMTitleItem::MakeChaptersEvery(double interval, int32_t n)
     double t = 0.0;
     for (int32_t k = 1; k <= n; ++k) {
         CKMChapterItem* chapter = chapters_[k - 1];
+        // Its picture is grabbed from the title, not copied from a source.
+        chapter->ForgetThumbnailSource();
         chapter->SetStartTime(t);
         chapter->SetName("Chapter" + QString::number(k));
         ++chapterNumber_;
@@ -464,6 +480,7 @@ void CKMTitleItem::AddChapter(CKMChapterItem* chapter)
             break;
         }
     chapters_.insert(at, chapter);
+    Touch();
     RenumberChapters();
     BuildChapterTimelines();
 }
@@ -525,38 +542,8 @@ void CKMTitleItem::BuildChapterTimelines()
 
 void CKMTitleItem::RefreshChapters()
 {
-    if (chapterMode_ == 0 || chapters_.empty())
-        return;
-    struct PlaySourceReleaser {
-        void operator()(IAVPlaySource* p) const { p->Release(); }
-    };
-    try {
-        if (!manager_)
-            KALVO_THROW(KALVO_ERR_BAD_POINTER, "Bad pointer", kSource);
-        SourcePtr importer(manager_->CreateImporter("SimpleEditImporter"));
-        if (!importer)
-            KALVO_THROW(KALVO_ERR_BAD_POINTER, "Bad pointer", kSource);
-        chapters_[0]->CopyThumbnailFrom(thumbnail_.Path());
-        std::unique_ptr<IAVPlaySource, PlaySourceReleaser> play;
-        for (size_t i = 1; i < chapters_.size(); ++i) {
-            try {
-                if (!play) {
-                    BuildTimeline();
-                    if (!importer->Open(timeline_.Path().toUtf8().constData()))
-                        KALVO_THROW(KALVO_ERR_BAD_POINTER, "Bad pointer", kSource);
-                    play.reset(importer->CreatePlaySource(0, 0, -1));
-                    if (!play)
-                        KALVO_THROW(KALVO_ERR_BAD_POINTER, "Bad pointer", kSource);
-                }
-                CKMAVBaseGrapPic grabber(play.get(), false);
-                // Both steps report their own failure: a chapter keeps its
-                // old picture rather than a half-written one.
-                if (!grabber.GrabFrame(chapters_[i]->GetStartTime().GetMilliseconds()) ||
-                    !grabber.SaveImage(chapters_[i]->GetThumbnailPath().toUtf8().constData(), 5, 640, 480))
-                    KALVO_THROW_PENDING_OR(KALVO_ERR_BAD_POINTER, "Bad pointer", kSource);
-            }
-            KALVO_CATCH_ALL(kSource)
-        }
+    if (std::unique_ptr<CKMChapterPictureJob> job = CKMChapterPictureJob::Take(this)) {
+        job->Run(manager_);
+        job->ApplyTo(this);
     }
-    KALVO_CATCH_ALL(kSource)
 }

@@ -88,10 +88,25 @@ public:
     void SetCurrentSource(IKMSourceItem* item) { current_.store(item); }
     void UpdateDuration();
     void UpdateThumbnail();
-    void SetChapterMode(int32_t mode) { chapterMode_ = mode; }
+    void SetChapterMode(int32_t mode)
+    {
+        if (mode != chapterMode_)
+            Touch();
+        chapterMode_ = mode;
+    }
     int32_t GetChapterMode() const { return chapterMode_; }
-    void SetChapterInterval(const CBaseTime& interval) { chapterInterval_ = interval; }
-    void SetChapterCount(int32_t count) { chapterCount_ = count; }
+    void SetChapterInterval(const CBaseTime& interval)
+    {
+        if (interval != chapterInterval_)
+            Touch();
+        chapterInterval_ = interval;
+    }
+    void SetChapterCount(int32_t count)
+    {
+        if (count != chapterCount_)
+            Touch();
+        chapterCount_ = count;
+    }
 
     // Chapters.
     void ClearChapters();
@@ -106,9 +121,17 @@ public:
     CKMChapterItemList_t GetChapterList() const { return chapters_; }
     CKMChapterItem* FindChapterByName(const QString& name);
     void BuildChapterTimelines();
+    // Grabs the chapter pictures here and now (CKMChapterPictureJob runs the
+    // same work on another thread).
     void RefreshChapters();
+    // Builds every source's timeline; their paths in play order.
+    std::vector<QString> BuildSourceTimelines();
+    // Changes with every change to the sources, the chapters or how they are
+    // made; never the same for two titles, even at one address.
+    uint64_t GetRevision() const { return revision_; }
 
 private:
+    void Touch();
     // Mode 0: the current source's size; mode 1: the composed picture's.
     uint32_t SizeOf(uint32_t (IKMDataItem::*size)(), uint32_t composed);
     CBaseTime StartOfSource(int32_t position);
@@ -138,4 +161,5 @@ private:
     int32_t chapterMode_ = 0;
     CBaseTime chapterInterval_ = 60.0;
     int32_t chapterCount_ = 3;
+    uint64_t revision_ = 0;
 };

@@ -1,6 +1,7 @@
 #include "ckmmediasrcmgr.h"
 
 #include "base_exception.h"
+#include "ckmchapterpicturejob.h"
 #include "ckmmediasrcimporter.h"
 #include "ckmpicgroupitem.h"
 #include "ckmpicitem.h"
@@ -86,10 +87,15 @@ void DeleteMetaItem(IKMSourceMetaItem* item)
 CKMMediaSrcMgr::CKMMediaSrcMgr(QObject* parent) : QObject(parent)
 {
     KMRegisterMetaTypes();
+    chapterPool_.setMaxThreadCount(1);
 }
 
 CKMMediaSrcMgr::~CKMMediaSrcMgr()
 {
+    // A running job stops after its current picture; its result is dropped
+    // with this object's posted calls.
+    stopping_.store(true);
+    chapterPool_.waitForDone();
     for (CKMMediaSrcImporter* importer : importers_)
         importer->Cancel();
     DeleteImporters();
@@ -270,7 +276,7 @@ void CKMMediaSrcMgr::EndImport(bool cancelled, bool allImported)
         {
             ProjectLock lock(this);
             if (lock.Held() && target_ && project_ && project_->IndexOfTitle(target_) >= 0)
-                target_->RefreshChapters();
+                RefreshChaptersLater(target_);
             DeleteImporters();
         }
         if (cancelled)
@@ -279,6 +285,31 @@ void CKMMediaSrcMgr::EndImport(bool cancelled, bool allImported)
             emit signal_OnAllFilesImportFinished(allImported);
     }
     KALVO_CATCH_ALL(kSource)
+}
+
+void CKMMediaSrcMgr::RefreshChaptersLater(CKMTitleItem* title)
+{
+    std::shared_ptr<CKMChapterPictureJob> job(CKMChapterPictureJob::Take(title));
+    if (!job)
+        return;
+    ++chapterJobs_;
+    IAVManager* media = manager_;
+    chapterPool_.start([this, job, media] {
+        job->Run(media, &stopping_);
+        QMetaObject::invokeMethod(
+            this,
+            [this, job] {
+                --chapterJobs_;
+                ProjectLock lock(this);
+                auto* title = const_cast<CKMTitleItem*>(job->Title());
+                // The title may have been deleted (its address even reused)
+                // or changed while the pictures were made: then they are stale.
+                if (!lock.Held() || !project_ || project_->IndexOfTitle(title) < 0 || !job->ApplyTo(title))
+                    return;
+                emit signal_TitleChapterChanged(title->GetName());
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 // ---- Titles -------------------------------------------------------------------

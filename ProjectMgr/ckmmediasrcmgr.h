@@ -13,6 +13,7 @@
 #include <QMutex>
 #include <QObject>
 #include <QStringList>
+#include <QThreadPool>
 
 #include <atomic>
 #include <vector>
@@ -35,6 +36,8 @@ public:
     void SetBlackBG16x9Path(const QString& path) { black16x9_ = path; }
     // True while an import has not reported its end.
     bool IsImporting() const { return !importers_.empty(); }
+    // True while chapter pictures are being made on the worker thread.
+    bool IsMakingChapterPictures() const { return chapterJobs_.load() > 0; }
 
 signals:
     void signal_InitFailed();
@@ -86,6 +89,9 @@ private:
     void ReportChange();
     void EndImport(bool cancelled, bool allImported);
     void DeleteImporters();
+    // Makes the title's chapter pictures on the worker thread; they are
+    // handed over on this thread, if the title is still there unchanged.
+    void RefreshChaptersLater(CKMTitleItem* title);
     void AddToTarget(IKMSourceMetaItem* item);
     CKMTitleItem* TitleOf(IKMSourceItem* item);
 
@@ -106,4 +112,8 @@ private:
     std::atomic<void*> lockOwner_{nullptr};
     QStringList refusedSuffixes_;
     bool picturesEnabled_ = true;
+    // One thread grabs chapter pictures, one title after another.
+    QThreadPool chapterPool_;
+    std::atomic<int> chapterJobs_{0};
+    std::atomic<bool> stopping_{false};
 };

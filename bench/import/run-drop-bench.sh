@@ -8,6 +8,8 @@
 # Goals: drop time / by-hand time <= 1.0; the longest stall of the GUI
 # thread, seen by a 10 ms timer, below 100 ms; about one thumbnail decode
 # per row (refreshes do not decode unchanged thumbnails again).
+# CHAPTER_MODE=2 makes three chapters per title by count, so the end of the
+# import grabs chapter pictures too (default 0: a chapter per source).
 # Not run in CI.
 #
 # usage: bench/import/run-drop-bench.sh [BUILD_DIR] [WORK_DIR] [COUNT]
@@ -40,7 +42,7 @@ for i in $(seq -w 1 "$pictures"); do [ -f "$work/files/pic-$i.png" ] || cp "$wor
 
 now() { date +%s.%N; }
 start=$(now)
-result=$("$program" "$work/files")
+result=$(DROP_BENCH_CHAPTER_MODE=${CHAPTER_MODE:-0} "$program" "$work/files")
 end=$(now)
 ours=$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.2f", b - a }')
 
@@ -53,6 +55,6 @@ end=$(now)
 theirs=$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.2f", b - a }')
 
 echo "$result"
-echo "cores=$(nproc) files=$count drop=${ours}s by-hand=${theirs}s ratio=$(ratio "$ours" "$theirs") (goal <= 1.0)"
+echo "cores=$(nproc) files=$count chapter_mode=${CHAPTER_MODE:-0} drop=${ours}s by-hand=${theirs}s ratio=$(ratio "$ours" "$theirs") (goal <= 1.0)"
 stall=$(sed -n 's/.*gui_stall_ms=\([0-9]*\).*/\1/p' <<< "$result")
 echo "longest GUI stall=${stall} ms (goal < 100)"

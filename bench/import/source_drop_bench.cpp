@@ -3,6 +3,8 @@
 // shows its thumbnail. Reports the wall time, the longest stall of the GUI
 // thread seen by a 10 ms timer, and how many thumbnail files the rows
 // decoded (a refresh must not decode an unchanged thumbnail again).
+// DROP_BENCH_CHAPTER_MODE picks how chapters are made (0 per source, as the
+// program starts; 2 by count, which grabs chapter pictures at the end).
 #include "VKMSourceDataItemWidget.h"
 #include "VKMSourceDataWidget.h"
 #include "VKMSourceDataWidgetItem.h"
@@ -47,6 +49,7 @@ int main(int argc, char** argv)
     {
         CKMProjectData project;
         project.SetAVManager(media);
+        project.SetChapterMode(qEnvironmentVariableIntValue("DROP_BENCH_CHAPTER_MODE"));
         CKMMediaSrcMgr manager;
         manager.SetProjectData(&project);
         manager.SetAVManager(media);
@@ -90,11 +93,12 @@ int main(int argc, char** argv)
         bool ended = false;
         QObject::connect(&manager, &CKMMediaSrcMgr::signal_OnSingleFileImportFailed, [&] { ++failures; });
         QObject::connect(&manager, &CKMMediaSrcMgr::signal_OnAllFilesImportFinished, [&] { ended = true; });
-        // Done when the import ended and every source row shows a thumbnail.
+        // Done when the import ended, every source row shows a thumbnail and
+        // the chapter pictures are in.
         QTimer check;
         check.setInterval(20);
         QObject::connect(&check, &QTimer::timeout, [&] {
-            if (!ended)
+            if (!ended || manager.IsMakingChapterPictures())
                 return;
             for (VKMSourceDataWidgetItem* title : list->treeWidget()->titleItems())
                 for (VKMSourceDataWidgetItem* row : title->childItems())

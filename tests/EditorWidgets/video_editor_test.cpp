@@ -5,6 +5,7 @@
 #include "RecordingResponder.h"
 #include "VKMVideoEditorDlg.h"
 #include "VKMVideoTrimBar.h"
+#include "base_exception.h"
 #include "ckmavbasegrappic.h"
 #include "ckmvideoitem.h"
 #include "dravik.h"
@@ -155,6 +156,9 @@ private slots:
     void resetsRestoreTheDefaults();
     void cancelLeavesTheItemAsItWas();
     void okHandsTheEditedClone();
+    void badVideosLeaveTheEditorWorking_data();
+    void badVideosLeaveTheEditorWorking();
+    void hugeWatermarkPictureShowsInItsBox();
     void screenshots();
 
 private:
@@ -169,6 +173,11 @@ private:
     }
     void OpenEditor();
     void Pause();
+    // A 100 ms timer keeps firing while the editor works: the window is not frozen.
+    void ExpectResponsive();
+    // Turns the picture watermark on with `picture` in a 200 x 150 box at
+    // (800, 500) and waits for it in the output.
+    void PictureWatermarkInItsBox(const QString& picture);
     // Plays the item in a fresh editor set up by `setup` for a while and
     // returns the recorded sound's RMS (and its frequency by zero crossings).
     double RecordedRms(const std::function<void(VKMVideoEditorDlg*)>& setup, double* frequency);
@@ -618,11 +627,17 @@ void VideoEditorTest::watermarksKeepTheirOpacityAndShow()
         10000);
 
     // Picture watermark: the browse answer goes in through the path box.
+    PictureWatermarkInItsBox(logo_);
+}
+
+void VideoEditorTest::PictureWatermarkInItsBox(const QString& picture)
+{
+    IKMVideoEditInfo* edit = editor_->GetEditedItem();
     editor_->tabs()->setCurrentIndex(3);
     Find<QCheckBox>("cbxImgWatermarkEnable")->click();
-    responder_->files = QStringList{logo_};
+    responder_->files = QStringList{picture};
     QTest::mouseClick(Find<QPushButton>("btnImgWatermarkBrowse"), Qt::LeftButton);
-    QCOMPARE(edit->GetPicWatermarkPath(), logo_);
+    QCOMPARE(edit->GetPicWatermarkPath(), picture);
     TypeInto(Find<QSpinBox>("edtImgWatermarkLeftShow"), "800");
     TypeInto(Find<QSpinBox>("edtImgWatermarkTopShow"), "500");
     TypeInto(Find<QSpinBox>("edtImgWatermarkWidthShow"), "200");
@@ -630,6 +645,7 @@ void VideoEditorTest::watermarksKeepTheirOpacityAndShow()
     Find<QSpinBox>("edtImgWatermarkHeightShow")->clearFocus();
     QCOMPARE(edit->GetPicWatermarkX(), int16_t(800));
     QCOMPARE(edit->GetPicWatermarkHeight(), uint16_t(150));
+    // The magenta picture, scaled into its box, in the output.
     QTRY_VERIFY_WITH_TIMEOUT(
         [&] {
             const QImage out = Surface(editor_->effectPlayer());
@@ -638,7 +654,7 @@ void VideoEditorTest::watermarksKeepTheirOpacityAndShow()
             const QRgb c = out.pixel(int(r.left + 900 * s), int(r.top + 575 * s));
             return qRed(c) > 200 && qGreen(c) < 60 && qBlue(c) > 200;
         }(),
-        10000);
+        30000);
 }
 
 void VideoEditorTest::resetsRestoreTheDefaults()
@@ -826,6 +842,145 @@ void VideoEditorTest::okHandsTheEditedClone()
     QVERIFY2(psnr > 35.0, qPrintable(QString("PSNR %1 dB").arg(psnr)));
     // What does agree already: the same picture, placed alike.
     QVERIFY2(psnr > 25.0, qPrintable(QString("PSNR %1 dB").arg(psnr)));
+}
+
+void VideoEditorTest::ExpectResponsive()
+{
+    int ticks = 0;
+    QTimer ticker;
+    connect(&ticker, &QTimer::timeout, this, [&] { ++ticks; });
+    ticker.start(100);
+    QTest::qWait(3000);
+    QVERIFY2(ticks >= 5, qPrintable(QString("%1 ticks in 3 s").arg(ticks)));
+}
+
+void VideoEditorTest::badVideosLeaveTheEditorWorking_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("vanish");
+    // Whether both previews must show pictures, and the picture width the
+    // crop ranges must come from (0: none known).
+    QTest::addColumn<bool>("pictures");
+    QTest::addColumn<int>("width");
+    const QString vanished = dir_.filePath("vanishing clip.mkv");
+    QVERIFY(QFile::copy(clip_, vanished));
+    QTest::newRow("vanished after import") << vanished << true << false << 1280;
+
+    // The middle third of a transport stream overwritten with noise.
+    const QString corrupt = dir_.filePath("corrupt.ts");
+    QVERIFY(Ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=640x360:rate=25:duration=6", "-c:v", "mpeg2video",
+                    "-q:v", "4", corrupt}));
+    {
+        QFile f(corrupt);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        const qint64 size = f.size();
+        QVERIFY(f.seek(size / 3));
+        QByteArray noise(int(size / 3), '\0');
+        for (int i = 0; i < noise.size(); ++i)
+            noise[i] = char((i * 7919 + 13) & 0xFF);
+        QVERIFY(f.write(noise) == noise.size());
+    }
+    QTest::newRow("corrupt mid-way") << corrupt << false << true << 640;
+
+    const QString empty = dir_.filePath("empty.mp4");
+    {
+        QFile f(empty);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+    QTest::newRow("zero-length") << empty << false << false << 0;
+
+    const QString one = dir_.filePath("one picture.mp4");
+    QVERIFY(Ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=320x240:rate=25", "-frames:v", "1", "-pix_fmt", "yuv420p",
+                    one}));
+    QTest::newRow("one picture") << one << false << false << 320;
+
+    const QString uhd = dir_.filePath("uhd.mp4");
+    QVERIFY(Ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=3840x2160:rate=25:duration=2", "-c:v", "libx264",
+                    "-preset", "ultrafast", "-pix_fmt", "yuv420p", uhd}));
+    QTest::newRow("3840 x 2160") << uhd << false << true << 3840;
+
+    // Shot upright on a phone: stored 320 x 240 with a 90 degree display rotation.
+    const QString upright = dir_.filePath("upright.mp4");
+    const QString rotated = dir_.filePath("rotated.mp4");
+    QVERIFY(Ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=320x240:rate=25:duration=3", "-c:v", "libx264", "-preset",
+                    "ultrafast", "-pix_fmt", "yuv420p", upright}));
+    QVERIFY(Ffmpeg({"-i", upright, "-c", "copy", "-metadata:s:v", "rotate=90", rotated}));
+    QTest::newRow("rotated") << rotated << false << true << -1;
+}
+
+void VideoEditorTest::badVideosLeaveTheEditorWorking()
+{
+    QFETCH(QString, path);
+    QFETCH(bool, vanish);
+    QFETCH(bool, pictures);
+    QFETCH(int, width);
+    item_.reset(OpenItem(path));
+    if (vanish)
+        QVERIFY(QFile::remove(path));
+    const CKMVideoItem copy(*item_);
+
+    editor_->SetMediaManager(media_);
+    QVERIFY(editor_->StopPlayback(item_.get()));
+    // A video that cannot be opened leaves its reason pending (black previews).
+    if (!pictures && width != 320)
+        QVERIFY(GetKalvoException()->GetCode() != 0);
+    editor_->ShowAndPlay();
+    QVERIFY(QTest::qWaitForWindowExposed(editor_));
+    Dump(editor_, QTest::currentDataTag());
+    if (pictures) {
+        QTRY_VERIFY_WITH_TIMEOUT(NotBlack(Surface(editor_->framePlayer())), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(NotBlack(Surface(editor_->effectPlayer())), 30000);
+    }
+    ExpectResponsive();
+    IKMVideoEditInfo* edit = editor_->GetEditedItem();
+    QVERIFY(edit);
+    // The crop ranges come from the item (a rotated video's as the item sees it).
+    if (width < 0)
+        width = int(item_->GetWidth());
+    editor_->tabs()->setCurrentIndex(1);
+    if (width > 0)
+        QCOMPARE(Find<QSpinBox>("edtCropWidthShow")->maximum(), width);
+
+    // The controls still work: play, pause, stop, a flip, a typed trim.
+    QTest::mouseClick(Find<QToolButton>("btnPlay"), Qt::LeftButton);
+    QTest::mouseClick(Find<QToolButton>("btnPlay"), Qt::LeftButton);
+    QTest::mouseClick(Find<QToolButton>("btnStop"), Qt::LeftButton);
+    QTest::mouseClick(Find<QToolButton>("btnMirrow"), Qt::LeftButton);
+    QVERIFY(edit->IsMirror());
+    editor_->tabs()->setCurrentIndex(0);
+    TypeInto(Find<QLineEdit>("edtTrimStart"), "00:00:00.500");
+    QVERIFY(edit->GetTrimStart()->GetSeconds() <= item_->GetDuration()->GetSeconds());
+    QVERIFY(edit->GetTrimStart()->GetSeconds() <= edit->GetTrimEnd()->GetSeconds());
+    ExpectResponsive();
+
+    // Cancel: the item is as it was.
+    QTest::mouseClick(editor_->findChild<QDialogButtonBox*>("btnBoxFinish")->button(QDialogButtonBox::Cancel),
+                      Qt::LeftButton);
+    QTRY_VERIFY(!editor_->isVisible());
+    QVERIFY(item_->HasSameEdits(copy));
+    QVERIFY(!item_->IsMirror());
+    QVERIFY(editor_->GetEditedItem() == nullptr);
+}
+
+void VideoEditorTest::hugeWatermarkPictureShowsInItsBox()
+{
+    const QString huge = dir_.filePath("huge 8000.png");
+    {
+        QImage picture(8000, 8000, QImage::Format_RGB32);
+        picture.fill(QColor(255, 0, 255));
+        QVERIFY(picture.save(huge));
+    }
+    CKMVideoItem copy(*item_);
+    OpenEditor();
+    PictureWatermarkInItsBox(huge);
+    // Playing on, and the window answers.
+    ExpectResponsive();
+    const qint64 at = editor_->framePlayer()->GetPositionMs();
+    QTRY_VERIFY_WITH_TIMEOUT(editor_->framePlayer()->GetPositionMs() != at, 10000);
+    QTest::mouseClick(editor_->findChild<QDialogButtonBox*>("btnBoxFinish")->button(QDialogButtonBox::Cancel),
+                      Qt::LeftButton);
+    QTRY_VERIFY(!editor_->isVisible());
+    QVERIFY(item_->HasSameEdits(copy));
 }
 
 void VideoEditorTest::screenshots()

@@ -8,12 +8,14 @@
 #include "items_support.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 using namespace itemtests;
@@ -245,4 +247,77 @@ TEST(MediaSourceManager, TitleAndItemRequests)
     CKMTitleItem* found = nullptr;
     f.manager.slot_QueryTitleItemByName(&found, "Title3");
     EXPECT_EQ(found, f.project.GetTitleAt(0));
+}
+
+namespace {
+
+// Imports three one-second clips into a title whose chapters are made by
+// count, so the end of the import has chapter pictures to grab; `atEnd` runs
+// inside the import's end signal, while those pictures are being made.
+void ImportWithChapterPictures(Fixture& f, const std::string& prefix, const std::function<void()>& atEnd)
+{
+    f.project.SetChapterMode(2);
+    QSignalSpy done(&f.manager, &CKMMediaSrcMgr::signal_OnAllFilesImportFinished);
+    QMetaObject::Connection c =
+        QObject::connect(&f.manager, &CKMMediaSrcMgr::signal_OnAllFilesImportFinished, &f.manager, [&](bool) {
+            atEnd();
+        });
+    f.manager.slot_ImportMediaFiles(Clips(prefix, 3), 0);
+    ASSERT_TRUE(done.wait(120000));
+    QObject::disconnect(c);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !f.manager.IsMakingChapterPictures(); }, 120000));
+    // Whatever the worker posted last has been handled.
+    QTest::qWait(50);
+}
+
+} // namespace
+
+TEST(MediaSourceManager, ChapterPicturesArriveAfterTheImportFromAnotherThread)
+{
+    Fixture f;
+    QSignalSpy chapters(&f.manager, &CKMMediaSrcMgr::signal_TitleChapterChanged);
+    CKMTitleItem* title = f.project.GetTitleAt(0);
+    bool pending = false;
+    qint64 sizeAtEnd = -1;
+    ImportWithChapterPictures(f, "chapters", [&] {
+        // The end of the import leaves the grabs to the worker: the second
+        // chapter has no picture yet and this thread is free.
+        pending = f.manager.IsMakingChapterPictures();
+        ASSERT_EQ(title->GetChapterCount(), 2);
+        sizeAtEnd = QFileInfo(title->GetChapterAt(1)->GetThumbnailPath()).size();
+    });
+    EXPECT_TRUE(pending);
+    EXPECT_EQ(sizeAtEnd, 0);
+    ASSERT_EQ(chapters.count(), 1);
+    EXPECT_EQ(chapters.at(0).at(0).toString(), title->GetName());
+    EXPECT_FALSE(QImage(title->GetChapterAt(1)->GetThumbnailPath()).isNull());
+    EXPECT_FALSE(QImage(title->GetChapterAt(0)->GetThumbnailPath()).isNull());
+}
+
+TEST(MediaSourceManager, ChapterPicturesOfADeletedOrChangedTitleAreDropped)
+{
+    struct Case {
+        const char* name;
+        bool deleteTitle;
+    };
+    for (const Case& c : {Case{"deleted", true}, Case{"changed", false}}) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        QSignalSpy chapters(&f.manager, &CKMMediaSrcMgr::signal_TitleChapterChanged);
+        CKMTitleItem* title = f.project.GetTitleAt(0);
+        ImportWithChapterPictures(f, std::string("dropped-") + c.name, [&] {
+            if (c.deleteTitle)
+                f.manager.slot_removeSouItems({static_cast<IKMSourceItem*>(title)});
+            else
+                f.manager.slot_removeSouItems({title->GetSource(0)});
+        });
+        // The stale pictures never reach the project, and nothing crashed.
+        EXPECT_EQ(chapters.count(), 0);
+        if (c.deleteTitle) {
+            EXPECT_EQ(f.project.GetTitleCount(), 0);
+        } else {
+            ASSERT_EQ(f.project.GetTitleCount(), 1);
+            EXPECT_EQ(title->GetSourceCount(), 2);
+        }
+    }
 }
