@@ -123,10 +123,13 @@ public:
         timer_.setTimerType(Qt::PreciseTimer);
         timer_.setInterval(10);
         QObject::connect(&timer_, &QTimer::timeout, [this] {
+            const qint64 waited = RunQueueWaitMs();
             if (tick_.isValid() && tick_.elapsed() > longest_) {
                 longest_ = tick_.elapsed();
                 longestAt_ = since_.elapsed();
+                longestWaited_ = waited - lastWaited_;
             }
+            lastWaited_ = waited;
             tick_.restart();
         });
     }
@@ -149,6 +152,9 @@ public:
     }
     // When the longest stall ended, in ms from Start.
     qint64 LongestAt() const { return longestAt_; }
+    // How much of the longest stall the thread spent ready to run but not
+    // running (the machine's other work), in ms; -1 where the kernel does not say.
+    qint64 LongestRunQueueWait() const { return lastWaited_ < 0 ? -1 : longestWaited_; }
 
 private:
     QTimer timer_;
@@ -156,6 +162,18 @@ private:
     QElapsedTimer since_;
     qint64 longest_ = 0;
     qint64 longestAt_ = 0;
+    qint64 lastWaited_ = -1;
+    qint64 longestWaited_ = 0;
+
+    static qint64 RunQueueWaitMs()
+    {
+        // Time on the CPU, time waiting on the run queue (ns), time slices.
+        QFile stat("/proc/thread-self/schedstat");
+        if (!stat.open(QIODevice::ReadOnly))
+            return -1;
+        const QList<QByteArray> fields = stat.readAll().split(' ');
+        return fields.size() >= 2 ? fields[1].toLongLong() / 1000000 : -1;
+    }
 };
 
 // Lets the window run until `done` holds; false after `limitMs`.
@@ -335,6 +353,7 @@ int Run(const Options& o)
     if (o.stats) {
         Say("output_s=" + Seconds(outputMs) + " progress_dialog_s=" + Seconds(resultAt - dialogShownAt) +
             " gui_stall_output_ms=" + QString::number(outputStall) + " stall_at_s=" + Seconds(stall.LongestAt()) +
+            " stall_run_queue_ms=" + QString::number(stall.LongestRunQueueWait()) +
             " dialog_at_s=" + Seconds(dialogShownAt) + " result_at_s=" + Seconds(resultAt) + " output_cpu_s=" + Seconds(outputCpuMs));
     }
     if (o.engineRun) {
@@ -412,7 +431,8 @@ int Run(const Options& o)
         }
         if (o.stats) {
             Say("burn_s=" + Seconds(resultAt - clickAt) + " gui_stall_burn_ms=" + QString::number(burnStall) +
-                " stall_at_s=" + Seconds(stall.LongestAt()) + " dialog_at_s=" + Seconds(dialogShownAt) +
+                " stall_at_s=" + Seconds(stall.LongestAt()) + " stall_run_queue_ms=" +
+                QString::number(stall.LongestRunQueueWait()) + " dialog_at_s=" + Seconds(dialogShownAt) +
                 " finish_dialog=" + (finishDialogSeen ? "shown" : "missing"));
         }
     }
