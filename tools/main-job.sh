@@ -48,8 +48,10 @@ fi
 echo "No display (\$DISPLAY and \$WAYLAND_DISPLAY are empty): running dvdstudio headless, from import to a VIDEO_TS folder and an ISO image."
 # Qt wants a private runtime folder.
 if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
-  export XDG_RUNTIME_DIR="/tmp/runtime-$(id -u)"
-  mkdir -p -m 0700 "$XDG_RUNTIME_DIR"
+  XDG_RUNTIME_DIR="/tmp/runtime-$(id -u)"
+  export XDG_RUNTIME_DIR
+  mkdir -p "$XDG_RUNTIME_DIR"
+  chmod 0700 "$XDG_RUNTIME_DIR"
 fi
 mkdir -p "$out"
 out=$(realpath "$out")
