@@ -79,12 +79,21 @@ VideoEffect::VideoEffect(std::string chain) : chain_(std::move(chain)) {}
 
 VideoEffect::~VideoEffect() = default;
 
+bool VideoEffect::NeedsRgb() const
+{
+    return chain_.find("colorchannelmixer") != std::string::npos;
+}
+
 Picture VideoEffect::Apply(const Picture& picture)
 {
-    if (!graph_ || !graph_->Fits(picture.get()))
-        graph_ = std::make_unique<FilterGraph>(picture.get(), AVRational{1, 1000}, chain_ + ",format=bgra", false,
+    // Every other effect runs in the picture's own format (libavfilter's eq,
+    // hue, negate, flips, turns, blur and convolution take planar YUV), so
+    // colours are never converted for it.
+    Picture source = picture->format != AV_PIX_FMT_BGRA && NeedsRgb() ? rgb_.ToBgra(picture) : picture;
+    if (!graph_ || !graph_->Fits(source.get()))
+        graph_ = std::make_unique<FilterGraph>(source.get(), AVRational{1, 1000}, chain_, true,
                                                "Err: Cannot build effect " + chain_, kSource);
-    AVFrame* in = av_frame_clone(picture.get());
+    AVFrame* in = av_frame_clone(source.get());
     if (!in)
         KALVO_THROW(KALVO_ERR_NO_MEMORY, "Err: Out of memory", kSource);
     in->pts = pts_++;
@@ -93,6 +102,8 @@ Picture VideoEffect::Apply(const Picture& picture)
     AVFrame* out = error >= 0 ? graph_->Pull(&error) : nullptr;
     if (!out)
         KALVO_THROW(KALVO_ERR_FAILED, "Err: Effect " + chain_ + " failed: " + AvErrorText(error), kSource);
+    out->pts = picture->pts;
+    KeepColourMatrix(out, source.get());
     return WrapFrame(out);
 }
 
