@@ -870,6 +870,7 @@ void VideoEditorTest::okHandsTheEditedClone()
     const double brioPsnr = psnrOf(brio);
     if (!qEnvironmentVariableIsEmpty("EDITOR_TEST_DUMP"))
         brio.save(qEnvironmentVariable("EDITOR_TEST_DUMP") + "/ok-brio.png");
+    qInfo("preview against the timeline %.1f dB, against the converted title %.1f dB", psnr, brioPsnr);
     QVERIFY2(brioPsnr > 30.0, qPrintable(QString("converted PSNR %1 dB").arg(brioPsnr)));
 }
 

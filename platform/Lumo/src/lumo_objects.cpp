@@ -42,6 +42,9 @@ public:
                                         AV_PIX_FMT_BGRA, flags_, nullptr, nullptr, nullptr);
             if (!sws_)
                 KALVO_THROW(KALVO_ERR_FAILED, "Err: Cannot convert this frame", kSource);
+            // The source's own matrix and range (BT.709 for HD), as the
+            // timeline converts it.
+            MediaCore::MatchColours(sws_, in.get());
             sws_scale(sws_, in->data, in->linesize, 0, in->height, picture->data, picture->linesize);
             if (out_)
                 out_->Release();
@@ -59,6 +62,45 @@ private:
     int height_;
     int flags_;
     SwsContext* sws_ = nullptr;
+    MediaCore::CAVFrame* out_ = nullptr;
+    MediaCore::Picture last_;
+};
+
+// A writable copy in the frame's own format (format 0), so edits run on the
+// decoder's pixels without a conversion; its buffer is reused once nobody
+// holds the last copy.
+class CFrameCopier final : public IImageConverter {
+public:
+    ~CFrameCopier()
+    {
+        if (out_)
+            out_->Release();
+    }
+    int32_t Reserved0() override { return 0; }
+    IAVFrame* Convert(IAVFrame* frame) override
+    {
+        try {
+            MediaCore::Picture in = MediaCore::PictureOf(frame);
+            if (out_) {
+                out_->Release();
+                out_ = nullptr;
+            }
+            bool reuse = last_ && last_.use_count() == 1 && last_->format == in->format &&
+                         last_->width == in->width && last_->height == in->height && av_frame_is_writable(last_.get());
+            MediaCore::Picture picture = reuse ? last_ : MediaCore::CopyPicture(in);
+            if (reuse && av_frame_copy(picture.get(), in.get()) < 0)
+                KALVO_THROW(KALVO_ERR_FAILED, "Err: Cannot copy this frame", kSource);
+            av_frame_copy_props(picture.get(), in.get());
+            out_ = new MediaCore::CAVFrame(picture, frame->GetTimestamp());
+            last_ = picture;
+            return out_;
+        }
+        KALVO_CATCH_ALL(kSource)
+        return nullptr;
+    }
+    void Release() override { delete this; }
+
+private:
     MediaCore::CAVFrame* out_ = nullptr;
     MediaCore::Picture last_;
 };
@@ -144,8 +186,10 @@ private:
 LUMO_API IImageConverter* CreateImageConverter(int32_t format)
 {
     try {
+        if (format == kLumoNativeFormat)
+            return new CFrameCopier();
         if (format != kLumoArgb32)
-            KALVO_THROW(KALVO_ERR_INVALID_ARG, "Err: Only format 30 is produced", kSource);
+            KALVO_THROW(KALVO_ERR_INVALID_ARG, "Err: Only formats 0 and 30 are produced", kSource);
         return new CImageConverter(0, 0, SWS_BILINEAR);
     }
     KALVO_CATCH_ALL(kSource)

@@ -380,32 +380,35 @@ void BlendPatch(AVFrame* yuv, const QImage& source, int x, int y)
             line[px] = Level(line[px] * (255 - a) / 255.0 + lumaBase * a / 255.0 + lumaScale * luma);
         }
     }
-    // Chroma: each sample over the mean of the pixels it covers.
+    // Chroma: each sample takes the overlay's mean colour over the pixels it
+    // covers, as strongly as the most opaque of them, so thin coloured
+    // strokes (text) keep their colour at the chroma resolution while the
+    // luma keeps their shape.
     const int sw = d->log2_chroma_w, sh = d->log2_chroma_h;
     for (int cy = y0 >> sh; cy <= (y1 - 1) >> sh; ++cy) {
         uint8_t* u = yuv->data[1] + cy * yuv->linesize[1];
         uint8_t* v = yuv->data[2] + cy * yuv->linesize[2];
         for (int cx = x0 >> sw; cx <= (x1 - 1) >> sw; ++cx) {
-            double alpha = 0, cb = 0, cr = 0;
-            int count = 0;
-            for (int py = cy << sh; py < std::min(yuv->height, (cy + 1) << sh); ++py)
-                for (int px = cx << sw; px < std::min(yuv->width, (cx + 1) << sw); ++px) {
-                    ++count;
-                    if (px < x0 || px >= x1 || py < y0 || py >= y1)
-                        continue;
+            double alphaSum = 0, cb = 0, cr = 0;
+            int strongest = 0;
+            for (int py = std::max(y0, cy << sh); py < std::min(y1, (cy + 1) << sh); ++py)
+                for (int px = std::max(x0, cx << sw); px < std::min(x1, (cx + 1) << sw); ++px) {
                     QRgb c = at(px, py);
-                    if (!qAlpha(c))
+                    int a = qAlpha(c);
+                    if (!a)
                         continue;
                     double luma = kr * qRed(c) + kg * qGreen(c) + kb * qBlue(c);
-                    alpha += qAlpha(c);
+                    alphaSum += a;
+                    strongest = std::max(strongest, a);
                     cb += (qBlue(c) - luma) / (2.0 * (1.0 - kb));
                     cr += (qRed(c) - luma) / (2.0 * (1.0 - kr));
                 }
-            if (alpha <= 0)
+            if (!strongest)
                 continue;
-            alpha /= count;
-            u[cx] = Level(u[cx] * (255 - alpha) / 255.0 + 128.0 * alpha / 255.0 + chromaScale * cb / count);
-            v[cx] = Level(v[cx] * (255 - alpha) / 255.0 + 128.0 * alpha / 255.0 + chromaScale * cr / count);
+            const double keep = (255 - strongest) / 255.0, base = 128.0 * strongest / 255.0;
+            const double weight = chromaScale * strongest / alphaSum;
+            u[cx] = Level(u[cx] * keep + base + weight * cb);
+            v[cx] = Level(v[cx] * keep + base + weight * cr);
         }
     }
 }
