@@ -96,7 +96,8 @@ private:
         // The effect runs in the frame's own format where it can, so most
         // effects cost no colour conversion at all.
         MediaCore::Picture view = MediaCore::PictureOf(frame);
-        WriteBack(view, effect_->Apply(view), back_);
+        if (!effect_->ApplyInPlace(view.get()))
+            WriteBack(view, effect_->Apply(view), back_);
     }
 
     std::string name_;

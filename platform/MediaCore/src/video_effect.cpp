@@ -5,6 +5,13 @@
 #include "filter_graph.h"
 #include "number_text.h"
 
+extern "C" {
+#include <libavutil/common.h>
+#include <libavutil/pixdesc.h>
+}
+
+#include <cstring>
+
 
 namespace MediaCore {
 
@@ -84,8 +91,28 @@ bool VideoEffect::NeedsRgb() const
     return chain_.find("colorchannelmixer") != std::string::npos;
 }
 
+bool VideoEffect::ApplyInPlace(AVFrame* picture) const
+{
+    // "hue=s=0" on YUV leaves the brightness and sets both colour planes to
+    // 128: the same bytes without a filter graph.
+    if (chain_ != "hue=s=0" || !IsPlanarYuv(picture))
+        return false;
+    const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(picture->format));
+    const int width = AV_CEIL_RSHIFT(picture->width, d->log2_chroma_w);
+    const int height = AV_CEIL_RSHIFT(picture->height, d->log2_chroma_h);
+    for (int p = 1; p < 3; ++p)
+        for (int y = 0; y < height; ++y)
+            memset(picture->data[p] + y * picture->linesize[p], 128, width);
+    return true;
+}
+
 Picture VideoEffect::Apply(const Picture& picture)
 {
+    if (chain_ == "hue=s=0" && IsPlanarYuv(picture.get())) {
+        Picture out = CopyPicture(picture);
+        ApplyInPlace(out.get());
+        return out;
+    }
     // Every other effect runs in the picture's own format (libavfilter's eq,
     // hue, negate, flips, turns, blur and convolution take planar YUV), so
     // colours are never converted for it.

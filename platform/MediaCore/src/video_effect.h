@@ -35,6 +35,10 @@ public:
     // kept), in the input's own format, except that a YUV picture comes
     // out BGRA from an effect that mixes RGB channels.
     Picture Apply(const Picture& picture);
+    // Applies the effect to the picture's own pixels when it can be done
+    // there (gray on planar YUV: the colour planes set to neutral); false
+    // when Apply must run instead.
+    bool ApplyInPlace(AVFrame* picture) const;
     // True when the effect works on RGB channels, so a YUV picture is
     // converted for it.
     bool NeedsRgb() const;
