@@ -481,8 +481,19 @@ void CKMVideoPlayer::OnVideoFrame(void* context, IAVFrame* frame)
 void CKMVideoPlayer::ProcessFrame(IAVFrame* frame)
 {
     LockGuard guard(outputLock_);
-    if (!converter_)
-        converter_ = CreateImageConverter(kLumoArgb32);
+    // Edits run on a copy in the frame's own format (YUV from a decoder):
+    // effects and watermarks work on it in place and the drivers convert
+    // it once, scaling it into the window. Only the still overlay is drawn
+    // on ARGB.
+    const int32_t format = overlayImage_ ? kLumoArgb32 : kLumoNativeFormat;
+    if (converter_ && converterFormat_ != format) {
+        converter_->Release();
+        converter_ = nullptr;
+    }
+    if (!converter_) {
+        converter_ = CreateImageConverter(format);
+        converterFormat_ = format;
+    }
     if (!primaryDriver_ && primaryWindow_) {
         VindelDriverDesc desc{static_cast<uintptr_t>(primaryWindow_), kLumoArgb32, driverMode_, 0};
         primaryDriver_ = CreateVideoDriver(&desc);

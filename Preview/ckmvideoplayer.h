@@ -155,6 +155,7 @@ private:
     std::atomic<int> runState_{KM_PLAYER_CLOSED};
     // One converter for the decoding thread's pictures, kept between them.
     IImageConverter* converter_ = nullptr;
+    int32_t converterFormat_ = kLumoArgb32;
     KMVideoEffectContext* videoEffect_ = nullptr;
     CKMTextWatermarkProc* textWatermark_ = nullptr;
     CKMImgWatermarkProc* imgWatermark_ = nullptr;

@@ -7,8 +7,10 @@
 #include "VKMVideoTrimBar.h"
 #include "base_exception.h"
 #include "ckmavbasegrappic.h"
+#include "brio.h"
 #include "ckmvideoitem.h"
 #include "dravik.h"
+#include "tessar.h"
 #include "test_environment.h"
 #include "veditoreffectplayer.h"
 #include "vindel.h"
@@ -813,35 +815,79 @@ void VideoEditorTest::okHandsTheEditedClone()
     int32_t padH = 0, padV = 0;
     item_->ComputeZoomPadding(false, &padH, &padV);
     const KMCropRect kept = item_->GetCropRect();
-    const double sx = disc.width() / double(kept.x2 - kept.x1 + 2 * padH);
-    const double sy = disc.height() / double(kept.y2 - kept.y1 + 2 * padV);
-    disc = disc.copy(QRect(int(std::lround(padH * sx)), int(std::lround(padV * sy)),
-                           int(std::lround((kept.x2 - kept.x1) * sx)), int(std::lround((kept.y2 - kept.y1) * sy))));
     const QSize common = preview.size();
-    const QImage a = disc.scaled(common, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-                         .convertToFormat(QImage::Format_RGB32);
+    // The disc's picture in the preview's frame: the zoom padding cut off,
+    // scaled to the preview's size.
+    auto framed = [&](const QImage& picture) {
+        const double sx = picture.width() / double(kept.x2 - kept.x1 + 2 * padH);
+        const double sy = picture.height() / double(kept.y2 - kept.y1 + 2 * padV);
+        return picture
+            .copy(QRect(int(std::lround(padH * sx)), int(std::lround(padV * sy)),
+                        int(std::lround((kept.x2 - kept.x1) * sx)), int(std::lround((kept.y2 - kept.y1) * sy))))
+            .scaled(common, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+            .convertToFormat(QImage::Format_RGB32);
+    };
     const QImage b = preview.convertToFormat(QImage::Format_RGB32);
-    double mse = 0;
-    for (int y = 0; y < common.height(); ++y)
-        for (int x = 0; x < common.width(); ++x) {
-            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-            mse += std::pow(qRed(p) - qRed(q), 2) + std::pow(qGreen(p) - qGreen(q), 2) +
-                   std::pow(qBlue(p) - qBlue(q), 2);
-        }
-    mse /= 3.0 * common.width() * common.height();
-    const double psnr = mse > 0 ? 10 * std::log10(255.0 * 255.0 / mse) : 99.0;
+    auto psnrOf = [&](const QImage& a) {
+        double mse = 0;
+        for (int y = 0; y < common.height(); ++y)
+            for (int x = 0; x < common.width(); ++x) {
+                const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+                mse += std::pow(qRed(p) - qRed(q), 2) + std::pow(qGreen(p) - qGreen(q), 2) +
+                       std::pow(qBlue(p) - qBlue(q), 2);
+            }
+        mse /= 3.0 * common.width() * common.height();
+        return mse > 0 ? 10 * std::log10(255.0 * 255.0 / mse) : 99.0;
+    };
+    const QImage a = framed(disc);
+    const double psnr = psnrOf(a);
     if (!qEnvironmentVariableIsEmpty("EDITOR_TEST_DUMP")) {
         a.save(qEnvironmentVariable("EDITOR_TEST_DUMP") + "/ok-disc.png");
         b.save(qEnvironmentVariable("EDITOR_TEST_DUMP") + "/ok-preview.png");
     }
-    // Known: the live preview's colours stand about 10-20 levels above the
-    // timeline's in red and green (full against limited range in one of the
-    // two conversions), while the geometry, crop, mirror and watermarks
-    // agree; the players and the timeline owe the fix.
-    QEXPECT_FAIL("", "live preview and timeline convert colours differently", Continue);
+    // Only the scalers differ: colours, crop, mirror and watermarks agree.
     QVERIFY2(psnr > 35.0, qPrintable(QString("PSNR %1 dB").arg(psnr)));
-    // What does agree already: the same picture, placed alike.
-    QVERIFY2(psnr > 25.0, qPrintable(QString("PSNR %1 dB").arg(psnr)));
+
+    // Through the converter: trimmed to 2-6 s, the title lasts 4 s and its
+    // picture at 1 s is the one the preview showed at 3 s.
+    item_->SetTrimStart(CBaseTime(2.0), false);
+    item_->SetTrimEnd(CBaseTime(6.0), false);
+    item_->BuildTimeline(true, false);
+    const QString mpg = dir_.filePath("title.mpg");
+    {
+        IProfile* profile = CreateProfile();
+        QVERIFY(profile);
+        const QString profileFile = QString::fromStdString(testsupport::ProgramFolder()) + "/Profile/PAL.xml";
+        QVERIFY(profile->LoadFromFile(profileFile.toUtf8().constData()));
+        IAVConverter* converter = CreateAVConverter(media_);
+        QVERIFY(converter);
+        converter->SetRunMode(1);
+        QCOMPARE(converter->AddTask(item_->GetTimelinePath().toUtf8().constData(), mpg.toUtf8().constData(), profile,
+                                    0, 0),
+                 0);
+        converter->SetCpuCores(2);
+        converter->SetMaxProcesses(1);
+        QVERIFY(converter->Start());
+        QTRY_VERIFY_WITH_TIMEOUT(!converter->IsBusy(), 300000);
+        const uint32_t state = converter->GetTaskInfo(0)->state;
+        converter->Release();
+        profile->Release();
+        QCOMPARE(state, uint32_t(kTaskFinished));
+    }
+    QProcess probe;
+    probe.start("ffprobe", {"-v", "error", "-show_entries", "format=duration", "-of", "csv=p=0", mpg});
+    QVERIFY(probe.waitForFinished(60000));
+    const double seconds = probe.readAllStandardOutput().trimmed().toDouble();
+    QVERIFY2(std::abs(seconds - 4.0) <= 0.04 + 1e-6, qPrintable(QString("title lasts %1 s").arg(seconds)));
+    const QString brioPng = dir_.filePath("title-1s.png");
+    QVERIFY(Ffmpeg({"-i", mpg, "-vf", QString("select=eq(n\\,25),scale=%1:%2:flags=bicubic").arg(disc.width()).arg(disc.height()),
+                    "-frames:v", "1", brioPng}));
+    const QImage brio = framed(QImage(brioPng));
+    const double brioPsnr = psnrOf(brio);
+    if (!qEnvironmentVariableIsEmpty("EDITOR_TEST_DUMP"))
+        brio.save(qEnvironmentVariable("EDITOR_TEST_DUMP") + "/ok-brio.png");
+    qInfo("preview against the timeline %.1f dB, against the converted title %.1f dB", psnr, brioPsnr);
+    QVERIFY2(brioPsnr > 30.0, qPrintable(QString("converted PSNR %1 dB").arg(brioPsnr)));
 }
 
 void VideoEditorTest::ExpectResponsive()

@@ -160,7 +160,10 @@ const char* PendingMessage()
 // program's video player does.
 struct Output {
     std::mutex lock;
-    IImageConverter* converter = CreateImageConverter(30);
+    // The chain runs on a copy in the frame's own format, as the program's
+    // player runs it; the driver converts once while scaling.
+    IImageConverter* converter = CreateImageConverter(kLumoNativeFormat);
+    IImageConverter* toArgb = CreateImageConverter(kLumoArgb32);
     LiveChain chain;
     IVideoDriver* driver = nullptr;
     float viewport[4] = {0, 0, 0, 0};
@@ -170,26 +173,27 @@ struct Output {
         if (driver)
             driver->Release();
         converter->Release();
+        toArgb->Release();
     }
 
-    // The frame in format 30 with the chain applied (owned by the converter).
+    // The frame with the chain applied (owned by the converter).
     IAVFrame* Edited(IAVFrame* frame)
     {
-        IAVFrame* argb = converter->Convert(frame);
-        if (argb)
-            chain.Apply(argb);
-        return argb;
+        IAVFrame* edited = converter->Convert(frame);
+        if (edited)
+            chain.Apply(edited);
+        return edited;
     }
 
     static void OnVideo(void* context, IAVFrame* frame)
     {
         auto* self = static_cast<Output*>(context);
         std::lock_guard<std::mutex> guard(self->lock);
-        IAVFrame* argb = self->Edited(frame);
-        if (!argb || !self->driver)
+        IAVFrame* edited = self->Edited(frame);
+        if (!edited || !self->driver)
             return;
         uint32_t w = 0, h = 0;
-        argb->GetSize(&w, &h);
+        edited->GetSize(&w, &h);
         // Fitted into the surface, aspect kept.
         float vw = self->viewport[2], vh = self->viewport[3];
         float scale = std::min(vw / float(std::max(1u, w)), vh / float(std::max(1u, h)));
@@ -197,7 +201,7 @@ struct Output {
         const float dst[4] = {(vw - dw) / 2, (vh - dh) / 2, (vw + dw) / 2, (vh + dh) / 2};
         self->driver->SetRect(self->viewport);
         self->driver->BeginFrame();
-        self->driver->DrawFrame(argb, nullptr, dst);
+        self->driver->DrawFrame(edited, nullptr, dst);
         self->driver->EndFrame();
     }
 };
@@ -287,7 +291,8 @@ int main(int argc, char** argv)
                 status = 1;
             } else {
                 std::lock_guard<std::mutex> guard(output->lock);
-                IAVFrame* argb = output->Edited(current);
+                IAVFrame* edited = output->Edited(current);
+                IAVFrame* argb = edited ? output->toArgb->Convert(edited) : nullptr;
                 uint32_t w = 0, h = 0;
                 int32_t stride = 0;
                 uint8_t* bits = argb ? argb->GetPlane(0, nullptr, &stride, nullptr) : nullptr;

@@ -8,16 +8,8 @@
 #include "text_markup.h"
 #include "video_effect.h"
 
-extern "C" {
-#include <libavutil/imgutils.h>
-#include <libswscale/swscale.h>
-}
-
-#include <QImage>
-
 #include <algorithm>
 #include <cstring>
-#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -29,29 +21,21 @@ namespace {
 const char* const kSource = "Dravik\\Filter";
 const char* const kTextSource = "SimpleHTMLTextImporter://";
 
-// Runs `work` on the frame's picture in BGRA and writes the result back
-// into the frame's own pixels.
-void ApplyInPlace(IAVFrame* frame, const std::function<MediaCore::Picture(const MediaCore::Picture&)>& work)
+// Puts `result` (same size; the frame's format, or BGRA from an effect that
+// needs RGB) into the frame's own pixels, converting back with the frame's
+// own matrix and range.
+void WriteBack(const MediaCore::Picture& view, const MediaCore::Picture& result, MediaCore::Scaler& scaler)
 {
-    MediaCore::Picture view = MediaCore::PictureOf(frame);
-    bool bgra = view->format == AV_PIX_FMT_BGRA;
-    MediaCore::Scaler scaler;
-    MediaCore::Picture input = bgra ? view : scaler.ToBgra(view);
-    MediaCore::Picture result = work(input);
     if (result->width != view->width || result->height != view->height)
         KALVO_THROW(KALVO_ERR_FAILED, "Err: A live filter may not change the picture size", kSource);
-    if (bgra) {
-        if (result->data[0] != view->data[0])
-            av_image_copy_plane(view->data[0], view->linesize[0], result->data[0], result->linesize[0],
-                                view->width * 4, view->height);
+    if (result->data[0] == view->data[0])
+        return;
+    if (result->format == view->format) {
+        if (av_frame_copy(view.get(), result.get()) < 0)
+            KALVO_THROW(KALVO_ERR_FAILED, "Err: Cannot write the filtered picture back", kSource);
         return;
     }
-    SwsContext* back = sws_getContext(result->width, result->height, AV_PIX_FMT_BGRA, view->width, view->height,
-                                      static_cast<AVPixelFormat>(view->format), SWS_POINT, nullptr, nullptr, nullptr);
-    if (!back)
-        KALVO_THROW(KALVO_ERR_FAILED, "Err: Cannot write the filtered picture back", kSource);
-    sws_scale(back, result->data, result->linesize, 0, result->height, view->data, view->linesize);
-    sws_freeContext(back);
+    scaler.WriteInto(result, view.get());
 }
 
 class CVideoFilterBase : public IAVVideoFilter {
@@ -109,12 +93,17 @@ private:
             effect_ = std::make_unique<MediaCore::VideoEffect>(chain);
             chain_ = chain;
         }
-        ApplyInPlace(frame, [&](const MediaCore::Picture& p) { return effect_->Apply(p); });
+        // The effect runs in the frame's own format where it can, so most
+        // effects cost no colour conversion at all.
+        MediaCore::Picture view = MediaCore::PictureOf(frame);
+        if (!effect_->ApplyInPlace(view.get()))
+            WriteBack(view, effect_->Apply(view), back_);
     }
 
     std::string name_;
     std::string chain_;
     std::unique_ptr<MediaCore::VideoEffect> effect_;
+    MediaCore::Scaler back_;
 };
 
 class CPassFilter final : public CVideoFilterBase {
@@ -251,12 +240,16 @@ private:
             dy_ = dy;
         }
         int64_t us = int64_t(frame->GetTimestamp()) * 1000;
-        // A BGRA frame is drawn on where it lies; others through one conversion.
-        ApplyInPlace(frame, [&](const MediaCore::Picture& p) {
-            QImage target = MediaCore::ImageView(p);
-            painter_->DrawOverlays(target, us);
-            return p;
-        });
+        // BGRA and planar YUV frames are drawn on where they lie (YUV ones
+        // blended in their own colours); others through one conversion each way.
+        MediaCore::Picture view = MediaCore::PictureOf(frame);
+        if (view->format == AV_PIX_FMT_BGRA || MediaCore::IsPlanarYuv(view.get())) {
+            painter_->DrawOverlays(view, us);
+            return;
+        }
+        MediaCore::Picture bgra = toBgra_.ToBgra(view);
+        painter_->DrawOverlays(bgra, us);
+        WriteBack(view, bgra, back_);
     }
 
     std::map<int32_t, std::unique_ptr<Layer>> layers_;
@@ -264,6 +257,8 @@ private:
     std::unique_ptr<MediaCore::ElementPainter> painter_;
     int dx_ = 0;
     int dy_ = 0;
+    MediaCore::Scaler toBgra_;
+    MediaCore::Scaler back_;
 };
 
 } // namespace

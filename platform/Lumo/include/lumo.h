@@ -104,7 +104,8 @@ protected:
     ~IRawAudioFrameFiller() = default;
 };
 
-// Converts any frame to format 30 at its own size.
+// Converts any frame to format 30 at its own size; format 0 gives a
+// writable copy in the frame's own format instead.
 LUMO_API IImageConverter* CreateImageConverter(int32_t format);
 // Converts to format 30 at width x height; quality 1 is bilinear.
 LUMO_API IImageConverter* CreateImageConverterEx(int32_t format, int32_t width, int32_t height, int32_t quality);

@@ -12,9 +12,15 @@ namespace {
 
 const char* const kSource = "Lumo\\Image";
 
+// Converts to format 30 at a size, or with `native` gives a writable copy in
+// the frame's own format (format 0), so edits run on the decoder's pixels
+// without a conversion.
 class CImageConverter final : public IImageConverter {
 public:
-    CImageConverter(int width, int height, int flags) : width_(width), height_(height), flags_(flags) {}
+    CImageConverter(int width, int height, int flags, bool native = false)
+        : width_(width), height_(height), flags_(flags), native_(native)
+    {
+    }
     ~CImageConverter()
     {
         if (out_)
@@ -28,6 +34,7 @@ public:
             MediaCore::Picture in = MediaCore::PictureOf(frame);
             int w = width_ > 0 ? width_ : in->width;
             int h = height_ > 0 ? height_ : in->height;
+            int format = native_ ? in->format : AV_PIX_FMT_BGRA;
             uint32_t timestamp = frame->GetTimestamp();
             // The last result is drawn over again when nobody holds it any
             // more: a played picture needs no new buffer every time.
@@ -35,14 +42,25 @@ public:
                 out_->Release();
                 out_ = nullptr;
             }
-            bool reuse = last_ && last_.use_count() == 1 && last_->width == w && last_->height == h &&
-                         av_frame_is_writable(last_.get());
-            MediaCore::Picture picture = reuse ? last_ : MediaCore::NewPicture(w, h);
-            sws_ = sws_getCachedContext(sws_, in->width, in->height, static_cast<AVPixelFormat>(in->format), w, h,
-                                        AV_PIX_FMT_BGRA, flags_, nullptr, nullptr, nullptr);
-            if (!sws_)
-                KALVO_THROW(KALVO_ERR_FAILED, "Err: Cannot convert this frame", kSource);
-            sws_scale(sws_, in->data, in->linesize, 0, in->height, picture->data, picture->linesize);
+            bool reuse = last_ && last_.use_count() == 1 && last_->format == format && last_->width == w &&
+                         last_->height == h && av_frame_is_writable(last_.get());
+            MediaCore::Picture picture;
+            if (native_) {
+                picture = reuse ? last_ : MediaCore::CopyPicture(in);
+                if (reuse && av_frame_copy(picture.get(), in.get()) < 0)
+                    KALVO_THROW(KALVO_ERR_FAILED, "Err: Cannot copy this frame", kSource);
+                av_frame_copy_props(picture.get(), in.get());
+            } else {
+                picture = reuse ? last_ : MediaCore::NewPicture(w, h);
+                sws_ = sws_getCachedContext(sws_, in->width, in->height, static_cast<AVPixelFormat>(in->format), w,
+                                            h, AV_PIX_FMT_BGRA, flags_, nullptr, nullptr, nullptr);
+                if (!sws_)
+                    KALVO_THROW(KALVO_ERR_FAILED, "Err: Cannot convert this frame", kSource);
+                // The source's own matrix and range (BT.709 for HD), as the
+                // timeline converts it.
+                MediaCore::MatchColours(sws_, in.get());
+                sws_scale(sws_, in->data, in->linesize, 0, in->height, picture->data, picture->linesize);
+            }
             if (out_)
                 out_->Release();
             out_ = new MediaCore::CAVFrame(picture, timestamp);
@@ -58,6 +76,7 @@ private:
     int width_;
     int height_;
     int flags_;
+    bool native_;
     SwsContext* sws_ = nullptr;
     MediaCore::CAVFrame* out_ = nullptr;
     MediaCore::Picture last_;
@@ -144,8 +163,10 @@ private:
 LUMO_API IImageConverter* CreateImageConverter(int32_t format)
 {
     try {
+        if (format == kLumoNativeFormat)
+            return new CImageConverter(0, 0, SWS_BILINEAR, true);
         if (format != kLumoArgb32)
-            KALVO_THROW(KALVO_ERR_INVALID_ARG, "Err: Only format 30 is produced", kSource);
+            KALVO_THROW(KALVO_ERR_INVALID_ARG, "Err: Only formats 0 and 30 are produced", kSource);
         return new CImageConverter(0, 0, SWS_BILINEAR);
     }
     KALVO_CATCH_ALL(kSource)

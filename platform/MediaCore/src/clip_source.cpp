@@ -153,12 +153,19 @@ public:
     AVRational FrameRate() const override { return renderer_->FrameRate(); }
     int64_t DurationUs() const override { return renderer_->LengthUs(); }
     Picture PictureAt(int64_t us) override { return renderer_->VideoAt(us); }
-    Picture NativePictureAt(int64_t us) override { return renderer_->VideoAt(us, true); }
-    void AudioAt(int64_t pos, int count, int16_t* out) override { renderer_->AudioAt(pos, count, out); }
+    Picture NativePictureAt(int64_t us) override
+    {
+        // The timeline's own format, at the size it reports.
+        Picture picture = renderer_->VideoAt(us, true);
+        if (picture->width == Width() && picture->height == Height())
+            return picture;
+        return scaler_.Resize(picture, Width(), Height());
+    }    void AudioAt(int64_t pos, int count, int16_t* out) override { renderer_->AudioAt(pos, count, out); }
     const char* ImporterName() const override { return "SimpleEditImporter"; }
 
 private:
     std::unique_ptr<TimelineRenderer> renderer_;
+    Scaler scaler_;
 };
 
 // The size of the picture a reader reads, as shown (turned as its file

@@ -112,6 +112,12 @@ struct ElementPainter::Overlay {
     QImage mask;                          // alpha mask for a video
     QImage frame;                         // thumbnail frame picture
     QRectF area{0, 0, 1, 1};              // thumbnail area inside the rectangle
+    // The last drawing for YUV pictures and what it was drawn from.
+    QImage patch;
+    qint64 patchKey = 0;
+    QRectF patchBox;
+    int patchAlpha = -1;
+    QRect patchArea;
 };
 
 ElementPainter::ElementPainter(const SeixSegment& segment, const NestingChain& chain) : chain_(chain)
@@ -188,12 +194,12 @@ void ElementPainter::PrepareOverlay(Overlay& o)
         KALVO_LOG(KALVO_LOG_WARNING, "overlay %s cannot be drawn; skipped%s", r.source.c_str(), reason.c_str());
 }
 
-void ElementPainter::DrawOverlay(Overlay& o, QImage& target, int64_t offsetUs)
+bool ElementPainter::PlaceOverlay(Overlay& o, int64_t offsetUs, Placed* placed)
 {
     if (!o.prepared)
         PrepareOverlay(o);
     if (!o.usable)
-        return;
+        return false;
     const SeixOverlay& r = o.record;
     double x = r.x, y = r.y;
     int alpha = r.startAlpha;
@@ -206,21 +212,29 @@ void ElementPainter::DrawOverlay(Overlay& o, QImage& target, int64_t offsetUs)
     }
     if (r.startAlpha == 0 && r.endAlpha == 0)
         alpha = 255;
-    QImage content = o.still;
+    placed->content = o.still;
     if (o.video) {
         int64_t length = std::max<int64_t>(1, o.video->DurationUs());
-        content = ImageView(o.video->PictureAt(offsetUs % length)).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        placed->content =
+            ImageView(o.video->PictureAt(offsetUs % length)).convertToFormat(QImage::Format_ARGB32_Premultiplied);
         if (o.frame.isNull() && !o.mask.isNull() && o.mask.hasAlphaChannel()) {
-            QPainter masker(&content);
+            QPainter masker(&placed->content);
             masker.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-            masker.drawImage(content.rect(), o.mask);
+            masker.drawImage(placed->content.rect(), o.mask);
         }
     }
     bool natural = r.width == 0xFFFF || r.width == 0 || r.height == 0xFFFF || r.height == 0;
-    QRectF box(x, y, natural ? content.width() : r.width, natural ? content.height() : r.height);
-    QPainter painter(&target);
+    placed->box = QRectF(x, y, natural ? placed->content.width() : r.width,
+                         natural ? placed->content.height() : r.height);
+    placed->alpha = std::clamp(alpha, 0, 255);
+    return true;
+}
+
+void ElementPainter::DrawPlaced(const Overlay& o, const Placed& placed, QPainter& painter)
+{
+    const QRectF& box = placed.box;
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.setOpacity(std::clamp(alpha, 0, 255) / 255.0);
+    painter.setOpacity(placed.alpha / 255.0);
     if (!o.frame.isNull()) {
         QRectF inner(box.x() + o.area.x() * box.width(), box.y() + o.area.y() * box.height(),
                      o.area.width() * box.width(), o.area.height() * box.height());
@@ -228,7 +242,7 @@ void ElementPainter::DrawOverlay(Overlay& o, QImage& target, int64_t offsetUs)
         thumb.fill(Qt::transparent);
         {
             QPainter t(&thumb);
-            t.drawImage(thumb.rect(), content);
+            t.drawImage(thumb.rect(), placed.content);
             t.setCompositionMode(QPainter::CompositionMode_DestinationIn);
             t.drawImage(thumb.rect(), o.mask.isNull() ? o.frame : o.mask);
         }
@@ -236,7 +250,42 @@ void ElementPainter::DrawOverlay(Overlay& o, QImage& target, int64_t offsetUs)
         painter.drawImage(inner, thumb);
         return;
     }
-    painter.drawImage(box, content);
+    painter.drawImage(box, placed.content);
+}
+
+void ElementPainter::DrawOverlay(Overlay& o, QImage& target, int64_t offsetUs)
+{
+    Placed placed;
+    if (!PlaceOverlay(o, offsetUs, &placed))
+        return;
+    QPainter painter(&target);
+    DrawPlaced(o, placed, painter);
+}
+
+void ElementPainter::BlendOverlay(Overlay& o, AVFrame* target, int64_t offsetUs)
+{
+    Placed placed;
+    if (!PlaceOverlay(o, offsetUs, &placed))
+        return;
+    // Drawn once into a patch of its own size, kept while nothing moves, and
+    // blended into the YUV picture where it lies: no other pixel is touched.
+    QRect area = placed.box.toAlignedRect().intersected(QRect(0, 0, target->width, target->height));
+    if (area.isEmpty())
+        return;
+    if (o.patch.isNull() || o.patchKey != placed.content.cacheKey() || o.patchBox != placed.box ||
+        o.patchAlpha != placed.alpha || o.patchArea != area) {
+        o.patch = QImage(area.size(), QImage::Format_ARGB32_Premultiplied);
+        o.patch.fill(Qt::transparent);
+        QPainter painter(&o.patch);
+        painter.translate(-area.topLeft());
+        DrawPlaced(o, placed, painter);
+        painter.end();
+        o.patchKey = placed.content.cacheKey();
+        o.patchBox = placed.box;
+        o.patchAlpha = placed.alpha;
+        o.patchArea = area;
+    }
+    BlendPatch(target, o.patch, area.x(), area.y());
 }
 
 void DrawFitted(QImage& target, const QImage& picture)
@@ -344,13 +393,16 @@ void ElementPainter::PaintedSize(int* width, int* height) const
             std::swap(*width, *height);
 }
 
-Picture ElementPainter::Paint(const Picture& canvas, int64_t offsetUs, int64_t lengthUs, int64_t frameUs)
+Picture ElementPainter::Paint(const Picture& canvas, int64_t offsetUs, int64_t lengthUs, int64_t frameUs,
+                              bool blendYuv)
 {
     Picture picture = canvas;
     for (auto& effect : effects_)
         picture = effect->Apply(picture);
     if (transition_) {
         Transition& t = *transition_;
+        // Transitions mix pictures with Qt's painter: BGRA.
+        picture = bgra_.ToBgra(picture);
         Picture first = TransitionPicture(t, 0, picture);
         if (offsetUs >= t.startUs && !t.path2.empty() && lengthUs > t.startUs) {
             if (Picture second = TransitionPicture(t, 1, picture)) {
@@ -366,12 +418,13 @@ Picture ElementPainter::Paint(const Picture& canvas, int64_t offsetUs, int64_t l
     }
     if (overlays_.empty())
         return picture;
+    if (!blendYuv || !IsPlanarYuv(picture.get()))
+        picture = bgra_.ToBgra(picture);
     // Draw only on a picture of our own, never on one a reader or the
     // transition still holds.
     if (picture.use_count() > 1 || !av_frame_is_writable(picture.get()))
         picture = CopyPicture(picture);
-    QImage target = ImageView(picture);
-    DrawOverlays(target, offsetUs);
+    DrawOverlays(picture, offsetUs);
     return picture;
 }
 
@@ -379,6 +432,19 @@ void ElementPainter::DrawOverlays(QImage& target, int64_t offsetUs)
 {
     for (auto& overlay : overlays_)
         DrawOverlay(*overlay, target, offsetUs);
+}
+
+void ElementPainter::DrawOverlays(const Picture& picture, int64_t offsetUs)
+{
+    if (picture->format == AV_PIX_FMT_BGRA) {
+        QImage target = ImageView(picture);
+        DrawOverlays(target, offsetUs);
+        return;
+    }
+    if (!IsPlanarYuv(picture.get()))
+        KALVO_THROW(KALVO_ERR_FAILED, "Err: Overlays are drawn on BGRA or planar YUV pictures", "MediaCore\\Painter");
+    for (auto& overlay : overlays_)
+        BlendOverlay(*overlay, picture.get(), offsetUs);
 }
 
 } // namespace MediaCore

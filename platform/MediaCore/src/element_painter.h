@@ -9,6 +9,8 @@
 
 #include <QImage>
 
+class QPainter;
+
 #include <memory>
 #include <vector>
 
@@ -25,11 +27,18 @@ public:
 
     // The canvas with every element drawn at `offsetUs` into a segment of
     // `lengthUs`, whose pictures last `frameUs` each. The input picture is
-    // never changed.
-    Picture Paint(const Picture& canvas, int64_t offsetUs, int64_t lengthUs, int64_t frameUs);
+    // never changed. Effects keep a YUV picture in YUV where they can;
+    // overlays are blended into it in YUV with `blendYuv`, else drawn on the
+    // picture converted to BGRA (as the live filters draw on BGRA frames).
+    Picture Paint(const Picture& canvas, int64_t offsetUs, int64_t lengthUs, int64_t frameUs, bool blendYuv = false);
     // Draws only the overlays, in place, as Paint draws them at `offsetUs`
     // (the live "VideoComposite" filter shares this with the timeline).
     void DrawOverlays(QImage& target, int64_t offsetUs);
+    // The same on a BGRA or planar YUV picture, in place; YUV pictures are
+    // blended in their own colours, with no conversion of the whole picture.
+    void DrawOverlays(const Picture& picture, int64_t offsetUs);
+    // True when there are overlays to draw.
+    bool HasOverlays() const { return !overlays_.empty(); }
     // True when the segment has nothing to draw.
     bool Empty() const { return effects_.empty() && !transition_ && overlays_.empty(); }
     // Lets go of the pictures made for the segment so far (the show has
@@ -46,12 +55,22 @@ private:
     // fitted onto it, made once per canvas (null when there is no picture
     // after).
     Picture TransitionPicture(Transition& transition, int which, const Picture& canvas);
+    // Where an overlay is drawn at a time, and with what.
+    struct Placed {
+        QImage content;
+        QRectF box;
+        int alpha = 255;
+    };
+    bool PlaceOverlay(Overlay& overlay, int64_t offsetUs, Placed* placed);
+    static void DrawPlaced(const Overlay& overlay, const Placed& placed, QPainter& painter);
     void DrawOverlay(Overlay& overlay, QImage& target, int64_t offsetUs);
+    void BlendOverlay(Overlay& overlay, AVFrame* target, int64_t offsetUs);
 
     NestingChain chain_;
     std::vector<std::unique_ptr<VideoEffect>> effects_;
     std::unique_ptr<Transition> transition_;
     std::vector<std::unique_ptr<Overlay>> overlays_;
+    Scaler bgra_;
 };
 
 // Draws the picture fitted into a width x height box (aspect kept, centred).

@@ -6,12 +6,15 @@
 #include <QPainter>
 
 extern "C" {
+#include <libavutil/common.h>
 #include <libavutil/imgutils.h>
 #include <libavutil/pixdesc.h>
 #include <libswscale/swscale.h>
 }
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 
 namespace MediaCore {
 
@@ -45,48 +48,6 @@ Picture NewPicture(int width, int height)
         std::fill(line, line + frame->width, 0xFF000000u);
     }
     return picture;
-}
-
-Picture CopyPicture(const Picture& picture)
-{
-    Picture copy = NewPicture(picture->width, picture->height);
-    av_image_copy_plane(copy->data[0], copy->linesize[0], picture->data[0], picture->linesize[0],
-                        picture->width * 4, picture->height);
-    copy->pts = picture->pts;
-    return copy;
-}
-
-Picture CropPicture(const Picture& picture, int left, int top, int right, int bottom)
-{
-    int w = picture->width, h = picture->height;
-    left = std::clamp(left, 0, w - 1);
-    top = std::clamp(top, 0, h - 1);
-    int newW = std::max(1, w - left - std::max(0, right));
-    int newH = std::max(1, h - top - std::max(0, bottom));
-    if (left == 0 && top == 0 && newW == w && newH == h)
-        return picture;
-    Picture out = NewPicture(newW, newH);
-    av_image_copy_plane(out->data[0], out->linesize[0],
-                        picture->data[0] + top * picture->linesize[0] + left * 4, picture->linesize[0],
-                        newW * 4, newH);
-    return out;
-}
-
-Picture PadPicture(const Picture& picture, int left, int top, int right, int bottom)
-{
-    if (left == 0 && top == 0 && right == 0 && bottom == 0)
-        return picture;
-    // Negative margins cut into the picture first.
-    Picture source = CropPicture(picture, std::max(0, -left), std::max(0, -top), std::max(0, -right),
-                                 std::max(0, -bottom));
-    left = std::max(0, left);
-    top = std::max(0, top);
-    right = std::max(0, right);
-    bottom = std::max(0, bottom);
-    Picture out = NewPicture(source->width + left + right, source->height + top + bottom);
-    av_image_copy_plane(out->data[0] + top * out->linesize[0] + left * 4, out->linesize[0], source->data[0],
-                        source->linesize[0], source->width * 4, source->height);
-    return out;
 }
 
 namespace {
@@ -125,7 +86,144 @@ bool IsRgb(const AVFrame* picture)
     return d && (d->flags & AV_PIX_FMT_FLAG_RGB);
 }
 
+// Names the matrix a derived picture (cut, padded, filtered) inherits when
+// its original named none, since the unnamed rule goes by the height.
+void KeepMatrix(AVFrame* derived, const AVFrame* original)
+{
+    if (derived->colorspace == AVCOL_SPC_UNSPECIFIED && !IsRgb(original))
+        derived->colorspace = SourceMatrix(original) == SWS_CS_ITU709 ? AVCOL_SPC_BT709 : AVCOL_SPC_SMPTE170M;
+}
+
 } // namespace
+
+void KeepColourMatrix(AVFrame* derived, const AVFrame* original)
+{
+    KeepMatrix(derived, original);
+}
+
+Picture CopyPicture(const Picture& picture)
+{
+    AVFrame* frame = av_frame_alloc();
+    if (!frame)
+        KALVO_THROW(KALVO_ERR_NO_MEMORY, "Err: Out of memory", kSource);
+    Picture copy = WrapFrame(frame);
+    frame->format = picture->format;
+    frame->width = picture->width;
+    frame->height = picture->height;
+    if (av_frame_get_buffer(frame, 0) < 0 || av_frame_copy(frame, picture.get()) < 0)
+        KALVO_THROW(KALVO_ERR_NO_MEMORY, "Err: Out of memory for a picture", kSource);
+    av_frame_copy_props(frame, picture.get());
+    return copy;
+}
+
+bool IsPlanarYuv(const AVFrame* picture)
+{
+    const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(picture->format));
+    if (!d || (d->flags & (AV_PIX_FMT_FLAG_RGB | AV_PIX_FMT_FLAG_PAL | AV_PIX_FMT_FLAG_BE)) ||
+        !(d->flags & AV_PIX_FMT_FLAG_PLANAR) || d->nb_components != 3)
+        return false;
+    for (int c = 0; c < 3; ++c)
+        if (d->comp[c].plane != c || d->comp[c].depth != 8 || d->comp[c].step != 1)
+            return false;
+    return true;
+}
+
+namespace {
+
+// True when (x, y) lies on the picture's chroma grid, so a YUV picture can
+// be cut or placed there without moving its colours against its detail.
+bool OnChromaGrid(const AVFrame* picture, int x, int y)
+{
+    const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(picture->format));
+    return x % (1 << d->log2_chroma_w) == 0 && y % (1 << d->log2_chroma_h) == 0;
+}
+
+Picture AsBgra(const Picture& picture)
+{
+    Scaler scaler;
+    return scaler.ToBgra(picture);
+}
+
+
+} // namespace
+
+Picture CropPicture(const Picture& picture, int left, int top, int right, int bottom)
+{
+    int w = picture->width, h = picture->height;
+    left = std::clamp(left, 0, w - 1);
+    top = std::clamp(top, 0, h - 1);
+    int newW = std::max(1, w - left - std::max(0, right));
+    int newH = std::max(1, h - top - std::max(0, bottom));
+    if (left == 0 && top == 0 && newW == w && newH == h)
+        return picture;
+    if (picture->format != AV_PIX_FMT_BGRA) {
+        if (!IsPlanarYuv(picture.get()) || !OnChromaGrid(picture.get(), left, top))
+            return CropPicture(AsBgra(picture), left, top, right, bottom);
+        // A view of the same pixels: nothing is copied.
+        AVFrame* view = av_frame_clone(picture.get());
+        if (!view)
+            KALVO_THROW(KALVO_ERR_NO_MEMORY, "Err: Out of memory", kSource);
+        const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(view->format));
+        for (int p = 0; p < 3; ++p) {
+            int sx = p ? d->log2_chroma_w : 0, sy = p ? d->log2_chroma_h : 0;
+            view->data[p] += (top >> sy) * view->linesize[p] + (left >> sx);
+        }
+        view->width = newW;
+        view->height = newH;
+        KeepMatrix(view, picture.get());
+        return WrapFrame(view);
+    }
+    Picture out = NewPicture(newW, newH);
+    av_image_copy_plane(out->data[0], out->linesize[0],
+                        picture->data[0] + top * picture->linesize[0] + left * 4, picture->linesize[0],
+                        newW * 4, newH);
+    return out;
+}
+
+Picture PadPicture(const Picture& picture, int left, int top, int right, int bottom)
+{
+    if (left == 0 && top == 0 && right == 0 && bottom == 0)
+        return picture;
+    // Negative margins cut into the picture first.
+    Picture source = CropPicture(picture, std::max(0, -left), std::max(0, -top), std::max(0, -right),
+                                 std::max(0, -bottom));
+    left = std::max(0, left);
+    top = std::max(0, top);
+    right = std::max(0, right);
+    bottom = std::max(0, bottom);
+    if (source->format != AV_PIX_FMT_BGRA) {
+        if (!IsPlanarYuv(source.get()) || !OnChromaGrid(source.get(), left, top))
+            return PadPicture(AsBgra(source), left, top, right, bottom);
+        AVFrame* frame = av_frame_alloc();
+        if (!frame)
+            KALVO_THROW(KALVO_ERR_NO_MEMORY, "Err: Out of memory", kSource);
+        Picture out = WrapFrame(frame);
+        frame->format = source->format;
+        frame->width = source->width + left + right;
+        frame->height = source->height + top + bottom;
+        if (av_frame_get_buffer(frame, 0) < 0)
+            KALVO_THROW(KALVO_ERR_NO_MEMORY, "Err: Out of memory for a picture", kSource);
+        av_frame_copy_props(frame, source.get());
+        KeepMatrix(frame, source.get());
+        const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(frame->format));
+        for (int p = 0; p < 3; ++p) {
+            int sx = p ? d->log2_chroma_w : 0, sy = p ? d->log2_chroma_h : 0;
+            int black = p ? 128 : FullRange(frame) ? 0 : 16;
+            int rows = AV_CEIL_RSHIFT(frame->height, sy);
+            for (int y = 0; y < rows; ++y)
+                memset(frame->data[p] + y * frame->linesize[p], black, AV_CEIL_RSHIFT(frame->width, sx));
+            av_image_copy_plane(frame->data[p] + (top >> sy) * frame->linesize[p] + (left >> sx), frame->linesize[p],
+                                source->data[p], source->linesize[p], AV_CEIL_RSHIFT(source->width, sx),
+                                AV_CEIL_RSHIFT(source->height, sy));
+        }
+        return out;
+    }
+    Picture out = NewPicture(source->width + left + right, source->height + top + bottom);
+    av_image_copy_plane(out->data[0] + top * out->linesize[0] + left * 4, out->linesize[0], source->data[0],
+                        source->linesize[0], source->width * 4, source->height);
+    return out;
+}
+
 
 bool HasDvdColours(const AVFrame* picture)
 {
@@ -184,6 +282,135 @@ Picture Scaler::Scale(const Picture& picture, int width, int height, bool fields
     }
     sws_scale(context_, picture->data, picture->linesize, 0, picture->height, out->data, out->linesize);
     return out;
+}
+
+Picture Scaler::Resize(const Picture& picture, int width, int height)
+{
+    if (picture->format == AV_PIX_FMT_BGRA)
+        return Scale(picture, width, height);
+    AVFrame* frame = av_frame_alloc();
+    if (!frame)
+        KALVO_THROW(KALVO_ERR_NO_MEMORY, "Err: Out of memory", kSource);
+    Picture out = WrapFrame(frame);
+    frame->format = picture->format;
+    frame->width = std::max(1, width);
+    frame->height = std::max(1, height);
+    if (av_frame_get_buffer(frame, 0) < 0)
+        KALVO_THROW(KALVO_ERR_NO_MEMORY, "Err: Out of memory for a picture", kSource);
+    av_frame_copy_props(frame, picture.get());
+    KeepMatrix(frame, picture.get());
+    context_ = sws_getCachedContext(context_, picture->width, picture->height,
+                                    static_cast<AVPixelFormat>(picture->format), frame->width, frame->height,
+                                    static_cast<AVPixelFormat>(frame->format), SWS_BICUBIC, nullptr, nullptr, nullptr);
+    if (!context_)
+        KALVO_THROW(KALVO_ERR_FAILED, "Err: Cannot scale a picture", kSource);
+    sws_scale(context_, picture->data, picture->linesize, 0, picture->height, frame->data, frame->linesize);
+    return out;
+}
+
+void Scaler::WriteInto(const Picture& bgra, AVFrame* target)
+{
+    context_ = sws_getCachedContext(context_, bgra->width, bgra->height, static_cast<AVPixelFormat>(bgra->format),
+                                    target->width, target->height, static_cast<AVPixelFormat>(target->format),
+                                    SWS_BICUBIC, nullptr, nullptr, nullptr);
+    if (!context_)
+        KALVO_THROW(KALVO_ERR_FAILED, "Err: Cannot write a picture back", kSource);
+    const int* matrix = sws_getCoefficients(SourceMatrix(target));
+    sws_setColorspaceDetails(context_, sws_getCoefficients(SWS_CS_ITU601), 1, matrix, FullRange(target) ? 1 : 0, 0,
+                             1 << 16, 1 << 16);
+    sws_scale(context_, bgra->data, bgra->linesize, 0, bgra->height, target->data, target->linesize);
+}
+
+namespace {
+
+// The luma weights of a picture's matrix.
+void LumaWeights(const AVFrame* picture, double* kr, double* kb)
+{
+    switch (SourceMatrix(picture)) {
+    case SWS_CS_ITU709:
+        *kr = 0.2126, *kb = 0.0722;
+        break;
+    case SWS_CS_FCC:
+        *kr = 0.30, *kb = 0.11;
+        break;
+    case SWS_CS_SMPTE240M:
+        *kr = 0.212, *kb = 0.087;
+        break;
+    case SWS_CS_BT2020:
+        *kr = 0.2627, *kb = 0.0593;
+        break;
+    default:
+        *kr = 0.299, *kb = 0.114;
+    }
+}
+
+uint8_t Level(double value)
+{
+    return static_cast<uint8_t>(std::clamp(std::lround(value), 0L, 255L));
+}
+
+} // namespace
+
+void BlendPatch(AVFrame* yuv, const QImage& source, int x, int y)
+{
+    QImage patch = source.format() == QImage::Format_ARGB32_Premultiplied
+                       ? source
+                       : source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(yuv->format));
+    int x0 = std::max(0, x), y0 = std::max(0, y);
+    int x1 = std::min(yuv->width, x + patch.width()), y1 = std::min(yuv->height, y + patch.height());
+    if (x0 >= x1 || y0 >= y1)
+        return;
+    double kr = 0, kb = 0;
+    LumaWeights(yuv, &kr, &kb);
+    const double kg = 1.0 - kr - kb;
+    const bool full = FullRange(yuv);
+    const double lumaScale = full ? 1.0 : 219.0 / 255.0, lumaBase = full ? 0.0 : 16.0;
+    const double chromaScale = full ? 1.0 : 224.0 / 255.0;
+    auto at = [&](int px, int py) { return reinterpret_cast<const QRgb*>(patch.constScanLine(py - y))[px - x]; };
+    // Luma: each covered pixel over its own.
+    for (int py = y0; py < y1; ++py) {
+        uint8_t* line = yuv->data[0] + py * yuv->linesize[0];
+        for (int px = x0; px < x1; ++px) {
+            QRgb c = at(px, py);
+            int a = qAlpha(c);
+            if (!a)
+                continue;
+            double luma = kr * qRed(c) + kg * qGreen(c) + kb * qBlue(c);
+            line[px] = Level(line[px] * (255 - a) / 255.0 + lumaBase * a / 255.0 + lumaScale * luma);
+        }
+    }
+    // Chroma: each sample takes the overlay's mean colour over the pixels it
+    // covers, as strongly as the most opaque of them, so thin coloured
+    // strokes (text) keep their colour at the chroma resolution while the
+    // luma keeps their shape.
+    const int sw = d->log2_chroma_w, sh = d->log2_chroma_h;
+    for (int cy = y0 >> sh; cy <= (y1 - 1) >> sh; ++cy) {
+        uint8_t* u = yuv->data[1] + cy * yuv->linesize[1];
+        uint8_t* v = yuv->data[2] + cy * yuv->linesize[2];
+        for (int cx = x0 >> sw; cx <= (x1 - 1) >> sw; ++cx) {
+            double alphaSum = 0, cb = 0, cr = 0;
+            int strongest = 0;
+            for (int py = std::max(y0, cy << sh); py < std::min(y1, (cy + 1) << sh); ++py)
+                for (int px = std::max(x0, cx << sw); px < std::min(x1, (cx + 1) << sw); ++px) {
+                    QRgb c = at(px, py);
+                    int a = qAlpha(c);
+                    if (!a)
+                        continue;
+                    double luma = kr * qRed(c) + kg * qGreen(c) + kb * qBlue(c);
+                    alphaSum += a;
+                    strongest = std::max(strongest, a);
+                    cb += (qBlue(c) - luma) / (2.0 * (1.0 - kb));
+                    cr += (qRed(c) - luma) / (2.0 * (1.0 - kr));
+                }
+            if (!strongest)
+                continue;
+            const double keep = (255 - strongest) / 255.0, base = 128.0 * strongest / 255.0;
+            const double weight = chromaScale * strongest / alphaSum;
+            u[cx] = Level(u[cx] * keep + base + weight * cb);
+            v[cx] = Level(v[cx] * keep + base + weight * cr);
+        }
+    }
 }
 
 QImage ImageView(const Picture& picture)

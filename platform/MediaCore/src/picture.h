@@ -1,6 +1,6 @@
-// Pictures inside the media core: reference-counted FFmpeg frames in BGRA
-// (Qt's ARGB32 byte order), with the few geometric operations the renderer
-// needs.
+// Pictures inside the media core: reference-counted FFmpeg frames, in BGRA
+// (Qt's ARGB32 byte order) or kept in a decoder's planar YUV while edits
+// allow, with the few geometric operations the renderer needs.
 #pragma once
 
 extern "C" {
@@ -21,12 +21,22 @@ using Picture = std::shared_ptr<AVFrame>;
 Picture NewPicture(int width, int height);
 // Takes ownership of a frame.
 Picture WrapFrame(AVFrame* frame);
-// A writable copy.
+// A writable copy in the same format.
 Picture CopyPicture(const Picture& picture);
-// The area inside the given margins (clamped so 1 x 1 remains).
+// True for 8-bit planar YUV (the pictures edits work on without a
+// conversion).
+bool IsPlanarYuv(const AVFrame* picture);
+// The area inside the given margins (clamped so 1 x 1 remains). A YUV
+// picture whose cut falls on its chroma grid stays YUV and shares the
+// pixels; otherwise the result is BGRA.
 Picture CropPicture(const Picture& picture, int left, int top, int right, int bottom);
-// Adds black borders; negative margins cut the picture instead.
+// Adds black borders; negative margins cut the picture instead. Same
+// format rule as CropPicture.
 Picture PadPicture(const Picture& picture, int left, int top, int right, int bottom);
+// Blends a premultiplied ARGB patch into a planar YUV picture in place at
+// (x, y), in the picture's own matrix and range; only the pixels under the
+// patch change.
+void BlendPatch(AVFrame* yuv, const QImage& patch, int x, int y);
 // True when a YUV picture already has the colours a DVD stores: the
 // BT.601 matrix (or none given, at SD height) and limited range.
 bool HasDvdColours(const AVFrame* picture);
@@ -34,6 +44,11 @@ bool HasDvdColours(const AVFrame* picture);
 // pictures that name none) and that YUV output is BT.601 limited range, as
 // DVD-Video stores it.
 void MatchColours(SwsContext* context, const AVFrame* source);
+
+// Gives a picture cut, padded or filtered from `original` the matrix the
+// original stands in when it names none (that rule goes by the height,
+// which the edit may have changed).
+void KeepColourMatrix(AVFrame* derived, const AVFrame* original);
 
 // Scales each field of an interlaced picture into the same field of `out`,
 // with a context made for half the heights, so the fields stay apart.
@@ -51,6 +66,11 @@ public:
     Picture Scale(const Picture& picture, int width, int height, bool fields = false);
     // BGRA at the same size.
     Picture ToBgra(const Picture& picture) { return Scale(picture, picture->width, picture->height); }
+    // The picture at width x height in its own pixel format.
+    Picture Resize(const Picture& picture, int width, int height);
+    // Writes a BGRA picture into `target` (same size, any format) with the
+    // target's own matrix and range: the inverse of ToBgra.
+    void WriteInto(const Picture& bgra, AVFrame* target);
 
 private:
     SwsContext* context_ = nullptr;

@@ -265,13 +265,18 @@ Picture TimelineRenderer::VideoAt(int64_t us, bool anyFormat)
         Picture native = segment.source->NativePictureAt(SourceTimeUs(segment, index, offset));
         return anyFormat ? native : outputScaler_.Scale(native, width_, height_);
     }
-    Picture picture = segment.source->PictureAt(SourceTimeUs(segment, index, offset));
+    // Edits work on the decoder's own YUV where they can (cuts on the chroma
+    // grid, effects that need no RGB; for a caller taking any format,
+    // overlays blended in place too), so the picture is converted once.
+    Picture picture = segment.source->NativePictureAt(SourceTimeUs(segment, index, offset));
     picture = CropPicture(picture, s.clip.crop[0], s.clip.crop[1], s.clip.crop[2], s.clip.crop[3]);
     if (timeline_.type == 1 && s.mediaFormat[1] > 0 && s.mediaFormat[2] > 0)
         picture = canvasScaler_.Scale(picture, static_cast<int>(s.mediaFormat[1]), static_cast<int>(s.mediaFormat[2]));
     picture = segment.painter->Paint(picture, offset, segment.lengthUs,
-                                     av_rescale(AV_TIME_BASE, frameRate_.den, frameRate_.num));
+                                     av_rescale(AV_TIME_BASE, frameRate_.den, frameRate_.num), anyFormat);
     picture = PadPicture(picture, s.clip.pad[0], s.clip.pad[1], s.clip.pad[2], s.clip.pad[3]);
+    if (anyFormat && picture->format != AV_PIX_FMT_BGRA)
+        return picture;
     return outputScaler_.Scale(picture, width_, height_, FieldOrder() != 0);
 }
 

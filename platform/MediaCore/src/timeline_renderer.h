@@ -52,8 +52,8 @@ public:
     void SetOutputSize(int width, int height);
 
     // The picture at `us`, frame-exact, at the output size, in BGRA. With
-    // `anyFormat`, a segment without edits may hand out the source's own
-    // picture (any pixel format and size) for the caller to convert once.
+    // `anyFormat`, the picture may come in the source's own pixel format and
+    // at its own (edited) size, for the caller to convert once.
     Picture VideoAt(int64_t us, bool anyFormat = false);
     int Channels() const { return channels_; }
     // `count` sample frames from 48 kHz position `pos`, `Channels()` each.

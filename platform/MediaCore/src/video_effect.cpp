@@ -5,6 +5,13 @@
 #include "filter_graph.h"
 #include "number_text.h"
 
+extern "C" {
+#include <libavutil/common.h>
+#include <libavutil/pixdesc.h>
+}
+
+#include <cstring>
+
 
 namespace MediaCore {
 
@@ -79,12 +86,41 @@ VideoEffect::VideoEffect(std::string chain) : chain_(std::move(chain)) {}
 
 VideoEffect::~VideoEffect() = default;
 
+bool VideoEffect::NeedsRgb() const
+{
+    return chain_.find("colorchannelmixer") != std::string::npos;
+}
+
+bool VideoEffect::ApplyInPlace(AVFrame* picture) const
+{
+    // "hue=s=0" on YUV leaves the brightness and sets both colour planes to
+    // 128: the same bytes without a filter graph.
+    if (chain_ != "hue=s=0" || !IsPlanarYuv(picture))
+        return false;
+    const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(picture->format));
+    const int width = AV_CEIL_RSHIFT(picture->width, d->log2_chroma_w);
+    const int height = AV_CEIL_RSHIFT(picture->height, d->log2_chroma_h);
+    for (int p = 1; p < 3; ++p)
+        for (int y = 0; y < height; ++y)
+            memset(picture->data[p] + y * picture->linesize[p], 128, width);
+    return true;
+}
+
 Picture VideoEffect::Apply(const Picture& picture)
 {
-    if (!graph_ || !graph_->Fits(picture.get()))
-        graph_ = std::make_unique<FilterGraph>(picture.get(), AVRational{1, 1000}, chain_ + ",format=bgra", false,
+    if (chain_ == "hue=s=0" && IsPlanarYuv(picture.get())) {
+        Picture out = CopyPicture(picture);
+        ApplyInPlace(out.get());
+        return out;
+    }
+    // Every other effect runs in the picture's own format (libavfilter's eq,
+    // hue, negate, flips, turns, blur and convolution take planar YUV), so
+    // colours are never converted for it.
+    Picture source = picture->format != AV_PIX_FMT_BGRA && NeedsRgb() ? rgb_.ToBgra(picture) : picture;
+    if (!graph_ || !graph_->Fits(source.get()))
+        graph_ = std::make_unique<FilterGraph>(source.get(), AVRational{1, 1000}, chain_, true,
                                                "Err: Cannot build effect " + chain_, kSource);
-    AVFrame* in = av_frame_clone(picture.get());
+    AVFrame* in = av_frame_clone(source.get());
     if (!in)
         KALVO_THROW(KALVO_ERR_NO_MEMORY, "Err: Out of memory", kSource);
     in->pts = pts_++;
@@ -93,6 +129,8 @@ Picture VideoEffect::Apply(const Picture& picture)
     AVFrame* out = error >= 0 ? graph_->Pull(&error) : nullptr;
     if (!out)
         KALVO_THROW(KALVO_ERR_FAILED, "Err: Effect " + chain_ + " failed: " + AvErrorText(error), kSource);
+    out->pts = picture->pts;
+    KeepColourMatrix(out, source.get());
     return WrapFrame(out);
 }
 

@@ -31,14 +31,24 @@ public:
     VideoEffect(const VideoEffect&) = delete;
     VideoEffect& operator=(const VideoEffect&) = delete;
 
-    // The picture with the effect applied (a new picture; the input is kept).
+    // The picture with the effect applied (a new picture; the input is
+    // kept), in the input's own format, except that a YUV picture comes
+    // out BGRA from an effect that mixes RGB channels.
     Picture Apply(const Picture& picture);
+    // Applies the effect to the picture's own pixels when it can be done
+    // there (gray on planar YUV: the colour planes set to neutral); false
+    // when Apply must run instead.
+    bool ApplyInPlace(AVFrame* picture) const;
+    // True when the effect works on RGB channels, so a YUV picture is
+    // converted for it.
+    bool NeedsRgb() const;
     // True for a quarter turn: the picture comes out with width and height swapped.
     bool SwapsSides() const { return chain_.rfind("transpose", 0) == 0; }
 
 private:
     std::string chain_;
     std::unique_ptr<FilterGraph> graph_;
+    Scaler rgb_;
     int64_t pts_ = 0;
 };
 

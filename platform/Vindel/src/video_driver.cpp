@@ -59,15 +59,20 @@ public:
             if (!frame || !dst)
                 KALVO_THROW(KALVO_ERR_BAD_POINTER, "Bad pointer", kSource);
             MediaCore::Picture keep;
-            QImage image = ImageOf(frame, &keep, scaler_);
-            QRectF from = src ? RectOf(src) : QRectF(image.rect());
+            QImage image;
+            QRectF to = RectOf(dst);
+            QRectF from;
+            if (!Direct(frame, src, to, &keep, &image, &from)) {
+                image = ImageOf(frame, &keep, scaler_);
+                from = src ? RectOf(src) : QRectF(image.rect());
+            }
             std::lock_guard<std::mutex> lock(surface_->DrawLock());
             if (surface_->Back().isNull())
                 surface_->Begin(viewport_);
             QPainter painter(&surface_->Back());
             painter.setRenderHint(QPainter::SmoothPixmapTransform);
             // One scaling step from the source rectangle into the destination.
-            painter.drawImage(RectOf(dst), image, from);
+            painter.drawImage(to, image, from);
         }
         KALVO_CATCH_ALL(kSource)
     }
@@ -120,9 +125,34 @@ public:
 private:
     ~CVideoDriver() = default;
 
+    // A YUV picture whose source rectangle lies on whole pixels is cut and
+    // scaled straight into the destination's size, converting its colours
+    // in the same step, so nothing is scaled twice.
+    bool Direct(IAVFrame* frame, const float* src, const QRectF& to, MediaCore::Picture* keep, QImage* image,
+                QRectF* from)
+    {
+        MediaCore::Picture picture = MediaCore::PictureOf(frame);
+        if (picture->format == AV_PIX_FMT_BGRA || !MediaCore::IsPlanarYuv(picture.get()))
+            return false;
+        QRectF cut = src ? RectOf(src) : QRectF(0, 0, picture->width, picture->height);
+        QRect whole = cut.toRect();
+        QSize size = to.size().toSize();
+        if (QRectF(whole) != cut || whole.isEmpty() || size.isEmpty() ||
+            !QRect(0, 0, picture->width, picture->height).contains(whole))
+            return false;
+        MediaCore::Picture part =
+            MediaCore::CropPicture(picture, whole.left(), whole.top(), picture->width - 1 - whole.right(),
+                                   picture->height - 1 - whole.bottom());
+        *keep = direct_.Scale(part, size.width(), size.height());
+        *image = QImage((*keep)->data[0], size.width(), size.height(), (*keep)->linesize[0], QImage::Format_RGB32);
+        *from = QRectF(image->rect());
+        return true;
+    }
+
     std::shared_ptr<Surface> surface_;
     QRectF viewport_;
     MediaCore::Scaler scaler_;
+    MediaCore::Scaler direct_;
 };
 
 } // namespace

@@ -1,11 +1,15 @@
-// The fillers and the converter as the players call them: a QImage wrapped
+// The fillers and the converters as the players call them: a QImage wrapped
 // without copying, converted to format 30, and frames without pixels refused.
+#include "frame_objects.h"
 #include "lumo.h"
 #include "ostra.h"
+#include "picture.h"
 #include "released.h"
 
 #include <QImage>
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 namespace {
 
@@ -77,4 +81,42 @@ TEST(LumoFillers, WrapConvertAndRefuseFramesWithoutPixels)
     EXPECT_EQ(audio->GetSampleRate(), 44100);
     EXPECT_EQ(audio->GetChannels(), 2);
     EXPECT_EQ(audio->GetSampleFormat(), 3);
+}
+
+// An HD decoder picture that names no matrix: format 30 shows it in BT.709
+// colours, as the timeline does; format 0 hands out a writable copy in its
+// own format that leaves the decoder's pixels alone.
+TEST(LumoFillers, ConvertersKeepHdColoursAndCopyInTheFramesOwnFormat)
+{
+    AVFrame* raw = av_frame_alloc();
+    raw->format = AV_PIX_FMT_YUV420P;
+    raw->width = 1280;
+    raw->height = 720;
+    ASSERT_GE(av_frame_get_buffer(raw, 0), 0);
+    // (16, 188, 16) in BT.709, limited range.
+    const int levels[3] = {135, 70, 59};
+    for (int p = 0; p < 3; ++p)
+        for (int y = 0; y < (p ? 360 : 720); ++y)
+            memset(raw->data[p] + y * raw->linesize[p], levels[p], p ? 640 : 1280);
+    IAVFrame* frame = new MediaCore::CAVFrame(MediaCore::WrapFrame(raw), 40);
+
+    Ptr<IImageConverter> argb(CreateImageConverter(kLumoArgb32));
+    IAVFrame* shown = argb->Convert(frame);
+    ASSERT_TRUE(shown);
+    int32_t stride = 0;
+    const uint8_t* p = shown->GetPlane(0, nullptr, &stride, nullptr) + 100 * stride + 400;
+    EXPECT_NEAR(p[2], 16, 3);
+    EXPECT_NEAR(p[1], 188, 3);
+    EXPECT_NEAR(p[0], 16, 3);
+
+    Ptr<IImageConverter> native(CreateImageConverter(kLumoNativeFormat));
+    IAVFrame* copy = native->Convert(frame);
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(copy->GetAVFrame()->format, AV_PIX_FMT_YUV420P);
+    EXPECT_EQ(copy->GetTimestamp(), 40u);
+    uint8_t* luma = copy->GetPlane(0, nullptr, &stride, nullptr);
+    ASSERT_NE(luma, raw->data[0]);
+    luma[0] = 0;
+    EXPECT_EQ(raw->data[0][0], 135);
+    frame->Release();
 }

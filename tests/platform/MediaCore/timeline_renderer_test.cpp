@@ -585,3 +585,62 @@ TEST(TimelineRenderer, AnimatedGifPlaysItsPicturesAndLoops)
     ASSERT_GT(length, 300);
     EXPECT_TRUE(near(colour(length + 100), 0xFF0000)) << std::hex << colour(length + 100);
 }
+
+// An HD clip that names no matrix, cut to SD height, mirrored and marked:
+// the encoder's picture stays YUV (no BGRA round trip) and, seen in RGB,
+// agrees with the BGRA picture the previews get, in BT.709 colours.
+TEST(TimelineRenderer, EditedHdPicturesStayYuvWithTheirColours)
+{
+    EnsureGuiApplication();
+    ClipSpec spec;
+    spec.width = 1280;
+    spec.height = 720;
+    spec.seconds = 1.0;
+    spec.sampleRate = 0;
+    spec.pattern = "color";
+    // Green (16, 188, 16) in BT.709 arithmetic; the file names no matrix.
+    spec.extra = "-vf lutrgb=r=16:g=188:b=16,scale=out_color_matrix=bt709:out_range=tv";
+    std::string clip = MakeClip(Folder() + "/green-hd.mp4", spec);
+    std::string solid = MakePicture(Folder() + "/solid-red.png", 40, 40, 0xFFFF0000);
+    std::string half = MakePicture(Folder() + "/half-blue.png", 40, 40, 0x800000FF);
+    SeixTimeline t;
+    SeixSegment s = ClipSegment(clip, 0, 1000);
+    int32_t crop[4] = {64, 40, 64, 200};
+    std::copy(crop, crop + 4, s.clip.crop);
+    int32_t pad[4] = {0, 16, 0, 16};
+    std::copy(pad, pad + 4, s.clip.pad);
+    SeixElement flip;
+    flip.kind = SeixElement::kEffect;
+    flip.effectName = "reverse";
+    flip.params = {{"mirror", "1"}, {"vertical", "0"}};
+    SeixElement red;
+    red.kind = SeixElement::kOverlay;
+    red.overlay.source = solid;
+    red.overlay.x = 100;
+    red.overlay.y = 100;
+    SeixElement blue = red;
+    blue.overlay.source = half;
+    blue.overlay.x = 300;
+    s.elements = {flip, red, blue};
+    t.segments.push_back(s);
+    TimelineRenderer r(t, {});
+    ASSERT_EQ(r.Width(), 1152);
+    ASSERT_EQ(r.Height(), 512);
+    Picture yuv = r.VideoAt(400000, true);
+    ASSERT_NE(yuv->format, AV_PIX_FMT_BGRA);
+    ASSERT_EQ(yuv->width, 1152);
+    ASSERT_EQ(yuv->height, 512);
+    Scaler scaler;
+    Picture seen = scaler.ToBgra(yuv);
+    Picture bgra = r.VideoAt(400000, false);
+    for (auto [x, y, expected] : {std::make_tuple(600, 300, 0x10BC10u), std::make_tuple(120, 136, 0xFF0000u),
+                                  std::make_tuple(3, 3, 0x000000u)}) {
+        SCOPED_TRACE(std::to_string(x) + "," + std::to_string(y));
+        EXPECT_TRUE(Near(Pixel(seen, x, y), expected, 4)) << std::hex << Pixel(seen, x, y);
+        EXPECT_TRUE(Near(Pixel(bgra, x, y), expected, 4)) << std::hex << Pixel(bgra, x, y);
+    }
+    // Half-transparent blue over green, blended alike in both.
+    EXPECT_TRUE(Near(Pixel(seen, 320, 136), Pixel(bgra, 320, 136), 3))
+        << std::hex << Pixel(seen, 320, 136) << " " << Pixel(bgra, 320, 136);
+    EXPECT_FALSE(Near(Pixel(seen, 320, 136), 0x10BC10, 30));
+}
