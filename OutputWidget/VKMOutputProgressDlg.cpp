@@ -229,6 +229,10 @@ void VKMOutputProgressDlg::startRunning()
     noRecordSinceMs_ = -1;
     startTime_ = QDateTime::currentSecsSinceEpoch();
     lblElapsedTime_->setText(QString::fromStdString(FormatTimeHms(CBaseTime(0))));
+    // Until the first poll, nothing of the last task's end may show.
+    lblTitle_->setText(taskKind_ == 1 ? tr("Burning disc...") : tr("Creating DVD..."));
+    lblProcessInfo_->setText(QString());
+    pbProgress_->setValue(0);
     timer_->start(1000);
     movie_->start();
     inhibitor_->Acquire(tr("A DVD is being created or burnt"));

@@ -132,6 +132,16 @@ for g in expand collapse add edit up down clear help; do
   done
 done
 
+# Disc-size buttons of the estimate: single and dual layer, with the size.
+for d in d5:4.7G:0 d9:8.5G:1; do
+  IFS=: read -r name size layer <<< "$d"
+  for state in normal:$dim checked:$ink disabled:$muted; do
+    sname=${state%%:*} colour=${state#*:}
+    render "$src/estimate/disc.svg" "$out/disc-$name-$sname.png" 46 22 -e "s/@FG@/$colour/g" \
+      -e "s/@SIZE@/$size/" -e "s/@LAYER@/$layer/"
+  done
+done
+
 cp "$src/skin.css" "$out/skin.css"
 # Pictures kept as they are (drawn elsewhere or plain fills) join the skin too.
 for f in "$src"/*.png; do [ -e "$f" ] && cp "$f" "$out/"; done
