@@ -265,6 +265,10 @@ void VKMOutputProgressDlg::setIcon(QLabel* label, int how)
     if (how == IconRunning) {
         label->setPixmap(QPixmap());
         label->setMovie(movie_);
+        // The skin names the animation when the dialog is first shown,
+        // after the first start.
+        if (movie_->state() != QMovie::Running)
+            movie_->start();
     } else {
         label->setPixmap(how == IconError ? pixmapError_ : how == IconDone ? pixmapFinish_ : QPixmap());
     }

@@ -248,6 +248,7 @@ public:
 
         QResource::registerResource(CAppSetting::getAppDir() + "skin.rcc");
         qApp->setStyle(new VSkinStyle);
+        qApp->setWindowIcon(QIcon(":/app.ico"));
         QFile css(":/skin.css");
         if (css.open(QIODevice::ReadOnly))
             qApp->setStyleSheet(QString::fromUtf8(css.readAll()));
