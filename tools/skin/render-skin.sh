@@ -150,6 +150,11 @@ ffmpeg -nostdin -loglevel error -y -framerate 12 -i "$work/step-spin-%02d.png" \
   -filter_complex "split[a][b];[a]palettegen=reserve_transparent=1[p];[b][p]paletteuse" \
   -loop 0 "$out/step-running.gif"
 
+# The four actions of the burn-finished dialog.
+for g in again another return exit; do
+  render "$src/output/$g.svg" "$out/finish-$g.png" 40 40 -e "s/@FG@/$ink/g" -e "s/@AC@/$accent/g"
+done
+
 # Disc-size buttons of the estimate: single and dual layer, with the size.
 for d in d5:4.7G:0 d9:8.5G:1; do
   IFS=: read -r name size layer <<< "$d"

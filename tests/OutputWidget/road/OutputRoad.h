@@ -48,16 +48,6 @@
 
 namespace road {
 
-// Saves a picture of the window when DVDSTUDIO_SCREENSHOT_DIR names a folder.
-inline void Shot(QWidget* window, const QString& name)
-{
-    const QString folder = qEnvironmentVariable("DVDSTUDIO_SCREENSHOT_DIR");
-    if (folder.isEmpty() || !window)
-        return;
-    QTest::qWait(200);
-    window->grab().save(folder + "/" + name + ".png");
-}
-
 // Runs a program with an argument list (paths may hold quotes and blanks);
 // false with the reason in `out` when it fails.
 inline bool Run(const QString& program, const QStringList& args, QString* out = nullptr, int timeoutMs = 300000)

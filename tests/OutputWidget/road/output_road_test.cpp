@@ -60,7 +60,7 @@ void OutputRoadTest::initTestCase()
     program_.pageChild<QRadioButton>("rbtnStereo")->click();
     auto* quality = program_.pageChild<QComboBox>("cbxOutputQuality");
     quality->setCurrentIndex(quality->findData(4));
-    Shot(program_.window, "output-page");
+    SaveScreenshot(program_.window, "output-page");
 }
 
 void OutputRoadTest::folderAndImageInAnOddlyNamedFolder()
@@ -126,7 +126,7 @@ void OutputRoadTest::burnsOntoABlankAndAUsedDisc()
         script.Watch([&] {
             if (!shot && program_.progress()->isVisible() && watch.steps.contains("Burning disc")) {
                 shot = true;
-                Shot(program_.progress(), "progress-burning-" + QString::number(drive));
+                SaveScreenshot(program_.progress(), "progress-burning-" + QString::number(drive));
             }
         });
         // On virtual time an erase ends within a sample. The drive's folder
@@ -200,12 +200,12 @@ void OutputRoadTest::quickBurnsBurnAgainAndExit()
     // 1: the folder onto the new blank DVD-R.
     script.Then("quick burn of the folder", [quick] { return quick; }, [&] {
         choose(true, firstFolder_, BlankDvdR);
-        Shot(quick, "quick-burn");
+        SaveScreenshot(quick, "quick-burn");
         quick->findChild<QPushButton*>("btnBurn")->click();
     });
     // 2: finished; a fresh disc goes in and the same burn runs again.
     script.Then("burn again", [finish] { return finish; }, [&] {
-        Shot(finish, "burn-finished");
+        SaveScreenshot(finish, "burn-finished");
         burnt << DvdTitles(program_.Medium(BlankDvdR));
         insert(BlankDvdR, "dvd-r");
         finish->findChild<QPushButton*>("btnBurnAgain")->click();
