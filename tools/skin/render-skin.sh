@@ -160,7 +160,7 @@ for d in d5:4.7G:0 d9:8.5G:1; do
   IFS=: read -r name size layer <<< "$d"
   for state in normal:$dim checked:$ink disabled:$muted; do
     sname=${state%%:*} colour=${state#*:}
-    render "$src/estimate/disc.svg" "$out/disc-$name-$sname.png" 46 22 -e "s/@FG@/$colour/g" \
+    render "$src/estimate/disc.svg" "$out/disc-$name-$sname.png" 40 22 -e "s/@FG@/$colour/g" \
       -e "s/@SIZE@/$size/" -e "s/@LAYER@/$layer/"
   done
 done
