@@ -71,6 +71,9 @@ VKMCalcOutputWidget::VKMCalcOutputWidget(QWidget* parent) : QFrame(parent)
 void VKMCalcOutputWidget::Retranslate()
 {
     KMRetranslateQualityCombo(cbxQuality_, kCustomizeData);
+    // The buttons carry no text; their pictures show the size.
+    btnD5_->setToolTip(tr("Single layer DVD (4.7 GB)"));
+    btnD9_->setToolTip(tr("Dual layer DVD (8.5 GB)"));
 }
 
 bool VKMCalcOutputWidget::event(QEvent* e)

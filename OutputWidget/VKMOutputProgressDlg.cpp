@@ -229,6 +229,10 @@ void VKMOutputProgressDlg::startRunning()
     noRecordSinceMs_ = -1;
     startTime_ = QDateTime::currentSecsSinceEpoch();
     lblElapsedTime_->setText(QString::fromStdString(FormatTimeHms(CBaseTime(0))));
+    // Until the first poll, nothing of the last task's end may show.
+    lblTitle_->setText(taskKind_ == 1 ? tr("Burning disc...") : tr("Creating DVD..."));
+    lblProcessInfo_->setText(QString());
+    pbProgress_->setValue(0);
     timer_->start(1000);
     movie_->start();
     inhibitor_->Acquire(tr("A DVD is being created or burnt"));
@@ -261,6 +265,10 @@ void VKMOutputProgressDlg::setIcon(QLabel* label, int how)
     if (how == IconRunning) {
         label->setPixmap(QPixmap());
         label->setMovie(movie_);
+        // The skin names the animation when the dialog is first shown,
+        // after the first start.
+        if (movie_->state() != QMovie::Running)
+            movie_->start();
     } else {
         label->setPixmap(how == IconError ? pixmapError_ : how == IconDone ? pixmapFinish_ : QPixmap());
     }

@@ -146,8 +146,12 @@ VKMOutputSettingPageWidget::VKMOutputSettingPageWidget(QWidget* parent) : QWidge
     auto* sizeRow = new QHBoxLayout;
     sizeRow->addWidget(lblOutputSize_);
     sizeRow->addStretch(1);
-    sizeRow->addWidget(btnD5_);
-    sizeRow->addWidget(btnD9_);
+    // The two disc buttons touch: they read as one switch.
+    auto* discRow = new QHBoxLayout;
+    discRow->setSpacing(0);
+    discRow->addWidget(btnD5_);
+    discRow->addWidget(btnD9_);
+    sizeRow->addLayout(discRow);
     sizeRow->addWidget(cbxOutputQuality_);
     auto* barRow = new QHBoxLayout;
     barRow->addStretch(1);
@@ -255,6 +259,8 @@ void VKMOutputSettingPageWidget::Retranslate()
     lblDiscLabel_->setText(tr("Disc Label:"));
     btnDVDLableTip_->setToolTip(tr("DVD disc Label only accept A-Z,a-z,0-9 or angular brackets"));
     btnOutput_->setText(tr("Start"));
+    btnD5_->setToolTip(tr("Single layer DVD (4.7 GB)"));
+    btnD9_->setToolTip(tr("Dual layer DVD (8.5 GB)"));
     KMRetranslateQualityCombo(cbxOutputQuality_, kCustomizeData);
     UpdateEstimate();
     if (!outputMgr_)

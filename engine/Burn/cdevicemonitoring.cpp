@@ -8,10 +8,12 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <linux/cdrom.h>
 #include <poll.h>
+#include <sstream>
 #include <sys/eventfd.h>
 #include <sys/inotify.h>
 #include <sys/ioctl.h>
@@ -77,6 +79,7 @@ CDeviceMonitoring::CDeviceMonitoring(const std::string& deviceFolder) : deviceFo
     wakeFd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     if (::pipe2(simPipe_, O_CLOEXEC | O_NONBLOCK) != 0)
         simPipe_[0] = simPipe_[1] = -1;
+    simFoldersFd_ = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
 
     struct udev* udev = udev_new();
     struct udev_monitor* monitor = udev ? udev_monitor_new_from_netlink(udev, "udev") : nullptr;
@@ -118,7 +121,7 @@ CDeviceMonitoring::~CDeviceMonitoring()
         udev_monitor_unref(static_cast<struct udev_monitor*>(udevMonitor_));
     if (udev_)
         udev_unref(static_cast<struct udev*>(udev_));
-    for (int fd : {wakeFd_, simPipe_[0], simPipe_[1], inotifyFd_})
+    for (int fd : {wakeFd_, simPipe_[0], simPipe_[1], inotifyFd_, simFoldersFd_})
         if (fd >= 0)
             ::close(fd);
 }
@@ -126,6 +129,32 @@ CDeviceMonitoring::~CDeviceMonitoring()
 void CDeviceMonitoring::RouteSimulatedDrives()
 {
     Quillon_SetSimulatedDriveEvents(OnSimulatedEvent, &simPipe_[1]);
+    // Another process (quillon-tool sim-insert, sim-eject) changes a drive by
+    // replacing its "drive.conf": watching for that stands in for the change
+    // notice of a real drive. Watching a folder twice keeps one watch.
+    const char* list = std::getenv("QUILLON_SIM_DRIVES");
+    if (simFoldersFd_ < 0 || !list)
+        return;
+    std::stringstream folders(list);
+    std::string folder;
+    while (std::getline(folders, folder, ':'))
+        if (!folder.empty())
+            ::inotify_add_watch(simFoldersFd_, folder.c_str(), IN_MOVED_TO | IN_CLOSE_WRITE);
+}
+
+void CDeviceMonitoring::ReadSimulatedFolders()
+{
+    alignas(struct inotify_event) char buffer[4096];
+    bool changed = false;
+    for (ssize_t n; (n = ::read(simFoldersFd_, buffer, sizeof(buffer))) > 0;)
+        for (ssize_t at = 0; at < n;) {
+            const auto* e = reinterpret_cast<const struct inotify_event*>(buffer + at);
+            at += static_cast<ssize_t>(sizeof(struct inotify_event) + e->len);
+            changed = changed || (e->len && std::strcmp(e->name, "drive.conf") == 0);
+        }
+    // This process's own saves land here too; the drives tell them apart.
+    if (changed)
+        Quillon_SyncSimulatedDrives();
 }
 
 void CDeviceMonitoring::Start(Handler handler, void* context)
@@ -236,7 +265,7 @@ int32_t CDeviceMonitoring::run()
         }
         if (stopping)
             return 1;
-        struct pollfd fds[4];
+        struct pollfd fds[5];
         nfds_t count = 0;
         fds[count++] = {wakeFd_, POLLIN, 0};
         if (started) {
@@ -246,6 +275,8 @@ int32_t CDeviceMonitoring::run()
                 fds[count++] = {inotifyFd_, POLLIN, 0};
             if (simPipe_[0] >= 0)
                 fds[count++] = {simPipe_[0], POLLIN, 0};
+            if (simFoldersFd_ >= 0)
+                fds[count++] = {simFoldersFd_, POLLIN, 0};
         }
         if (::poll(fds, count, -1) < 0 && errno != EINTR)
             return 0;
@@ -259,6 +290,8 @@ int32_t CDeviceMonitoring::run()
             ReadUdev();
         if (inotifyFd_ >= 0)
             ReadInotify();
+        if (simFoldersFd_ >= 0)
+            ReadSimulatedFolders();
         if (simPipe_[0] >= 0)
             ReadSimulated();
     }

@@ -40,6 +40,7 @@ private:
     void ReadUdev();
     void ReadInotify();
     void ReadSimulated();
+    void ReadSimulatedFolders();
 
     std::string deviceFolder_;
     std::mutex lock_;
@@ -48,6 +49,7 @@ private:
     bool started_ = false;
     int wakeFd_ = -1;     // eventfd: Start and stop wake the thread
     int simPipe_[2] = {-1, -1};
+    int simFoldersFd_ = -1; // inotify on the simulated drives' folders: other processes' changes
     void* udev_ = nullptr;
     void* udevMonitor_ = nullptr;
     int inotifyFd_ = -1;

@@ -16,6 +16,8 @@ const char kSource[] = "Burn\\CWinDevicesInfo";
 // Rewritable media whose used size is known only from their volume: an
 // empty free size means "the rest of a single-layer disc".
 constexpr double kSingleLayerBytes = 4702989189.0;
+// Up to 20 s for a disc to become ready after it was put in.
+constexpr int kReadyTries = 200;
 
 void NoProgress(uint32_t, void*, void*, void*) {}
 
@@ -172,6 +174,14 @@ void CWinDevicesInfo::ReadDisc()
     }
     if (mediumClass_ == kNoMedium || mediumClass_ == 0)
         return;
+    // A disc just put in is seen before it is ready; its information read
+    // then fails and a blank disc would pass for a used one. Wait for it as
+    // a unit wait does (the sleeps go through the clock).
+    for (int i = 0; i < kReadyTries && Library([&](char* t, uint32_t n, uint32_t* s, ScsiFailureInfo* f) {
+                                           return Quillon_CdvdBurnerGrabber_TestUnitReady(burner_, t, n, s, f);
+                                       }) != 0;
+         ++i)
+        Quillon::GetClock().SleepMs(100);
 
     QuillonDiscInformation disc;
     std::memset(&disc, 0, sizeof(disc));

@@ -27,6 +27,27 @@ inline void SaveScreenshot(QWidget* window, const QString& name)
     window->grab().save(folder + "/" + name + ".png");
 }
 
+// Makes one simulated drive per medium kind ("dvd-r", "dvd-rw-used", "none",
+// ...) under folder/drive0, drive1, ... with quillon-tool, and lists them
+// for the engine on virtual time; empty when one could not be made.
+inline QStringList MakeSimDrives(const QString& folder, const QStringList& media)
+{
+    QStringList drives;
+    for (int i = 0; i < media.size(); ++i) {
+        const QString drive = folder + "/drive" + QString::number(i);
+        QProcess p;
+        p.start(QCoreApplication::applicationDirPath() + "/quillon-tool", {"sim-create", drive, "--media", media[i]});
+        if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+            qWarning() << "quillon-tool sim-create" << drive << p.readAllStandardError();
+            return {};
+        }
+        drives << drive;
+    }
+    qputenv("QUILLON_SIM_DRIVES", drives.join(':').toUtf8());
+    qputenv("QUILLON_SIM_CLOCK", "virtual");
+    return drives;
+}
+
 class BurnTestEngine : public AVBased::IDeviceMonitoring {
 public:
     void OnDeviceChanged(AVBased::IDevice*, AVBased::DeviceChangeType) override { ++changes; }
@@ -35,14 +56,9 @@ public:
     // under names drive0, drive1, ...
     bool Start(const QStringList& media)
     {
-        for (int i = 0; i < media.size(); ++i) {
-            const QString drive = dir.path() + "/drive" + QString::number(i);
-            if (!Tool({"sim-create", drive, "--media", media[i]}))
-                return false;
-            drives << drive;
-        }
-        qputenv("QUILLON_SIM_DRIVES", drives.join(':').toUtf8());
-        qputenv("QUILLON_SIM_CLOCK", "virtual");
+        drives = MakeSimDrives(dir.path(), media);
+        if (drives.size() != media.size())
+            return false;
         const QString folder = QCoreApplication::applicationDirPath() + "/";
         mediaManager = CreateAVManager(folder.toUtf8().constData(), 0);
         if (!mediaManager)

@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
-# Burns on simulated drives under a virtual X display and saves pictures of
-# the quick-burn dialog, the progress dialog during a burn and the
-# burn-finished dialog into OUT (default: build/output-burn-shots).
+# Runs the whole output road of the main window on simulated drives under a
+# virtual X display and saves pictures of the burn page, the progress dialog
+# during a burn, the quick-burn dialog and the burn-finished dialog into OUT
+# (default: build/output-burn-shots).
 # Usage: tools/demo/output-burn.sh [BUILD_DIR] [OUT]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${1:-$root/build}
 out=${2:-$build/output-burn-shots}
 bin=$build/bin
-for t in burn_dialogs_test progress_dialog_test; do
+for t in output_road_test; do
   [ -x "$bin/$t" ] || { echo "build first: $bin/$t is missing" >&2; exit 1; }
 done
 home=$(mktemp -d)
@@ -23,6 +24,5 @@ run() {
     DVDSTUDIO_SCREENSHOT_DIR="$out" \
     xvfb-run -a -s "-screen 0 1280x800x24" "$@"
 }
-run ./burn_dialogs_test -silent folderToBlankDvdR burnAgainOntoAFreshDisc
-run ./progress_dialog_test -silent burnRunsToTheEndAndEjects
+run ./output_road_test -silent
 ls -1 "$out"

@@ -132,6 +132,39 @@ for g in expand collapse add edit up down clear help; do
   done
 done
 
+# Small tool buttons of the output page: browse, open, tip, eject, refresh.
+for g in browse open tip eject refresh; do
+  for state in normal:$dim hover:$accent disabled:$muted; do
+    name=${state%%:*} colour=${state#*:}
+    render "$src/output/$g.svg" "$out/out-$g-$name.png" 16 16 -e "s/@FG@/$colour/g"
+  done
+done
+
+# Step marks of the progress dialog: done, failed, and a small spinner.
+render "$src/output/done.svg" "$out/step-done.png" 16 16 -e "s/@FG@/#3f9b5a/g"
+render "$src/output/error.svg" "$out/step-error.png" 16 16 -e "s/@FG@/#d64541/g"
+for i in $(seq 0 11); do
+  render "$src/art/spinner.svg" "$work/step-spin-$(printf %02d "$i").png" 16 16 -e "s/@ANGLE@/$((i * 30))/"
+done
+ffmpeg -nostdin -loglevel error -y -framerate 12 -i "$work/step-spin-%02d.png" \
+  -filter_complex "split[a][b];[a]palettegen=reserve_transparent=1[p];[b][p]paletteuse" \
+  -loop 0 "$out/step-running.gif"
+
+# The four actions of the burn-finished dialog.
+for g in again another return exit; do
+  render "$src/output/$g.svg" "$out/finish-$g.png" 40 40 -e "s/@FG@/$ink/g" -e "s/@AC@/$accent/g"
+done
+
+# Disc-size buttons of the estimate: single and dual layer, with the size.
+for d in d5:4.7G:0 d9:8.5G:1; do
+  IFS=: read -r name size layer <<< "$d"
+  for state in normal:$dim checked:$ink disabled:$muted; do
+    sname=${state%%:*} colour=${state#*:}
+    render "$src/estimate/disc.svg" "$out/disc-$name-$sname.png" 40 22 -e "s/@FG@/$colour/g" \
+      -e "s/@SIZE@/$size/" -e "s/@LAYER@/$layer/"
+  done
+done
+
 cp "$src/skin.css" "$out/skin.css"
 # Pictures kept as they are (drawn elsewhere or plain fills) join the skin too.
 for f in "$src"/*.png; do [ -e "$f" ] && cp "$f" "$out/"; done

@@ -22,6 +22,11 @@ typedef void (*QuillonDriveEventSink)(void* context, uint32_t event, const char*
  * timed: whole jobs on simulated drives then run in seconds. */
 uint32_t Quillon_SetSimulatedDriveEvents(QuillonDriveEventSink sink, void* context);
 
+/* Takes in what other processes changed in the routed drives' folders (a
+ * disc put in or taken out by quillon-tool); the changes reach the sink as
+ * events. Meant for a watcher of the folders' "drive.conf". */
+void Quillon_SyncSimulatedDrives(void);
+
 #ifdef __cplusplus
 } /* extern "C" */
 #endif

@@ -460,6 +460,17 @@ bool CSimDrive::Insert(const std::string& kind, std::string* error)
     return ok;
 }
 
+void CSimDrive::SyncWithFolder()
+{
+    std::vector<int> events;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        SyncWithFolderLocked();
+        events.swap(pendingEvents_);
+    }
+    Deliver(events);
+}
+
 void CSimDrive::Eject()
 {
     std::vector<int> events;

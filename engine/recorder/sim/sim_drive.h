@@ -79,6 +79,9 @@ public:
     SimSwitches Switches() const;
     void SetDurations(const SimDurations& durations);
     void SetEventSink(SimEventSink sink);
+    // Takes in a change another process made to the folder (a disc put in or
+    // taken out); its events go to the sink now, not at the next command.
+    void SyncWithFolder();
 
     // ---- recordings ------------------------------------------------------------------
     std::vector<SimLogEntry> Log() const;

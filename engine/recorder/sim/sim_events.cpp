@@ -56,3 +56,15 @@ extern "C" uint32_t Quillon_SetSimulatedDriveEvents(QuillonDriveEventSink sink, 
     routed.swap(listed);
     return sink ? static_cast<uint32_t>(routed.size()) : unrouted;
 }
+
+extern "C" void Quillon_SyncSimulatedDrives(void)
+{
+    std::set<std::shared_ptr<QuillonSim::CSimDrive>> drives;
+    {
+        std::lock_guard<std::mutex> lock(routedMutex);
+        drives = routed;
+    }
+    // Outside the routing lock: the sinks may route again.
+    for (const auto& drive : drives)
+        drive->SyncWithFolder();
+}

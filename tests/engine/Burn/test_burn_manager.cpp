@@ -138,4 +138,32 @@ TEST_F(BurnManager, HeldDriveLockDefersChanges)
     EXPECT_TRUE(monitor.WaitFor(1));
 }
 
+// A disc put in by another process while the manager watches the drive is
+// described as that process made it: a blank DVD-R after a burnt one.
+TEST_F(BurnManager, DiscInsertedByAnotherProcessIsReadAsItIs)
+{
+    MakeDrive("dvd-rw-used");
+    ChangeRecorder monitor;
+    CDiscBurnMgr manager;
+    manager.SetMonitor(&monitor);
+    ASSERT_EQ(1, manager.GetDeviceCount());
+    EXPECT_EQ(0, manager.GetDeviceByIndex(0)->IsDiscBlank());
+    const std::string tool = "'" + testsupport::ProgramFolder() + "/quillon-tool'";
+    for (const char* medium : {"dvd-r", "none", "dvd-r"}) {
+        const size_t before = monitor.events.size();
+        ASSERT_EQ(0, testsupport::RunShell(tool + " sim-insert '" + folder + "' " + medium));
+        ASSERT_TRUE(monitor.WaitFor(before + 1)) << medium;
+        IDevice* device = manager.GetDeviceByPath(folder.c_str());
+        ASSERT_NE(nullptr, device);
+        const bool blank = std::string(medium) == "dvd-r";
+        EXPECT_EQ(blank ? kDiscDvdR : kDiscNone, device->GetDiscType()) << medium;
+        EXPECT_EQ(blank ? 1 : 0, device->IsDiscBlank()) << medium;
+        EXPECT_EQ(blank ? 2298496.0 * 2048 : 0.0, device->GetDiscCapacity()) << medium;
+        // Asked again, the drive says the same.
+        device = manager.RefreshDevice(folder.c_str());
+        ASSERT_NE(nullptr, device);
+        EXPECT_EQ(blank ? 1 : 0, device->IsDiscBlank()) << medium;
+    }
+}
+
 } // namespace

@@ -1,0 +1,75 @@
+// An output with "shut down after complete" ticked, in a child run of the
+// real main window: no result box, the configured shut-down command runs
+// (a recorder script stands in for it) and the program's event loop ends.
+#include "OutputRoad.h"
+
+using namespace road;
+
+namespace {
+// The child: imports a short clip, outputs a DVD folder with the box ticked
+// while the progress dialog runs, and returns what qApp->exec() returns.
+int ChildRun(const QString& recorder, const QString& out)
+{
+    Program program;
+    QTemporaryDir media;
+    const QString clip = media.filePath("clip.mkv");
+    if (!program.Start({}) || !MakeClip(clip, 2, "testsrc2=size=320x240:rate=25") ||
+        !program.ImportTitles({clip}) || !program.ChooseTemplate(-1) || !program.OpenBurnPage() ||
+        !program.SetOutput(out, false, false, true))
+        return 2;
+    program.captions.clear(); // the template question
+    qputenv("DVDSTUDIO_SHUTDOWN_COMMAND", ("\"" + recorder + "\" -P now").toUtf8());
+    DialogScript script;
+    script.Watch([&] {
+        auto* box = program.progress()->findChild<QCheckBox*>("cbxShutDown");
+        if (program.progress()->isVisible() && !box->isChecked())
+            box->setChecked(true);
+    });
+    QTimer::singleShot(0, qApp, [&] { program.StartOutput(); });
+    // A program that never quits fails the test instead of hanging it.
+    QTimer::singleShot(600000, qApp, [] { QCoreApplication::exit(7); });
+    const int code = qApp->exec();
+    if (!program.captions.isEmpty()) {
+        qWarning() << "boxes shown:" << program.captions;
+        return 3;
+    }
+    return code;
+}
+} // namespace
+
+class OutputShutdownTest : public QObject {
+    Q_OBJECT
+private slots:
+    void successWithTheBoxTickedShutsDownAndQuits();
+};
+
+void OutputShutdownTest::successWithTheBoxTickedShutsDownAndQuits()
+{
+    QTemporaryDir dir;
+    const QString recorder = MakeRecorder(dir.filePath("power off.sh"));
+    const QString out = dir.filePath("out");
+    QVERIFY(QDir().mkpath(out));
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedChannels);
+    child.start(QCoreApplication::applicationFilePath(), {"--child", recorder, out});
+    QVERIFY(child.waitForFinished(800000));
+    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(child.exitCode(), 0);
+    QFile said(recorder + ".out");
+    QVERIFY(said.open(QIODevice::ReadOnly));
+    QCOMPARE(said.readAll().trimmed(), QByteArray("-P now"));
+    const QStringList folders = QDir(out).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    QCOMPARE(folders.size(), 1);
+    QVERIFY(QFile::exists(out + "/" + folders.first() + "/VIDEO_TS/VIDEO_TS.IFO"));
+}
+
+int main(int argc, char** argv)
+{
+    QtSingleApplication app(argc, argv, true);
+    if (argc == 4 && QByteArray(argv[1]) == "--child")
+        return ChildRun(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+    OutputShutdownTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "output_shutdown_test.moc"
