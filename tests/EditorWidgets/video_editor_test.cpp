@@ -180,6 +180,8 @@ private:
     // Turns the picture watermark on with `picture` in a 200 x 150 box at
     // (800, 500) and waits for it in the output.
     void PictureWatermarkInItsBox(const QString& picture);
+    // Clicks Cancel: the dialog closes, forgets its clone, and the item equals `copy`.
+    void CancelLeaves(const CKMVideoItem& copy);
     // Plays the item in a fresh editor set up by `setup` for a while and
     // returns the recorded sound's RMS (and its frequency by zero crossings).
     double RecordedRms(const std::function<void(VKMVideoEditorDlg*)>& setup, double* frequency);
@@ -725,12 +727,7 @@ void VideoEditorTest::cancelLeavesTheItemAsItWas()
     QTest::mouseClick(Find<QToolButton>("btnVerReverse"), Qt::LeftButton);
     edit->SetBrightness(40);
     QVERIFY(edit->IsMirror() && edit->IsVertical());
-    QTest::mouseClick(editor_->findChild<QDialogButtonBox*>("btnBoxFinish")->button(QDialogButtonBox::Cancel),
-                      Qt::LeftButton);
-    QTRY_VERIFY(!editor_->isVisible());
-    QVERIFY(item_->HasSameEdits(copy));
-    QVERIFY(!item_->IsMirror());
-    QVERIFY(editor_->GetEditedItem() == nullptr);
+    CancelLeaves(copy);
     // The editor opens again on the same item.
     OpenEditor();
     QVERIFY(!editor_->GetEditedItem()->IsMirror());
@@ -890,6 +887,16 @@ void VideoEditorTest::okHandsTheEditedClone()
     QVERIFY2(brioPsnr > 30.0, qPrintable(QString("converted PSNR %1 dB").arg(brioPsnr)));
 }
 
+void VideoEditorTest::CancelLeaves(const CKMVideoItem& copy)
+{
+    QTest::mouseClick(editor_->findChild<QDialogButtonBox*>("btnBoxFinish")->button(QDialogButtonBox::Cancel),
+                      Qt::LeftButton);
+    QTRY_VERIFY(!editor_->isVisible());
+    QVERIFY(item_->HasSameEdits(copy));
+    QVERIFY(!item_->IsMirror());
+    QVERIFY(editor_->GetEditedItem() == nullptr);
+}
+
 void VideoEditorTest::ExpectResponsive()
 {
     int ticks = 0;
@@ -1000,12 +1007,7 @@ void VideoEditorTest::badVideosLeaveTheEditorWorking()
     ExpectResponsive();
 
     // Cancel: the item is as it was.
-    QTest::mouseClick(editor_->findChild<QDialogButtonBox*>("btnBoxFinish")->button(QDialogButtonBox::Cancel),
-                      Qt::LeftButton);
-    QTRY_VERIFY(!editor_->isVisible());
-    QVERIFY(item_->HasSameEdits(copy));
-    QVERIFY(!item_->IsMirror());
-    QVERIFY(editor_->GetEditedItem() == nullptr);
+    CancelLeaves(copy);
 }
 
 void VideoEditorTest::hugeWatermarkPictureShowsInItsBox()
@@ -1023,10 +1025,7 @@ void VideoEditorTest::hugeWatermarkPictureShowsInItsBox()
     ExpectResponsive();
     const qint64 at = editor_->framePlayer()->GetPositionMs();
     QTRY_VERIFY_WITH_TIMEOUT(editor_->framePlayer()->GetPositionMs() != at, 10000);
-    QTest::mouseClick(editor_->findChild<QDialogButtonBox*>("btnBoxFinish")->button(QDialogButtonBox::Cancel),
-                      Qt::LeftButton);
-    QTRY_VERIFY(!editor_->isVisible());
-    QVERIFY(item_->HasSameEdits(copy));
+    CancelLeaves(copy);
 }
 
 void VideoEditorTest::screenshots()
