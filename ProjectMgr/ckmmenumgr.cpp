@@ -208,15 +208,15 @@ void CKMMenuMgr::CarryNodes(CKMMenuItem* page, int32_t from)
         CKMMenuPageEdits edits;
         edits.TakePages(node->Pages());
         edits.TakeButton(node);
-        carried_.emplace_back(node->GetTitle(), std::move(edits));
+        carried_.push_back(Carried{node->GetTitle(), node->GetName(), std::move(edits)});
     }
 }
 
-const CKMMenuPageEdits* CKMMenuMgr::CarriedFor(const CKMTitleItem* title) const
+const CKMMenuPageEdits* CKMMenuMgr::CarriedFor(CKMTitleItem* title) const
 {
-    for (const auto& entry : carried_)
-        if (entry.first == title)
-            return &entry.second;
+    for (const Carried& entry : carried_)
+        if (entry.title == title && entry.name == title->GetName())
+            return &entry.edits;
     return nullptr;
 }
 

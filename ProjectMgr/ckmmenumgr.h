@@ -117,7 +117,7 @@ private:
     // The edits of the page's nodes from that one on, kept by title while
     // the title pages are brought in step.
     void CarryNodes(CKMMenuItem* page, int32_t from);
-    const CKMMenuPageEdits* CarriedFor(const CKMTitleItem* title) const;
+    const CKMMenuPageEdits* CarriedFor(CKMTitleItem* title) const;
     void FinishSeries(std::vector<CKMMenuItem*>& pages, const char* prefix);
     void RefreshMainMenu();
     void DeleteTitlePages();
@@ -137,7 +137,14 @@ private:
     DVDPatternInfo* pattern_ = nullptr;
     CAppSetting* settings_ = nullptr;
     std::unique_ptr<CKMMenuPageBuilder> builder_;
-    std::vector<std::pair<const CKMTitleItem*, CKMMenuPageEdits>> carried_;
+    // By title and the name its node had: a title deleted before the sync
+    // leaves only its address, which a new title may have taken.
+    struct Carried {
+        const CKMTitleItem* title;
+        QString name;
+        CKMMenuPageEdits edits;
+    };
+    std::vector<Carried> carried_;
 
     friend class CKMMenuPageBuilder;
 };

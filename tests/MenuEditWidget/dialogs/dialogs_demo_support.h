@@ -77,14 +77,16 @@ struct Seam {
     }
 
     // The answers the demonstrations give the menu dialogs. `shot` names a
-    // picture of `window` taken before OK (see SaveShot).
+    // picture of the dialog taken before OK (see SaveShot).
     using Script = std::function<void(QDialog*)>;
-    Script Answer(const std::function<void(QDialog*)>& steps, QWidget* window = nullptr, const QString& shot = {})
+    static Script Answer(const std::function<void(QDialog*)>& steps, const QString& shot = {})
     {
-        return [steps, window, shot](QDialog* d) {
+        return [steps, shot](QDialog* d) {
             steps(d);
-            if (window)
-                SaveShot(window, shot);
+            if (!shot.isEmpty()) {
+                QTest::qWait(300);
+                SaveShot(d, shot);
+            }
             PressOk(d);
         };
     }
@@ -94,14 +96,14 @@ struct Seam {
             Click(d, name);
     }
     // The yellow picture as background, for every page or this one.
-    Script PictureBackground(bool toAll, QWidget* window = nullptr, const QString& shot = {})
+    Script PictureBackground(bool toAll, const QString& shot = {})
     {
         return Answer([this, toAll](QDialog* d) {
             Click(d, "rbtnPicture");
             responder.files = QStringList{YellowPicture()};
             Click(d, "btnBrowsePicture");
             Tick(d, "cbxApplyToAll", toAll);
-        }, window, shot);
+        }, shot);
     }
     // The colour clip from `from` to `to` seconds, for this page only.
     Script ClipBackground(int from, int to)
@@ -127,7 +129,7 @@ struct Seam {
         });
     }
     // The two tones from 5 s to 15 s (880 Hz), volume 150, both fades.
-    Script Music(QWidget* window = nullptr, const QString& shot = {})
+    Script Music(const QString& shot = {})
     {
         return Answer([this](QDialog* d) {
             Tick(d, "cbxEnableBGMusic", true);
@@ -138,10 +140,10 @@ struct Seam {
             Child<QSlider>(d, "sldVolume")->setValue(150);
             Tick(d, "cbxFadeIn", true);
             Tick(d, "cbxFadeOut", true);
-        }, window, shot);
+        }, shot);
     }
     // A thumbnail: the yellow picture, or the colour clip from 2 s.
-    Script Thumbnail(bool picture, QWidget* window = nullptr, const QString& shot = {})
+    Script Thumbnail(bool picture, const QString& shot = {})
     {
         return Answer([this, picture](QDialog* d) {
             Click(d, picture ? "rbtnPicture" : "rbtnVideo");
@@ -149,7 +151,7 @@ struct Seam {
             Click(d, picture ? "btnBrowsePicture" : "btnBrowseVideo");
             if (!picture)
                 Child<QTimeEdit>(d, "edtStartTime")->setTime(QTime(0, 0, 2));
-        }, window, shot);
+        }, shot);
     }
 };
 

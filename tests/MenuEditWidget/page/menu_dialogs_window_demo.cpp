@@ -110,7 +110,7 @@ std::vector<int16_t> DecodeAudio(const std::string& file)
 {
     const std::string raw = file + ".s16";
     std::vector<int16_t> samples;
-    if (RunShell("ffmpeg -nostdin -v error -y -i " + ShellQuote(file) + " -map 0:a:0 -ac 1 -ar 48000 -f s16le " +
+    if (RunShell("ffmpeg -nostdin -v fatal -y -i " + ShellQuote(file) + " -map 0:a:0 -ac 1 -ar 48000 -f s16le " +
                  ShellQuote(raw)) != 0)
         return samples;
     const std::string bytes = ReadFile(raw);
@@ -193,7 +193,7 @@ TEST(MenuDialogsWindowDemo, ThreeLevelMenusKeepTheDialogEditsUpToTheDisc)
     // 1. The picture for every page, chapter pages too.
     ClickEntry(tree, FindEntry(tree, VKMMenuStructWidget::MainMenu));
     ASSERT_EQ(canvas.GetCurrentMenu(), menus->GetMainMenu());
-    seam.script = seam.PictureBackground(true, &window, "window-background-dialog");
+    seam.script = seam.PictureBackground(true, "window-background-dialog");
     QTest::mouseClick(tools->btnCustomizeBG, Qt::LeftButton);
     for (CKMMenuItem* page : EveryPage(menus))
         EXPECT_EQ(page->GetBGFrame()->GetKind(), 3) << page->GetTitleName().toStdString();
@@ -208,7 +208,7 @@ TEST(MenuDialogsWindowDemo, ThreeLevelMenusKeepTheDialogEditsUpToTheDisc)
 
     // Music: 00:00:05 to 00:00:15 of the two tones (880 Hz there), louder,
     // fading in and out.
-    seam.script = seam.Music(&window, "window-music-dialog");
+    seam.script = seam.Music("window-music-dialog");
     QTest::mouseClick(tools->btnCustomizeBGMusic, Qt::LeftButton);
     CKMMenuBGMusic* music = menus->GetMainMenu()->GetBGMusic();
     ASSERT_EQ(music->GetStartTime().GetMilliseconds(), 5000);
@@ -235,7 +235,7 @@ TEST(MenuDialogsWindowDemo, ThreeLevelMenusKeepTheDialogEditsUpToTheDisc)
         ASSERT_TRUE(item);
         canvas.GetScene()->clearSelection();
         item->setSelected(true);
-        seam.script = seam.Thumbnail(i == 0, &window, QString("window-thumbnail-dialog-%1").arg(i + 1));
+        seam.script = seam.Thumbnail(i == 0, QString("window-thumbnail-dialog-%1").arg(i + 1));
         QTest::mouseClick(tools->btnCustomizeThumbnail, Qt::LeftButton);
         const QRectF area = item->mapRectToScene(item->GetThumbnailArea());
         EXPECT_TRUE(Close(SceneColour(canvas, area.center()), looks[i])) << "thumbnail " << i;
@@ -260,7 +260,8 @@ TEST(MenuDialogsWindowDemo, ThreeLevelMenusKeepTheDialogEditsUpToTheDisc)
         auto* chapters = static_cast<VKMChapterSettingDlg*>(d);
         EXPECT_TRUE(chapters->GetFramePlayer()->Seek(6000));
         Click(d, "btnInsert");
-        SaveShot(&window, "window-chapter-dialog");
+        QTest::qWait(300);
+        SaveShot(d, "window-chapter-dialog");
         PressOk(d);
     };
     QTest::mouseClick(structure->findChild<QToolButton*>("btnCreateChapter"), Qt::LeftButton);
