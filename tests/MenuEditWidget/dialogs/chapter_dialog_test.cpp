@@ -248,7 +248,9 @@ private slots:
         CKMMediaSrcMgr sources;
         sources.SetProjectData(&project);
         sources.SetAVManager(Media());
-        const QString file = PlainClip("damaged later.mkv", 60, 320, 240, false);
+        // Long enough that the pictures take a while: the damage comes while
+        // they are taken even on a busy machine.
+        const QString file = PlainClip("damaged later.mkv", 240, 320, 240, false);
         QSignalSpy done(&sources, &CKMMediaSrcMgr::signal_OnAllFilesImportFinished);
         sources.slot_createTitle();
         sources.slot_ImportMediaFiles(QStringList{file}, 0);
@@ -264,7 +266,7 @@ private slots:
         QTest::mouseClick(Child<QRadioButton>(&dialog, "rbtnInsertEvenly"), Qt::LeftButton, {}, QPoint(4, 4));
         Child<QSpinBox>(&dialog, "spbChapterCount")->setValue(3);
         QTest::mouseClick(Child<QToolButton>(&dialog, "btnInsertEvenly"), Qt::LeftButton);
-        QCOMPARE(StartsMs(copy), (QList<int>{0, 20000, 40000}));
+        QCOMPARE(StartsMs(copy), (QList<int>{0, 80000, 160000}));
         QList<QByteArray> pictures;
         for (CKMChapterItem* chapter : copy->GetChapterList()) {
             QFile picture(chapter->GetThumbnailPath());
@@ -277,6 +279,12 @@ private slots:
         const QStringList before = QDir(folder).entryList({"*.png"}, QDir::Files);
         // The dialog first copies the three chapters' pictures; a fourth new
         // picture is the first one taken from the video.
+        QFile clip(file);
+        QVERIFY(clip.open(QIODevice::ReadWrite));
+        const QByteArray bytes = clip.readAll();
+        const int cluster = bytes.indexOf(QByteArray::fromHex("1F43B675"));
+        QVERIFY(cluster > 0);
+        const QByteArray zeros(bytes.size() - cluster - 12, '\0');
         std::atomic<bool> stop{false};
         std::atomic<bool> damaged{false};
         std::thread damage([&] {
@@ -285,16 +293,8 @@ private slots:
                 for (const QFileInfo& info : QDir(folder).entryInfoList({"*.png"}, QDir::Files))
                     made += !before.contains(info.fileName()) && info.size() > 0;
                 if (made > 3) {
-                    QFile clip(file);
-                    if (!clip.open(QIODevice::ReadWrite))
-                        return;
-                    const QByteArray bytes = clip.readAll();
-                    const int cluster = bytes.indexOf(QByteArray::fromHex("1F43B675"));
-                    if (cluster > 0) {
-                        clip.seek(cluster + 12);
-                        clip.write(QByteArray(bytes.size() - cluster - 12, '\0'));
-                        damaged = true;
-                    }
+                    clip.seek(cluster + 12);
+                    damaged = clip.write(zeros) == zeros.size() && clip.flush();
                     return;
                 }
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -310,13 +310,14 @@ private slots:
         damage.join();
         QVERIFY(damaged);
         QCOMPARE(boxes.texts.size(), 2);
-        const QRegularExpression refusal("^The picture of the chapter at 00:00:(\\d\\d) could not be taken from the "
+        const QRegularExpression refusal("^The picture of the chapter at (\\d\\d):(\\d\\d):(\\d\\d) could not be taken from the "
                                          "title's video\\. The chapters are left as they were\\.$");
         const QRegularExpressionMatch match = refusal.match(boxes.texts[1]);
         QVERIFY2(match.hasMatch(), qPrintable(boxes.texts[1]));
         // Part of the way: pictures had been taken before the failure.
-        QVERIFY2(match.captured(1).toInt() >= 5, qPrintable(boxes.texts[1]));
-        QCOMPARE(StartsMs(copy), (QList<int>{0, 20000, 40000}));
+        const int failedAt = match.captured(1).toInt() * 3600 + match.captured(2).toInt() * 60 + match.captured(3).toInt();
+        QVERIFY2(failedAt >= 5, qPrintable(boxes.texts[1]));
+        QCOMPARE(StartsMs(copy), (QList<int>{0, 80000, 160000}));
         for (int i = 0; i < 3; ++i) {
             QFile picture(copy->GetChapterAt(i)->GetThumbnailPath());
             QVERIFY(picture.open(QIODevice::ReadOnly));
