@@ -438,10 +438,7 @@ void VKMChapterSettingDlg::on_btnInsertByDuration_clicked()
         ShowRefusal(tr("The time interval between chapters must be shorter than title duration"));
         return;
     }
-    current_->MakeChaptersByInterval(interval);
-    MakeThumbnails();
-    RefreshChapterList();
-    RefreshMarkers();
+    DivideTitle([this, interval] { current_->MakeChaptersByInterval(interval); });
 }
 
 void VKMChapterSettingDlg::on_btnInsertEvenly_clicked()
@@ -455,10 +452,7 @@ void VKMChapterSettingDlg::on_btnInsertEvenly_clicked()
         ShowRefusal(tr("The time interval between chapters must be longer than or equal to 1s"));
         return;
     }
-    current_->MakeChaptersByCount(n);
-    MakeThumbnails();
-    RefreshChapterList();
-    RefreshMarkers();
+    DivideTitle([this, n] { current_->MakeChaptersByCount(n); });
 }
 
 QSize VKMChapterSettingDlg::ThumbnailSize() const
@@ -466,12 +460,35 @@ QSize VKMChapterSettingDlg::ThumbnailSize() const
     return QSize(720, current_ && current_->GetWideFlag() ? 404 : 540);
 }
 
-void VKMChapterSettingDlg::MakeThumbnails()
+void VKMChapterSettingDlg::DivideTitle(const std::function<void()>& divide)
+{
+    std::vector<std::unique_ptr<CKMChapterItem>> before;
+    CKMChapterItemList_t list;
+    for (CKMChapterItem* chapter : current_->GetChapterList()) {
+        before.push_back(std::make_unique<CKMChapterItem>(*chapter));
+        list.push_back(before.back().get());
+    }
+    divide();
+    const QString failure = MakeThumbnails();
+    if (!failure.isEmpty())
+        current_->MakeChaptersFromList(list);
+    RefreshChapterList();
+    RefreshMarkers();
+    if (!failure.isEmpty())
+        ShowRefusal(failure);
+}
+
+QString VKMChapterSettingDlg::MakeThumbnails()
 {
     if (!current_)
-        return;
+        return QString();
+    const CKMChapterItemList_t chapters = current_->GetChapterList();
+    // Every picture is made before any chapter takes one, so a failure
+    // part of the way leaves no chapter with a picture of this run.
+    std::vector<QString> made;
     IAVPlaySource* source = nullptr;
     std::unique_ptr<CKMAVBaseGrapPic> grabber;
+    QString failure;
     try {
         IAVSource* opened = current_->GetOpenedSource();
         source = opened ? opened->CreatePlaySource(0, 0, 0) : nullptr;
@@ -480,23 +497,37 @@ void VKMChapterSettingDlg::MakeThumbnails()
         grabber.reset(new CKMAVBaseGrapPic(source, false));
         const std::string folder = GetAppTempDir();
         const QSize size = ThumbnailSize();
-        for (CKMChapterItem* chapter : current_->GetChapterList()) {
-            // A failed grab or save is reported by the grabber; the chapters
-            // from here on keep the pictures they had.
-            if (!grabber->GrabFrame(chapter->GetStartTime().GetMilliseconds()))
-                break;
-            KalvoBased::CTmpFile file(folder, ".png");
-            const std::string path = file.GetFileName();
-            if (!grabber->SaveImage(path.c_str(), 5, size.width(), size.height())) {
-                QFile::remove(QString::fromStdString(path));
+        for (CKMChapterItem* chapter : chapters) {
+            bool taken = false;
+            try {
+                KalvoBased::CTmpFile file(folder, ".png");
+                made.push_back(QString::fromStdString(file.GetFileName()));
+                taken = grabber->GrabFrame(chapter->GetStartTime().GetMilliseconds()) &&
+                        grabber->SaveImage(file.GetFileName().c_str(), 5, size.width(), size.height());
+            }
+            KALVO_CATCH_ALL(kSource)
+            if (!taken) {
+                failure = tr("The picture of the chapter at %1 could not be taken from the title's video. "
+                             "The chapters are left as they were.")
+                              .arg(QString::fromStdString(FormatTimeHms(chapter->GetStartTime())));
                 break;
             }
-            chapter->SetThumbnailFile(QString::fromStdString(path));
         }
+    } catch (...) {
+        KalvoBased::ReportCurrentException(__LINE__, kSource);
+        failure = tr("The title's video could not be opened for the chapter pictures. "
+                     "The chapters are left as they were.");
     }
-    KALVO_CATCH_ALL(kSource)
     grabber.reset();
     KMReleaseInterface(source);
+    if (!failure.isEmpty()) {
+        for (const QString& path : made)
+            QFile::remove(path);
+        return failure;
+    }
+    for (size_t i = 0; i < chapters.size(); ++i)
+        chapters[i]->SetThumbnailFile(made[i]);
+    return QString();
 }
 
 void VKMChapterSettingDlg::on_btnInsert_clicked()

@@ -4,6 +4,8 @@
 // the chapter lists over only on OK, once per title opened.
 #pragma once
 
+#include <functional>
+
 #include "VBaseDialog.h"
 #include "ckmchapteritem.h"
 
@@ -95,7 +97,11 @@ private:
     // Asks "Will remove all existing chapters markers,continue?".
     bool ConfirmDivision();
     void ShowRefusal(const QString& text);
-    void MakeThumbnails();
+    // Divides the title and gives every new chapter its picture; when a
+    // picture cannot be made the title keeps the chapters it had.
+    void DivideTitle(const std::function<void()>& divide);
+    // Empty on success, else what went wrong; nothing is changed then.
+    QString MakeThumbnails();
     QSize ThumbnailSize() const;
     double TitleSeconds() const;
 

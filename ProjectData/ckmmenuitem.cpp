@@ -295,8 +295,32 @@ int32_t CKMMenuItem::BuildBGTimeline(IAVSource* importer, ISimpleEditTimeLine* t
     return static_cast<int32_t>(L);
 }
 
+QString CKMMenuItem::ThumbnailSource(const CKMMenuThumbnail* thumbnail)
+{
+    const QString video = thumbnail->GetCurrentPicture();
+    const int32_t kind = thumbnail->GetSourceKind();
+    const int32_t startMs = thumbnail->GetClipStart().GetMilliseconds();
+    if (kind == 4 || kind == 5 || startMs <= 0 || video.isEmpty() || !QFile::exists(video))
+        return video;
+    ImporterHolder holder;
+    ISimpleEditTimeLine* timeline = NewTimeline(manager_, holder);
+    const std::string source = Selection(video);
+    KMClipDescriptor clip{};
+    clip.source = source.c_str();
+    clip.startMs = startMs;
+    const int32_t endMs = thumbnail->GetClipEnd().GetMilliseconds();
+    clip.endMs = endMs > startMs ? endMs : -1;
+    if (!timeline->AddClip(0, &clip))
+        KALVO_THROW_PENDING_OR(KALVO_ERR_FAILED, "Can't add clip", kSource);
+    thumbnailClips_.push_back(std::make_unique<CKMItemTempFile>(".seix"));
+    SaveTimeline(timeline, thumbnailClips_.back()->Path());
+    return thumbnailClips_.back()->Path();
+}
+
 void CKMMenuItem::BuildPlayTimeline()
 {
+    // The thumbnails' clips of the last build are made again.
+    thumbnailClips_.clear();
     ImporterHolder holder;
     ISimpleEditTimeLine* timeline = NewTimeline(manager_, holder);
     KMMediaFormatRecord format{};
@@ -437,14 +461,14 @@ void CKMMenuItem::AddOverlay(ISimpleEditTimeLine* timeline, CKMMenuVisibleElem* 
         }
         case KM_ELEM_THUMBNAIL: {
             auto* thumbnail = static_cast<CKMMenuThumbnail*>(element);
-            source = thumbnail->GetCurrentPicture();
+            source = ThumbnailSource(thumbnail);
             CopyText(record.extraPath1, sizeof record.extraPath1, thumbnail->GetAdjustmentText());
             CopyText(record.extraPath2, sizeof record.extraPath2, thumbnail->GetFramePath());
             break;
         }
         case KM_ELEM_THUMBNAIL_BUTTON: {
             auto* button = static_cast<CKMMenuThumbnailButton*>(element);
-            source = button->GetThumbnail()->GetCurrentPicture();
+            source = ThumbnailSource(button->GetThumbnail());
             CopyText(record.extraPath1, sizeof record.extraPath1, button->GetThumbnail()->GetAdjustmentText());
             CopyText(record.extraPath2, sizeof record.extraPath2, button->GetStateStyle()->GetText());
             break;

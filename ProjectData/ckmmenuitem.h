@@ -18,6 +18,8 @@
 #include <memory>
 #include <vector>
 
+class CKMMenuThumbnail;
+
 class CKMMenuText;
 struct KMOverlayRecord;
 
@@ -92,6 +94,9 @@ private:
     int32_t BuildBGTimeline(IAVSource* importer, ISimpleEditTimeLine* timeline);
     void AddOverlays(ISimpleEditTimeLine* timeline, bool moving);
     void AddOverlay(ISimpleEditTimeLine* timeline, CKMMenuVisibleElem* element, bool moving);
+    // What a thumbnail shows on the disc: its picture, its video, or the
+    // part of the video from its clip start as a timeline of its own.
+    QString ThumbnailSource(const CKMMenuThumbnail* thumbnail);
     int32_t IntroMs() const;
 
     int32_t type_;
@@ -119,5 +124,6 @@ private:
     QString name_;
     QString templateText_;
     CKMItemTempFile layers_[3] = {CKMItemTempFile(".png"), CKMItemTempFile(".png"), CKMItemTempFile(".png")};
+    std::vector<std::unique_ptr<CKMItemTempFile>> thumbnailClips_;
     CKMItemTempFile bgTimeline_{".seix"};
 };

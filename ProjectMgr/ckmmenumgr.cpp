@@ -176,8 +176,15 @@ void CKMMenuMgr::FinishSeries(std::vector<CKMMenuItem*>& pages, const char* pref
     }
 }
 
-void CKMMenuMgr::BuildChapterSeries(CKMMenuContentNode* node)
+void CKMMenuMgr::BuildChapterSeries(CKMMenuContentNode* node, const CKMMenuPageEdits* carried)
 {
+    // The user's backgrounds, music and thumbnails stay with the pages and
+    // chapters that are there again.
+    CKMMenuPageEdits own;
+    if (!carried) {
+        own.TakePages(node->Pages());
+        carried = &own;
+    }
     node->DeletePages();
     CKMTitleItem* title = node->GetTitle();
     if (!title || !pattern_)
@@ -191,6 +198,26 @@ void CKMMenuMgr::BuildChapterSeries(CKMMenuContentNode* node)
         start += page->GetCapacity() > 0 ? page->GetCapacity() : builder_->Capacity(2, true);
     }
     FinishSeries(node->Pages(), "Chapter Page");
+    carried->GivePages(node->Pages());
+}
+
+void CKMMenuMgr::CarryNodes(CKMMenuItem* page, int32_t from)
+{
+    for (int32_t i = from; i < page->GetContentNodeCount(); ++i) {
+        CKMMenuContentNode* node = page->GetContentNodeAt(i);
+        CKMMenuPageEdits edits;
+        edits.TakePages(node->Pages());
+        edits.TakeButton(node);
+        carried_.push_back(Carried{node->GetTitle(), node->GetName(), std::move(edits)});
+    }
+}
+
+const CKMMenuPageEdits* CKMMenuMgr::CarriedFor(CKMTitleItem* title) const
+{
+    for (const Carried& entry : carried_)
+        if (entry.title == title && entry.name == title->GetName())
+            return &entry.edits;
+    return nullptr;
 }
 
 void CKMMenuMgr::RefreshMainMenu()
@@ -213,6 +240,11 @@ bool CKMMenuMgr::SyncTitlePages(std::vector<CKMMenuItem*>* refilled)
     int32_t wanted = PagesFor(static_cast<int32_t>(titles.size()), builder_->Capacity(1, true),
                               builder_->Capacity(1, false));
     bool changed = false;
+    // A title whose node is made anew (it moved, or its page went) keeps
+    // what the user gave its button and chapter pages.
+    carried_.clear();
+    for (CKMMenuItem* page : titlePages_)
+        CarryNodes(page, 0);
     while (static_cast<int32_t>(titlePages_.size()) > wanted) {
         delete titlePages_.back();
         titlePages_.pop_back();
@@ -233,6 +265,7 @@ bool CKMMenuMgr::SyncTitlePages(std::vector<CKMMenuItem*>* refilled)
         if (refilled)
             refilled->push_back(page);
     }
+    carried_.clear();
     FinishSeries(titlePages_, "Title Page");
     RefreshMainMenu();
     return changed;
@@ -496,10 +529,10 @@ std::vector<CKMMenuItem*> CKMMenuMgr::PagesForApplyToAll() const
     std::vector<CKMMenuItem*> pages;
     if (main_)
         pages.push_back(main_.get());
+    // Chapter pages too while they are switched off: switched on, they
+    // show what was applied to every page.
     for (CKMMenuItem* page : titlePages_) {
         pages.push_back(page);
-        if (!chapterPages_)
-            continue;
         for (int32_t i = 0; i < page->GetContentNodeCount(); ++i)
             for (CKMMenuItem* chapterPage : page->GetContentNodeAt(i)->Pages())
                 pages.push_back(chapterPage);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "ckmmenuitem.h"
+#include "ckmmenupageedits.h"
 #include "ckmmenutext.h"
 #include "dvdpattern.h"
 #include "cbasetime.h"
@@ -111,7 +112,12 @@ private:
     // Brings the title-page series in step with the listed titles; returns
     // true when pages were added or deleted.
     bool SyncTitlePages(std::vector<CKMMenuItem*>* refilled = nullptr);
-    void BuildChapterSeries(CKMMenuContentNode* node);
+    // Without edits carried from elsewhere the series keeps its own pages' edits.
+    void BuildChapterSeries(CKMMenuContentNode* node, const CKMMenuPageEdits* carried = nullptr);
+    // The edits of the page's nodes from that one on, kept by title while
+    // the title pages are brought in step.
+    void CarryNodes(CKMMenuItem* page, int32_t from);
+    const CKMMenuPageEdits* CarriedFor(CKMTitleItem* title) const;
     void FinishSeries(std::vector<CKMMenuItem*>& pages, const char* prefix);
     void RefreshMainMenu();
     void DeleteTitlePages();
@@ -131,6 +137,14 @@ private:
     DVDPatternInfo* pattern_ = nullptr;
     CAppSetting* settings_ = nullptr;
     std::unique_ptr<CKMMenuPageBuilder> builder_;
+    // By title and the name its node had: a title deleted before the sync
+    // leaves only its address, which a new title may have taken.
+    struct Carried {
+        const CKMTitleItem* title;
+        QString name;
+        CKMMenuPageEdits edits;
+    };
+    std::vector<Carried> carried_;
 
     friend class CKMMenuPageBuilder;
 };

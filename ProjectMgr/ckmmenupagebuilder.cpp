@@ -480,7 +480,11 @@ void CKMMenuPageBuilder::FillTitlePage(CKMMenuItem* page, int32_t index, const s
         node->SetButton(button);
         node->SetName(title->GetName());
         page->AddContentNode(node);
-        mgr_->BuildChapterSeries(node);
+        // A title that moved keeps what the user gave its button and pages.
+        const CKMMenuPageEdits* carried = mgr_->CarriedFor(title);
+        mgr_->BuildChapterSeries(node, carried);
+        if (carried)
+            carried->GiveButton(node);
     }
     page->RestackLayers();
 }

@@ -5,10 +5,16 @@
 #include "ckmchapteritem.h"
 #include "ckmmediasrcmgr.h"
 #include "ckmmenubutton.h"
+#include "ckmmenubgframe.h"
+#include "ckmmenubgmusic.h"
+#include "ckmmenucontentnode.h"
 #include "ckmmenuitem.h"
 #include "ckmmenumgr.h"
+#include "ckmmenupageedits.h"
 #include "ckmmenustylemgr.h"
 #include "ckmmenutext.h"
+#include "ckmmenuthumbnail.h"
+#include "ckmmenuthumbnailbutton.h"
 #include "ckmoutputmgr.h"
 #include "ckmprojectdata.h"
 #include "ckmtitleitem.h"
@@ -585,6 +591,139 @@ TEST_F(MenusDemo, DamagedTemplatesStillPutEveryTitleOnTheDisc)
     EXPECT_EQ(data->vmgmMenuPgcCount, 1);
 }
 
+
+// The thumbnail of the button standing for the title, or for its chapter
+// starting at startMs; null when no page has it.
+CKMMenuThumbnail* ButtonThumbnail(CKMMenuMgr& menus, CKMTitleItem* title, int startMs = -1)
+{
+    for (CKMMenuItem* page : menus.GetTitlePages())
+        for (int32_t i = 0; i < page->GetContentNodeCount(); ++i) {
+            CKMMenuContentNode* node = page->GetContentNodeAt(i);
+            if (node->GetTitle() != title)
+                continue;
+            if (startMs < 0)
+                return static_cast<CKMMenuThumbnailButton*>(node->GetButton())->GetThumbnail();
+            for (CKMMenuItem* chapterPage : node->Pages())
+                for (int32_t k = 0; k < chapterPage->GetContentNodeCount(); ++k) {
+                    CKMMenuContentNode* chapter = chapterPage->GetContentNodeAt(k);
+                    auto* thumbnail = static_cast<CKMMenuThumbnailButton*>(chapter->GetButton())->GetThumbnail();
+                    if (chapter->GetChapter()->GetStartTime().GetMilliseconds() == startMs)
+                        return thumbnail;
+                }
+        }
+    return nullptr;
+}
+
+std::vector<CKMMenuItem*> ChapterPages(CKMMenuMgr& menus, CKMTitleItem* title)
+{
+    for (CKMMenuItem* page : menus.GetTitlePages())
+        for (int32_t i = 0; i < page->GetContentNodeCount(); ++i)
+            if (page->GetContentNodeAt(i)->GetTitle() == title)
+                return page->GetContentNodeAt(i)->Pages();
+    return {};
+}
+
+void SetChapters(CKMMediaSrcMgr& sources, CKMTitleItem* title, const std::vector<int>& startsMs)
+{
+    std::vector<CKMChapterItem> chapters(startsMs.size());
+    CKMChapterItemList_t list;
+    for (size_t i = 0; i < startsMs.size(); ++i) {
+        chapters[i].SetStartTime(CBaseTime(startsMs[i] / 1000.0));
+        chapters[i].SetName(QString("Chapter%1").arg(i + 1));
+        list.push_back(&chapters[i]);
+    }
+    sources.slot_setTitleChapters(title, list);
+}
+
+TEST_F(MenusDemo, DialogEditsStayWithPagesRebuiltForChaptersAndTitles)
+{
+    MakeProject();
+    WireMenus(Q(ProgramFolder() + "/StandardTemplates"));
+    ASSERT_FALSE(menus_->IsMenuDisabled());
+    sources_->slot_createTitle();
+    sources_->slot_createTitle();
+    Import(*sources_, {Q(Clips() + "/wide.mkv")}, 0);
+    Import(*sources_, {Q(Clips() + "/bars.mkv")}, 1);
+    CKMTitleItem* first = project_->GetTitleAt(0);
+    CKMTitleItem* second = project_->GetTitleAt(1);
+    SetChapters(*sources_, first, {0, 2000, 4000});
+    ASSERT_FALSE(ChapterPages(*menus_, first).empty());
+
+    // Two-level mode: a yellow picture and louder music for every page.
+    menus_->slot_EnableChapterPage(false);
+    const std::string folder = MakeTempDir("page edits");
+    CKMMenuBGFrame picture;
+    picture.SetKind(3);
+    ASSERT_TRUE(QImage(Q(mediafixtures::MakePicture(folder + "/yellow.png", 720, 540, 0xFFFFFF00u)))
+                    .save(picture.GetPicturePath(), "PNG"));
+    menus_->slot_MenuBGFrameApplyToAll(&picture);
+    CKMMenuBGMusic music(*menus_->GetMainMenu()->GetBGMusic());
+    music.SetVolume(1.5);
+    music.SetFadeIn(false);
+    menus_->slot_MenuMusicApplyToAll(&music);
+    // Switched on, the chapter pages show what was applied to every page.
+    menus_->slot_EnableChapterPage(true);
+    for (CKMMenuItem* page : ChapterPages(*menus_, first)) {
+        EXPECT_EQ(page->GetBGFrame()->GetKind(), 3);
+        EXPECT_DOUBLE_EQ(page->GetBGMusic()->GetVolume(), 1.5);
+    }
+
+    // One chapter page's own music, a chapter's and a title's own thumbnails.
+    ChapterPages(*menus_, first).front()->GetBGMusic()->SetVolume(0.5);
+    CKMMenuThumbnail* chapterThumbnail = ButtonThumbnail(*menus_, first, 2000);
+    CKMMenuThumbnail* titleThumbnail = ButtonThumbnail(*menus_, second);
+    ASSERT_TRUE(chapterThumbnail && titleThumbnail);
+    const QString own = Q(mediafixtures::MakePicture(folder + "/own.png", 160, 120, 0xFF00FF00u));
+    for (CKMMenuThumbnail* thumbnail : {chapterThumbnail, titleThumbnail}) {
+        EXPECT_FALSE(CKMMenuPageEdits::IsCustomised(thumbnail));
+        thumbnail->SetSourceKind(5);
+        thumbnail->SetPicturePath(own);
+        EXPECT_TRUE(CKMMenuPageEdits::IsCustomised(thumbnail));
+    }
+
+    // New chapters rebuild the chapter pages: the edits stay with the pages
+    // and chapters that are there again; the new chapter has its own picture.
+    SetChapters(*sources_, first, {0, 2000, 3000, 4000});
+    std::vector<CKMMenuItem*> rebuilt = ChapterPages(*menus_, first);
+    ASSERT_FALSE(rebuilt.empty());
+    EXPECT_DOUBLE_EQ(rebuilt.front()->GetBGMusic()->GetVolume(), 0.5);
+    for (CKMMenuItem* page : rebuilt) {
+        EXPECT_EQ(page->GetBGFrame()->GetKind(), 3);
+        const QImage shown(page->GetBGFrame()->GetImagePath());
+        ASSERT_FALSE(shown.isNull());
+        EXPECT_EQ(shown.pixel(360, 270), qRgb(255, 255, 0));
+        EXPECT_FALSE(page->GetBGMusic()->IsFadeIn());
+    }
+    ASSERT_TRUE(ButtonThumbnail(*menus_, first, 2000));
+    EXPECT_EQ(ButtonThumbnail(*menus_, first, 2000)->GetSourceKind(), 5);
+    EXPECT_EQ(ButtonThumbnail(*menus_, first, 2000)->GetPicturePath(), own);
+    EXPECT_EQ(ButtonThumbnail(*menus_, first, 3000)->GetSourceKind(), 2);
+    EXPECT_EQ(ButtonThumbnail(*menus_, first, 4000)->GetSourceKind(), 2);
+    // A changed title rebuilds its chapter pages too.
+    menus_->slot_TitleContentChanged(first->GetName());
+    EXPECT_EQ(ButtonThumbnail(*menus_, first, 2000)->GetSourceKind(), 5);
+    EXPECT_DOUBLE_EQ(ChapterPages(*menus_, first).front()->GetBGMusic()->GetVolume(), 0.5);
+
+    // The first title goes: the second one's button is made anew in its
+    // place and keeps its picture.
+    const QString name = first->GetName();
+    ASSERT_TRUE(project_->DeleteTitleAt(0));
+    menus_->slot_TitleRemoved(name);
+    ASSERT_EQ(menus_->GetTitlePages().front()->GetContentNodeAt(0)->GetTitle(), second);
+    EXPECT_EQ(ButtonThumbnail(*menus_, second)->GetSourceKind(), 5);
+    EXPECT_EQ(ButtonThumbnail(*menus_, second)->GetPicturePath(), own);
+
+    // A new template starts every page afresh.
+    const QByteArray current(styles_->GetCurrentStyle()->guid);
+    for (const SinglePatternID& style : styles_->GetStyleList())
+        if (QByteArray(style.guid) != current) {
+            ASSERT_TRUE(styles_->SwitchStyle(style));
+            break;
+        }
+    EXPECT_NE(QByteArray(styles_->GetCurrentStyle()->guid), current);
+    EXPECT_EQ(menus_->GetTitlePages().front()->GetBGFrame()->GetKind(), 0);
+    EXPECT_NE(ButtonThumbnail(*menus_, second)->GetSourceKind(), 5);
+}
 
 TEST_F(MenusDemo, ThirteenTitlesMakeThreeTitlePagesKeptInStep)
 {

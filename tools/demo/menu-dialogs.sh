@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # Shows the four menu dialogs (background, music, title thumbnail, chapters)
 # in use under a virtual X display and saves a picture of each into OUT
-# (default: build/menu-dialogs-shots).
+# (default: build/menu-dialogs-shots): alone, then in the program's main
+# window, whose run goes on to build the disc (a few minutes).
 # Usage: tools/demo/menu-dialogs.sh [BUILD_DIR] [OUT]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${1:-$root/build}
 out=${2:-$build/menu-dialogs-shots}
 bin=$build/bin
-for t in menu_dialogs_test chapter_dialog_test; do
+for t in menu_dialogs_test chapter_dialog_test menu_dialogs_window_demo; do
   [ -x "$bin/$t" ] || { echo "build first: $bin/$t is missing" >&2; exit 1; }
 done
 home=$(mktemp -d)
@@ -24,4 +25,5 @@ run() {
 }
 run ./menu_dialogs_test -silent dialogScreenshots
 run ./chapter_dialog_test -silent dialogScreenshot
+run ./menu_dialogs_window_demo
 ls -1 "$out"

@@ -12,7 +12,12 @@
 #include "ckmtitleitem.h"
 #include "dialogs_support.h"
 
+#include "utility.h"
+
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QListWidget>
@@ -23,6 +28,10 @@
 #include <QTest>
 #include <QTimeEdit>
 #include <QToolButton>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 using namespace dialogtests;
 
@@ -226,6 +235,99 @@ private slots:
             for (int x = 180; x < 220; ++x)
                 magentaInMiddle = magentaInMiddle || marked.pixel(x, y) == qRgb(255, 0, 255);
         QVERIFY(magentaInMiddle);
+    }
+
+    // The title's file is damaged while the pictures are taken: once the
+    // first new one is written, the file keeps its header and loses its
+    // pictures. The division is refused with the chapter that failed, and
+    // the chapters, their pictures and the temporary folder are as they were.
+    void pictureFailingMidwayLeavesTheChapters()
+    {
+        CKMProjectData project;
+        project.SetAVManager(Media());
+        CKMMediaSrcMgr sources;
+        sources.SetProjectData(&project);
+        sources.SetAVManager(Media());
+        // Long enough that the pictures take a while: the damage comes while
+        // they are taken even on a busy machine.
+        const QString file = PlainClip("damaged later.mkv", 240, 320, 240, false);
+        QSignalSpy done(&sources, &CKMMediaSrcMgr::signal_OnAllFilesImportFinished);
+        sources.slot_createTitle();
+        sources.slot_ImportMediaFiles(QStringList{file}, 0);
+        QVERIFY(done.wait(120000));
+        QCOMPARE(project.GetTitleCount(), 1);
+
+        Boxes boxes;
+        VKMChapterSettingDlg dialog(Media());
+        dialog.SetProjectData(&project);
+        dialog.SetCurrentTitle(project.GetTitleAt(0));
+        dialog.show();
+        CKMTitleItem* copy = dialog.GetCurrentTitle();
+        QTest::mouseClick(Child<QRadioButton>(&dialog, "rbtnInsertEvenly"), Qt::LeftButton, {}, QPoint(4, 4));
+        Child<QSpinBox>(&dialog, "spbChapterCount")->setValue(3);
+        QTest::mouseClick(Child<QToolButton>(&dialog, "btnInsertEvenly"), Qt::LeftButton);
+        QCOMPARE(StartsMs(copy), (QList<int>{0, 80000, 160000}));
+        QList<QByteArray> pictures;
+        for (CKMChapterItem* chapter : copy->GetChapterList()) {
+            QFile picture(chapter->GetThumbnailPath());
+            QVERIFY(picture.open(QIODevice::ReadOnly));
+            pictures << picture.readAll();
+            QVERIFY(!pictures.last().isEmpty());
+        }
+
+        const QString folder = QString::fromStdString(GetAppTempDir());
+        const QStringList before = QDir(folder).entryList({"*.png"}, QDir::Files);
+        // The dialog first copies the three chapters' pictures; a fourth new
+        // picture is the first one taken from the video.
+        QFile clip(file);
+        QVERIFY(clip.open(QIODevice::ReadWrite));
+        const QByteArray bytes = clip.readAll();
+        const int cluster = bytes.indexOf(QByteArray::fromHex("1F43B675"));
+        QVERIFY(cluster > 0);
+        const QByteArray zeros(bytes.size() - cluster - 12, '\0');
+        std::atomic<bool> stop{false};
+        std::atomic<bool> damaged{false};
+        std::thread damage([&] {
+            while (!stop) {
+                int made = 0;
+                for (const QFileInfo& info : QDir(folder).entryInfoList({"*.png"}, QDir::Files))
+                    made += !before.contains(info.fileName()) && info.size() > 0;
+                if (made > 3) {
+                    clip.seek(cluster + 12);
+                    damaged = clip.write(zeros) == zeros.size() && clip.flush();
+                    return;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        });
+        boxes.texts.clear();
+        QTest::mouseClick(Child<QRadioButton>(&dialog, "rbtnInsertByDuration"), Qt::LeftButton, {}, QPoint(4, 4));
+        // Chapters far enough apart that the reader seeks for each picture
+        // instead of decoding on (which would hold its last good picture).
+        Child<QTimeEdit>(&dialog, "tEdtDuration")->setTime(QTime(0, 0, 5));
+        QTest::mouseClick(Child<QToolButton>(&dialog, "btnInsertByDuration"), Qt::LeftButton);
+        stop = true;
+        damage.join();
+        QVERIFY(damaged);
+        QCOMPARE(boxes.texts.size(), 2);
+        const QRegularExpression refusal("^The picture of the chapter at (\\d\\d):(\\d\\d):(\\d\\d) could not be taken from the "
+                                         "title's video\\. The chapters are left as they were\\.$");
+        const QRegularExpressionMatch match = refusal.match(boxes.texts[1]);
+        QVERIFY2(match.hasMatch(), qPrintable(boxes.texts[1]));
+        // Part of the way: pictures had been taken before the failure.
+        const int failedAt = match.captured(1).toInt() * 3600 + match.captured(2).toInt() * 60 + match.captured(3).toInt();
+        QVERIFY2(failedAt >= 5, qPrintable(boxes.texts[1]));
+        QCOMPARE(StartsMs(copy), (QList<int>{0, 80000, 160000}));
+        for (int i = 0; i < 3; ++i) {
+            QFile picture(copy->GetChapterAt(i)->GetThumbnailPath());
+            QVERIFY(picture.open(QIODevice::ReadOnly));
+            QCOMPARE(picture.readAll(), pictures[i]);
+        }
+        QCOMPARE(Child<QListWidget>(&dialog, "lstChapters")->count(), 3);
+        QCOMPARE(Child<VChapterDivideSlider>(&dialog, "sldPlayer")->Markers().size(), 3);
+        // No picture of the failed run is left behind.
+        QCOMPARE(QDir(folder).entryList({"*.png"}, QDir::Files).size(), before.size());
+        dialog.reject();
     }
 
     // A picture of the dialog in use, for tools/demo/menu-dialogs.sh.

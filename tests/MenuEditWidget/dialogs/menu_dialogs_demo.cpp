@@ -22,6 +22,7 @@
 #include "ckmoutputmgr.h"
 #include "ckmprojectdata.h"
 #include "ckmtitleitem.h"
+#include "dialogs_demo_support.h"
 #include "dialogs_support.h"
 #include "disc_project.h"
 #include "dvd_titles.h"
@@ -61,63 +62,6 @@ struct ReleaseObject {
     template <typename T>
     void operator()(T* object) const { object->Release(); }
 };
-
-template <typename T>
-T* Child(QWidget* dialog, const char* name)
-{
-    return dialog->findChild<T*>(QString::fromLatin1(name));
-}
-
-void Click(QWidget* dialog, const char* name)
-{
-    auto* button = Child<QAbstractButton>(dialog, name);
-    ASSERT_TRUE(button) << name;
-    ASSERT_TRUE(button->isEnabled()) << name;
-    QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, QPoint(4, button->height() / 2));
-}
-
-void PressOk(QDialog* dialog)
-{
-    QPushButton* ok = Child<QDialogButtonBox>(dialog, "btnBox")->button(QDialogButtonBox::Ok);
-    for (int i = 0; i < 100 && !ok->isEnabled(); ++i)
-        QTest::qWait(50);
-    EXPECT_TRUE(ok->isEnabled());
-    QTest::mouseClick(Child<QDialogButtonBox>(dialog, "btnBox")->button(QDialogButtonBox::Ok), Qt::LeftButton);
-}
-
-// The seam runs one script per menu dialog; boxes are answered Ok / Yes and
-// their texts kept.
-struct Seam {
-    RecordingResponder responder;
-    std::function<void(QDialog*)> script;
-    QStringList boxes;
-    Seam()
-    {
-        responder.onDialog = [this](QDialog* dialog) {
-            if (auto* box = qobject_cast<VRichMessageBox*>(dialog)) {
-                boxes << box->findChild<QLabel*>("lblCaption")->text();
-                return int(QDialog::Accepted);
-            }
-            dialog->show();
-            if (script)
-                script(dialog);
-            dialog->hide();
-            return dialog->result();
-        };
-    }
-};
-
-QColor SceneColour(VKMMenuEditWidget& canvas, const QPointF& at)
-{
-    QGraphicsView* view = canvas.GetView();
-    const QImage shot = view->viewport()->grab().toImage();
-    return QColor(shot.pixel(view->mapFromScene(at)));
-}
-
-bool Close(const QColor& c, QRgb want, int tolerance = 60)
-{
-    return Near(c.rgb(), want, tolerance);
-}
 
 } // namespace
 
@@ -216,13 +160,7 @@ TEST(MenuDialogsDemo, BackgroundsMusicThumbnailsAndChaptersReachPagesAndDisc)
 
     // 1. The picture for every page.
     canvas.slot_SetMenuData(main);
-    seam.script = [&](QDialog* d) {
-        Click(d, "rbtnPicture");
-        seam.responder.files = QStringList{YellowPicture()};
-        Click(d, "btnBrowsePicture");
-        Click(d, "cbxApplyToAll");
-        PressOk(d);
-    };
+    seam.script = seam.PictureBackground(true);
     canvas.slot_EditBGFrame();
     for (CKMMenuItem* page : pages) {
         ASSERT_EQ(page->GetBGFrame()->GetKind(), 3);
@@ -238,16 +176,7 @@ TEST(MenuDialogsDemo, BackgroundsMusicThumbnailsAndChaptersReachPagesAndDisc)
 
     // The main menu plays 00:00:02 to 00:00:04 of the colour clip.
     canvas.slot_SetMenuData(main);
-    seam.script = [&](QDialog* d) {
-        Click(d, "rbtnVideo");
-        seam.responder.files = QStringList{ColourClip()};
-        Click(d, "btnBrowseVideo");
-        Child<QTimeEdit>(d, "edtEndTime")->setTime(QTime(0, 0, 4));
-        Child<QTimeEdit>(d, "edtStartTime")->setTime(QTime(0, 0, 2));
-        // The box keeps its tick from the last run: this one is for the main menu only.
-        Click(d, "cbxApplyToAll");
-        PressOk(d);
-    };
+    seam.script = seam.ClipBackground(2, 4);
     canvas.slot_EditBGFrame();
     CKMMenuBGFrame* mainBackground = main->GetBGFrame();
     ASSERT_EQ(mainBackground->GetKind(), 1);
@@ -261,14 +190,9 @@ TEST(MenuDialogsDemo, BackgroundsMusicThumbnailsAndChaptersReachPagesAndDisc)
 
     // A title page takes the frame at 5 s: a blue still, no timeline.
     canvas.slot_SetMenuData(titlePage);
-    seam.script = [&](QDialog* d) {
-        Click(d, "rbtnVideo");
-        seam.responder.files = QStringList{ColourClip()};
-        Click(d, "btnBrowseVideo");
-        Click(d, "cbxUseVideoFrame");
-        static_cast<VKMBGFrameSettingDlg*>(d)->GetFramePlayer()->Seek(5000);
-        PressOk(d);
-    };
+    seam.script = seam.FrameBackground(5000, [](QDialog* d, int ms) {
+        static_cast<VKMBGFrameSettingDlg*>(d)->GetFramePlayer()->Seek(ms);
+    });
     canvas.slot_EditBGFrame();
     EXPECT_EQ(titlePage->GetBGFrame()->GetKind(), 2);
     EXPECT_TRUE(Near(QImage(titlePage->GetBGFrame()->GetImagePath()).pixel(360, 270), qRgb(0, 0, 255), 60));
@@ -292,20 +216,7 @@ TEST(MenuDialogsDemo, BackgroundsMusicThumbnailsAndChaptersReachPagesAndDisc)
     // 2. Music on the main menu; Default brings the template's back.
     canvas.slot_SetMenuData(main);
     CKMMenuBGMusic templateMusic(*main->GetBGMusic());
-    auto editMusic = [&](QDialog* d) {
-        if (!Child<QCheckBox>(d, "cbxEnableBGMusic")->isChecked())
-            Click(d, "cbxEnableBGMusic");
-        seam.responder.files = QStringList{TwoToneMusic()};
-        Click(d, "btnBrowse");
-        Child<QTimeEdit>(d, "edtEndTime")->setTime(QTime(0, 0, 15));
-        Child<QTimeEdit>(d, "edtStartTime")->setTime(QTime(0, 0, 5));
-        Child<QSlider>(d, "sldVolume")->setValue(150);
-        if (!Child<QCheckBox>(d, "cbxFadeIn")->isChecked())
-            Click(d, "cbxFadeIn");
-        if (!Child<QCheckBox>(d, "cbxFadeOut")->isChecked())
-            Click(d, "cbxFadeOut");
-        PressOk(d);
-    };
+    const Seam::Script editMusic = seam.Music();
     seam.script = editMusic;
     canvas.slot_EditBGMusic();
     CKMMenuBGMusic* music = main->GetBGMusic();
@@ -339,25 +250,14 @@ TEST(MenuDialogsDemo, BackgroundsMusicThumbnailsAndChaptersReachPagesAndDisc)
     ASSERT_TRUE(thumbItems[0] && thumbItems[1]);
     canvas.GetScene()->clearSelection();
     thumbItems[0]->setSelected(true);
-    seam.script = [&](QDialog* d) {
-        Click(d, "rbtnPicture");
-        seam.responder.files = QStringList{YellowPicture()};
-        Click(d, "btnBrowsePicture");
-        PressOk(d);
-    };
+    seam.script = seam.Thumbnail(true);
     canvas.slot_CustomizeThumbnail();
     EXPECT_EQ(thumbnails[0]->GetSourceKind(), 5);
     const QRectF area0 = thumbItems[0]->mapRectToScene(thumbItems[0]->GetThumbnailArea());
     EXPECT_TRUE(Close(SceneColour(canvas, area0.center()), qRgb(255, 255, 0))) << "yellow inside the frame";
     canvas.GetScene()->clearSelection();
     thumbItems[1]->setSelected(true);
-    seam.script = [&](QDialog* d) {
-        Click(d, "rbtnVideo");
-        seam.responder.files = QStringList{ColourClip()};
-        Click(d, "btnBrowseVideo");
-        Child<QTimeEdit>(d, "edtStartTime")->setTime(QTime(0, 0, 2));
-        PressOk(d);
-    };
+    seam.script = seam.Thumbnail(false);
     canvas.slot_CustomizeThumbnail();
     EXPECT_EQ(thumbnails[1]->GetSourceKind(), 3);
     EXPECT_TRUE(Near(QImage(thumbnails[1]->GetPicturePath()).pixel(360, 150), qRgb(0, 128, 0), 60));
@@ -410,40 +310,18 @@ TEST(MenuDialogsDemo, BackgroundsMusicThumbnailsAndChaptersReachPagesAndDisc)
     output.SetISOOutput(false);
     output.SetFolderOutput(true);
     output.BuildProject();
-    const std::string printed = ShellOutput(ShellQuote(ProgramFolder() + "/mastrel-run") + " " +
-                                            ShellQuote(output.GetProjectXmlPath().toStdString()) +
-                                            " 2>&1; echo exit=$?");
-    ASSERT_NE(printed.find("exit=0"), std::string::npos) << printed;
-    std::string dvd = ShellOutput("cd " + ShellQuote(output.GetOutputPath().toStdString()) +
-                                  " && ls -d */ 2>/dev/null | head -1");
-    while (!dvd.empty() && (dvd.back() == '\n' || dvd.back() == '/'))
-        dvd.pop_back();
+    std::string printed;
+    const std::string dvd = RunEngine(output, &printed);
     ASSERT_FALSE(dvd.empty()) << printed;
-    dvd = output.GetOutputPath().toStdString() + "/" + dvd;
     const std::string titles = DvdTitlesOf(dvd);
     EXPECT_NE(titles.find("Chapter: 04"), std::string::npos) << titles;
     // Title 1's chapters start at 0, 4, 6 and 8 s: lengths 4, 2, 2, 4 s,
     // each within a GOP (12 frames).
-    {
-        std::istringstream lines(titles);
-        std::string line;
-        std::vector<double> lengths;
-        bool inFirst = false;
-        while (std::getline(lines, line)) {
-            if (line.find("Title: ") != std::string::npos)
-                inFirst = line.find("Title: 01") != std::string::npos;
-            int h = 0, m = 0;
-            double sec = 0;
-            const size_t at = line.find("Length: ");
-            if (inFirst && line.find("Chapter:") != std::string::npos && at != std::string::npos &&
-                sscanf(line.c_str() + at, "Length: %d:%d:%lf", &h, &m, &sec) == 3)
-                lengths.push_back(h * 3600 + m * 60 + sec);
-        }
-        const double wanted[] = {4, 2, 2, 4};
-        ASSERT_EQ(lengths.size(), 4u) << titles;
-        for (int i = 0; i < 4; ++i)
-            EXPECT_NEAR(lengths[i], wanted[i], 0.5) << titles;
-    }
+    const std::vector<double> lengths = FirstTitleChapterLengths(titles);
+    const double wanted[] = {4, 2, 2, 4};
+    ASSERT_EQ(lengths.size(), 4u) << titles;
+    for (int i = 0; i < 4; ++i)
+        EXPECT_NEAR(lengths[i], wanted[i], 0.5) << titles;
     std::string frames = MakeTempDir("dialogs frames");
     // The main menu lies in the manager's menu or, in three-level mode, in
     // the first title set's.
