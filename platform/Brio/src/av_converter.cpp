@@ -10,7 +10,6 @@
 #include "timeline_renderer.h"
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <thread>
 #include <sys/stat.h>
@@ -152,7 +151,6 @@ void CAVConverter::Dispatch()
                     EndUnstarted(task.get());
             continue;
         }
-        CountContenders();
         if (!next && running == 0)
             break;
         if (next && running < maxProcesses_) {
@@ -170,14 +168,6 @@ void CAVConverter::Dispatch()
     busy_.store(false);
 }
 
-void CAVConverter::CountContenders()
-{
-    int unfinished = 0;
-    for (auto& task : tasks_)
-        unfinished += !task->done && !(task->cancel.load() && !task->started) && task->info.kind == 0;
-    cores_.SetContenders(std::min(unfinished, maxProcesses_));
-}
-
 uint32_t CAVConverter::RunConversion(Task* task)
 {
     auto began = std::chrono::steady_clock::now();
@@ -186,11 +176,11 @@ uint32_t CAVConverter::RunConversion(Task* task)
             std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began).count());
     };
     std::string source = task->source;
-    // This renderer gives the sound; the pictures come from renderers
-    // opened with as many decoder threads as the cores they run on.
-    std::unique_ptr<MediaCore::TimelineRenderer> renderer = OpenTimeline(source, 1, task->settings);
+    std::unique_ptr<MediaCore::TimelineRenderer> renderer = OpenTimeline(source, task->settings.threads, task->settings);
     int64_t totalMs = renderer->LengthUs() / 1000;
     Publish(&task->info.totalMs, totalMs);
+    // The task's threads go to parallel segments of two encoder threads each.
+    int segments = std::max(1, task->settings.threads / 2);
     EncodeSettings settings = task->settings;
     RendererFactory open = [source, settings](int threads) { return OpenTimeline(source, threads, settings); };
     auto progress = [&](int64_t doneMs) {
@@ -198,26 +188,7 @@ uint32_t CAVConverter::RunConversion(Task* task)
         PublishProgress(&task->info, totalMs > 0 ? std::min(100.0, doneMs * 100.0 / totalMs) : 0.0);
         Publish(&task->info.elapsedMs, elapsed());
     };
-    // The task runs on a core of its own, and on as many more as the
-    // other tasks leave free, up to the cores set for one task.
-    cores_.TakeFirst();
-    std::atomic<int> held{1};
-    struct Release {
-        CorePool& pool;
-        std::atomic<int>& held;
-        ~Release() { pool.Give(held.load()); }
-    } release{cores_, held};
-    CoreGrant grant{[&] {
-                        if (!cores_.TakeMore(held.load(), task->settings.threads))
-                            return false;
-                        ++held;
-                        return true;
-                    },
-                    [&] {
-                        --held;
-                        cores_.Give(1);
-                    }};
-    EncodeDvdStream(std::move(renderer), open, task->settings, grant, task->destination, task->cancel, progress);
+    EncodeDvdStream(std::move(renderer), open, task->settings, segments, task->destination, task->cancel, progress);
     PublishProgress(&task->info, 100.0);
     Publish(&task->info.elapsedMs, elapsed());
     return kTaskFinished;

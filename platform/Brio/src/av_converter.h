@@ -3,7 +3,6 @@
 #pragma once
 
 #include "brio.h"
-#include "core_pool.h"
 #include "encode_settings.h"
 
 #include <atomic>
@@ -58,8 +57,6 @@ private:
     void RunTask(Task* task);
     uint32_t RunConversion(Task* task);
     void JoinAll();
-    // Tells the core pool how many tasks share it now; called with the lock held.
-    void CountContenders();
 
     IAVManager* manager_;
     std::mutex mutex_;
@@ -68,7 +65,6 @@ private:
     std::thread dispatcher_;
     std::atomic<bool> busy_{false};
     bool stopping_ = false;
-    CorePool cores_;
     int maxProcesses_ = 1;
     int cpuCores_ = 1;
     int runMode_ = 1;
