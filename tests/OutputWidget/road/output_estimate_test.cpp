@@ -57,8 +57,8 @@ void OutputEstimateTest::cancelDuringTitlesLeavesNothing()
             ++aborts;
             abort->click();
             sinceNo.start();
-        } else if (aborts == 1 && sinceNo.elapsed() > 1500) {
-            runningAfterNo = true; // still making titles well after the No
+        } else if (aborts == 1 && sinceNo.elapsed() > 300) {
+            runningAfterNo = true; // still making titles after the No
             ++aborts;
             abort->click();
         }
