@@ -347,20 +347,7 @@ void VKMBGFrameSettingDlg::on_trimBar_sliderMoved(int value)
 
 void VKMBGFrameSettingDlg::slot_timer_trigger()
 {
-    CBaseTime length;
-    if (!KMFollowPlayer(ui_, player_, length) || !item_)
-        return;
-    if (ui_.trimBar->IsStartHandlePressed()) {
-        item_->SetClipStart(ui_.trimBar->GetTrimStartRatio() * length.GetSeconds());
-        UpdateTimeEdits();
-    } else if (ui_.trimBar->IsEndHandlePressed()) {
-        item_->SetClipEnd(ui_.trimBar->GetTrimEndRatio() * length.GetSeconds());
-        UpdateTimeEdits();
-    }
-    if (length > 0.0) {
-        ui_.trimBar->SetTrimStart(item_->GetClipStart().GetSeconds() / length.GetSeconds());
-        ui_.trimBar->SetTrimEnd(player_->IsEmpty() ? 1.0 : item_->GetClipEnd().GetSeconds() / length.GetSeconds());
-    }
+    KMFollowPlayerAndTrim(ui_, player_, item_, [this] { UpdateTimeEdits(); });
 }
 
 void VKMBGFrameSettingDlg::slot_CheckEditTimer_trigger()

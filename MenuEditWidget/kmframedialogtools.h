@@ -3,15 +3,15 @@
 // time edits, the snapshot size and the warning box.
 #pragma once
 
+#include "Ui_VKMBGFrameSettingDlg.h"
+#include "VKMVideoTrimBar.h"
 #include "cbasetime.h"
+#include "vkmframeplayer.h"
 
 #include <QSize>
 #include <QString>
 
 class QWidget;
-class Ui_VKMBGFrameSettingDlg;
-class VKMFramePlayer;
-class VKMVideoTrimBar;
 
 // True when the player holds media and the fraction of its length lies far
 // enough from the position (an eighth of the handle's share of the groove).
@@ -42,3 +42,24 @@ void KMShowWarning(QWidget* parent, const QString& text);
 QString KMPlayTimeText(const CBaseTime& position, const CBaseTime& length);
 // position / length x range, 0 for an empty length.
 int KMSliderPosition(const CBaseTime& position, const CBaseTime& length, int range);
+// Follows the player on the form and, while a trim handle is held, moves the
+// item's clip start or end with it (`moved` runs then); the bar shows the
+// item's clip as the item keeps it.
+template <class Item, class Moved>
+void KMFollowPlayerAndTrim(Ui_VKMBGFrameSettingDlg& ui, VKMFramePlayer* player, Item* item, Moved moved)
+{
+    CBaseTime length;
+    if (!KMFollowPlayer(ui, player, length) || !item)
+        return;
+    if (ui.trimBar->IsStartHandlePressed()) {
+        item->SetClipStart(ui.trimBar->GetTrimStartRatio() * length.GetSeconds());
+        moved();
+    } else if (ui.trimBar->IsEndHandlePressed()) {
+        item->SetClipEnd(ui.trimBar->GetTrimEndRatio() * length.GetSeconds());
+        moved();
+    }
+    if (length > 0.0) {
+        ui.trimBar->SetTrimStart(item->GetClipStart().GetSeconds() / length.GetSeconds());
+        ui.trimBar->SetTrimEnd(player->IsEmpty() ? 1.0 : item->GetClipEnd().GetSeconds() / length.GetSeconds());
+    }
+}
