@@ -207,8 +207,9 @@ int Convert(const std::vector<std::string>& args)
         return FailPending();
     IAVConverter* converter = CreateAVConverter(nullptr);
     converter->SetRunMode(1);
-    unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    converter->SetCpuCores(static_cast<int32_t>(std::max(1u, cores / static_cast<unsigned>(processes))));
+    // Any task may use every core; the converter shares them among the
+    // tasks running at the time.
+    converter->SetCpuCores(static_cast<int32_t>(std::max(1u, std::thread::hardware_concurrency())));
     converter->SetMaxProcesses(processes);
     int status = 0;
     std::vector<int32_t> tasks;

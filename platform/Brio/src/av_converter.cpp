@@ -10,6 +10,7 @@
 #include "timeline_renderer.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <thread>
 #include <sys/stat.h>
@@ -151,6 +152,7 @@ void CAVConverter::Dispatch()
                     EndUnstarted(task.get());
             continue;
         }
+        CountContenders();
         if (!next && running == 0)
             break;
         if (next && running < maxProcesses_) {
@@ -168,6 +170,14 @@ void CAVConverter::Dispatch()
     busy_.store(false);
 }
 
+void CAVConverter::CountContenders()
+{
+    int unfinished = 0;
+    for (auto& task : tasks_)
+        unfinished += !task->done && !(task->cancel.load() && !task->started) && task->info.kind == 0;
+    cores_.SetContenders(std::min(unfinished, maxProcesses_));
+}
+
 uint32_t CAVConverter::RunConversion(Task* task)
 {
     auto began = std::chrono::steady_clock::now();
@@ -176,11 +186,11 @@ uint32_t CAVConverter::RunConversion(Task* task)
             std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began).count());
     };
     std::string source = task->source;
-    std::unique_ptr<MediaCore::TimelineRenderer> renderer = OpenTimeline(source, task->settings.threads, task->settings);
+    // This renderer gives the sound; the pictures come from renderers
+    // opened with as many decoder threads as the cores they run on.
+    std::unique_ptr<MediaCore::TimelineRenderer> renderer = OpenTimeline(source, 1, task->settings);
     int64_t totalMs = renderer->LengthUs() / 1000;
     Publish(&task->info.totalMs, totalMs);
-    // The task's threads go to parallel segments of two encoder threads each.
-    int segments = std::max(1, task->settings.threads / 2);
     EncodeSettings settings = task->settings;
     RendererFactory open = [source, settings](int threads) { return OpenTimeline(source, threads, settings); };
     auto progress = [&](int64_t doneMs) {
@@ -188,7 +198,26 @@ uint32_t CAVConverter::RunConversion(Task* task)
         PublishProgress(&task->info, totalMs > 0 ? std::min(100.0, doneMs * 100.0 / totalMs) : 0.0);
         Publish(&task->info.elapsedMs, elapsed());
     };
-    EncodeDvdStream(std::move(renderer), open, task->settings, segments, task->destination, task->cancel, progress);
+    // The task runs on a core of its own, and on as many more as the
+    // other tasks leave free, up to the cores set for one task.
+    cores_.TakeFirst();
+    std::atomic<int> held{1};
+    struct Release {
+        CorePool& pool;
+        std::atomic<int>& held;
+        ~Release() { pool.Give(held.load()); }
+    } release{cores_, held};
+    CoreGrant grant{[&] {
+                        if (!cores_.TakeMore(held.load(), task->settings.threads))
+                            return false;
+                        ++held;
+                        return true;
+                    },
+                    [&] {
+                        --held;
+                        cores_.Give(1);
+                    }};
+    EncodeDvdStream(std::move(renderer), open, task->settings, grant, task->destination, task->cancel, progress);
     PublishProgress(&task->info, 100.0);
     Publish(&task->info.elapsedMs, elapsed());
     return kTaskFinished;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "brio.h"
+#include "core_pool.h"
 #include "encode_settings.h"
 
 #include <atomic>
@@ -57,6 +58,8 @@ private:
     void RunTask(Task* task);
     uint32_t RunConversion(Task* task);
     void JoinAll();
+    // Tells the core pool how many tasks share it now; called with the lock held.
+    void CountContenders();
 
     IAVManager* manager_;
     std::mutex mutex_;
@@ -65,6 +68,7 @@ private:
     std::thread dispatcher_;
     std::atomic<bool> busy_{false};
     bool stopping_ = false;
+    CorePool cores_;
     int maxProcesses_ = 1;
     int cpuCores_ = 1;
     int runMode_ = 1;

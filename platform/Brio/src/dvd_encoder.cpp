@@ -1,6 +1,8 @@
 #include "dvd_encoder.h"
 
 #include "audio_reader.h"
+#include "disc_picture.h"
+#include "run_plan.h"
 #include "av_util.h"
 #include "base_exception.h"
 #include "timeline_renderer.h"
@@ -14,11 +16,16 @@ extern "C" {
 #include <libswresample/swresample.h>
 }
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <mutex>
 #include <optional>
 #include <sys/stat.h>
 #include <thread>
@@ -222,80 +229,203 @@ struct PacketHeader {
     int32_t size;
 };
 
-// One segment's pictures, encoded on a thread of their own into a scratch
-// file of packets.
-struct Segment {
+// Runs `work` on a worker thread; what it threw, for the thread waiting on it.
+std::optional<CBaseException> Caught(const std::function<void()>& work)
+{
+    try {
+        work();
+    } catch (const CBaseException& e) {
+        return e;
+    } catch (const std::exception& e) {
+        return CBaseException(KALVO_ERR_STD_EXCEPTION, e.what(), __LINE__, kSource);
+    }
+    return std::nullopt;
+}
+
+// One run's pictures: frames [first, end), encoded by one encoder into a
+// scratch file of packets, time stamps in frames from the title's start.
+struct Run {
     int64_t first = 0;
     int64_t end = 0;
     FILE* file = nullptr;
-    std::thread worker;
-    std::optional<CBaseException> error;
-    bool cancelled = false;
 };
 
-void EncodeSegment(Segment* segment, const RendererFactory& open, const EncodeSettings& settings, int threads,
-                   const std::atomic<bool>& cancel, std::atomic<int64_t>* framesDone, std::atomic<int>* finished)
+void WritePacket(FILE* file, const AVPacket* packet, int64_t offset)
 {
-    struct Finished {
-        std::atomic<int>* count;
-        ~Finished() { count->fetch_add(1); }
-    } mark{finished};
-    try {
-        auto renderer = open(threads);
-        renderer->SetOutputSize(settings.width, settings.height);
-        VideoEncoder encoder(settings, threads);
-        // A fresh encoder guesses its first quantiser and codes its first
-        // pictures visibly worse. It first codes the GOP before the segment,
-        // which is thrown away, so the join looks like the rest of the
-        // title. The segment opens a closed GOP, so nothing kept refers to it.
-        const int64_t warm = settings.closedGop ? std::min<int64_t>(segment->first, settings.gopLength) : 0;
-        const int64_t start = segment->first - warm;
-        auto sink = [&](AVPacket* packet) {
-            if (packet->pts < warm)
-                return;
-            PacketHeader header{packet->pts - warm, packet->dts - warm, packet->flags, packet->size};
-            if (fwrite(&header, sizeof header, 1, segment->file) != 1 ||
-                fwrite(packet->data, 1, static_cast<size_t>(packet->size), segment->file) !=
-                    static_cast<size_t>(packet->size))
-                KALVO_THROW(KALVO_ERR_WRITE, "Err: Cannot write a segment: " + std::string(strerror(errno)), kSource);
-        };
-        for (int64_t i = start; i < segment->end; ++i) {
-            if (cancel.load()) {
-                segment->cancelled = true;
-                return;
-            }
-            encoder.Encode(renderer->VideoAt(FrameUs(i, settings.frameRate), true), i - start, sink,
-                           warm > 0 && i == segment->first);
-            if (i >= segment->first)
-                framesDone->fetch_add(1);
-        }
-        encoder.Flush(sink);
-        if (fflush(segment->file) != 0)
-            KALVO_THROW(KALVO_ERR_WRITE, "Err: Cannot write a segment", kSource);
-    } catch (const CBaseException& e) {
-        segment->error = e;
-    } catch (const std::exception& e) {
-        segment->error = CBaseException(KALVO_ERR_STD_EXCEPTION, e.what(), __LINE__, kSource);
-    }
+    PacketHeader header{packet->pts + offset, packet->dts + offset, packet->flags, packet->size};
+    if (fwrite(&header, sizeof header, 1, file) != 1 ||
+        fwrite(packet->data, 1, static_cast<size_t>(packet->size), file) != static_cast<size_t>(packet->size))
+        KALVO_THROW(KALVO_ERR_WRITE, "Err: Cannot write a segment: " + std::string(strerror(errno)), kSource);
 }
 
-void MuxSegment(Muxer& muxer, Segment& segment)
+void MuxRun(Muxer& muxer, const Run& run)
 {
-    rewind(segment.file);
+    rewind(run.file);
     MediaCore::PacketPtr packet(av_packet_alloc());
     PacketHeader header;
-    while (fread(&header, sizeof header, 1, segment.file) == 1) {
+    while (fread(&header, sizeof header, 1, run.file) == 1) {
         if (header.size < 0 || av_new_packet(packet.get(), header.size) < 0)
             KALVO_THROW(KALVO_ERR_NO_MEMORY, "Err: Out of memory", kSource);
-        if (fread(packet->data, 1, static_cast<size_t>(header.size), segment.file) != static_cast<size_t>(header.size))
+        if (fread(packet->data, 1, static_cast<size_t>(header.size), run.file) != static_cast<size_t>(header.size))
             KALVO_THROW(KALVO_ERR_BAD_FILE, "Err: A segment was cut short", kSource);
         packet->pts = header.pts;
         packet->dts = header.dts;
         packet->flags = header.flags;
-        muxer.WriteVideo(packet.get(), segment.first);
+        muxer.WriteVideo(packet.get(), 0);
         av_packet_unref(packet.get());
     }
 }
+
+// What the parallel runs of one title share.
+class RunPool {
+public:
+    RunPool(const RendererFactory& open, const EncodeSettings& settings, int perRun, int64_t frames,
+            const std::string& destination, const std::atomic<bool>& cancel)
+        : open_(open), settings_(settings), perRun_(perRun), frames_(frames), gop_(std::max(1, settings.gopLength)),
+          plan_((frames + gop_ - 1) / gop_, kMinLateRunFrames / gop_ + 1), destination_(destination), cancel_(cancel)
+    {
+    }
+    ~RunPool()
+    {
+        for (std::thread& w : workers_)
+            if (w.joinable())
+                w.join();
+        for (Run& r : runs_)
+            if (r.file)
+                fclose(r.file);
+    }
+
+    RunPlan& Plan() { return plan_; }
+    int64_t FramesDone() const { return done_.load(); }
+    int Running() const { return running_.load(); }
+    bool Stopping() const { return stop_.load() || cancel_.load(); }
+
+    // A worker thread of one core, starting its first run at `unit`;
+    // `exited` runs on the thread as it ends.
+    void Start(int64_t unit, std::function<void()> exited)
+    {
+        running_.fetch_add(1);
+        std::lock_guard<std::mutex> lock(mutex_);
+        workers_.emplace_back([this, unit, exited = std::move(exited)] {
+            Work(unit);
+            exited();
+            running_.fetch_sub(1);
+        });
+    }
+
+    void JoinAll()
+    {
+        std::vector<std::thread> workers;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            workers.swap(workers_);
+        }
+        for (std::thread& w : workers)
+            w.join();
+    }
+
+    // After JoinAll: the runs in order, checked to cover the title once.
+    void MuxAll(Muxer& muxer)
+    {
+        if (error_)
+            throw *error_;
+        if (cancel_.load())
+            throw EncodeCancelled();
+        std::sort(runs_.begin(), runs_.end(), [](const Run& a, const Run& b) { return a.first < b.first; });
+        int64_t next = 0;
+        for (const Run& r : runs_) {
+            if (r.first != next)
+                KALVO_THROW(KALVO_ERR_FAILED, "Err: The parallel parts of the title do not join", kSource);
+            next = r.end;
+        }
+        if (next != frames_)
+            KALVO_THROW(KALVO_ERR_FAILED, "Err: The parallel parts of the title do not join", kSource);
+        for (const Run& r : runs_)
+            MuxRun(muxer, r);
+    }
+
+private:
+    // Later runs leave at least this much to each side of a split.
+    static const int64_t kMinLateRunFrames = 45;
+
+    void Work(int64_t unit)
+    {
+        std::optional<CBaseException> error = Caught([&] {
+            std::unique_ptr<MediaCore::TimelineRenderer> renderer = open_(perRun_);
+            renderer->SetOutputSize(settings_.width, settings_.height);
+            while (unit >= 0 && !Stopping()) {
+                EncodeRun(*renderer, unit);
+                unit = plan_.StartLate();
+            }
+        });
+        if (error)
+            Fail(*error);
+    }
+
+    void Fail(const CBaseException& e)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (!error_)
+            error_ = e;
+        stop_.store(true);
+    }
+
+    void EncodeRun(MediaCore::TimelineRenderer& renderer, int64_t unit)
+    {
+        Run run;
+        run.first = unit * gop_;
+        run.file = ScratchFile(destination_);
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            runs_.push_back(run);
+        }
+        // A fresh encoder guesses its first quantiser and codes its first
+        // pictures visibly worse. It first codes the GOP before the run,
+        // which is thrown away, so the join looks like the rest of the
+        // title. The run opens a closed GOP, so nothing kept refers to it.
+        VideoEncoder encoder(settings_, 1);
+        const int64_t warm = settings_.closedGop ? std::min<int64_t>(run.first, gop_) : 0;
+        const int64_t start = run.first - warm;
+        auto sink = [&](AVPacket* packet) {
+            if (packet->pts >= warm)
+                WritePacket(run.file, packet, start);
+        };
+        int64_t end = std::min(frames_, (unit + 1) * gop_);
+        for (int64_t i = start; i < end; ++i) {
+            if (Stopping())
+                return;
+            encoder.Encode(renderer.VideoAt(FrameUs(i, settings_.frameRate), true), i - start, sink,
+                           warm > 0 && i == run.first);
+            if (i >= run.first)
+                done_.fetch_add(1);
+            if (i + 1 == end && plan_.Continue(++unit))
+                end = std::min(frames_, (unit + 1) * gop_);
+        }
+        encoder.Flush(sink);
+        if (fflush(run.file) != 0)
+            KALVO_THROW(KALVO_ERR_WRITE, "Err: Cannot write a segment", kSource);
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (Run& r : runs_)
+            if (r.first == run.first)
+                r.end = end;
+    }
+
+    const RendererFactory& open_;
+    const EncodeSettings& settings_;
+    const int perRun_;
+    const int64_t frames_;
+    const int64_t gop_;
+    RunPlan plan_;
+    const std::string destination_;
+    const std::atomic<bool>& cancel_;
+    std::mutex mutex_;
+    std::vector<std::thread> workers_;
+    std::vector<Run> runs_;
+    std::optional<CBaseException> error_;
+    std::atomic<bool> stop_{false};
+    std::atomic<int64_t> done_{0};
+    std::atomic<int> running_{0};
+};
 
 std::string TemporaryBeside(const std::string& destination)
 {
@@ -311,76 +441,208 @@ std::string TemporaryBeside(const std::string& destination)
     return pattern;
 }
 
+// Pictures rendered on one thread, brought to the disc's size and format
+// by `converters` threads side by side, and handed out in order: a heavy
+// source's decoding and scaling run beside the encoder.
+class PicturePipeline {
+public:
+    PicturePipeline(MediaCore::TimelineRenderer& renderer, const EncodeSettings& settings, int64_t frames,
+                    int converters)
+        : renderer_(renderer), settings_(settings), frames_(frames), ahead_(converters + 2)
+    {
+        threads_.emplace_back([this] { Guard([this] { Render(); }); });
+        for (int i = 0; i < converters; ++i)
+            threads_.emplace_back([this] { Guard([this] { Convert(); }); });
+    }
+    ~PicturePipeline()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            stop_ = true;
+            changed_.notify_all();
+        }
+        for (std::thread& t : threads_)
+            t.join();
+    }
+
+    // Picture `index`, asked for in order from 0.
+    MediaCore::FramePtr Next(int64_t index)
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        changed_.wait(lock, [&] { return error_ || (slots_.count(index) && slots_[index].converted); });
+        if (error_)
+            throw *error_;
+        MediaCore::FramePtr frame = std::move(slots_[index].converted);
+        slots_.erase(index);
+        taken_ = index + 1;
+        changed_.notify_all();
+        return frame;
+    }
+
+private:
+    struct Slot {
+        MediaCore::Picture rendered;
+        MediaCore::FramePtr converted;
+    };
+
+    void Guard(const std::function<void()>& work)
+    {
+        if (std::optional<CBaseException> error = Caught(work))
+            Fail(*error);
+    }
+    void Fail(const CBaseException& e)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (!error_)
+            error_ = e;
+        stop_ = true;
+        changed_.notify_all();
+    }
+
+    void Render()
+    {
+        for (int64_t i = 0; i < frames_; ++i) {
+            {
+                std::unique_lock<std::mutex> lock(mutex_);
+                changed_.wait(lock, [&] { return stop_ || i - taken_ < ahead_; });
+                if (stop_)
+                    return;
+            }
+            MediaCore::Picture picture = renderer_.VideoAt(FrameUs(i, settings_.frameRate), true);
+            std::lock_guard<std::mutex> lock(mutex_);
+            slots_[i].rendered = std::move(picture);
+            rendered_ = i + 1;
+            changed_.notify_all();
+        }
+    }
+
+    void Convert()
+    {
+        DiscPicture converter(settings_);
+        while (true) {
+            int64_t index;
+            MediaCore::Picture picture;
+            {
+                std::unique_lock<std::mutex> lock(mutex_);
+                changed_.wait(lock, [&] { return stop_ || next_ < rendered_ || next_ >= frames_; });
+                if (stop_ || next_ >= frames_)
+                    return;
+                index = next_++;
+                picture = std::move(slots_[index].rendered);
+            }
+            MediaCore::FramePtr frame = converter.Convert(picture);
+            std::lock_guard<std::mutex> lock(mutex_);
+            slots_[index].converted = std::move(frame);
+            changed_.notify_all();
+        }
+    }
+
+    MediaCore::TimelineRenderer& renderer_;
+    const EncodeSettings& settings_;
+    const int64_t frames_;
+    const int64_t ahead_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::map<int64_t, Slot> slots_;
+    int64_t rendered_ = 0;  // pictures rendered so far
+    int64_t next_ = 0;      // the next to convert
+    int64_t taken_ = 0;     // pictures handed out
+    bool stop_ = false;
+    std::optional<CBaseException> error_;
+    std::vector<std::thread> threads_;
+};
+
+// One pass, through a pipeline when the encode holds more than one core.
 void EncodeInOne(MediaCore::TimelineRenderer& renderer, Muxer& muxer, VideoEncoder& encoder,
-                 const EncodeSettings& settings, int64_t frames, int64_t lengthUs, const std::atomic<bool>& cancel,
-                 const std::function<void(int64_t)>& progress)
+                 const EncodeSettings& settings, int64_t frames, int64_t lengthUs, int cores,
+                 const std::atomic<bool>& cancel, const std::function<void(int64_t)>& progress)
 {
     auto sink = [&](AVPacket* packet) { muxer.WriteVideo(packet, 0); };
+    std::unique_ptr<PicturePipeline> pipeline;
+    // Half the cores convert (the decoder and the encoder have threads of
+    // their own); at most three, as each holds a source picture.
+    if (cores > 1)
+        pipeline = std::make_unique<PicturePipeline>(renderer, settings, frames, std::clamp(cores / 2, 1, 3));
     for (int64_t i = 0; i < frames; ++i) {
         if (cancel.load())
             throw EncodeCancelled();
-        encoder.Encode(renderer.VideoAt(FrameUs(i, settings.frameRate), true), i, sink);
+        if (pipeline)
+            encoder.EncodeConverted(pipeline->Next(i), i, sink);
+        else
+            encoder.Encode(renderer.VideoAt(FrameUs(i, settings.frameRate), true), i, sink);
         if (progress && (i % 12 == 0 || i + 1 == frames))
             progress(std::min(lengthUs, FrameUs(i + 1, settings.frameRate)) / 1000);
     }
     encoder.Flush(sink);
 }
 
-void EncodeInSegments(const RendererFactory& open, Muxer& muxer, const EncodeSettings& settings, int count,
-                      int64_t frames, int64_t lengthUs, const std::string& destination,
-                      const std::atomic<bool>& cancel, const std::function<void(int64_t)>& progress)
+// Runs on every core the encode holds, starting more as cores come free.
+// Runs on every core the encode holds, starting more as cores come free.
+// Each run decodes on `perRun` cores (a big source's decoder needs more than
+// one to keep up, and fewer runs hold fewer of its pictures).
+void EncodeInRuns(const RendererFactory& open, Muxer& muxer, const EncodeSettings& settings, const CoreGrant& cores,
+                  int perRun, int64_t frames, int64_t lengthUs, const std::string& destination,
+                  const std::atomic<bool>& cancel, const std::function<void(int64_t)>& progress)
 {
-    // GOP-aligned segments, so each starts a closed GOP of its own.
-    int64_t gop = std::max(1, settings.gopLength);
-    int64_t length = (frames + count - 1) / count;
-    length = (length + gop - 1) / gop * gop;
-    std::vector<Segment> segments;
-    segments.resize(static_cast<size_t>((frames + length - 1) / length));
-    for (size_t i = 0; i < segments.size(); ++i) {
-        segments[i].first = static_cast<int64_t>(i) * length;
-        segments[i].end = std::min(frames, segments[i].first + length);
-    }
-    int threads = std::max(1, settings.threads / static_cast<int>(segments.size()));
-    std::atomic<int64_t> done{0};
-    std::atomic<int> finished{0};
-    struct Closer {
-        std::vector<Segment>& segments;
-        ~Closer()
-        {
-            for (Segment& s : segments) {
-                if (s.worker.joinable())
-                    s.worker.join();
-                if (s.file)
-                    fclose(s.file);
-            }
+    RunPool pool(open, settings, perRun, frames, destination, cancel);
+    // Cores held beyond the encode's own; each run returns its cores as it
+    // ends, but the run ending last keeps the encode's own.
+    std::atomic<int> granted{0};
+    auto giveBack = [&] {
+        int count = granted.load();
+        while (count > 0 && !granted.compare_exchange_weak(count, count - std::min(count, perRun))) {
         }
-    } closer{segments};
-    for (Segment& s : segments)
-        s.file = ScratchFile(destination);
-    for (Segment& s : segments)
-        s.worker = std::thread(EncodeSegment, &s, std::cref(open), std::cref(settings), threads, std::cref(cancel),
-                               &done, &finished);
-    while (finished.load() < static_cast<int>(segments.size())) {
+        for (int i = 0; i < std::min(count, perRun); ++i)
+            cores.back();
+    };
+    // Asks for `count` cores at once; none are kept unless all are granted.
+    auto take = [&](int count) {
+        int got = 0;
+        while (got < count && cores.more())
+            ++got;
+        if (got == count)
+            return true;
+        for (int i = 0; i < got; ++i)
+            cores.back();
+        return false;
+    };
+    int held = 1;
+    const int64_t maxRuns = std::max<int64_t>(1, frames / kMinSegmentFrames);
+    while (held < maxRuns * perRun && held < settings.threads && cores.more())
+        ++held;
+    std::vector<int64_t> starts =
+        pool.Plan().StartTogether(std::max(1, held / perRun), kMinSegmentFrames / std::max(1, settings.gopLength));
+    const int used = static_cast<int>(starts.size()) * perRun;
+    for (int i = used; i < held; ++i)
+        cores.back();
+    granted.store(std::max(0, std::min(held, used) - 1));
+    for (int64_t unit : starts)
+        pool.Start(unit, giveBack);
+    while (pool.Running() > 0) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         if (progress)
-            progress(std::min(lengthUs, FrameUs(done.load(), settings.frameRate)) * 95 / 100 / 1000);
+            progress(std::min(lengthUs, FrameUs(pool.FramesDone(), settings.frameRate)) * 95 / 100 / 1000);
+        // Cores other tasks have freed start runs of their own.
+        if (!pool.Stopping() && (pool.Running() + 1) * perRun <= settings.threads && pool.Plan().Splittable() &&
+            take(perRun)) {
+            int64_t unit = pool.Plan().StartLate();
+            if (unit < 0) {
+                for (int i = 0; i < perRun; ++i)
+                    cores.back();
+                continue;
+            }
+            granted.fetch_add(perRun);
+            pool.Start(unit, giveBack);
+        }
     }
-    for (Segment& s : segments)
-        s.worker.join();
-    for (Segment& s : segments) {
-        if (s.error)
-            throw *s.error;
-        if (s.cancelled || cancel.load())
-            throw EncodeCancelled();
-    }
-    for (Segment& s : segments)
-        MuxSegment(muxer, s);
+    pool.JoinAll();
+    pool.MuxAll(muxer);
 }
 
 } // namespace
 
 void EncodeDvdStream(std::unique_ptr<MediaCore::TimelineRenderer> renderer, const RendererFactory& open,
-                     const EncodeSettings& profile, int segments, const std::string& destination,
+                     const EncodeSettings& profile, const CoreGrant& cores, const std::string& destination,
                      const std::atomic<bool>& cancel, const std::function<void(int64_t doneMs)>& progress)
 {
     // An interlaced title stays interlaced, in its source's field order.
@@ -389,6 +651,10 @@ void EncodeDvdStream(std::unique_ptr<MediaCore::TimelineRenderer> renderer, cons
     int64_t lengthUs = renderer->LengthUs();
     if (lengthUs <= 0)
         KALVO_THROW(KALVO_ERR_FAILED, "War: The timeline is empty: nothing to convert", kSource);
+    // Cores per parallel run: one for a source near the disc's size, more
+    // for big ones (about the square root of how many times bigger).
+    const double bigger = double(renderer->Width()) * renderer->Height() / (double(settings.width) * settings.height);
+    const int perRun = static_cast<int>(std::clamp<long>(std::lround(std::sqrt(std::max(1.0, bigger))), 1, 4));
     renderer->SetOutputSize(settings.width, settings.height);
     const AVRational rate = settings.frameRate;
     // To the nearest picture: a stream starting a few ms into its file adds
@@ -396,16 +662,39 @@ void EncodeDvdStream(std::unique_ptr<MediaCore::TimelineRenderer> renderer, cons
     const int64_t frames =
         std::max<int64_t>(1, av_rescale_rnd(lengthUs, rate.num, int64_t(rate.den) * AV_TIME_BASE, AV_ROUND_NEAR_INF));
     const int64_t totalSamples = FrameSamples(frames, rate);
-    int count = static_cast<int>(std::clamp<int64_t>(frames / kMinSegmentFrames, 1, std::max(1, segments)));
+    // A title too short for two runs is encoded in one pass on every core
+    // the encode can have now.
+    const bool inRuns = frames >= 2 * kMinSegmentFrames;
+    int held = 1;
+    while (!inRuns && held < settings.threads && cores.more())
+        ++held;
+    struct GiveBack {
+        const CoreGrant& cores;
+        int count;
+        ~GiveBack()
+        {
+            for (int i = 0; i < count; ++i)
+                cores.back();
+        }
+    } giveBack{cores, held - 1};
 
     std::string temporary = TemporaryBeside(destination);
     try {
-        VideoEncoder encoder(settings, count > 1 ? 1 : settings.threads);
+        VideoEncoder encoder(settings, held);
         Muxer muxer(temporary, settings, encoder, *renderer, totalSamples);
-        if (count > 1)
-            EncodeInSegments(open, muxer, settings, count, frames, lengthUs, destination, cancel, progress);
-        else
-            EncodeInOne(*renderer, muxer, encoder, settings, frames, lengthUs, cancel, progress);
+        if (inRuns) {
+            EncodeInRuns(open, muxer, settings, cores, perRun, frames, lengthUs, destination, cancel, progress);
+        } else {
+            // Pictures from a renderer of their own whose decoder has the
+            // cores too, unless there is only one.
+            std::unique_ptr<MediaCore::TimelineRenderer> pictures;
+            if (held > 1) {
+                pictures = open(held);
+                pictures->SetOutputSize(settings.width, settings.height);
+            }
+            EncodeInOne(pictures ? *pictures : *renderer, muxer, encoder, settings, frames, lengthUs, held,
+                        cancel, progress);
+        }
         muxer.Finish();
         if (progress)
             progress(lengthUs / 1000);

@@ -4,7 +4,6 @@
 
 extern "C" {
 #include <libavutil/opt.h>
-#include <libswscale/swscale.h>
 }
 
 #include <algorithm>
@@ -22,7 +21,7 @@ void Check(int error, const char* what)
 }
 } // namespace
 
-VideoEncoder::VideoEncoder(const EncodeSettings& s, int threads) : settings_(s)
+VideoEncoder::VideoEncoder(const EncodeSettings& s, int threads) : settings_(s), converter_(s)
 {
     // A title of stills opens no media file before the encoders.
     MediaCore::QuietFfmpegLog();
@@ -59,38 +58,17 @@ VideoEncoder::VideoEncoder(const EncodeSettings& s, int threads) : settings_(s)
     Check(avcodec_open2(v, codec, nullptr), "Cannot open the MPEG-2 encoder");
 }
 
-VideoEncoder::~VideoEncoder()
-{
-    sws_freeContext(sws_);
-}
+VideoEncoder::~VideoEncoder() = default;
 
 void VideoEncoder::Encode(const MediaCore::Picture& picture, int64_t index, const std::function<void(AVPacket*)>& sink,
                           bool opensGop)
 {
-    MediaCore::FramePtr frame(av_frame_alloc());
-    if (picture->format == AV_PIX_FMT_YUV420P && picture->width == settings_.width &&
-        picture->height == settings_.height && MediaCore::HasDvdColours(picture.get())) {
-        // Already what the encoder takes: no conversion.
-        Check(av_frame_ref(frame.get(), picture.get()), "Out of memory");
-    } else {
-        frame->format = AV_PIX_FMT_YUV420P;
-        frame->width = settings_.width;
-        frame->height = settings_.height;
-        Check(av_frame_get_buffer(frame.get(), 0), "Out of memory");
-        // Interlaced pictures are scaled one field at a time.
-        int fields = settings_.fieldOrder && picture->height != settings_.height ? 2 : 1;
-        sws_ = sws_getCachedContext(sws_, picture->width, picture->height / fields,
-                                    static_cast<AVPixelFormat>(picture->format), settings_.width,
-                                    settings_.height / fields, AV_PIX_FMT_YUV420P, SWS_BICUBIC, nullptr, nullptr,
-                                    nullptr);
-        if (!sws_)
-            KALVO_THROW(KALVO_ERR_FAILED, "Err: Cannot convert pictures for MPEG-2", kSource);
-        MediaCore::MatchColours(sws_, picture.get());
-        if (settings_.fieldOrder && picture->height != settings_.height)
-            MediaCore::ScaleFields(sws_, picture.get(), frame.get());
-        else
-            sws_scale(sws_, picture->data, picture->linesize, 0, picture->height, frame->data, frame->linesize);
-    }
+    EncodeConverted(converter_.Convert(picture), index, sink, opensGop);
+}
+
+void VideoEncoder::EncodeConverted(MediaCore::FramePtr frame, int64_t index,
+                                   const std::function<void(AVPacket*)>& sink, bool opensGop)
+{
     // Picture types are the encoder's own choice, never the source's.
     frame->pts = index;
     frame->pict_type = opensGop ? AV_PICTURE_TYPE_I : AV_PICTURE_TYPE_NONE;

@@ -3,12 +3,12 @@
 #pragma once
 
 #include "av_util.h"
+#include "disc_picture.h"
 #include "encode_settings.h"
 #include "picture.h"
 
 #include <functional>
 
-struct SwsContext;
 
 namespace Brio {
 
@@ -24,6 +24,9 @@ public:
     // with time stamps in frames. `opensGop` makes it the I-picture of a new GOP.
     void Encode(const MediaCore::Picture& picture, int64_t index, const std::function<void(AVPacket*)>& sink,
                 bool opensGop = false);
+    // Encodes a picture already at the disc's size and format (DiscPicture).
+    void EncodeConverted(MediaCore::FramePtr frame, int64_t index, const std::function<void(AVPacket*)>& sink,
+                         bool opensGop = false);
     void Flush(const std::function<void(AVPacket*)>& sink);
 
 private:
@@ -31,7 +34,7 @@ private:
 
     EncodeSettings settings_;
     MediaCore::CodecPtr codec_;
-    SwsContext* sws_ = nullptr;
+    DiscPicture converter_;
 };
 
 } // namespace Brio

@@ -103,6 +103,58 @@ std::string PictureTypes(const std::string& mpg, size_t longest)
     return types;
 }
 
+// A timeline over a clip at the disc's own size, so the pictures are
+// compared with the source without a scaler's differences. MP4 starts
+// pictures and sound both at 0 s, so picture n is source picture n.
+std::string DiscSizedTimeline(const std::string& name, double seconds, std::string* clip)
+{
+    ClipSpec spec;
+    spec.width = 720;
+    spec.height = 576;
+    spec.seconds = seconds;
+    *clip = MakeClip(Folder() + "/" + name + ".mp4", spec);
+    std::string path = Folder() + "/" + name + ".seix";
+    MediaCore::SaveSeixFile(MediaCore::OneClipTimeline(*clip), path);
+    return path;
+}
+
+// Y PSNR of each picture of `mpg` against `source`, which has the same size.
+std::vector<double> PicturePsnr(const std::string& mpg, const std::string& source)
+{
+    std::string stats = mpg + ".psnr.txt";
+    RunShell("ffmpeg -nostdin -v error -i '" + mpg + "' -i '" + source + "' -lavfi "
+             "'[0:v]setpts=PTS-STARTPTS[o];[1:v]setpts=PTS-STARTPTS[s];"
+             "[o][s]psnr=stats_file=" + stats + "' -an -f null -");
+    std::vector<double> psnr;
+    std::istringstream lines(ReadFile(stats));
+    for (std::string line; std::getline(lines, line);) {
+        size_t at = line.find("psnr_y:");
+        if (at != std::string::npos)
+            psnr.push_back(std::stod(line.substr(at + 7)));
+    }
+    return psnr;
+}
+
+// No quality dip where a parallel run joins the one before it (at an
+// I-picture): the pictures around each I-picture are as close to the source
+// as the worst of the GOPs on either side, less a margin. A join coded by a
+// fresh encoder was 4 dB below it.
+void ExpectNoDipAtJoins(const std::string& mpg, const std::string& source, size_t frames)
+{
+    std::string types = PictureTypes(mpg, 15);
+    std::vector<double> psnr = PicturePsnr(mpg, source);
+    ASSERT_EQ(psnr.size(), frames);
+    ASSERT_EQ(types.size(), frames);
+    for (size_t p = 30; p + 30 <= frames; ++p) {
+        if (types[p] != 'I')
+            continue;
+        double worst = std::min(*std::min_element(psnr.begin() + p - 30, psnr.begin() + p - 5),
+                                *std::min_element(psnr.begin() + p + 6, psnr.begin() + p + 30));
+        for (size_t i = p - 5; i < p + 6; ++i)
+            EXPECT_GT(psnr[i], worst - 1.5) << "picture " << i << " near the I-picture " << p << " against " << worst;
+    }
+}
+
 int LeftoverParts()
 {
     int count = 0;
@@ -258,16 +310,8 @@ TEST(Brio, CancelLeavesNoFile)
 
 TEST(Brio, LongTitleIsEncodedInParallelSegmentsAndJoined)
 {
-    ClipSpec spec;
-    // At the disc's own size, so the pictures are compared with the source
-    // without a scaler's differences.
-    spec.width = 720;
-    spec.height = 576;
-    spec.seconds = 12;
-    // MP4 starts pictures and sound both at 0 s, so picture n is source picture n.
-    std::string clip = MakeClip(Folder() + "/long.mp4", spec);
-    std::string seix = Folder() + "/long.seix";
-    MediaCore::SaveSeixFile(MediaCore::OneClipTimeline(clip), seix);
+    std::string clip;
+    std::string seix = DiscSizedTimeline("long", 12, &clip);
     ProfilePtr profile = LoadProfile("PAL.xml");
     ConverterPtr c(CreateAVConverter(nullptr));
     std::string out = Folder() + "/long.mpg";
@@ -289,26 +333,66 @@ TEST(Brio, LongTitleIsEncodedInParallelSegmentsAndJoined)
     ExpectAccepted(Author(out, "pal", "4:3"));
     EXPECT_EQ(LeftoverParts(), 0);
 
-    // No quality dip at the join: the pictures around it are as close to
-    // the source as the rest of the title.
-    std::string stats = Folder() + "/long-psnr.txt";
-    RunShell("ffmpeg -nostdin -v error -i '" + out + "' -i '" + clip + "' -lavfi "
-             "'[0:v]setpts=PTS-STARTPTS[o];[1:v]setpts=PTS-STARTPTS[s];"
-             "[o][s]psnr=stats_file=" + stats + "' -f null -");
-    std::vector<double> psnr;
-    std::istringstream lines(ReadFile(stats));
-    for (std::string line; std::getline(lines, line);) {
-        size_t at = line.find("psnr_y:");
-        if (at != std::string::npos)
-            psnr.push_back(std::stod(line.substr(at + 7)));
+    ExpectNoDipAtJoins(out, clip, 300);
+}
+
+// A title sharing the machine with a short one: once the short one ends its
+// cores go to the long one, which starts more runs. Whatever the number of
+// cores, the title comes out whole, on one clock, with no dip at any join.
+TEST(Brio, FreedCoresJoinARunningTitleSeamlessly)
+{
+    std::string clip;
+    std::string seix = DiscSizedTimeline("split", 24, &clip);
+    ClipSpec shortSpec;
+    shortSpec.seconds = 1;
+    std::string small = ClipTimeline("split-short", shortSpec);
+    ProfilePtr profile = LoadProfile("PAL.xml");
+    ConverterPtr c(CreateAVConverter(nullptr));
+    std::string out = Folder() + "/split.mpg";
+    ASSERT_EQ(c->AddTask(small.c_str(), (Folder() + "/split-short.mpg").c_str(), profile.get(), 0, 0), 0);
+    ASSERT_EQ(c->AddTask(seix.c_str(), out.c_str(), profile.get(), 0, 0), 1);
+    c->SetCpuCores(64);
+    c->SetMaxProcesses(4);
+    ASSERT_TRUE(c->Start());
+    ASSERT_EQ(WaitForTask(c.get(), 1), kTaskFinished);
+    EXPECT_EQ(c->GetTaskInfo(0)->state, uint32_t(kTaskFinished));
+
+    PictureTypes(out, 15);
+    // Every picture once, in order: display times one picture apart
+    // (90 kHz at 25 fps), decoding times rising.
+    std::istringstream frames(ShellOutput("ffprobe -v error -select_streams v:0 -show_entries frame=pts "
+                                          "-of csv=p=0 '" + out + "' | tr -d ',' | grep -v '^$'"));
+    // The muxer leaves out a display time now and then (ffmpeg's does too).
+    std::vector<std::string> pts;
+    for (std::string line; std::getline(frames, line);)
+        pts.push_back(line);
+    ASSERT_EQ(pts.size(), 600u);
+    long long known = -1;
+    size_t knownAt = 0;
+    for (size_t i = 0; i < pts.size(); ++i) {
+        if (pts[i] == "N/A")
+            continue;
+        long long t = std::stoll(pts[i]);
+        if (known >= 0) {
+            ASSERT_EQ(t - known, 3600 * static_cast<long long>(i - knownAt)) << "picture " << i;
+        }
+        known = t;
+        knownAt = i;
     }
-    ASSERT_EQ(psnr.size(), 300u);
-    // The worst picture of the GOPs on either side, less a margin; a join
-    // coded by a fresh encoder was 4 dB below it.
-    double worst = std::min(*std::min_element(psnr.begin() + 120, psnr.begin() + 145),
-                            *std::min_element(psnr.begin() + 156, psnr.begin() + 180));
-    for (int i = 145; i < 156; ++i)
-        EXPECT_GT(psnr[i], worst - 1.5) << "picture " << i << " against " << worst;
+    std::istringstream packets(ShellOutput("ffprobe -v error -select_streams v:0 -show_entries packet=dts "
+                                           "-of csv=p=0 '" + out + "' | grep -v -e N/A -e '^$'"));
+    long long lastDts = -1;
+    for (std::string line; std::getline(packets, line);) {
+        long long dts = std::stoll(line);
+        EXPECT_GT(dts, lastDts);
+        lastDts = dts;
+    }
+    double audio = std::stod(ShellOutput("ffprobe -v error -select_streams a:0 -show_entries stream=duration "
+                                         "-of csv=p=0 '" + out + "'"));
+    EXPECT_NEAR(audio, 24.0, 0.05);
+    ExpectAccepted(Author(out, "pal", "4:3"));
+    ExpectNoDipAtJoins(out, clip, 600);
+    EXPECT_EQ(LeftoverParts(), 0);
 }
 
 TEST(Brio, AwkwardSourcesConvertOrFailWithoutOutput)

@@ -1,0 +1,43 @@
+// Which GOP-long units of a title each parallel run encodes. Runs that
+// start together split the title evenly; a run that joins later starts in
+// the middle of the longest stretch nobody has taken, leaving its first
+// half to the run coming up to it. A run goes on unit by unit until it
+// meets a unit another run took, so each run pays for one fresh encoder
+// and one seek however long it goes on.
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+namespace Brio {
+
+class RunPlan {
+public:
+    // `units` units in the title; a later run splits a stretch only when
+    // each half keeps at least `minUnits`.
+    RunPlan(int64_t units, int64_t minUnits);
+
+    int64_t Units() const { return static_cast<int64_t>(taken_.size()); }
+    // First units of up to `count` runs starting together, each at least
+    // `minUnits` long (so fewer for a short title); the first is unit 0.
+    std::vector<int64_t> StartTogether(int count, int64_t minUnits);
+    // A later run's first unit, or -1 when no stretch is worth splitting.
+    int64_t StartLate();
+    // Whether StartLate would find a place now.
+    bool Splittable() const;
+    // Takes `unit` for the run that has just done the unit before it:
+    // false past the end or when another run took it.
+    bool Continue(int64_t unit);
+
+private:
+    // The longest untaken stretch [first, end); end == first when none.
+    void Longest(int64_t* first, int64_t* end) const;
+    bool SplitPoint(int64_t* unit) const;
+
+    mutable std::mutex mutex_;
+    std::vector<bool> taken_;
+    int64_t minUnits_;
+};
+
+} // namespace Brio
