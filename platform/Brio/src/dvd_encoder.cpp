@@ -250,9 +250,10 @@ struct Run {
     FILE* file = nullptr;
 };
 
-void WritePacket(FILE* file, const AVPacket* packet, int64_t offset)
+// `title` maps the encoder's time stamps to frames of the title.
+void WritePacket(FILE* file, const AVPacket* packet, const std::function<int64_t(int64_t)>& title)
 {
-    PacketHeader header{packet->pts + offset, packet->dts + offset, packet->flags, packet->size};
+    PacketHeader header{title(packet->pts), title(packet->dts), packet->flags, packet->size};
     if (fwrite(&header, sizeof header, 1, file) != 1 ||
         fwrite(packet->data, 1, static_cast<size_t>(packet->size), file) != static_cast<size_t>(packet->size))
         KALVO_THROW(KALVO_ERR_WRITE, "Err: Cannot write a segment: " + std::string(strerror(errno)), kSource);
@@ -379,23 +380,46 @@ private:
             std::lock_guard<std::mutex> lock(mutex_);
             runs_.push_back(run);
         }
-        // A fresh encoder guesses its first quantiser and codes its first
-        // pictures visibly worse. It first codes the GOP before the run,
-        // which is thrown away, so the join looks like the rest of the
-        // title. The run opens a closed GOP, so nothing kept refers to it.
+        // A fresh encoder guesses its first quantiser far too low, codes its
+        // first pictures visibly better than the rest and overspends them
+        // two or three times. So it first codes the GOP before the run, which
+        // is thrown away; the run opens a closed GOP, so nothing kept refers
+        // to it.
         VideoEncoder encoder(settings_, 1);
         const int64_t warm = settings_.closedGop ? std::min<int64_t>(run.first, gop_) : 0;
         const int64_t start = run.first - warm;
+        // The encoder's rate control weighs the bits it spent against its
+        // bit rate times the time stamps it saw, and pays an overspend back
+        // by starving the pictures after it. The warm-up's overspend is not
+        // in the stream, so the kept pictures must not pay for it: their time
+        // stamps move on by as many pictures as it overspent, and the rate
+        // control starts the run square.
+        int64_t skip = 0;
+        int64_t warmBits = 0;
+        int64_t warmPictures = 0;
+        auto title = [&](int64_t t) { return t == AV_NOPTS_VALUE ? t : (t >= warm + skip ? t - skip : t) + start; };
         auto sink = [&](AVPacket* packet) {
-            if (packet->pts >= warm)
-                WritePacket(run.file, packet, start);
+            if (packet->pts < warm) {
+                warmBits += int64_t(packet->size) * 8;
+                ++warmPictures;
+            } else {
+                WritePacket(run.file, packet, title);
+            }
         };
         int64_t end = std::min(frames_, (unit + 1) * gop_);
         for (int64_t i = start; i < end; ++i) {
             if (Stopping())
                 return;
-            encoder.Encode(renderer.VideoAt(FrameUs(i, settings_.frameRate), true), i - start, sink,
-                           warm > 0 && i == run.first);
+            if (warm > 0 && i == run.first && warmPictures > 0) {
+                // The last warm-up pictures are coded but not yet handed
+                // out: they are counted at the rate of the others.
+                const double perPicture = double(settings_.videoBitRate) * settings_.frameRate.den /
+                                          settings_.frameRate.num;
+                const double over = (warmBits - perPicture * warmPictures) * warm / warmPictures;
+                skip = std::max<int64_t>(0, std::llround(over / perPicture));
+            }
+            encoder.Encode(renderer.VideoAt(FrameUs(i, settings_.frameRate), true),
+                           i - start + (i >= run.first ? skip : 0), sink, warm > 0 && i == run.first);
             if (i >= run.first)
                 done_.fetch_add(1);
             if (i + 1 == end && plan_.Continue(++unit))
