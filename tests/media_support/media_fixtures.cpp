@@ -107,4 +107,16 @@ std::string ProbeStream(const std::string& path, const std::string& kind)
                                     ":0 -show_entries stream -of default=noprint_wrappers=1 '" + path + "'");
 }
 
+std::string MakeHugePng(const std::string& path, int width, int height)
+{
+    std::ostringstream cmd;
+    cmd << "python3 -c \"import zlib,struct\n"
+           "def chunk(t,d): return struct.pack('>I',len(d))+t+d+struct.pack('>I',zlib.crc32(t+d))\n"
+           "open('" << path << "','wb').write(b'\\x89PNG\\r\\n\\x1a\\n'+chunk(b'IHDR',struct.pack('>IIBBBBB',"
+        << width << "," << height << ",8,2,0,0,0))+chunk(b'IDAT',zlib.compress(bytes(90001)))+chunk(b'IEND',b''))\"";
+    if (testsupport::RunShell(cmd.str()) != 0)
+        ADD_FAILURE() << "fixture failed: " << cmd.str();
+    return path;
+}
+
 } // namespace mediafixtures

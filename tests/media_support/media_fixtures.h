@@ -36,5 +36,8 @@ std::string MakeCommaDecimalLocale(std::string* why);
 // What ffprobe says about the first stream of a kind ("v" or "a"), one
 // "key=value" per line.
 std::string ProbeStream(const std::string& path, const std::string& kind);
+// A PNG whose header gives `width` x `height` with a few rows of data, for
+// pictures too big to hold (no memory is taken to make it).
+std::string MakeHugePng(const std::string& path, int width, int height);
 
 } // namespace mediafixtures

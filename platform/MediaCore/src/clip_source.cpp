@@ -264,6 +264,13 @@ bool IsAnimatedPicture(const std::string& path)
     return reader.supportsAnimation() && reader.imageCount() > 1;
 }
 
+QImage ReadOverlayImage(const std::string& path)
+{
+    QImageReader reader(QString::fromUtf8(path.c_str()));
+    CheckedPictureSize(reader, path);
+    return reader.read();
+}
+
 bool IsPictureFile(const std::string& path)
 {
     // Qt's SVG reader claims any XML file, timelines included.

@@ -68,6 +68,11 @@ std::unique_ptr<ClipSource> BlackClipSource(int width, int height, int64_t durat
 // caches of what was read from it; empty when the file cannot be found.
 std::string FileVersionKey(const std::string& path);
 
+// A picture file as an image for drawing over a title (a logo, a mask, a
+// frame); null when it cannot be read. One too big to hold is refused from
+// its header, as a still is, rather than run out of memory.
+QImage ReadOverlayImage(const std::string& path);
+
 // True when Qt can read the file as a picture.
 bool IsPictureFile(const std::string& path);
 // True for a picture of more than one frame (an animated GIF or WebP).

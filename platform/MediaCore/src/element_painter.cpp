@@ -160,17 +160,17 @@ void ElementPainter::PrepareOverlay(Overlay& o)
             return;
         }
         if (IsPictureFile(r.source)) {
-            o.still = QImage(QString::fromUtf8(r.source.c_str())).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            o.still = ReadOverlayImage(r.source).convertToFormat(QImage::Format_ARGB32_Premultiplied);
         } else {
             ClipOptions options;
             options.wantAudio = false;
             o.video = OpenClipSource(r.source, std::nullopt, options, chain_);
             if (!r.extraPath1.empty() && IsPictureFile(r.extraPath1))
-                o.mask = QImage(QString::fromUtf8(r.extraPath1.c_str()));
+                o.mask = ReadOverlayImage(r.extraPath1);
         }
         if (!r.extraPath2.empty()) {
             // A thumbnail: the frame picture, with the thumbnail inside its area.
-            o.frame = QImage(QString::fromUtf8(r.extraPath2.c_str())).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            o.frame = ReadOverlayImage(r.extraPath2).convertToFormat(QImage::Format_ARGB32_Premultiplied);
             CKMMediaSelection adjust;
             adjust.Parse(r.extraPath1);
             o.area = QRectF(Fraction(adjust, "fx", 0), Fraction(adjust, "fy", 0), Fraction(adjust, "fw", 1),
@@ -180,7 +180,7 @@ void ElementPainter::PrepareOverlay(Overlay& o)
             // is transparent exactly there, so it masks only without one.
             o.mask = QImage();
             if (!adjust.Path().empty() && IsPictureFile(adjust.Path())) {
-                QImage shape(QString::fromUtf8(adjust.Path().c_str()));
+                QImage shape = ReadOverlayImage(adjust.Path());
                 if (shape.hasAlphaChannel())
                     o.mask = shape.convertToFormat(QImage::Format_ARGB32_Premultiplied);
             }

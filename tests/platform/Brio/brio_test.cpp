@@ -618,12 +618,7 @@ TEST(Brio, BadInputConvertsOrFailsClearlyWithoutOutput)
 
     // A picture too large to hold is refused by name and size, before any
     // memory is taken for it; the slideshow holding it fails with no file.
-    std::string big = Folder() + "/huge.png";
-    ASSERT_EQ(RunShell("python3 -c \"import zlib,struct\n"
-                       "def chunk(t,d): return struct.pack('>I',len(d))+t+d+struct.pack('>I',zlib.crc32(t+d))\n"
-                       "open('" + big + "','wb').write(b'\\x89PNG\\r\\n\\x1a\\n'+chunk(b'IHDR',struct.pack('>IIBBBBB',"
-                       "30000,20000,8,2,0,0,0))+chunk(b'IDAT',zlib.compress(bytes(90001)))+chunk(b'IEND',b''))\""),
-              0);
+    std::string big = MakeHugePng(Folder() + "/huge.png", 30000, 20000);
     MediaCore::SeixTimeline show = MediaCore::OneClipTimeline(big, std::string("ImageImporter"));
     show.segments[0].clip.endMs = 1000;
     MediaCore::SaveSeixFile(show, Folder() + "/huge.seix");

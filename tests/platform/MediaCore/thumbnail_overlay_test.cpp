@@ -1,9 +1,15 @@
 // A menu thumbnail drawn inside its frame picture shows its title through
-// the window the record's shape gives, as the menu editor shows it.
+// the window the record's shape gives, as the menu editor shows it; overlay
+// pictures too big to hold are refused.
+#include "base_exception.h"
+#include "clip_source.h"
 #include "element_painter.h"
+#include "media_fixtures.h"
 #include "test_environment.h"
 
 #include <gtest/gtest.h>
+
+#include <utility>
 
 #include <QColor>
 #include <QImage>
@@ -71,4 +77,36 @@ TEST(ThumbnailOverlay, TheTitleShowsThroughTheWindowShape)
     // Without a shape picture the frame itself masks, as before.
     overlay.extraPath1 = "?fx=0.1&fy=0.125&fw=0.8&fh=0.75";
     EXPECT_EQ(Painted(overlay, 50 + 50, 40 + 40), QColor(0, 0, 0));
+}
+
+// A logo, mask or frame picture too big to hold is refused from its header
+// with its size, and the overlay skipped, before any memory is taken for it
+// (Qt itself reads 12,000 x 9,000, 430 MB as drawn, and twice that once
+// converted).
+TEST(OverlayPictures, TooBigToHoldAreRefusedFromTheirHeader)
+{
+    const std::string folder = testsupport::MakeTempDir("huge overlay");
+    QImage still(160, 120, QImage::Format_RGB32);
+    still.fill(Qt::blue);
+    still.save(QString::fromStdString(folder + "/still.png"));
+    for (auto [width, height] : {std::pair{30000, 20000}, std::pair{12000, 9000}}) {
+        const std::string size = std::to_string(width) + " x " + std::to_string(height);
+        const std::string huge = mediafixtures::MakeHugePng(folder + "/" + size + ".png", width, height);
+        try {
+            ReadOverlayImage(huge);
+            ADD_FAILURE() << "a " << size << " picture was read";
+        } catch (const CBaseException& e) {
+            EXPECT_NE(e.message().find("is " + size + " pixels"), std::string::npos) << e.message();
+        }
+        SeixOverlay logo;
+        logo.source = huge;
+        logo.width = 100;
+        logo.height = 80;
+        SeixOverlay framed = logo;   // a fitting picture in a huge frame
+        framed.source = folder + "/still.png";
+        framed.extraPath1 = "?fx=0&fy=0&fw=1&fh=1";
+        framed.extraPath2 = huge;
+        for (const SeixOverlay& overlay : {logo, framed})
+            EXPECT_EQ(Painted(overlay, 50, 40), QColor(0, 0, 0)) << size << ": " << overlay.source;
+    }
 }
