@@ -257,7 +257,9 @@ void ProgressDialogTest::failedOutputNamesTheReasonAndTheLog()
 
 void ProgressDialogTest::cancelDuringTitles()
 {
-    const QString out = PrepareProject("--menu-mode 1 --title-seconds 30");
+    // A long title: it converts on every free core, and must still be
+    // converting when the second Abort comes, however fast the machine.
+    const QString out = PrepareProject("--menu-mode 1 --title-seconds 120");
     QVERIFY(!out.isEmpty());
     // While titles are made: Abort, No (it runs on), Abort again, Yes.
     cancelAnswers_ = {0, 1};
