@@ -8,7 +8,8 @@
 # Rows and goals:
 #   one title, all cores:        seix wall / ffmpeg wall <= 0.35 on 8 cores
 #                                seix CPU / ffmpeg CPU   <= 1.05
-#   one title, 4 cores (taskset, both sides pinned alike): wall ratio <= 0.6
+#   one title, 4 cores (taskset, both sides pinned alike to four of the
+#                                cores the script may use): wall ratio <= 0.6
 #   one and four titles with --processes 1 and 4: no row slower per title
 #                                than one title with --processes 1
 # Each measurement runs REPEAT times (default 2), alternating the sides, and
@@ -67,8 +68,14 @@ keep() { # name "wall cpu"
 }
 
 cores=$(nproc)
+# Four of the cores this script may run on (under `taskset -c 2-7`, 2 to 5).
+allowed=()
+IFS=, read -ra ranges <<<"$(awk '/^Cpus_allowed_list/ { print $2 }' /proc/self/status)"
+for r in "${ranges[@]}"; do mapfile -t -O "${#allowed[@]}" allowed < <(seq "${r%-*}" "${r#*-}"); done
 pin4=()
-if [ "$cores" -gt 4 ] && command -v taskset >/dev/null; then pin4=(taskset -c 0-3); fi
+if [ "$cores" -gt 4 ] && command -v taskset >/dev/null; then
+  pin4=(taskset -c "$(IFS=,; echo "${allowed[*]:0:4}")")
+fi
 load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 for _ in $(seq "$repeat"); do
   keep ff1 "$(measure ffmpeg_one ff.mpg)"
