@@ -130,6 +130,46 @@ bool IsPlanarYuv(const AVFrame* picture)
 
 namespace {
 
+// Buffers for pictures made again and again at one size on one thread (a
+// padded 4K picture is 17 MB): reused once let go, rather than each picture
+// faulting in fresh memory.
+class FramePool {
+public:
+    ~FramePool() { av_buffer_pool_uninit(&pool_); }
+    FramePool() = default;
+    FramePool(const FramePool&) = delete;
+    FramePool& operator=(const FramePool&) = delete;
+
+    // Gives `frame` (format, width and height set) its planes.
+    bool Fill(AVFrame* frame)
+    {
+        const AVPixelFormat format = static_cast<AVPixelFormat>(frame->format);
+        const int size = av_image_get_buffer_size(format, frame->width, frame->height, kAlign);
+        if (size < 0)
+            return false;
+        if (!pool_ || size != size_) {
+            av_buffer_pool_uninit(&pool_);
+            // Some slack past the last row, as libavutil's own buffers have.
+            pool_ = av_buffer_pool_init(size + 1024, nullptr);
+            size_ = size;
+        }
+        if (!pool_ || !(frame->buf[0] = av_buffer_pool_get(pool_)))
+            return false;
+        frame->extended_data = frame->data;
+        return av_image_fill_arrays(frame->data, frame->linesize, frame->buf[0]->data, format, frame->width,
+                                    frame->height, kAlign) >= 0;
+    }
+
+private:
+    static constexpr int kAlign = 64;
+    AVBufferPool* pool_ = nullptr;
+    int size_ = 0;
+};
+
+} // namespace
+
+namespace {
+
 // True when (x, y) lies on the picture's chroma grid, so a YUV picture can
 // be cut or placed there without moving its colours against its detail.
 bool OnChromaGrid(const AVFrame* picture, int x, int y)
@@ -201,7 +241,8 @@ Picture PadPicture(const Picture& picture, int left, int top, int right, int bot
         frame->format = source->format;
         frame->width = source->width + left + right;
         frame->height = source->height + top + bottom;
-        if (av_frame_get_buffer(frame, 0) < 0)
+        thread_local FramePool pool;
+        if (!pool.Fill(frame))
             KALVO_THROW(KALVO_ERR_NO_MEMORY, "Err: Out of memory for a picture", kSource);
         av_frame_copy_props(frame, source.get());
         KeepMatrix(frame, source.get());
@@ -209,12 +250,21 @@ Picture PadPicture(const Picture& picture, int left, int top, int right, int bot
         for (int p = 0; p < 3; ++p) {
             int sx = p ? d->log2_chroma_w : 0, sy = p ? d->log2_chroma_h : 0;
             int black = p ? 128 : FullRange(frame) ? 0 : 16;
-            int rows = AV_CEIL_RSHIFT(frame->height, sy);
-            for (int y = 0; y < rows; ++y)
-                memset(frame->data[p] + y * frame->linesize[p], black, AV_CEIL_RSHIFT(frame->width, sx));
-            av_image_copy_plane(frame->data[p] + (top >> sy) * frame->linesize[p] + (left >> sx), frame->linesize[p],
-                                source->data[p], source->linesize[p], AV_CEIL_RSHIFT(source->width, sx),
-                                AV_CEIL_RSHIFT(source->height, sy));
+            // Black only where the bars go: a 4K picture is written once.
+            const int rows = AV_CEIL_RSHIFT(frame->height, sy), width = AV_CEIL_RSHIFT(frame->width, sx);
+            const int first = top >> sy, inner = AV_CEIL_RSHIFT(source->height, sy);
+            const int before = left >> sx, across = AV_CEIL_RSHIFT(source->width, sx);
+            for (int y = 0; y < rows; ++y) {
+                uint8_t* row = frame->data[p] + y * frame->linesize[p];
+                if (y < first || y >= first + inner) {
+                    memset(row, black, width);
+                } else {
+                    memset(row, black, before);
+                    memset(row + before + across, black, std::max(0, width - before - across));
+                }
+            }
+            av_image_copy_plane(frame->data[p] + first * frame->linesize[p] + before, frame->linesize[p],
+                                source->data[p], source->linesize[p], across, inner);
         }
         return out;
     }
