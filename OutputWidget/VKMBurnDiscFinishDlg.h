@@ -7,7 +7,12 @@
 #include "burn.h"
 #include "idevice.h"
 
+#include <QPointer>
+
 #include <vector>
+
+class CKMBurnerReadyCheck;
+class CKMDriveWork;
 
 class QLabel;
 class QPushButton;
@@ -37,13 +42,18 @@ public slots:
     void slot_BurnAgain();
     void slot_BurnDeviceChanged(AVBased::IDevice*, AVBased::DeviceChangeType);
 
+    // True from a Burn again click until the job is handed on or the start ends.
+    bool IsStarting() const { return starting_; }
+
 protected:
     void changeEvent(QEvent* e) override;
+    void hideEvent(QHideEvent* e) override;
 
 private:
     void retranslateUi();
-    bool checkReady();
+    void checkReady();
     void burnAgain();
+    void setStarting(bool on);
 
     QPushButton* btnBurnAgain_;
     QLabel* lblBurnAgain_;
@@ -58,4 +68,11 @@ private:
     AVBased::IBurnnerMgr* burnnerMgr_ = nullptr;
     AVBased::IDeviceLock* deviceLock_ = nullptr;
     std::vector<AVBased::IDevice*> burners_;
+    // The recorded source's size, measured off the GUI thread before the check.
+    int64_t sourceSize_ = -1;
+    // Drive and file work of a repeated burn runs here, off the GUI thread.
+    CKMDriveWork* work_;
+    QPointer<CKMBurnerReadyCheck> check_;
+    bool starting_ = false;
+    unsigned startRun_ = 0;
 };

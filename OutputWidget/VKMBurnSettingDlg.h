@@ -6,8 +6,13 @@
 #include "burn.h"
 #include "idevice.h"
 
+#include <QPointer>
+
 #include <memory>
 #include <vector>
+
+class CKMBurnerReadyCheck;
+class CKMDriveWork;
 
 class QComboBox;
 class QLabel;
@@ -42,15 +47,28 @@ public slots:
     void on_cbxBurner_currentIndexChanged(int);
     void slot_BurnDeviceChanged(AVBased::IDevice*, AVBased::DeviceChangeType);
 
+    // True from a Burn click until the job is handed on or the start ends.
+    bool IsStarting() const { return starting_; }
+
 protected:
     void showEvent(QShowEvent* e) override;
+    void hideEvent(QHideEvent* e) override;
     void changeEvent(QEvent* e) override;
 
 private:
     void retranslateUi();
     void refreshBurners();
+    struct Source {
+        uint32_t type = 0;
+        int kind = 0;
+        QString folder, image, label;
+    };
     void burn();
+    void sourceSized(const Source& source, int64_t size);
+    void makeJob(const Source& source);
     bool checkDvd9Limit(int sourceKind, int64_t size);
+    void setStarting(bool on);
+    void endStart(const QString& message = QString());
 
     QPushButton* btnNotice_;
     QLabel* lblNotice_;
@@ -77,4 +95,11 @@ private:
     // The source of the burn being checked, for CheckDiscSpace.
     int checkKind_ = 0;
     int64_t checkSize_ = -1;
+    // The start of a burn runs its drive and file work here, off the GUI
+    // thread; a second click meanwhile does nothing, and closing the dialog
+    // drops the start.
+    CKMDriveWork* work_;
+    QPointer<CKMBurnerReadyCheck> check_;
+    bool starting_ = false;
+    unsigned startRun_ = 0;
 };

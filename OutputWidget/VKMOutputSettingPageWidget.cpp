@@ -195,6 +195,7 @@ VKMOutputSettingPageWidget::VKMOutputSettingPageWidget(QWidget* parent) : QWidge
 
 VKMOutputSettingPageWidget::~VKMOutputSettingPageWidget()
 {
+    delete check_.data(); // waits for a drive still being asked
     ClearBurnerList(burners_);
 }
 
@@ -338,6 +339,12 @@ void VKMOutputSettingPageWidget::showEvent(QShowEvent* e)
 void VKMOutputSettingPageWidget::hideEvent(QHideEvent* e)
 {
     statusTimer_->stop();
+    if (starting_) { // the drive check of a start is dropped
+        ++startRun_;
+        if (check_)
+            check_->Abandon();
+        SetStarting(false);
+    }
     QWidget::hideEvent(e);
 }
 
@@ -518,6 +525,8 @@ bool VKMOutputSettingPageWidget::CheckDiscSpace(AVBased::IDevice* drive)
                     true);
 }
 
+// Everything before the drive check; the check, when the disc is a target,
+// follows without the window waiting for the drive (StartOutput).
 bool VKMOutputSettingPageWidget::PrepareOutput()
 {
     const QString path = QDir::toNativeSeparators(edtOutputPath_->text());
@@ -533,21 +542,37 @@ bool VKMOutputSettingPageWidget::PrepareOutput()
     if (!CheckOutputSize())
         return false;
     outputMgr_->SetDiscOutput(cbxDisc_->isEnabled() && cbxDisc_->isChecked());
-    if (outputMgr_->IsDiscOutput()) {
-        if (!KMCheckBurnerReady(this, burnnerMgr_, burners_, cbxBurner_, QString()))
-            return false;
-        AVBased::IDevice* drive = KMPickFromList(burners_, cbxBurner_->currentIndex());
-        if (!drive)
-            return false;
-        outputMgr_->SetBurnSpeed(GetDeviceWriteSpeed(drive));
-        outputMgr_->SetBurner(QString::fromUtf8(drive->GetPath()));
-    }
+    return true;
+}
+
+void VKMOutputSettingPageWidget::UseBurner(AVBased::IDevice* drive)
+{
+    outputMgr_->SetBurnSpeed(GetDeviceWriteSpeed(drive));
+    outputMgr_->SetBurner(QString::fromUtf8(drive->GetPath()));
+}
+
+void VKMOutputSettingPageWidget::FinishPrepare()
+{
     outputMgr_->SetTVStandard(rbtnPAL_->isChecked() ? 0 : 1);
     outputMgr_->SetAudioChannels(rbtnMono_->isChecked() ? 1 : rbtnStereo_->isChecked() ? 2 : 6);
     outputMgr_->SetISOOutput(cbxISO_->isChecked());
     outputMgr_->SetFolderOutput(cbxFloder_->isChecked());
     outputMgr_->SetDVDLabel(edtDiscLabel_->text());
-    return true;
+}
+
+void VKMOutputSettingPageWidget::SetStarting(bool on)
+{
+    starting_ = on;
+    btnOutput_->setEnabled(!on);
+    if (on)
+        setCursor(Qt::BusyCursor);
+    else
+        unsetCursor();
+}
+
+void VKMOutputSettingPageWidget::ShowBuildError(const QString& message)
+{
+    Warn(tr("The DVD project could not be built.") + "\n" + message);
 }
 
 void VKMOutputSettingPageWidget::StartOutput()
@@ -556,6 +581,36 @@ void VKMOutputSettingPageWidget::StartOutput()
         return Warn(tr("The output could not be prepared."));
     if (!PrepareOutput())
         return;
+    if (!outputMgr_->IsDiscOutput()) {
+        FinishPrepare();
+        return BuildAndStart();
+    }
+    SetStarting(true);
+    const unsigned run = ++startRun_;
+    check_ = KMCheckBurnerReady(this, burnnerMgr_, burners_, cbxBurner_, QString(),
+                                [this, run](bool ready, const QString& error) {
+                                    if (run != startRun_)
+                                        return;
+                                    SetStarting(false);
+                                    if (!error.isEmpty())
+                                        return ShowBuildError(error);
+                                    if (!ready)
+                                        return;
+                                    const QString failure = CKMDriveWork::CatchText([this] {
+                                        AVBased::IDevice* drive = KMPickFromList(burners_, cbxBurner_->currentIndex());
+                                        if (!drive)
+                                            return;
+                                        UseBurner(drive);
+                                        FinishPrepare();
+                                        BuildAndStart();
+                                    });
+                                    if (!failure.isEmpty())
+                                        ShowBuildError(failure);
+                                });
+}
+
+void VKMOutputSettingPageWidget::BuildAndStart()
+{
     outputMgr_->BuildProject();
     const QString project = outputMgr_->GetProjectXmlPath();
     // A start only with a project the build really wrote.
@@ -567,12 +622,12 @@ void VKMOutputSettingPageWidget::StartOutput()
 
 void VKMOutputSettingPageWidget::on_btnOutput_clicked()
 {
+    if (starting_)
+        return; // a second click while the drive is checked
     // Whatever the checks or the build throw, the page stays and says why.
-    try {
-        StartOutput();
-    } catch (CBaseException& e) {
-        Warn(tr("The DVD project could not be built.") + "\n" + QString::fromStdString(e.message()));
-    } catch (std::exception& e) {
-        Warn(tr("The DVD project could not be built.") + "\n" + QString::fromLocal8Bit(e.what()));
+    const QString error = CKMDriveWork::CatchText([this] { StartOutput(); });
+    if (!error.isEmpty()) {
+        SetStarting(false);
+        ShowBuildError(error);
     }
 }

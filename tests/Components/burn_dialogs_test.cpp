@@ -110,6 +110,9 @@ AVBased::IBurnner* BurnDialogsTest::ClickBurn()
 {
     QSignalSpy started(quick_, &VKMBurnSettingDlg::signal_StartBurnDisc);
     quick_->findChild<QPushButton*>("btnBurn")->click();
+    // The drive and the source are asked off the GUI thread.
+    if (!QTest::qWaitFor([this] { return !quick_->IsStarting(); }, 120000))
+        qWarning("the burn never finished starting");
     return started.isEmpty() ? nullptr : started.first().first().value<AVBased::IBurnner*>();
 }
 
@@ -246,6 +249,7 @@ void BurnDialogsTest::burnAgainOntoAFreshDisc()
     finish.show();
     SaveScreenshot(&finish, "burn-finished");
     finish.findChild<QPushButton*>("btnBurnAgain")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!finish.IsStarting(), 120000);
     QVERIFY(captions_.isEmpty());
     QVERIFY(!finish.isVisible());
     QVERIFY(started.isEmpty()); // the job comes after the dialog has closed
@@ -261,6 +265,7 @@ void BurnDialogsTest::burnAgainOntoAFreshDisc()
     // the dialog stays open.
     finish.show();
     finish.findChild<QPushButton*>("btnBurnAgain")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!finish.IsStarting(), 120000);
     QCOMPARE(captions_, QStringList{KMBurnStateText(4)});
     QVERIFY(finish.isVisible());
     QVERIFY(QTest::qWaitFor([] { return KMEjectsRunning() == 0; }, 30000));
@@ -275,10 +280,12 @@ void BurnDialogsTest::burnAgainWithTheDriveGone()
     QSignalSpy started(&finish, &VKMBurnDiscFinishDlg::signal_StartBurnDisc);
     finish.show();
     finish.findChild<QPushButton*>("btnBurnAgain")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!finish.IsStarting(), 120000);
     QCOMPARE(captions_, QStringList{KMBurnStateText(1)});
     // A drive gone between the two stages: a message instead of a throw.
     captions_.clear();
     finish.slot_BurnAgain();
+    QTRY_COMPARE_WITH_TIMEOUT(captions_.size(), 1, 60000);
     QCOMPARE(captions_, QStringList{"The disc burner /no/such/drive is no longer available."});
     QVERIFY(started.isEmpty());
 }
