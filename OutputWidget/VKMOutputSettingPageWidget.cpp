@@ -350,7 +350,7 @@ void VKMOutputSettingPageWidget::hideEvent(QHideEvent* e)
 
 void VKMOutputSettingPageWidget::slot_update_status()
 {
-    btnOutput_->setEnabled(cbxDisc_->isChecked() || cbxISO_->isChecked() || cbxFloder_->isChecked());
+    btnOutput_->setEnabled(!starting_ && (cbxDisc_->isChecked() || cbxISO_->isChecked() || cbxFloder_->isChecked()));
 }
 
 void VKMOutputSettingPageWidget::RefreshBurnerList()
@@ -563,7 +563,10 @@ void VKMOutputSettingPageWidget::FinishPrepare()
 void VKMOutputSettingPageWidget::SetStarting(bool on)
 {
     starting_ = on;
-    btnOutput_->setEnabled(!on);
+    if (on)
+        btnOutput_->setEnabled(false);
+    else
+        slot_update_status();
     if (on)
         setCursor(Qt::BusyCursor);
     else

@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <atomic>
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -53,12 +54,18 @@ public:
     void OnDeviceChanged(AVBased::IDevice*, AVBased::DeviceChangeType) override { ++changes; }
 
     // Makes one drive per medium kind ("dvd-r", "dvd-rw-used", "none", ...)
-    // under names drive0, drive1, ...
-    bool Start(const QStringList& media)
+    // under names drive0, drive1, ...; with answerDelayMs, every drive takes
+    // that long (real time) for each answer but a data transfer.
+    bool Start(const QStringList& media, int answerDelayMs = 0)
     {
         drives = MakeSimDrives(dir.path(), media);
         if (drives.size() != media.size())
             return false;
+        for (const QString& drive : drives) {
+            QFile delay(drive + "/answer-delay-ms");
+            if (answerDelayMs > 0 && (!delay.open(QIODevice::WriteOnly) || delay.write(QByteArray::number(answerDelayMs)) < 0))
+                return false;
+        }
         const QString folder = QCoreApplication::applicationDirPath() + "/";
         mediaManager = CreateAVManager(folder.toUtf8().constData(), 0);
         if (!mediaManager)

@@ -356,7 +356,9 @@ public:
         if (!QTest::qWaitFor([start] { return start->isEnabled(); }, 5000))
             return false;
         QTest::mouseClick(start, Qt::LeftButton);
-        return true;
+        // With a disc target the drive is checked off the GUI thread first;
+        // the output then runs from there.
+        return QTest::qWaitFor([start] { return start->isEnabled(); }, 600000);
     }
 
     // The drive's state file says its tray is open.
