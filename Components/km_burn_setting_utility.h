@@ -5,7 +5,6 @@
 #include "CKMBurnerReadyCheck.h"
 #include "CKMDriveWork.h"
 #include "VRichMessageBox.h"
-#include "VWaitingBlockDlg.h"
 #include "base_exception.h"
 #include "burn.h"
 #include "disc_burn_utility.h"
@@ -219,14 +218,6 @@ inline bool KMTryLockBurners(AVBased::IDeviceLock* lock)
     if (!lock)
         KALVO_THROW(KALVO_ERR_BAD_POINTER, "Bad pointer", km_burn_detail::kSource);
     return lock->Lock(300) || lock->Lock(0);
-}
-
-inline bool KMLockBurners(AVBased::IDeviceLock* lock, QWidget* owner)
-{
-    if (KMTryLockBurners(lock))
-        return true;
-    KMWarn(owner, KMBurnerBusyText());
-    return false;
 }
 
 // How many tray openings are still under way.

@@ -1,5 +1,6 @@
 #include "VKMBurnDiscFinishDlg.h"
 
+#include "CKMBurnStart.h"
 #include "km_burn_setting_utility.h"
 
 #include <QEvent>
@@ -12,7 +13,7 @@ namespace {
 constexpr const char* kSource = "vkmburndiscfinishdlg";
 }
 
-VKMBurnDiscFinishDlg::VKMBurnDiscFinishDlg(QWidget* parent) : VBaseDialog(parent), work_(new CKMDriveWork(this))
+VKMBurnDiscFinishDlg::VKMBurnDiscFinishDlg(QWidget* parent) : VBaseDialog(parent)
 {
     setObjectName("VKMBurnDiscFinishDlg");
     QWidget* c = clientArea();
@@ -43,43 +44,29 @@ VKMBurnDiscFinishDlg::VKMBurnDiscFinishDlg(QWidget* parent) : VBaseDialog(parent
     setMinMaxButtonsHidden(true);
     retranslateUi();
     QMetaObject::connectSlotsByName(this);
-    work_->SetErrorHandler([this](const QString& text) {
+    start_ = new CKMBurnStart(this, {btnBurnAgain_, btnBurnAnother_});
+    start_->Work()->SetErrorHandler([this](const QString& text) {
         // The first stage ends with the dialog open; the second after it closed.
-        const bool open = starting_;
-        setStarting(false);
+        const bool open = start_->IsStarting();
+        start_->End();
         KMWarn(open ? static_cast<QWidget*>(this) : parentWidget(), text);
     });
 }
 
 VKMBurnDiscFinishDlg::~VKMBurnDiscFinishDlg()
 {
-    // The work first: it waits for its thread and drops a job on its way.
-    delete check_.data();
-    delete work_;
+    // The start first: it waits for drive work and drops a job on its way.
+    delete start_;
     ClearBurnerList(burners_);
 }
+
+bool VKMBurnDiscFinishDlg::IsStarting() const { return start_->IsStarting(); }
 
 void VKMBurnDiscFinishDlg::hideEvent(QHideEvent* e)
 {
     // Closed while the check runs: the repeated burn is dropped.
-    if (starting_) {
-        ++startRun_;
-        if (check_)
-            check_->Abandon();
-        setStarting(false);
-    }
+    start_->Drop();
     VBaseDialog::hideEvent(e);
-}
-
-void VKMBurnDiscFinishDlg::setStarting(bool on)
-{
-    starting_ = on;
-    btnBurnAgain_->setEnabled(!on);
-    btnBurnAnother_->setEnabled(!on);
-    if (on)
-        setCursor(Qt::BusyCursor);
-    else
-        unsetCursor();
 }
 
 void VKMBurnDiscFinishDlg::retranslateUi()
@@ -132,10 +119,9 @@ void VKMBurnDiscFinishDlg::checkReady()
     AVBased::IDeviceLock* lock = deviceLock_;
     const int kind = taskInfo_->sourceKind == 1 ? 1 : 0;
     const QString folder = taskInfo_->folderPath, image = taskInfo_->imagePath, path = taskInfo_->burnerPath;
-    setStarting(true);
-    const unsigned run = ++startRun_;
+    const unsigned run = start_->Begin();
     // The drive list and the source's size are read off the GUI thread.
-    work_->Run<Drives>(
+    start_->Work()->Run<Drives>(
         [=] {
             Drives d;
             d.loaded = KMLoadBurnersUnderLock(lock, manager, d.list);
@@ -143,36 +129,36 @@ void VKMBurnDiscFinishDlg::checkReady()
             return d;
         },
         [this, run, path](Drives& d) {
-            if (run != startRun_)
+            if (!start_->IsCurrent(run))
                 return;
             if (!d.loaded) {
-                setStarting(false);
+                start_->End();
                 return KMWarn(this, KMBurnerBusyText());
             }
             std::swap(burners_, d.list);
             sourceSize_ = d.size;
-            check_ = KMCheckBurnerReady(this, burnnerMgr_, burners_, nullptr, path,
+            start_->SetCheck(KMCheckBurnerReady(this, burnnerMgr_, burners_, nullptr, path,
                                         [this, run](bool ready, const QString& error) {
-                                            if (run != startRun_)
+                                            if (!start_->IsCurrent(run))
                                                 return;
-                                            setStarting(false);
+                                            start_->End();
                                             if (!error.isEmpty())
                                                 return KMWarn(this, error);
                                             if (!ready)
                                                 return;
                                             accept();
                                             QTimer::singleShot(100, this, &VKMBurnDiscFinishDlg::slot_BurnAgain);
-                                        });
+                                        }));
         });
 }
 
 void VKMBurnDiscFinishDlg::on_btnBurnAgain_clicked()
 {
-    if (starting_)
+    if (start_->IsStarting())
         return; // a second click while the check runs
     const QString error = CKMDriveWork::CatchText([this] { checkReady(); });
     if (!error.isEmpty()) {
-        setStarting(false);
+        start_->End();
         KMWarn(this, error);
     }
 }
@@ -193,7 +179,7 @@ void VKMBurnDiscFinishDlg::burnAgain()
     AVBased::IBurnnerMgr* manager = burnnerMgr_;
     const QString gone = tr("The disc burner %1 is no longer available.").arg(info.burnerPath);
     // The drive, the job and its task are asked off the GUI thread.
-    work_->Run<KMBurnJob>(
+    start_->Work()->Run<KMBurnJob>(
         [=] {
             const QByteArray path = info.burnerPath.toUtf8();
             AVBased::IDevice* drive = manager->GetDeviceByPath(path.constData());

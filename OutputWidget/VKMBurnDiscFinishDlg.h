@@ -7,12 +7,9 @@
 #include "burn.h"
 #include "idevice.h"
 
-#include <QPointer>
-
 #include <vector>
 
-class CKMBurnerReadyCheck;
-class CKMDriveWork;
+class CKMBurnStart;
 
 class QLabel;
 class QPushButton;
@@ -43,7 +40,7 @@ public slots:
     void slot_BurnDeviceChanged(AVBased::IDevice*, AVBased::DeviceChangeType);
 
     // True from a Burn again click until the job is handed on or the start ends.
-    bool IsStarting() const { return starting_; }
+    bool IsStarting() const;
 
 protected:
     void changeEvent(QEvent* e) override;
@@ -53,7 +50,6 @@ private:
     void retranslateUi();
     void checkReady();
     void burnAgain();
-    void setStarting(bool on);
 
     QPushButton* btnBurnAgain_;
     QLabel* lblBurnAgain_;
@@ -70,9 +66,7 @@ private:
     std::vector<AVBased::IDevice*> burners_;
     // The recorded source's size, measured off the GUI thread before the check.
     int64_t sourceSize_ = -1;
-    // Drive and file work of a repeated burn runs here, off the GUI thread.
-    CKMDriveWork* work_;
-    QPointer<CKMBurnerReadyCheck> check_;
-    bool starting_ = false;
-    unsigned startRun_ = 0;
+    // A repeated burn: its drive and file work runs off the GUI thread; a
+    // second click meanwhile does nothing, and closing the dialog drops it.
+    CKMBurnStart* start_;
 };

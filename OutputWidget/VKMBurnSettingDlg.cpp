@@ -2,6 +2,7 @@
 
 #include "CUiSeam.h"
 #include "cappsetting.h"
+#include "CKMBurnStart.h"
 #include "km_burn_setting_utility.h"
 
 #include <QComboBox>
@@ -30,7 +31,7 @@ W* Named(QWidget* parent, const char* name)
 } // namespace
 
 VKMBurnSettingDlg::VKMBurnSettingDlg(QWidget* parent)
-    : VBaseDialog(parent), taskInfo_(new KMBurnTaskInfo), work_(new CKMDriveWork(this))
+    : VBaseDialog(parent), taskInfo_(new KMBurnTaskInfo)
 {
     setObjectName("VKMBurnSettingDlg");
     QWidget* c = clientArea();
@@ -90,19 +91,21 @@ VKMBurnSettingDlg::VKMBurnSettingDlg(QWidget* parent)
     setMinMaxButtonsHidden(true);
     retranslateUi();
     QMetaObject::connectSlotsByName(this);
-    work_->SetErrorHandler([this](const QString& text) {
-        if (starting_)
+    start_ = new CKMBurnStart(this, {btnBurn_, btnRefreshBurner_});
+    start_->Work()->SetErrorHandler([this](const QString& text) {
+        if (start_->IsStarting())
             endStart(text);
     });
 }
 
 VKMBurnSettingDlg::~VKMBurnSettingDlg()
 {
-    // The work first: it waits for its thread and drops a job on its way.
-    delete check_.data();
-    delete work_;
+    // The start first: it waits for drive work and drops a job on its way.
+    delete start_;
     ClearBurnerList(burners_);
 }
+
+bool VKMBurnSettingDlg::IsStarting() const { return start_->IsStarting(); }
 
 void VKMBurnSettingDlg::retranslateUi()
 {
@@ -143,29 +146,13 @@ void VKMBurnSettingDlg::hideEvent(QHideEvent* e)
 {
     // Closed while a burn starts: the start is dropped (a job already made
     // is released when its result arrives).
-    if (starting_) {
-        ++startRun_;
-        if (check_)
-            check_->Abandon();
-        setStarting(false);
-    }
+    start_->Drop();
     VBaseDialog::hideEvent(e);
-}
-
-void VKMBurnSettingDlg::setStarting(bool on)
-{
-    starting_ = on;
-    btnBurn_->setEnabled(!on);
-    btnRefreshBurner_->setEnabled(!on);
-    if (on)
-        setCursor(Qt::BusyCursor);
-    else
-        unsetCursor();
 }
 
 void VKMBurnSettingDlg::endStart(const QString& message)
 {
-    setStarting(false);
+    start_->End();
     if (!message.isEmpty())
         KMWarn(this, message);
 }
@@ -264,7 +251,7 @@ bool VKMBurnSettingDlg::CheckDiscSpace(AVBased::IDevice* drive)
 
 void VKMBurnSettingDlg::on_btnBurn_clicked()
 {
-    if (starting_)
+    if (start_->IsStarting())
         return; // a second click while the burn starts
     // Whatever fails, the dialog stays open with its entries and says why.
     const QString error = CKMDriveWork::CatchText([this] { burn(); });
@@ -294,12 +281,11 @@ void VKMBurnSettingDlg::burn()
     } else {
         return;
     }
-    setStarting(true);
-    const unsigned run = ++startRun_;
+    const unsigned run = start_->Begin();
     // A folder's size means walking its whole tree.
-    work_->Run<int64_t>([source] { return KMBurnSourceSize(source.kind, source.folder, source.image); },
+    start_->Work()->Run<int64_t>([source] { return KMBurnSourceSize(source.kind, source.folder, source.image); },
                         [this, source, run](int64_t& size) {
-                            if (run == startRun_)
+                            if (start_->IsCurrent(run))
                                 sourceSized(source, size);
                         });
 }
@@ -310,17 +296,17 @@ void VKMBurnSettingDlg::sourceSized(const Source& source, int64_t size)
     checkSize_ = size;
     if (!checkDvd9Limit(source.kind, size))
         return endStart();
-    const unsigned run = startRun_;
-    check_ = KMCheckBurnerReady(this, burnnerMgr_, burners_, cbxBurner_, QString(),
+    const unsigned run = start_->Current();
+    start_->SetCheck(KMCheckBurnerReady(this, burnnerMgr_, burners_, cbxBurner_, QString(),
                                 [this, source, run](bool ready, const QString& error) {
-                                    if (run != startRun_)
+                                    if (!start_->IsCurrent(run))
                                         return;
                                     if (!ready || !error.isEmpty())
                                         return endStart(error);
                                     const QString failure = CKMDriveWork::CatchText([&] { makeJob(source); });
                                     if (!failure.isEmpty())
                                         endStart(failure);
-                                });
+                                }));
 }
 
 void VKMBurnSettingDlg::makeJob(const Source& source)
@@ -331,15 +317,15 @@ void VKMBurnSettingDlg::makeJob(const Source& source)
     const int32_t recordMode = GetDeviceRecordMode(drive);
     const int32_t writeSpeed = GetDeviceWriteSpeed(drive);
     AVBased::IBurnnerMgr* manager = burnnerMgr_;
-    const unsigned run = startRun_;
-    work_->Run<KMBurnJob>(
+    const unsigned run = start_->Current();
+    start_->Work()->Run<KMBurnJob>(
         [=] {
             return KMMakeBurnJob(manager, burnerPath, source.type, source.folder, source.image, source.label,
                                  static_cast<uint32_t>(eraseMode), static_cast<uint32_t>(recordMode),
                                  static_cast<uint32_t>(writeSpeed), kSource);
         },
         [=](KMBurnJob& made) {
-            if (run != startRun_)
+            if (!start_->IsCurrent(run))
                 return; // the dialog closed meanwhile: the job goes with the record
             if (made.busy)
                 return endStart(KMBurnerBusyText());
@@ -348,7 +334,7 @@ void VKMBurnSettingDlg::makeJob(const Source& source)
                                                                    : tr("Invalid DVD folder."));
             *taskInfo_ = KMBurnTaskInfo{source.folder, source.image, source.label, burnerPath,
                                         eraseMode,     recordMode,   writeSpeed,   source.kind};
-            setStarting(false);
+            start_->End();
             accept();
             emit signal_StartBurnDisc(made.job.release());
         });

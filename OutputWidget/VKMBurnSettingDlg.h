@@ -6,13 +6,10 @@
 #include "burn.h"
 #include "idevice.h"
 
-#include <QPointer>
-
 #include <memory>
 #include <vector>
 
-class CKMBurnerReadyCheck;
-class CKMDriveWork;
+class CKMBurnStart;
 
 class QComboBox;
 class QLabel;
@@ -48,7 +45,7 @@ public slots:
     void slot_BurnDeviceChanged(AVBased::IDevice*, AVBased::DeviceChangeType);
 
     // True from a Burn click until the job is handed on or the start ends.
-    bool IsStarting() const { return starting_; }
+    bool IsStarting() const;
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -67,7 +64,6 @@ private:
     void sourceSized(const Source& source, int64_t size);
     void makeJob(const Source& source);
     bool checkDvd9Limit(int sourceKind, int64_t size);
-    void setStarting(bool on);
     void endStart(const QString& message = QString());
 
     QPushButton* btnNotice_;
@@ -95,11 +91,7 @@ private:
     // The source of the burn being checked, for CheckDiscSpace.
     int checkKind_ = 0;
     int64_t checkSize_ = -1;
-    // The start of a burn runs its drive and file work here, off the GUI
-    // thread; a second click meanwhile does nothing, and closing the dialog
-    // drops the start.
-    CKMDriveWork* work_;
-    QPointer<CKMBurnerReadyCheck> check_;
-    bool starting_ = false;
-    unsigned startRun_ = 0;
+    // The start of a burn: its drive and file work runs off the GUI thread;
+    // a second click meanwhile does nothing, and closing the dialog drops it.
+    CKMBurnStart* start_;
 };

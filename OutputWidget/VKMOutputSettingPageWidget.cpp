@@ -4,6 +4,7 @@
 #include "VKMEstimateBar.h"
 #include "VRichMessageBox.h"
 #include "ckmoutputmgr.h"
+#include "CKMBurnStart.h"
 #include "km_burn_setting_utility.h"
 #include "km_quality_combo.h"
 #include "utility.h"
@@ -188,6 +189,7 @@ VKMOutputSettingPageWidget::VKMOutputSettingPageWidget(QWidget* parent) : QWidge
     frameEstimate_->setMaxSize(14);
     frameEstimate_->setRulerScale(discFactor_);
     QMetaObject::connectSlotsByName(this);
+    start_ = new CKMBurnStart(this, {btnOutput_});
     // The first entry becomes current: Low quality until the page is shown.
     KMFillQualityCombo(cbxOutputQuality_, kCustomizeData);
     Retranslate();
@@ -195,7 +197,7 @@ VKMOutputSettingPageWidget::VKMOutputSettingPageWidget(QWidget* parent) : QWidge
 
 VKMOutputSettingPageWidget::~VKMOutputSettingPageWidget()
 {
-    delete check_.data(); // waits for a drive still being asked
+    delete start_; // waits for a drive still being asked
     ClearBurnerList(burners_);
 }
 
@@ -339,18 +341,16 @@ void VKMOutputSettingPageWidget::showEvent(QShowEvent* e)
 void VKMOutputSettingPageWidget::hideEvent(QHideEvent* e)
 {
     statusTimer_->stop();
-    if (starting_) { // the drive check of a start is dropped
-        ++startRun_;
-        if (check_)
-            check_->Abandon();
-        SetStarting(false);
+    if (start_->IsStarting()) { // the drive check of a start is dropped
+        start_->Drop();
+        slot_update_status();
     }
     QWidget::hideEvent(e);
 }
 
 void VKMOutputSettingPageWidget::slot_update_status()
 {
-    btnOutput_->setEnabled(!starting_ && (cbxDisc_->isChecked() || cbxISO_->isChecked() || cbxFloder_->isChecked()));
+    btnOutput_->setEnabled(!start_->IsStarting() && (cbxDisc_->isChecked() || cbxISO_->isChecked() || cbxFloder_->isChecked()));
 }
 
 void VKMOutputSettingPageWidget::RefreshBurnerList()
@@ -560,17 +560,10 @@ void VKMOutputSettingPageWidget::FinishPrepare()
     outputMgr_->SetDVDLabel(edtDiscLabel_->text());
 }
 
-void VKMOutputSettingPageWidget::SetStarting(bool on)
+void VKMOutputSettingPageWidget::EndStart()
 {
-    starting_ = on;
-    if (on)
-        btnOutput_->setEnabled(false);
-    else
-        slot_update_status();
-    if (on)
-        setCursor(Qt::BusyCursor);
-    else
-        unsetCursor();
+    start_->End();
+    slot_update_status();
 }
 
 void VKMOutputSettingPageWidget::ShowBuildError(const QString& message)
@@ -588,13 +581,12 @@ void VKMOutputSettingPageWidget::StartOutput()
         FinishPrepare();
         return BuildAndStart();
     }
-    SetStarting(true);
-    const unsigned run = ++startRun_;
-    check_ = KMCheckBurnerReady(this, burnnerMgr_, burners_, cbxBurner_, QString(),
+    const unsigned run = start_->Begin();
+    start_->SetCheck(KMCheckBurnerReady(this, burnnerMgr_, burners_, cbxBurner_, QString(),
                                 [this, run](bool ready, const QString& error) {
-                                    if (run != startRun_)
+                                    if (!start_->IsCurrent(run))
                                         return;
-                                    SetStarting(false);
+                                    EndStart();
                                     if (!error.isEmpty())
                                         return ShowBuildError(error);
                                     if (!ready)
@@ -609,7 +601,7 @@ void VKMOutputSettingPageWidget::StartOutput()
                                     });
                                     if (!failure.isEmpty())
                                         ShowBuildError(failure);
-                                });
+                                }));
 }
 
 void VKMOutputSettingPageWidget::BuildAndStart()
@@ -625,12 +617,12 @@ void VKMOutputSettingPageWidget::BuildAndStart()
 
 void VKMOutputSettingPageWidget::on_btnOutput_clicked()
 {
-    if (starting_)
+    if (start_->IsStarting())
         return; // a second click while the drive is checked
     // Whatever the checks or the build throw, the page stays and says why.
     const QString error = CKMDriveWork::CatchText([this] { StartOutput(); });
     if (!error.isEmpty()) {
-        SetStarting(false);
+        EndStart();
         ShowBuildError(error);
     }
 }

@@ -8,11 +8,9 @@
 #include <QString>
 #include <QWidget>
 
-#include <QPointer>
-
 #include <vector>
 
-class CKMBurnerReadyCheck;
+class CKMBurnStart;
 class CKMOutputMgr;
 class IProfile;
 class QCheckBox;
@@ -82,7 +80,7 @@ private:
     bool CheckOutputSize();
     void StartOutput();
     void BuildAndStart();
-    void SetStarting(bool on);
+    void EndStart();
     void ShowBuildError(const QString& message);
     void Warn(const QString& text);
     bool AskYesNo(const QString& text, bool yesDefault);
@@ -92,9 +90,7 @@ private:
     std::vector<AVBased::IDevice*> burners_;
     // The drive check of a disc output runs while the page goes on; a second
     // click meanwhile does nothing, and hiding the page drops the start.
-    QPointer<CKMBurnerReadyCheck> check_;
-    bool starting_ = false;
-    unsigned startRun_ = 0;
+    CKMBurnStart* start_;
     QTimer* statusTimer_;
     CKMOutputMgr* outputMgr_ = nullptr;
     IProfile* profile_ = nullptr;

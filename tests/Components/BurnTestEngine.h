@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <atomic>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QStringList>
@@ -47,6 +48,25 @@ inline QStringList MakeSimDrives(const QString& folder, const QStringList& media
     qputenv("QUILLON_SIM_DRIVES", drives.join(':').toUtf8());
     qputenv("QUILLON_SIM_CLOCK", "virtual");
     return drives;
+}
+
+// Starts the job and lets the window run until it ends; the final status.
+// The job is released.
+inline AVBased::BurnnerStatus RunBurnJob(AVBased::IBurnner* job, QList<int>* steps = nullptr)
+{
+    AVBased::BurnnerStatus s{};
+    if (!job->Start())
+        return s;
+    QElapsedTimer clock;
+    clock.start();
+    do {
+        QTest::qWait(20);
+        s = AVBased::BurnStatusOf(job->GetStatus());
+        if (steps && s.state < 3 && (steps->isEmpty() || steps->last() != s.step))
+            *steps << s.step;
+    } while (s.state < 3 && clock.elapsed() < 600000);
+    job->Release();
+    return s;
 }
 
 class BurnTestEngine : public AVBased::IDeviceMonitoring {

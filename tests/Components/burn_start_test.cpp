@@ -77,21 +77,6 @@ private:
     qint64 lastWaited_ = 0;
 };
 
-AVBased::BurnnerStatus RunJob(AVBased::IBurnner* job)
-{
-    AVBased::BurnnerStatus s{};
-    if (!job->Start())
-        return s;
-    QElapsedTimer clock;
-    clock.start();
-    do {
-        QTest::qWait(20);
-        s = AVBased::BurnStatusOf(job->GetStatus());
-    } while (s.state < 3 && clock.elapsed() < 600000);
-    job->Release();
-    return s;
-}
-
 AVBased::IBurnner* JobOf(const QSignalSpy& spy)
 {
     return spy.isEmpty() ? nullptr : spy.first().first().value<AVBased::IBurnner*>();
@@ -177,7 +162,7 @@ void BurnStartTest::quickBurnStartsWhileTheWindowGoesOn()
     // The drive kept the start waiting for a good while; the window never.
     QVERIFY2(took > 20 * kAnswerDelayMs, qPrintable(QString::number(took)));
     QVERIFY2(stall < 100, qPrintable(QString("longest stall %1 ms of %2 ms").arg(stall).arg(took)));
-    QCOMPARE(int(RunJob(job).state), 5);
+    QCOMPARE(int(RunBurnJob(job).state), 5);
     QCOMPARE(Titles(BlankDvdR), QString::fromStdString(testsupport::DvdTitlesOf(folder_.toStdString())));
 }
 
@@ -198,7 +183,7 @@ void BurnStartTest::secondClickStartsOneJob()
     QCOMPARE(started.size(), 1);
     QVERIFY(captions_.isEmpty());
     QVERIFY(burn->isEnabled());
-    QCOMPARE(int(RunJob(JobOf(started)).state), 5);
+    QCOMPARE(int(RunBurnJob(JobOf(started)).state), 5);
 }
 
 void BurnStartTest::closingOrDeletingWhileTheCheckRuns()
@@ -265,7 +250,7 @@ void BurnStartTest::burnAgainStartsWhileTheWindowGoesOn()
     QVERIFY2(stall < 100, qPrintable(QString("longest stall %1 ms").arg(stall)));
     QTest::qWait(200);
     QCOMPARE(started.size(), 1);
-    QCOMPARE(int(RunJob(JobOf(started)).state), 5);
+    QCOMPARE(int(RunBurnJob(JobOf(started)).state), 5);
     QCOMPARE(Titles(BlankDvdR4), QString::fromStdString(testsupport::DvdTitlesOf(folder_.toStdString())));
 }
 
