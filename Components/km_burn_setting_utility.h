@@ -254,6 +254,15 @@ inline bool KMLoadBurnersLocked(QWidget* owner, AVBased::IDeviceLock* lock, AVBa
     return false;
 }
 
+// Waits until every tray opening has ended: the engine, whose code they
+// run, may go only then. For the program's end; a real drive's eject takes
+// seconds at most.
+inline void KMWaitForEjects()
+{
+    while (KMEjectsRunning() > 0)
+        QThread::msleep(10);
+}
+
 // Opens the drive's tray on a thread of its own, so the window never waits
 // on the drive; the description is copied, as the caller's may go away.
 inline void KMEjectLater(AVBased::IDevice* device)
