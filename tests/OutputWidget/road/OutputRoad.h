@@ -223,13 +223,13 @@ public:
         delete responder;
     }
 
-    // Makes the drives (quillon-tool media kinds) and the recorder script,
-    // then starts the window on them.
-    bool Start(const QStringList& media)
+    // Makes the drives (quillon-tool media kinds; answerDelayMs: see
+    // MakeSimDrives) and the recorder script, then starts the window on them.
+    bool Start(const QStringList& media, int answerDelayMs = 0)
     {
         if (!dir.isValid())
             return false;
-        drives = MakeSimDrives(dir.path(), media);
+        drives = MakeSimDrives(dir.path(), media, answerDelayMs);
         if (drives.size() != media.size())
             return false;
         // Never the machine's own shut-down, whatever a test does.
