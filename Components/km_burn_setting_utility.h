@@ -2,9 +2,9 @@
 // and the one readiness check run right before a burn.
 #pragma once
 
-#include "CKMRefreshBunerThread.h"
+#include "CKMBurnerReadyCheck.h"
+#include "CKMDriveWork.h"
 #include "VRichMessageBox.h"
-#include "VWaitingBlockDlg.h"
 #include "base_exception.h"
 #include "burn.h"
 #include "disc_burn_utility.h"
@@ -15,7 +15,6 @@
 #include <QCoreApplication>
 #include <QDirIterator>
 #include <QFileInfo>
-#include <QEventLoop>
 #include <QPointer>
 #include <QThread>
 
@@ -212,16 +211,13 @@ inline void KMPostBurnerChange(QWidget* owner, AVBased::IDevice* device, AVBased
         Qt::QueuedConnection);
 }
 
-// Takes the drive lock without freezing the window: a burn or an erase holds
-// it for minutes, so a GUI caller waits only briefly and then says "busy".
-inline bool KMLockBurners(AVBased::IDeviceLock* lock, QWidget* owner)
+// Takes the drive lock, waiting only briefly: a burn or an erase holds it
+// for minutes, and the caller then says "busy".
+inline bool KMTryLockBurners(AVBased::IDeviceLock* lock)
 {
     if (!lock)
         KALVO_THROW(KALVO_ERR_BAD_POINTER, "Bad pointer", km_burn_detail::kSource);
-    if (lock->Lock(300) || lock->Lock(0))
-        return true;
-    KMWarn(owner, KMBurnerBusyText());
-    return false;
+    return lock->Lock(300) || lock->Lock(0);
 }
 
 // How many tray openings are still under way.
@@ -231,12 +227,12 @@ inline std::atomic<int>& KMEjectsRunning()
     return running;
 }
 
-// Reloads the drive list under the drive lock; false (nothing changed) when
-// a burn holds the drives.
-inline bool KMLoadBurnersLocked(QWidget* owner, AVBased::IDeviceLock* lock, AVBased::IBurnnerMgr* manager,
-                                KMBurnerList& list)
+// Reloads the drive list under the drive lock, without a message; false
+// (nothing changed) when a burn holds the drives. Any thread may call it
+// with a list of its own.
+inline bool KMLoadBurnersUnderLock(AVBased::IDeviceLock* lock, AVBased::IBurnnerMgr* manager, KMBurnerList& list)
 {
-    if (!KMLockBurners(lock, owner))
+    if (!KMTryLockBurners(lock))
         return false;
     try {
         LoadBurnerList(manager, list);
@@ -246,6 +242,25 @@ inline bool KMLoadBurnersLocked(QWidget* owner, AVBased::IDeviceLock* lock, AVBa
     }
     lock->Unlock();
     return true;
+}
+
+// As KMLoadBurnersUnderLock, saying "busy" when a burn holds the drives.
+inline bool KMLoadBurnersLocked(QWidget* owner, AVBased::IDeviceLock* lock, AVBased::IBurnnerMgr* manager,
+                                KMBurnerList& list)
+{
+    if (KMLoadBurnersUnderLock(lock, manager, list))
+        return true;
+    KMWarn(owner, KMBurnerBusyText());
+    return false;
+}
+
+// Waits until every tray opening has ended: the engine, whose code they
+// run, may go only then. For the program's end; a real drive's eject takes
+// seconds at most.
+inline void KMWaitForEjects()
+{
+    while (KMEjectsRunning() > 0)
+        QThread::msleep(10);
 }
 
 // Opens the drive's tray on a thread of its own, so the window never waits
@@ -265,105 +280,66 @@ inline void KMEjectLater(AVBased::IDevice* device)
     thread->start();
 }
 
-// Re-reads the drive at the list's index j on a worker thread while the
-// window keeps painting (user input is held back, so a second click cannot
-// start another check). The entry is replaced by a copy of the fresh
-// description; a vanished drive is dropped from the list and the box.
-// Returns the fresh entry, or null when the drive is gone.
-inline AVBased::IDevice* KMRefreshListEntry(QWidget* owner, AVBased::IBurnnerMgr* manager, KMBurnerList& list,
-                                            QComboBox* combo, AVBased::IDevice* picked)
-{
-    const QString path = QString::fromUtf8(picked->GetPath());
-    {
-        CKMRefreshBunerThread thread(manager, path, owner);
-        VWaitingBlockDlg waiting(owner, KMBurnStateText(5));
-        QEventLoop loop;
-        QObject::connect(&thread, &QThread::finished, &loop, &QEventLoop::quit, Qt::QueuedConnection);
-        thread.start();
-        waiting.show();
-        if (!thread.isFinished())
-            loop.exec(QEventLoop::ExcludeUserInputEvents);
-        thread.wait();
-        waiting.accept();
-        AVBased::IDevice* fresh = thread.GetResult();
-        // Reports applied during the wait may have moved or dropped the entry.
-        auto it = std::find(list.begin(), list.end(), picked);
-        if (it == list.end())
-            return nullptr;
-        const int j = static_cast<int>(it - list.begin());
-        AVBased::IDevice* copy = fresh ? fresh->Clone() : nullptr;
-        if (!copy) {
-            list.erase(it);
-            if (combo) {
-                const int item = combo->findData(path);
-                combo->removeItem(item >= 0 ? item : j);
-            }
-            picked->Release();
-            return nullptr;
-        }
-        picked->Release();
-        list[static_cast<size_t>(j)] = copy;
-        return copy;
-    }
-}
-
-// True when the burn may go ahead: a drive is chosen and still answers, it
-// holds a writable disc, old data may be erased, and the job fits. The owner
-// offers CheckDiscSpace(IDevice*), which shows its own message.
+// Runs the readiness check right before a burn: is a drive chosen, does it
+// still answer, does it hold a writable disc, may old data be erased, and
+// does the job fit (the owner offers CheckDiscSpace(IDevice*), which shows
+// its own message). The drive is asked on a thread while the window goes
+// on; done(ready, error) comes later on the GUI thread, once, unless the
+// owner is deleted first. error is the text of an exception that ended the
+// check. Returns the check, which lives until it has called done.
 template <typename Owner>
-bool KMCheckBurnerReady(Owner* owner, AVBased::IBurnnerMgr* manager, KMBurnerList& list, QComboBox* combo,
-                        const QString& burnerPath)
+CKMBurnerReadyCheck* KMCheckBurnerReady(Owner* owner, AVBased::IBurnnerMgr* manager, KMBurnerList& list, QComboBox* combo,
+                        const QString& burnerPath, CKMBurnerReadyCheck::Done done)
 {
     if (!manager || !owner)
         KALVO_THROW(KALVO_ERR_BAD_POINTER, "Bad pointer", km_burn_detail::kSource);
-    VRichMessageBox box(owner, QDialogButtonBox::Ok, VRichMessageBox::Warning, VRichMessageBox::Caption);
-    auto ask = [&box](int code, QDialogButtonBox::StandardButtons buttons, QDialogButtonBox::StandardButton def) {
-        box.setText(KMBurnStateText(code));
-        box.setStandardButtons(buttons);
-        box.setDefaultButton(def);
-        return box.exec();
-    };
-    for (;;) {
-        AVBased::IDevice* picked = nullptr;
-        if (combo) {
-            const KMBurnerList copy = list;
-            picked = KMPickFromList(copy, combo->currentIndex());
-        } else {
-            auto it = std::find_if(list.begin(), list.end(),
-                                   [&](AVBased::IDevice* d) { return IsSameBurnerPath(d, burnerPath); });
-            picked = it == list.end() ? nullptr : *it;
-        }
-        if (!picked) {
-            ask(combo ? 0 : 1, QDialogButtonBox::Ok, QDialogButtonBox::Ok);
-            return false;
-        }
-        AVBased::IDeviceLock* lock = manager->GetDeviceLock();
-        if (!KMLockBurners(lock, owner))
-            return false;
-        AVBased::IDevice* drive = nullptr;
-        try {
-            drive = KMRefreshListEntry(owner, manager, list, combo, picked);
-        } catch (...) {
-            lock->Unlock();
-            throw;
-        }
-        lock->Unlock();
-        if (!drive)
-            continue;
+    auto* check = new CKMBurnerReadyCheck(
+        owner, manager, list, combo, burnerPath, [owner](AVBased::IDevice* d) { return owner->CheckDiscSpace(d); },
+        std::move(done));
+    check->Start();
+    return check;
+}
 
-        int code = 2;
-        if (GetDeviceRWProperties(drive, false) && drive->GetDiscType() >= 4 && drive->GetDiscType() <= 9) {
-            if (drive->IsDiscBlank())
-                return owner->CheckDiscSpace(drive);
-            if (IsEraseModeSupported(drive, 1) || IsEraseModeSupported(drive, 2)) {
-                if (!owner->CheckDiscSpace(drive))
-                    return false;
-                return ask(3, QDialogButtonBox::Yes | QDialogButtonBox::No, QDialogButtonBox::No) == 1;
-            }
-            code = 4;
-        }
-        KMEjectLater(drive);
-        if (ask(code, QDialogButtonBox::Ok | QDialogButtonBox::Cancel, QDialogButtonBox::Ok) != 1)
-            return false;
+struct KMBurnJobRelease {
+    void operator()(AVBased::IBurnner* job) const { job->Release(); }
+};
+
+// A burn job made off the GUI thread, on its way to the one who starts it;
+// a job nobody takes is released with the record.
+struct KMBurnJob {
+    std::unique_ptr<AVBased::IBurnner, KMBurnJobRelease> job;
+    bool busy = false;    // a burn or an erase held the drives
+    bool refused = false; // SetTask refused the task (the job is gone)
+};
+
+// Creates the burn job under the drive lock and hands it its task (the task
+// builds the source's file tree and asks the drive: seconds, so a worker
+// thread calls this). A null job throws "Bad pointer".
+inline KMBurnJob KMMakeBurnJob(AVBased::IBurnnerMgr* manager, const QString& burnerPath, uint32_t type,
+                               const QString& folder, const QString& image, const QString& label, uint32_t eraseMode,
+                               uint32_t recordMode, uint32_t writeSpeed, const char* source)
+{
+    KMBurnJob made;
+    if (!manager)
+        KALVO_THROW(KALVO_ERR_BAD_POINTER, "Bad pointer", source);
+    AVBased::IDeviceLock* lock = manager->GetDeviceLock();
+    if (!KMTryLockBurners(lock)) {
+        made.busy = true;
+        return made;
     }
+    const QByteArray path = burnerPath.toUtf8();
+    AVBased::IBurnner* job = manager->CreateBurnner(path.constData());
+    lock->Unlock();
+    if (!job)
+        KALVO_THROW(KALVO_ERR_BAD_POINTER, "Bad pointer", source);
+    made.job.reset(job);
+    // Texts the task type does not use are empty, never null.
+    const QByteArray f = folder.toUtf8(), i = image.toUtf8(), l = label.toUtf8();
+    const AVBased::BurnTaskParam task{type, f.constData(), i.constData(), l.constData(),
+                                      eraseMode, recordMode, writeSpeed};
+    if (!job->SetTask(&task)) {
+        made.refused = true;
+        made.job.reset();
+    }
+    return made;
 }

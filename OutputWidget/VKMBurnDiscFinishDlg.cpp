@@ -1,5 +1,6 @@
 #include "VKMBurnDiscFinishDlg.h"
 
+#include "CKMBurnStart.h"
 #include "km_burn_setting_utility.h"
 
 #include <QEvent>
@@ -43,9 +44,30 @@ VKMBurnDiscFinishDlg::VKMBurnDiscFinishDlg(QWidget* parent) : VBaseDialog(parent
     setMinMaxButtonsHidden(true);
     retranslateUi();
     QMetaObject::connectSlotsByName(this);
+    start_ = new CKMBurnStart(this, {btnBurnAgain_, btnBurnAnother_});
+    start_->Work()->SetErrorHandler([this](const QString& text) {
+        // The first stage ends with the dialog open; the second after it closed.
+        const bool open = start_->IsStarting();
+        start_->End();
+        KMWarn(open ? static_cast<QWidget*>(this) : parentWidget(), text);
+    });
 }
 
-VKMBurnDiscFinishDlg::~VKMBurnDiscFinishDlg() { ClearBurnerList(burners_); }
+VKMBurnDiscFinishDlg::~VKMBurnDiscFinishDlg()
+{
+    // The start first: it waits for drive work and drops a job on its way.
+    delete start_;
+    ClearBurnerList(burners_);
+}
+
+bool VKMBurnDiscFinishDlg::IsStarting() const { return start_->IsStarting(); }
+
+void VKMBurnDiscFinishDlg::hideEvent(QHideEvent* e)
+{
+    // Closed while the check runs: the repeated burn is dropped.
+    start_->Drop();
+    VBaseDialog::hideEvent(e);
+}
 
 void VKMBurnDiscFinishDlg::retranslateUi()
 {
@@ -78,79 +100,114 @@ bool VKMBurnDiscFinishDlg::CheckDiscSpace(AVBased::IDevice* drive)
 {
     if (!taskInfo_)
         return false;
-    const int kind = taskInfo_->sourceKind == 1 ? 1 : 0;
-    return KMCheckSourceFits(this, drive, kind,
-                             KMBurnSourceSize(kind, taskInfo_->folderPath, taskInfo_->imagePath));
+    return KMCheckSourceFits(this, drive, taskInfo_->sourceKind == 1 ? 1 : 0, sourceSize_);
 }
 
-bool VKMBurnDiscFinishDlg::checkReady()
+void VKMBurnDiscFinishDlg::checkReady()
 {
     if (!taskInfo_ || !burnnerMgr_)
         KALVO_THROW(KALVO_ERR_BAD_POINTER, "Bad pointer", kSource);
-    if (!KMLoadBurnersLocked(this, deviceLock_, burnnerMgr_, burners_))
-        return false;
-    return KMCheckBurnerReady(this, burnnerMgr_, burners_, nullptr, taskInfo_->burnerPath);
+    struct Drives {
+        KMBurnerList list;
+        bool loaded = false;
+        int64_t size = -1;
+        Drives() = default;
+        Drives(Drives&& o) noexcept : list(std::move(o.list)), loaded(o.loaded), size(o.size) { o.list.clear(); }
+        ~Drives() { ClearBurnerList(list); }
+    };
+    AVBased::IBurnnerMgr* manager = burnnerMgr_;
+    AVBased::IDeviceLock* lock = deviceLock_;
+    const int kind = taskInfo_->sourceKind == 1 ? 1 : 0;
+    const QString folder = taskInfo_->folderPath, image = taskInfo_->imagePath, path = taskInfo_->burnerPath;
+    const unsigned run = start_->Begin();
+    // The drive list and the source's size are read off the GUI thread.
+    start_->Work()->Run<Drives>(
+        [=] {
+            Drives d;
+            d.loaded = KMLoadBurnersUnderLock(lock, manager, d.list);
+            d.size = KMBurnSourceSize(kind, folder, image);
+            return d;
+        },
+        [this, run, path](Drives& d) {
+            if (!start_->IsCurrent(run))
+                return;
+            if (!d.loaded) {
+                start_->End();
+                return KMWarn(this, KMBurnerBusyText());
+            }
+            std::swap(burners_, d.list);
+            sourceSize_ = d.size;
+            start_->SetCheck(KMCheckBurnerReady(this, burnnerMgr_, burners_, nullptr, path,
+                                        [this, run](bool ready, const QString& error) {
+                                            if (!start_->IsCurrent(run))
+                                                return;
+                                            start_->End();
+                                            if (!error.isEmpty())
+                                                return KMWarn(this, error);
+                                            if (!ready)
+                                                return;
+                                            accept();
+                                            QTimer::singleShot(100, this, &VKMBurnDiscFinishDlg::slot_BurnAgain);
+                                        }));
+        });
 }
 
 void VKMBurnDiscFinishDlg::on_btnBurnAgain_clicked()
 {
-    try {
-        if (!checkReady())
-            return;
-    } catch (CBaseException& e) {
-        return KMWarn(this, QString::fromStdString(e.message()));
+    if (start_->IsStarting())
+        return; // a second click while the check runs
+    const QString error = CKMDriveWork::CatchText([this] { checkReady(); });
+    if (!error.isEmpty()) {
+        start_->End();
+        KMWarn(this, error);
     }
-    accept();
-    QTimer::singleShot(100, this, &VKMBurnDiscFinishDlg::slot_BurnAgain);
 }
 
 void VKMBurnDiscFinishDlg::slot_BurnAgain()
 {
     // The dialog has closed: a failure now must still reach the user.
-    try {
-        burnAgain();
-    } catch (CBaseException& e) {
-        KMWarn(parentWidget(), QString::fromStdString(e.message()));
-    }
+    const QString error = CKMDriveWork::CatchText([this] { burnAgain(); });
+    if (!error.isEmpty())
+        KMWarn(parentWidget(), error);
 }
 
 void VKMBurnDiscFinishDlg::burnAgain()
 {
     if (!taskInfo_ || !burnnerMgr_)
         KALVO_THROW(KALVO_ERR_BAD_POINTER, "Bad pointer", kSource);
-    const KMBurnTaskInfo& info = *taskInfo_;
-    const QByteArray folder = info.folderPath.toUtf8(), image = info.imagePath.toUtf8(),
-                     label = info.discLabel.toUtf8(), path = info.burnerPath.toUtf8();
-    AVBased::IDevice* drive = burnnerMgr_->GetDeviceByPath(path.constData());
-    if (!drive)
-        KALVO_THROW(KALVO_ERR_BAD_POINTER,
-                    tr("The disc burner %1 is no longer available.").arg(info.burnerPath).toStdString(), kSource);
-    // The recorded choices hold where the drive still offers them.
-    const uint32_t eraseMode = IsEraseModeSupported(drive, static_cast<uint32_t>(info.eraseMode))
-                                   ? static_cast<uint32_t>(info.eraseMode)
-                                   : static_cast<uint32_t>(GetBurnEraseMode(drive));
-    const uint32_t recordMode = IsRecordModeSupported(drive, static_cast<uint32_t>(info.recordMode))
-                                    ? static_cast<uint32_t>(info.recordMode)
-                                    : static_cast<uint32_t>(GetDeviceRecordMode(drive));
-    const uint32_t writeSpeed = IsWriteSpeedSupported(drive, static_cast<uint32_t>(info.writeSpeed))
-                                    ? static_cast<uint32_t>(info.writeSpeed)
-                                    : static_cast<uint32_t>(GetDeviceWriteSpeed(drive));
-    const uint32_t type = info.sourceKind == 1 ? AVBased::BURN_IMAGE : AVBased::BURN_FOLDER;
-    if (!KMLockBurners(deviceLock_, parentWidget()))
-        return;
-    AVBased::IBurnner* job = burnnerMgr_->CreateBurnner(path.constData());
-    deviceLock_->Unlock();
-    if (!job)
-        KALVO_THROW(KALVO_ERR_BAD_POINTER, "Bad pointer", kSource);
-    const AVBased::BurnTaskParam task{type,           folder.constData(), image.constData(), label.constData(),
-                                      eraseMode,      recordMode,         writeSpeed};
-    if (!job->SetTask(&task)) {
-        job->Release();
-        KALVO_THROW(KALVO_ERR_FAILED,
-                    (type == AVBased::BURN_IMAGE ? tr("Invalid ISO file.") : tr("Invalid DVD folder.")).toStdString(),
-                    kSource);
-    }
-    emit signal_StartBurnDisc(job);
+    const KMBurnTaskInfo info = *taskInfo_;
+    AVBased::IBurnnerMgr* manager = burnnerMgr_;
+    const QString gone = tr("The disc burner %1 is no longer available.").arg(info.burnerPath);
+    // The drive, the job and its task are asked off the GUI thread.
+    start_->Work()->Run<KMBurnJob>(
+        [=] {
+            const QByteArray path = info.burnerPath.toUtf8();
+            AVBased::IDevice* drive = manager->GetDeviceByPath(path.constData());
+            if (!drive)
+                KALVO_THROW(KALVO_ERR_BAD_POINTER, gone.toStdString(), kSource);
+            // The recorded choices hold where the drive still offers them;
+            // the record itself stays as it is.
+            const uint32_t eraseMode = IsEraseModeSupported(drive, static_cast<uint32_t>(info.eraseMode))
+                                           ? static_cast<uint32_t>(info.eraseMode)
+                                           : static_cast<uint32_t>(GetBurnEraseMode(drive));
+            const uint32_t recordMode = IsRecordModeSupported(drive, static_cast<uint32_t>(info.recordMode))
+                                            ? static_cast<uint32_t>(info.recordMode)
+                                            : static_cast<uint32_t>(GetDeviceRecordMode(drive));
+            const uint32_t writeSpeed = IsWriteSpeedSupported(drive, static_cast<uint32_t>(info.writeSpeed))
+                                            ? static_cast<uint32_t>(info.writeSpeed)
+                                            : static_cast<uint32_t>(GetDeviceWriteSpeed(drive));
+            const uint32_t type = info.sourceKind == 1 ? AVBased::BURN_IMAGE : AVBased::BURN_FOLDER;
+            return KMMakeBurnJob(manager, info.burnerPath, type, info.folderPath, info.imagePath, info.discLabel,
+                                 eraseMode, recordMode, writeSpeed, kSource);
+        },
+        [this, info](KMBurnJob& made) {
+            if (made.busy)
+                return KMWarn(parentWidget(), KMBurnerBusyText());
+            if (made.refused)
+                return KMWarn(parentWidget(),
+                              info.sourceKind == 1 ? tr("Invalid ISO file.") : tr("Invalid DVD folder."));
+            emit signal_StartBurnDisc(made.job.release());
+        });
 }
 
 void VKMBurnDiscFinishDlg::on_btnBurnAnother_clicked()

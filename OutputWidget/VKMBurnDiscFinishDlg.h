@@ -9,6 +9,8 @@
 
 #include <vector>
 
+class CKMBurnStart;
+
 class QLabel;
 class QPushButton;
 
@@ -37,12 +39,16 @@ public slots:
     void slot_BurnAgain();
     void slot_BurnDeviceChanged(AVBased::IDevice*, AVBased::DeviceChangeType);
 
+    // True from a Burn again click until the job is handed on or the start ends.
+    bool IsStarting() const;
+
 protected:
     void changeEvent(QEvent* e) override;
+    void hideEvent(QHideEvent* e) override;
 
 private:
     void retranslateUi();
-    bool checkReady();
+    void checkReady();
     void burnAgain();
 
     QPushButton* btnBurnAgain_;
@@ -58,4 +64,9 @@ private:
     AVBased::IBurnnerMgr* burnnerMgr_ = nullptr;
     AVBased::IDeviceLock* deviceLock_ = nullptr;
     std::vector<AVBased::IDevice*> burners_;
+    // The recorded source's size, measured off the GUI thread before the check.
+    int64_t sourceSize_ = -1;
+    // A repeated burn: its drive and file work runs off the GUI thread; a
+    // second click meanwhile does nothing, and closing the dialog drops it.
+    CKMBurnStart* start_;
 };

@@ -2,6 +2,7 @@
 
 #include "CUiSeam.h"
 #include "cappsetting.h"
+#include "CKMBurnStart.h"
 #include "km_burn_setting_utility.h"
 
 #include <QComboBox>
@@ -90,9 +91,21 @@ VKMBurnSettingDlg::VKMBurnSettingDlg(QWidget* parent)
     setMinMaxButtonsHidden(true);
     retranslateUi();
     QMetaObject::connectSlotsByName(this);
+    start_ = new CKMBurnStart(this, {btnBurn_, btnRefreshBurner_});
+    start_->Work()->SetErrorHandler([this](const QString& text) {
+        if (start_->IsStarting())
+            endStart(text);
+    });
 }
 
-VKMBurnSettingDlg::~VKMBurnSettingDlg() { ClearBurnerList(burners_); }
+VKMBurnSettingDlg::~VKMBurnSettingDlg()
+{
+    // The start first: it waits for drive work and drops a job on its way.
+    delete start_;
+    ClearBurnerList(burners_);
+}
+
+bool VKMBurnSettingDlg::IsStarting() const { return start_->IsStarting(); }
 
 void VKMBurnSettingDlg::retranslateUi()
 {
@@ -127,6 +140,21 @@ void VKMBurnSettingDlg::showEvent(QShowEvent* e)
 {
     VBaseDialog::showEvent(e);
     refreshBurners();
+}
+
+void VKMBurnSettingDlg::hideEvent(QHideEvent* e)
+{
+    // Closed while a burn starts: the start is dropped (a job already made
+    // is released when its result arrives).
+    start_->Drop();
+    VBaseDialog::hideEvent(e);
+}
+
+void VKMBurnSettingDlg::endStart(const QString& message)
+{
+    start_->End();
+    if (!message.isEmpty())
+        KMWarn(this, message);
 }
 
 void VKMBurnSettingDlg::refreshBurners()
@@ -223,71 +251,91 @@ bool VKMBurnSettingDlg::CheckDiscSpace(AVBased::IDevice* drive)
 
 void VKMBurnSettingDlg::on_btnBurn_clicked()
 {
+    if (start_->IsStarting())
+        return; // a second click while the burn starts
     // Whatever fails, the dialog stays open with its entries and says why.
-    try {
-        burn();
-    } catch (CBaseException& e) {
-        KMWarn(this, QString::fromStdString(e.message()));
-    } catch (std::exception& e) {
-        KMWarn(this, QString::fromLocal8Bit(e.what()));
-    }
+    const QString error = CKMDriveWork::CatchText([this] { burn(); });
+    if (!error.isEmpty())
+        endStart(error);
 }
 
 void VKMBurnSettingDlg::burn()
 {
     if (!burnnerMgr_)
         KALVO_THROW(KALVO_ERR_BAD_POINTER, "Bad pointer", kSource);
-    uint32_t type = 0;
-    int kind = 0;
-    QString folder, image, label;
+    Source source;
     if (rbtnDVDFloder_->isChecked()) {
-        folder = QString::fromUtf8(edtDVDFloder_->text().toUtf8());
-        if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        source.folder = QString::fromUtf8(edtDVDFloder_->text().toUtf8());
+        if (source.folder.isEmpty() || !QFileInfo(source.folder).isDir())
             return KMWarn(this, tr("Please select a valid DVD floder"));
-        label = edtDiscLabel_->text();
-        if (label.isEmpty())
+        source.label = edtDiscLabel_->text();
+        if (source.label.isEmpty())
             return KMWarn(this, tr("DVD label can not be empty"));
-        type = AVBased::BURN_FOLDER;
+        source.type = AVBased::BURN_FOLDER;
     } else if (rbtnISO_->isChecked()) {
-        image = edtISO_->text();
-        if (!QFileInfo(image).isFile())
+        source.image = edtISO_->text();
+        if (!QFileInfo(source.image).isFile())
             return KMWarn(this, tr("Please select a valid ISO File"));
-        type = AVBased::BURN_IMAGE;
-        kind = 1;
+        source.type = AVBased::BURN_IMAGE;
+        source.kind = 1;
     } else {
         return;
     }
-    checkKind_ = kind;
-    checkSize_ = KMBurnSourceSize(kind, folder, image);
-    if (!checkDvd9Limit(kind, checkSize_))
-        return;
-    if (!KMCheckBurnerReady(this, burnnerMgr_, burners_, cbxBurner_, QString()))
-        return;
+    const unsigned run = start_->Begin();
+    // A folder's size means walking its whole tree.
+    start_->Work()->Run<int64_t>([source] { return KMBurnSourceSize(source.kind, source.folder, source.image); },
+                        [this, source, run](int64_t& size) {
+                            if (start_->IsCurrent(run))
+                                sourceSized(source, size);
+                        });
+}
+
+void VKMBurnSettingDlg::sourceSized(const Source& source, int64_t size)
+{
+    checkKind_ = source.kind;
+    checkSize_ = size;
+    if (!checkDvd9Limit(source.kind, size))
+        return endStart();
+    const unsigned run = start_->Current();
+    start_->SetCheck(KMCheckBurnerReady(this, burnnerMgr_, burners_, cbxBurner_, QString(),
+                                [this, source, run](bool ready, const QString& error) {
+                                    if (!start_->IsCurrent(run))
+                                        return;
+                                    if (!ready || !error.isEmpty())
+                                        return endStart(error);
+                                    const QString failure = CKMDriveWork::CatchText([&] { makeJob(source); });
+                                    if (!failure.isEmpty())
+                                        endStart(failure);
+                                }));
+}
+
+void VKMBurnSettingDlg::makeJob(const Source& source)
+{
     AVBased::IDevice* drive = KMPickFromList(burners_, cbxBurner_->currentIndex());
     const QString burnerPath = drive ? QString::fromUtf8(drive->GetPath()) : QString();
-    if (!KMLockBurners(deviceLock_, this))
-        return;
-    AVBased::IBurnner* job = burnnerMgr_->CreateBurnner(burnerPath.toUtf8().constData());
-    deviceLock_->Unlock();
-    if (!job)
-        KALVO_THROW(KALVO_ERR_BAD_POINTER, "Bad pointer", kSource);
-    std::unique_ptr<AVBased::IBurnner, void (*)(AVBased::IBurnner*)> owned(job, [](AVBased::IBurnner* j) {
-        j->Release();
-    });
     const int32_t eraseMode = GetBurnEraseMode(drive);
     const int32_t recordMode = GetDeviceRecordMode(drive);
     const int32_t writeSpeed = GetDeviceWriteSpeed(drive);
-    const QByteArray f = folder.toUtf8(), i = image.toUtf8(), l = label.toUtf8();
-    const AVBased::BurnTaskParam task{type,
-                                      f.constData(),
-                                      i.constData(),
-                                      l.constData(),
-                                      static_cast<uint32_t>(eraseMode),
-                                      static_cast<uint32_t>(recordMode),
-                                      static_cast<uint32_t>(writeSpeed)};
-    if (!job->SetTask(&task))
-        return KMWarn(this, type == AVBased::BURN_IMAGE ? tr("Invalid ISO file.") : tr("Invalid DVD folder."));
-    *taskInfo_ = KMBurnTaskInfo{folder, image, label, burnerPath, eraseMode, recordMode, writeSpeed, kind};
-    accept();
-    emit signal_StartBurnDisc(owned.release());
+    AVBased::IBurnnerMgr* manager = burnnerMgr_;
+    const unsigned run = start_->Current();
+    start_->Work()->Run<KMBurnJob>(
+        [=] {
+            return KMMakeBurnJob(manager, burnerPath, source.type, source.folder, source.image, source.label,
+                                 static_cast<uint32_t>(eraseMode), static_cast<uint32_t>(recordMode),
+                                 static_cast<uint32_t>(writeSpeed), kSource);
+        },
+        [=](KMBurnJob& made) {
+            if (!start_->IsCurrent(run))
+                return; // the dialog closed meanwhile: the job goes with the record
+            if (made.busy)
+                return endStart(KMBurnerBusyText());
+            if (made.refused)
+                return endStart(source.type == AVBased::BURN_IMAGE ? tr("Invalid ISO file.")
+                                                                   : tr("Invalid DVD folder."));
+            *taskInfo_ = KMBurnTaskInfo{source.folder, source.image, source.label, burnerPath,
+                                        eraseMode,     recordMode,   writeSpeed,   source.kind};
+            start_->End();
+            accept();
+            emit signal_StartBurnDisc(made.job.release());
+        });
 }

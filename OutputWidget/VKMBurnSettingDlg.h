@@ -9,6 +9,8 @@
 #include <memory>
 #include <vector>
 
+class CKMBurnStart;
+
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -42,15 +44,27 @@ public slots:
     void on_cbxBurner_currentIndexChanged(int);
     void slot_BurnDeviceChanged(AVBased::IDevice*, AVBased::DeviceChangeType);
 
+    // True from a Burn click until the job is handed on or the start ends.
+    bool IsStarting() const;
+
 protected:
     void showEvent(QShowEvent* e) override;
+    void hideEvent(QHideEvent* e) override;
     void changeEvent(QEvent* e) override;
 
 private:
     void retranslateUi();
     void refreshBurners();
+    struct Source {
+        uint32_t type = 0;
+        int kind = 0;
+        QString folder, image, label;
+    };
     void burn();
+    void sourceSized(const Source& source, int64_t size);
+    void makeJob(const Source& source);
     bool checkDvd9Limit(int sourceKind, int64_t size);
+    void endStart(const QString& message = QString());
 
     QPushButton* btnNotice_;
     QLabel* lblNotice_;
@@ -77,4 +91,7 @@ private:
     // The source of the burn being checked, for CheckDiscSpace.
     int checkKind_ = 0;
     int64_t checkSize_ = -1;
+    // The start of a burn: its drive and file work runs off the GUI thread;
+    // a second click meanwhile does nothing, and closing the dialog drops it.
+    CKMBurnStart* start_;
 };

@@ -4,6 +4,7 @@
 #include "VKMEstimateBar.h"
 #include "VRichMessageBox.h"
 #include "ckmoutputmgr.h"
+#include "CKMBurnStart.h"
 #include "km_burn_setting_utility.h"
 #include "km_quality_combo.h"
 #include "utility.h"
@@ -188,6 +189,7 @@ VKMOutputSettingPageWidget::VKMOutputSettingPageWidget(QWidget* parent) : QWidge
     frameEstimate_->setMaxSize(14);
     frameEstimate_->setRulerScale(discFactor_);
     QMetaObject::connectSlotsByName(this);
+    start_ = new CKMBurnStart(this, {btnOutput_});
     // The first entry becomes current: Low quality until the page is shown.
     KMFillQualityCombo(cbxOutputQuality_, kCustomizeData);
     Retranslate();
@@ -195,6 +197,7 @@ VKMOutputSettingPageWidget::VKMOutputSettingPageWidget(QWidget* parent) : QWidge
 
 VKMOutputSettingPageWidget::~VKMOutputSettingPageWidget()
 {
+    delete start_; // waits for a drive still being asked
     ClearBurnerList(burners_);
 }
 
@@ -338,12 +341,16 @@ void VKMOutputSettingPageWidget::showEvent(QShowEvent* e)
 void VKMOutputSettingPageWidget::hideEvent(QHideEvent* e)
 {
     statusTimer_->stop();
+    if (start_->IsStarting()) { // the drive check of a start is dropped
+        start_->Drop();
+        slot_update_status();
+    }
     QWidget::hideEvent(e);
 }
 
 void VKMOutputSettingPageWidget::slot_update_status()
 {
-    btnOutput_->setEnabled(cbxDisc_->isChecked() || cbxISO_->isChecked() || cbxFloder_->isChecked());
+    btnOutput_->setEnabled(!start_->IsStarting() && (cbxDisc_->isChecked() || cbxISO_->isChecked() || cbxFloder_->isChecked()));
 }
 
 void VKMOutputSettingPageWidget::RefreshBurnerList()
@@ -518,6 +525,8 @@ bool VKMOutputSettingPageWidget::CheckDiscSpace(AVBased::IDevice* drive)
                     true);
 }
 
+// Everything before the drive check; the check, when the disc is a target,
+// follows without the window waiting for the drive (StartOutput).
 bool VKMOutputSettingPageWidget::PrepareOutput()
 {
     const QString path = QDir::toNativeSeparators(edtOutputPath_->text());
@@ -533,21 +542,33 @@ bool VKMOutputSettingPageWidget::PrepareOutput()
     if (!CheckOutputSize())
         return false;
     outputMgr_->SetDiscOutput(cbxDisc_->isEnabled() && cbxDisc_->isChecked());
-    if (outputMgr_->IsDiscOutput()) {
-        if (!KMCheckBurnerReady(this, burnnerMgr_, burners_, cbxBurner_, QString()))
-            return false;
-        AVBased::IDevice* drive = KMPickFromList(burners_, cbxBurner_->currentIndex());
-        if (!drive)
-            return false;
-        outputMgr_->SetBurnSpeed(GetDeviceWriteSpeed(drive));
-        outputMgr_->SetBurner(QString::fromUtf8(drive->GetPath()));
-    }
+    return true;
+}
+
+void VKMOutputSettingPageWidget::UseBurner(AVBased::IDevice* drive)
+{
+    outputMgr_->SetBurnSpeed(GetDeviceWriteSpeed(drive));
+    outputMgr_->SetBurner(QString::fromUtf8(drive->GetPath()));
+}
+
+void VKMOutputSettingPageWidget::FinishPrepare()
+{
     outputMgr_->SetTVStandard(rbtnPAL_->isChecked() ? 0 : 1);
     outputMgr_->SetAudioChannels(rbtnMono_->isChecked() ? 1 : rbtnStereo_->isChecked() ? 2 : 6);
     outputMgr_->SetISOOutput(cbxISO_->isChecked());
     outputMgr_->SetFolderOutput(cbxFloder_->isChecked());
     outputMgr_->SetDVDLabel(edtDiscLabel_->text());
-    return true;
+}
+
+void VKMOutputSettingPageWidget::EndStart()
+{
+    start_->End();
+    slot_update_status();
+}
+
+void VKMOutputSettingPageWidget::ShowBuildError(const QString& message)
+{
+    Warn(tr("The DVD project could not be built.") + "\n" + message);
 }
 
 void VKMOutputSettingPageWidget::StartOutput()
@@ -556,6 +577,35 @@ void VKMOutputSettingPageWidget::StartOutput()
         return Warn(tr("The output could not be prepared."));
     if (!PrepareOutput())
         return;
+    if (!outputMgr_->IsDiscOutput()) {
+        FinishPrepare();
+        return BuildAndStart();
+    }
+    const unsigned run = start_->Begin();
+    start_->SetCheck(KMCheckBurnerReady(this, burnnerMgr_, burners_, cbxBurner_, QString(),
+                                [this, run](bool ready, const QString& error) {
+                                    if (!start_->IsCurrent(run))
+                                        return;
+                                    EndStart();
+                                    if (!error.isEmpty())
+                                        return ShowBuildError(error);
+                                    if (!ready)
+                                        return;
+                                    const QString failure = CKMDriveWork::CatchText([this] {
+                                        AVBased::IDevice* drive = KMPickFromList(burners_, cbxBurner_->currentIndex());
+                                        if (!drive)
+                                            return;
+                                        UseBurner(drive);
+                                        FinishPrepare();
+                                        BuildAndStart();
+                                    });
+                                    if (!failure.isEmpty())
+                                        ShowBuildError(failure);
+                                }));
+}
+
+void VKMOutputSettingPageWidget::BuildAndStart()
+{
     outputMgr_->BuildProject();
     const QString project = outputMgr_->GetProjectXmlPath();
     // A start only with a project the build really wrote.
@@ -567,12 +617,12 @@ void VKMOutputSettingPageWidget::StartOutput()
 
 void VKMOutputSettingPageWidget::on_btnOutput_clicked()
 {
+    if (start_->IsStarting())
+        return; // a second click while the drive is checked
     // Whatever the checks or the build throw, the page stays and says why.
-    try {
-        StartOutput();
-    } catch (CBaseException& e) {
-        Warn(tr("The DVD project could not be built.") + "\n" + QString::fromStdString(e.message()));
-    } catch (std::exception& e) {
-        Warn(tr("The DVD project could not be built.") + "\n" + QString::fromLocal8Bit(e.what()));
+    const QString error = CKMDriveWork::CatchText([this] { StartOutput(); });
+    if (!error.isEmpty()) {
+        EndStart();
+        ShowBuildError(error);
     }
 }

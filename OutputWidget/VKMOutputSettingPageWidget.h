@@ -10,6 +10,7 @@
 
 #include <vector>
 
+class CKMBurnStart;
 class CKMOutputMgr;
 class IProfile;
 class QCheckBox;
@@ -74,14 +75,22 @@ private:
     void SetDiscFactor(double factor);
     void RefreshBurnerList();
     bool PrepareOutput();
+    void UseBurner(AVBased::IDevice* drive);
+    void FinishPrepare();
     bool CheckOutputSize();
     void StartOutput();
+    void BuildAndStart();
+    void EndStart();
+    void ShowBuildError(const QString& message);
     void Warn(const QString& text);
     bool AskYesNo(const QString& text, bool yesDefault);
 
     AVBased::IBurnnerMgr* burnnerMgr_ = nullptr;
     AVBased::IDeviceLock* deviceLock_ = nullptr;
     std::vector<AVBased::IDevice*> burners_;
+    // The drive check of a disc output runs while the page goes on; a second
+    // click meanwhile does nothing, and hiding the page drops the start.
+    CKMBurnStart* start_;
     QTimer* statusTimer_;
     CKMOutputMgr* outputMgr_ = nullptr;
     IProfile* profile_ = nullptr;

@@ -9,6 +9,7 @@
 #include "VKMBGMusicSettingDlg.h"
 #include "VKMBurnDiscFinishDlg.h"
 #include "VKMBurnSettingDlg.h"
+#include "km_burn_setting_utility.h"
 #include "VKMCalcOutputWidget.h"
 #include "VKMChapterSettingDlg.h"
 #include "VKMCustomThumbnailDlg.h"
@@ -531,6 +532,8 @@ KMMainWindow::~KMMainWindow()
     delete mediaSrcMgr_;
     delete project_;
     delete deviceMonitor_;
+    // A tray still opening runs engine code.
+    KMWaitForEjects();
     if (converter_)
         converter_->Release();
     for (IProfile* p : {ntscProfile_, palProfile_, defaultProfile_})

@@ -12,7 +12,9 @@
 # thread's longest stall, seen by a 10 ms timer, under 100 ms during the
 # output and during the check and burn.
 # The clips are noise-filled so the encoder spends its rate; SECONDS sets
-# the length of each (default 60).
+# the length of each (default 60). The simulated drive takes DRIVE_DELAY_MS
+# (real time, default 20) for each answer but a data transfer, as a real
+# drive spinning up does, so a GUI thread that waited on it would show.
 # Not run in CI.
 #
 # usage: bench/output/run-output-bench.sh [BUILD_DIR] [WORK_DIR] [SECONDS]
@@ -47,6 +49,9 @@ clip one testsrc2 440
 clip two smptebars 660
 
 "$bin/quillon-tool" sim-create "$work/drive" --media dvd-r > /dev/null
+delay=${DRIVE_DELAY_MS:-20}
+[[ "$delay" =~ ^[0-9]+$ ]] || { echo "DRIVE_DELAY_MS must be a whole number, not '$delay'" >&2; exit 2; }
+[ "$delay" -gt 0 ] && echo "$delay" > "$work/drive/answer-delay-ms"
 export QUILLON_SIM_DRIVES=$work/drive QUILLON_SIM_CLOCK=virtual
 
 log=$work/headless.log
@@ -58,7 +63,7 @@ if ! "$bin/dvdstudio-headless" "$work/out" "$work/media/one.mp4" "$work/media/tw
 fi
 value() { sed -n "s/.*\b$1=\([^ ]*\).*/\1/p" "$log" | tail -1; }
 
-echo "cores=$(nproc) load=$(cut -d' ' -f1 /proc/loadavg) titles=2x${seconds}s"
+echo "cores=$(nproc) load=$(cut -d' ' -f1 /proc/loadavg) titles=2x${seconds}s drive answer delay=${delay} ms"
 echo "whole output from the Output button: $(value output_s) s"
 echo "progress dialog: $(value progress_dialog_s) s  mastrel-run: $(value engine_s) s  ratio=$(value ratio) (goal <= 1.05)"
 echo "longest GUI stall during output: $(value gui_stall_output_ms) ms (goal < 100)"

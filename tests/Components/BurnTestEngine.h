@@ -11,6 +11,8 @@
 #include <QCoreApplication>
 #include <atomic>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -29,8 +31,10 @@ inline void SaveScreenshot(QWidget* window, const QString& name)
 
 // Makes one simulated drive per medium kind ("dvd-r", "dvd-rw-used", "none",
 // ...) under folder/drive0, drive1, ... with quillon-tool, and lists them
-// for the engine on virtual time; empty when one could not be made.
-inline QStringList MakeSimDrives(const QString& folder, const QStringList& media)
+// for the engine on virtual time; empty when one could not be made. With
+// answerDelayMs, every drive takes that long (real time) for each answer
+// but a data transfer, as a drive spinning up.
+inline QStringList MakeSimDrives(const QString& folder, const QStringList& media, int answerDelayMs = 0)
 {
     QStringList drives;
     for (int i = 0; i < media.size(); ++i) {
@@ -41,6 +45,9 @@ inline QStringList MakeSimDrives(const QString& folder, const QStringList& media
             qWarning() << "quillon-tool sim-create" << drive << p.readAllStandardError();
             return {};
         }
+        QFile delay(drive + "/answer-delay-ms");
+        if (answerDelayMs > 0 && (!delay.open(QIODevice::WriteOnly) || delay.write(QByteArray::number(answerDelayMs)) < 0))
+            return {};
         drives << drive;
     }
     qputenv("QUILLON_SIM_DRIVES", drives.join(':').toUtf8());
@@ -48,15 +55,34 @@ inline QStringList MakeSimDrives(const QString& folder, const QStringList& media
     return drives;
 }
 
+// Starts the job and lets the window run until it ends; the final status.
+// The job is released.
+inline AVBased::BurnnerStatus RunBurnJob(AVBased::IBurnner* job, QList<int>* steps = nullptr)
+{
+    AVBased::BurnnerStatus s{};
+    if (!job->Start())
+        return s;
+    QElapsedTimer clock;
+    clock.start();
+    do {
+        QTest::qWait(20);
+        s = AVBased::BurnStatusOf(job->GetStatus());
+        if (steps && s.state < 3 && (steps->isEmpty() || steps->last() != s.step))
+            *steps << s.step;
+    } while (s.state < 3 && clock.elapsed() < 600000);
+    job->Release();
+    return s;
+}
+
 class BurnTestEngine : public AVBased::IDeviceMonitoring {
 public:
     void OnDeviceChanged(AVBased::IDevice*, AVBased::DeviceChangeType) override { ++changes; }
 
     // Makes one drive per medium kind ("dvd-r", "dvd-rw-used", "none", ...)
-    // under names drive0, drive1, ...
-    bool Start(const QStringList& media)
+    // under names drive0, drive1, ... (answerDelayMs: see MakeSimDrives).
+    bool Start(const QStringList& media, int answerDelayMs = 0)
     {
-        drives = MakeSimDrives(dir.path(), media);
+        drives = MakeSimDrives(dir.path(), media, answerDelayMs);
         if (drives.size() != media.size())
             return false;
         const QString folder = QCoreApplication::applicationDirPath() + "/";

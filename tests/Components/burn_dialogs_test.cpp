@@ -21,24 +21,6 @@ Q_DECLARE_METATYPE(AVBased::IBurnner*)
 
 namespace {
 enum Drive { BlankDvdR, UsedDvdRw, NoDisc, Spare, Fresh };
-
-// Starts the job and lets the window run until it ends; the final status.
-AVBased::BurnnerStatus RunJob(AVBased::IBurnner* job, QList<int>* steps = nullptr)
-{
-    AVBased::BurnnerStatus s{};
-    if (!job->Start())
-        return s;
-    QElapsedTimer clock;
-    clock.start();
-    do {
-        QTest::qWait(20);
-        s = AVBased::BurnStatusOf(job->GetStatus());
-        if (steps && s.state < 3 && (steps->isEmpty() || steps->last() != s.step))
-            *steps << s.step;
-    } while (s.state < 3 && clock.elapsed() < 600000);
-    job->Release();
-    return s;
-}
 } // namespace
 
 class BurnDialogsTest : public QObject {
@@ -110,6 +92,9 @@ AVBased::IBurnner* BurnDialogsTest::ClickBurn()
 {
     QSignalSpy started(quick_, &VKMBurnSettingDlg::signal_StartBurnDisc);
     quick_->findChild<QPushButton*>("btnBurn")->click();
+    // The drive and the source are asked off the GUI thread.
+    if (!QTest::qWaitFor([this] { return !quick_->IsStarting(); }, 120000))
+        qWarning("the burn never finished starting");
     return started.isEmpty() ? nullptr : started.first().first().value<AVBased::IBurnner*>();
 }
 
@@ -194,7 +179,7 @@ void BurnDialogsTest::folderToBlankDvdR()
     QCOMPARE(info.burnerPath, engine_.drives[BlankDvdR]);
     QCOMPARE(info.sourceKind, 0);
     QVERIFY(info.writeSpeed > 0 && info.recordMode > 0);
-    const AVBased::BurnnerStatus s = RunJob(job);
+    const AVBased::BurnnerStatus s = RunBurnJob(job);
     QCOMPARE(int(s.state), 5);
     QCOMPARE(testsupport::DvdTitlesOf((engine_.drives[BlankDvdR] + "/medium.img").toStdString()),
              testsupport::DvdTitlesOf(folder_.toStdString()));
@@ -212,7 +197,7 @@ void BurnDialogsTest::isoToUsedDvdRwAfterErase()
     QVERIFY(info.folderPath.isEmpty() && info.discLabel.isEmpty());
     QCOMPARE(info.sourceKind, 1);
     QList<int> steps;
-    const AVBased::BurnnerStatus s = RunJob(job, &steps);
+    const AVBased::BurnnerStatus s = RunBurnJob(job, &steps);
     QCOMPARE(int(s.state), 5);
     QVERIFY2(steps.contains(AVBased::BURN_STEP_BURN), qPrintable(QString::number(steps.size())));
     QCOMPARE(testsupport::DvdTitlesOf((engine_.drives[UsedDvdRw] + "/medium.img").toStdString()),
@@ -246,11 +231,12 @@ void BurnDialogsTest::burnAgainOntoAFreshDisc()
     finish.show();
     SaveScreenshot(&finish, "burn-finished");
     finish.findChild<QPushButton*>("btnBurnAgain")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!finish.IsStarting(), 120000);
     QVERIFY(captions_.isEmpty());
     QVERIFY(!finish.isVisible());
     QVERIFY(started.isEmpty()); // the job comes after the dialog has closed
     QTRY_COMPARE_WITH_TIMEOUT(started.size(), 1, 30000);
-    QCOMPARE(int(RunJob(started.first().first().value<AVBased::IBurnner*>()).state), 5);
+    QCOMPARE(int(RunBurnJob(started.first().first().value<AVBased::IBurnner*>()).state), 5);
     QCOMPARE(testsupport::DvdTitlesOf((engine_.drives[Fresh] + "/medium.img").toStdString()),
              testsupport::DvdTitlesOf(folder_.toStdString()));
     // Speed 99 is no speed of the drive: the job took the drive's, the record kept its own.
@@ -261,6 +247,7 @@ void BurnDialogsTest::burnAgainOntoAFreshDisc()
     // the dialog stays open.
     finish.show();
     finish.findChild<QPushButton*>("btnBurnAgain")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!finish.IsStarting(), 120000);
     QCOMPARE(captions_, QStringList{KMBurnStateText(4)});
     QVERIFY(finish.isVisible());
     QVERIFY(QTest::qWaitFor([] { return KMEjectsRunning() == 0; }, 30000));
@@ -275,10 +262,12 @@ void BurnDialogsTest::burnAgainWithTheDriveGone()
     QSignalSpy started(&finish, &VKMBurnDiscFinishDlg::signal_StartBurnDisc);
     finish.show();
     finish.findChild<QPushButton*>("btnBurnAgain")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!finish.IsStarting(), 120000);
     QCOMPARE(captions_, QStringList{KMBurnStateText(1)});
     // A drive gone between the two stages: a message instead of a throw.
     captions_.clear();
     finish.slot_BurnAgain();
+    QTRY_COMPARE_WITH_TIMEOUT(captions_.size(), 1, 60000);
     QCOMPARE(captions_, QStringList{"The disc burner /no/such/drive is no longer available."});
     QVERIFY(started.isEmpty());
 }

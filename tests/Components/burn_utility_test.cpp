@@ -69,6 +69,20 @@ int ThrownCode(F f, QString* message = nullptr)
     return 0;
 }
 
+// Runs the check and lets the window run until it has answered.
+bool CheckReady(Owner* owner, AVBased::IBurnnerMgr* manager, KMBurnerList& list, QComboBox* box, const QString& path)
+{
+    auto answer = std::make_shared<int>(-1);
+    KMCheckBurnerReady(owner, manager, list, box, path, [answer](bool ready, const QString& error) {
+        if (!error.isEmpty())
+            qWarning() << error;
+        *answer = ready ? 1 : 0;
+    });
+    if (!QTest::qWaitFor([answer] { return *answer >= 0; }, 120000))
+        qWarning("the check never answered");
+    return *answer == 1;
+}
+
 enum Drive { BlankDvdR, UsedDvdRw, NoDisc, ClosedDvdR, Spare, ClosedDvdR2, NoDisc2 };
 } // namespace
 
@@ -212,9 +226,9 @@ void BurnUtilityTest::nullObjectsThrowBadPointer()
     QCOMPARE(ThrownCode([] { IsEraseModeSupported(nullptr, 1); }), 10021003);
     QCOMPARE(ThrownCode([this] { LoadBurnerList(nullptr, list_); }), 10021003);
     QCOMPARE(ThrownCode([this] { FillBurnerCombo(list_, nullptr); }), 10021003);
-    QCOMPARE(ThrownCode([this] { KMCheckBurnerReady<Owner>(nullptr, engine_.manager, list_, &box_, QString()); }),
+    QCOMPARE(ThrownCode([this] { KMCheckBurnerReady<Owner>(nullptr, engine_.manager, list_, &box_, QString(), nullptr); }),
              10021003);
-    QCOMPARE(ThrownCode([this] { KMCheckBurnerReady(&owner_, nullptr, list_, &box_, QString()); }), 10021003);
+    QCOMPARE(ThrownCode([this] { KMCheckBurnerReady(&owner_, nullptr, list_, &box_, QString(), nullptr); }), 10021003);
 }
 
 void BurnUtilityTest::listAndBoxFollowTheManager()
@@ -297,7 +311,7 @@ void BurnUtilityTest::readiness()
     Reload(drive);
     owner_.fits = fits;
     answers_ = answers;
-    QTEST(KMCheckBurnerReady(&owner_, engine_.manager, list_, &box_, QString()), "ready");
+    QTEST(CheckReady(&owner_, engine_.manager, list_, &box_, QString()), "ready");
     QTEST(owner_.spaceChecks, "spaceChecks");
     QTEST(captions_, "asked");
     // Each message about the disc opened the tray first.
@@ -306,7 +320,7 @@ void BurnUtilityTest::readiness()
     init();
     owner_.fits = fits;
     answers_ = answers;
-    QTEST(KMCheckBurnerReady(&owner_, engine_.manager, list_, nullptr, engine_.drives[pathDrive]), "ready");
+    QTEST(CheckReady(&owner_, engine_.manager, list_, nullptr, engine_.drives[pathDrive]), "ready");
     QTEST(captions_, "asked");
     QVERIFY(QTest::qWaitFor([] { return KMEjectsRunning() == 0; }, 30000));
 }
@@ -315,11 +329,11 @@ void BurnUtilityTest::noDriveIsReportedWithoutARefresh()
 {
     KMBurnerList empty;
     QComboBox none;
-    QVERIFY(!KMCheckBurnerReady(&owner_, engine_.manager, empty, &none, QString()));
+    QVERIFY(!CheckReady(&owner_, engine_.manager, empty, &none, QString()));
     QCOMPARE(captions_, QStringList{KMBurnStateText(0)});
     captions_.clear();
     Reload(0);
-    QVERIFY(!KMCheckBurnerReady(&owner_, engine_.manager, list_, nullptr, "/no/such/drive"));
+    QVERIFY(!CheckReady(&owner_, engine_.manager, list_, nullptr, "/no/such/drive"));
     QCOMPARE(captions_, QStringList{KMBurnStateText(1)});
     QCOMPARE(owner_.spaceChecks, 0);
 
@@ -328,7 +342,7 @@ void BurnUtilityTest::noDriveIsReportedWithoutARefresh()
     Reload(0);
     box_.setCurrentIndex(-1);
     answers_ = {0};
-    QVERIFY(!KMCheckBurnerReady(&owner_, engine_.manager, list_, &box_, QString()));
+    QVERIFY(!CheckReady(&owner_, engine_.manager, list_, &box_, QString()));
     QCOMPARE(captions_, QStringList{KMBurnStateText(2)}); // the last drive holds no disc
     QVERIFY(QTest::qWaitFor([] { return KMEjectsRunning() == 0; }, 30000));
 }
@@ -338,7 +352,7 @@ void BurnUtilityTest::okChecksAgain()
     // Ok on "no disc" runs the whole check again, refresh included; Cancel ends it.
     Reload(NoDisc2);
     answers_ = {1, 1, 0};
-    QVERIFY(!KMCheckBurnerReady(&owner_, engine_.manager, list_, &box_, QString()));
+    QVERIFY(!CheckReady(&owner_, engine_.manager, list_, &box_, QString()));
     QCOMPARE(captions_, (QStringList{KMBurnStateText(2), KMBurnStateText(2), KMBurnStateText(2)}));
     QVERIFY(answers_.isEmpty());
     QVERIFY(QTest::qWaitFor([] { return KMEjectsRunning() == 0; }, 30000));
@@ -356,7 +370,7 @@ void BurnUtilityTest::vanishedDriveIsDroppedAtItsOwnIndex()
     box_.setCurrentIndex(0);
     box_.setCurrentIndex(-1);
     owner_.fits = false;
-    QVERIFY(!KMCheckBurnerReady(&owner_, engine_.manager, list_, &box_, QString()));
+    QVERIFY(!CheckReady(&owner_, engine_.manager, list_, &box_, QString()));
     QCOMPARE(int(list_.size()), engine_.drives.size());
     QCOMPARE(box_.count(), engine_.drives.size());
     QCOMPARE(box_.findData("/stub"), -1);

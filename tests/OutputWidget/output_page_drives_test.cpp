@@ -110,9 +110,13 @@ void OutputPageDrivesTest::discChecksComeBeforeTheBuild()
         QTest::mouseClick(disc, Qt::LeftButton);
     int started = 0;
     connect(&page, &VKMOutputSettingPageWidget::signal_StartOutputProject, this, [&] { ++started; });
-    QTest::mouseClick(page.findChild<QToolButton*>("btnOutput"), Qt::LeftButton);
-    QCOMPARE(started, 0);
+    auto* output = page.findChild<QToolButton*>("btnOutput");
+    QTest::mouseClick(output, Qt::LeftButton);
     const QStringList expected = messages.split('/');
+    // The drive is asked off the GUI thread; the button is back when the start has ended.
+    QTRY_COMPARE_WITH_TIMEOUT(shown.size(), expected.size(), 120000);
+    QTRY_VERIFY(output->isEnabled());
+    QCOMPARE(started, 0);
     QCOMPARE(shown.size(), expected.size());
     for (int i = 0; i < expected.size(); ++i)
         QVERIFY2(shown[i].contains(expected[i]), qPrintable(shown.join(" / ")));

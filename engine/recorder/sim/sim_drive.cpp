@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cerrno>
 #include <cstring>
+#include <thread>
 
 namespace QuillonSim {
 
@@ -139,6 +140,10 @@ bool CSimDrive::IsMediumAccess(uint8_t op) const
 ScsiReply CSimDrive::Execute(const uint8_t* cdb, uint8_t cdbLength, void* buffer, uint32_t length,
                              int32_t direction)
 {
+    const uint8_t op = cdbLength > 0 ? cdb[0] : 0;
+    const uint32_t delay = answerDelayMs_.load();
+    if (delay > 0 && op != kOpRead10 && op != kOpWrite10 && op != kOpReadCd)
+        std::this_thread::sleep_for(std::chrono::milliseconds(delay));
     std::vector<int> events;
     ScsiReply reply = ExecuteLocked(cdb, cdbLength, buffer, length, direction, &events);
     Deliver(events);

@@ -11,6 +11,7 @@
 #include "sim/sim_types.h"
 #include "transport/scsi_backend.h"
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -222,6 +223,10 @@ private:
 
     mutable std::mutex mutex_;
     std::string folder_;
+    // Real (not virtual) milliseconds each answer other than a data transfer
+    // takes: a drive spinning up, for tests of callers that must not wait on
+    // it. From the file "answer-delay-ms" of the drive folder; 0 without it.
+    std::atomic<uint32_t> answerDelayMs_{0};
     SimPreset preset_;
     SimSwitches switches_;
     SimDurations durations_;

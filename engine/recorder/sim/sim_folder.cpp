@@ -300,6 +300,10 @@ bool CSimDrive::LoadFolder(const std::string& folder, std::string* error)
             return false;
         }
     }
+    std::ifstream delayFile(dir + "/answer-delay-ms");
+    uint32_t delay = 0;
+    if (delayFile >> delay)
+        answerDelayMs_.store(delay);
     std::lock_guard<std::mutex> lock(mutex_);
     folder_ = dir;
     stamp_ = stamp;

@@ -223,13 +223,13 @@ public:
         delete responder;
     }
 
-    // Makes the drives (quillon-tool media kinds) and the recorder script,
-    // then starts the window on them.
-    bool Start(const QStringList& media)
+    // Makes the drives (quillon-tool media kinds; answerDelayMs: see
+    // MakeSimDrives) and the recorder script, then starts the window on them.
+    bool Start(const QStringList& media, int answerDelayMs = 0)
     {
         if (!dir.isValid())
             return false;
-        drives = MakeSimDrives(dir.path(), media);
+        drives = MakeSimDrives(dir.path(), media, answerDelayMs);
         if (drives.size() != media.size())
             return false;
         // Never the machine's own shut-down, whatever a test does.
@@ -356,7 +356,9 @@ public:
         if (!QTest::qWaitFor([start] { return start->isEnabled(); }, 5000))
             return false;
         QTest::mouseClick(start, Qt::LeftButton);
-        return true;
+        // With a disc target the drive is checked off the GUI thread first;
+        // the output then runs from there.
+        return QTest::qWaitFor([start] { return start->isEnabled(); }, 600000);
     }
 
     // The drive's state file says its tray is open.

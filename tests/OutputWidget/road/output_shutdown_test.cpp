@@ -2,6 +2,7 @@
 // real main window: no result box, the configured shut-down command runs
 // (a recorder script stands in for it) and the program's event loop ends.
 #include "OutputRoad.h"
+#include "VKMBurnSettingDlg.h"
 
 using namespace road;
 
@@ -35,12 +36,32 @@ int ChildRun(const QString& recorder, const QString& out)
     }
     return code;
 }
+// The child: opens the tray of a drive that answers slowly and quits at
+// once, while the tray is still opening; 0 when all went well.
+int ChildQuitWhileATrayOpens()
+{
+    auto* program = new Program;
+    if (!program->Start({"dvd-r"}, 100))
+        return 2;
+    auto* quick = program->main->findChild<VKMBurnSettingDlg*>();
+    if (!quick)
+        return 3;
+    quick->show();
+    if (quick->findChild<QComboBox*>("cbxBurner")->count() != 1)
+        return 4;
+    quick->findChild<QPushButton*>("btnEject")->click();
+    if (KMEjectsRunning() == 0)
+        return 5;
+    delete program; // the engine goes only after the tray has opened
+    return KMEjectsRunning() == 0 ? 0 : 6;
+}
 } // namespace
 
 class OutputShutdownTest : public QObject {
     Q_OBJECT
 private slots:
     void successWithTheBoxTickedShutsDownAndQuits();
+    void quitWhileATrayOpens();
 };
 
 void OutputShutdownTest::successWithTheBoxTickedShutsDownAndQuits()
@@ -63,9 +84,21 @@ void OutputShutdownTest::successWithTheBoxTickedShutsDownAndQuits()
     QVERIFY(QFile::exists(out + "/" + folders.first() + "/VIDEO_TS/VIDEO_TS.IFO"));
 }
 
+void OutputShutdownTest::quitWhileATrayOpens()
+{
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedChannels);
+    child.start(QCoreApplication::applicationFilePath(), {"--child-eject"});
+    QVERIFY(child.waitForFinished(300000));
+    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(child.exitCode(), 0);
+}
+
 int main(int argc, char** argv)
 {
     QtSingleApplication app(argc, argv, true);
+    if (argc == 2 && QByteArray(argv[1]) == "--child-eject")
+        return ChildQuitWhileATrayOpens();
     if (argc == 4 && QByteArray(argv[1]) == "--child")
         return ChildRun(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
     OutputShutdownTest test;
