@@ -49,7 +49,7 @@ public:
                 picture = reuse ? last_ : MediaCore::CopyPicture(in);
                 if (reuse && av_frame_copy(picture.get(), in.get()) < 0)
                     KALVO_THROW(KALVO_ERR_FAILED, "Err: Cannot copy this frame", kSource);
-                av_frame_copy_props(picture.get(), in.get());
+                MediaCore::ReplaceProps(picture.get(), in.get());
             } else {
                 picture = reuse ? last_ : MediaCore::NewPicture(w, h);
                 sws_ = sws_getCachedContext(sws_, in->width, in->height, static_cast<AVPixelFormat>(in->format), w,
