@@ -14,6 +14,7 @@ extern "C" {
 }
 
 #include <cmath>
+#include <cstring>
 
 namespace Vindel {
 
@@ -166,23 +167,27 @@ private:
             in[p] = picture->data[p] + (whole.top() >> sy) * picture->linesize[p] + (whole.left() >> sx);
             inStride[p] = picture->linesize[p];
         }
+        // The scaler may write a little past each line's end: it draws into
+        // a padded picture of its own, kept between pictures, and the lines
+        // are then copied into the back buffer.
+        if (!cutOut_ || cutOut_.use_count() != 1 || cutOut_->width != target.width() ||
+            cutOut_->height != target.height())
+            cutOut_ = MediaCore::NewPicture(target.width(), target.height());
+        sws_scale(context, in, inStride, 0, whole.height(), cutOut_->data, cutOut_->linesize);
         {
-            // Straight into the back buffer when the target lies inside it.
             std::lock_guard<std::mutex> lock(surface_->DrawLock());
             if (surface_->Back().isNull())
                 surface_->Begin(viewport_);
             QImage& back = surface_->Back();
             if (back.format() == QImage::Format_ARGB32_Premultiplied && back.rect().contains(target)) {
-                uint8_t* out[4] = {back.bits() + target.top() * back.bytesPerLine() + target.left() * 4};
-                int outStride[4] = {int(back.bytesPerLine())};
-                sws_scale(context, in, inStride, 0, whole.height(), out, outStride);
+                for (int y = 0; y < target.height(); ++y)
+                    memcpy(back.scanLine(target.top() + y) + target.left() * 4,
+                           cutOut_->data[0] + y * cutOut_->linesize[0], size_t(target.width()) * 4);
                 return true;
             }
         }
-        MediaCore::Picture out = MediaCore::NewPicture(target.width(), target.height());
-        sws_scale(context, in, inStride, 0, whole.height(), out->data, out->linesize);
-        *keep = out;
-        *image = QImage(out->data[0], target.width(), target.height(), out->linesize[0], QImage::Format_RGB32);
+        *keep = cutOut_;
+        *image = QImage(cutOut_->data[0], target.width(), target.height(), cutOut_->linesize[0], QImage::Format_RGB32);
         *from = QRectF(image->rect());
         return false;
     }
@@ -221,6 +226,7 @@ private:
     MediaCore::Scaler scaler_;
     SwsContext* cut_ = nullptr;
     int cutKey_[7] = {};
+    MediaCore::Picture cutOut_;
 };
 
 } // namespace
