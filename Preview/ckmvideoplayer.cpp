@@ -70,8 +70,9 @@ CKMVideoPlayer::~CKMVideoPlayer()
     for (IVideoDriver* driver : {primaryDriver_, secondDriver_, stillDriver_})
         if (driver)
             driver->Release();
-    if (converter_)
-        converter_->Release();
+    for (IImageConverter* converter : {converter_, cutter_})
+        if (converter)
+            converter->Release();
     delete outputLock_;
     delete blankPicture_;
     delete keptPicture_;
@@ -509,13 +510,27 @@ void CKMVideoPlayer::ProcessFrame(IAVFrame* frame)
     }
     if (!primaryDriver_ || !converter_)
         return;
+    UpdateVideoEffect();
+    // Both previews: the original straight from the player's frame, the
+    // output from an edited copy of the crop alone.
+    IAVFrame* cut = nullptr;
+    if (!showResult_ && !overlayImage_ && secondDriver_ && secondWindow_ && CutForOutput(frame, &cut)) {
+        UpdateImgWatermark();
+        UpdateTextWatermark();
+        DrawPrimary(frame, false);
+        RunEdits(&cut);
+        DrawSecond(cut, false);
+        primaryDriver_->EndFrame();
+        secondDriver_->EndFrame();
+        return;
+    }
+    editOrigin_[0] = editOrigin_[1] = 0;
     // The player's frame is never edited: the converter's copy is.
     IAVFrame* picture = converter_->Convert(frame);
     if (!picture)
         return;
     if (overlayImage_)
         ComposeOverlay(picture);
-    UpdateVideoEffect();
     UpdateImgWatermark();
     UpdateTextWatermark();
     if (showResult_) {
@@ -540,6 +555,44 @@ void CKMVideoPlayer::RunEdits(IAVFrame** frame)
         imgWatermark_->Apply(frame);
     if (textWatermark_)
         textWatermark_->Apply(frame);
+}
+
+bool CKMVideoPlayer::CutForOutput(IAVFrame* frame, IAVFrame** cut)
+{
+    IKMVideoEditInfo* info = EditInfo();
+    if (!info || !item_ || frame->GetPixelFormat() != kLumoNativeFormat)
+        return false;
+    uint32_t fw = 0, fh = 0;
+    frame->GetSize(&fw, &fh);
+    if (fw != item_->GetWidth() || fh != item_->GetHeight())
+        return false;
+    const KMCropRect crop = info->GetCropRect();
+    const int x1 = static_cast<int>(crop.x1), y1 = static_cast<int>(crop.y1);
+    const int x2 = static_cast<int>(crop.x2), y2 = static_cast<int>(crop.y2);
+    if (float(x1) != crop.x1 || float(y1) != crop.y1 || float(x2) != crop.x2 || float(y2) != crop.y2 || x1 < 0 ||
+        y1 < 0 || x2 <= x1 || y2 <= y1 || x2 > int(fw) || y2 > int(fh))
+        return false;
+    // Grown to multiples of 4, which lie on every planar format's chroma grid
+    // and keep the fields in their order.
+    const int left = x1 & ~3, top = y1 & ~3;
+    const int right = std::min(int(fw), (x2 + 3) & ~3), bottom = std::min(int(fh), (y2 + 3) & ~3);
+    const int area[4] = {left, top, right - left, bottom - top};
+    if (!cutter_ || !std::equal(area, area + 4, cutArea_)) {
+        if (cutter_)
+            cutter_->Release();
+        cutter_ = CreateImageCutter(area[0], area[1], area[2], area[3]);
+        std::copy(area, area + 4, cutArea_);
+    }
+    if (!cutter_)
+        return false;
+    KalvoBased::PendingErrorKeeper keep;
+    *cut = cutter_->Convert(frame);
+    if (!*cut)
+        return false;
+    // The flips turn the copy within itself.
+    editOrigin_[0] = info->IsMirror() ? int(fw) - right : left;
+    editOrigin_[1] = info->IsVertical() ? int(fh) - bottom : top;
+    return true;
 }
 
 bool CKMVideoPlayer::FlippedCrop(float out[4]) const
@@ -590,6 +643,8 @@ void CKMVideoPlayer::DrawSecond(IAVFrame* frame, bool present)
     emit signal_UpdateResultRect();
     float src[4];
     const bool cropped = FlippedCrop(src);
+    for (int i = 0; i < 4; ++i)
+        src[i] -= static_cast<float>(editOrigin_[i % 2]);
     const float viewport[4] = {secondViewport_.left, secondViewport_.top, secondViewport_.right,
                                secondViewport_.bottom};
     const float dst[4] = {Trunc(secondFrame_.left), Trunc(secondFrame_.top), Trunc(secondFrame_.right),
@@ -732,8 +787,8 @@ void CKMVideoPlayer::UpdateTextWatermark()
     textWatermark_->SetFontName(info->GetTextFontFamily());
     textWatermark_->SetText(info->GetWatermarkText());
     textWatermark_->SetFontSize(info->GetTextFontSize());
-    textWatermark_->SetX(info->GetTextX() + static_cast<int>(crop[0]));
-    textWatermark_->SetY(info->GetTextY() + static_cast<int>(crop[1]));
+    textWatermark_->SetX(info->GetTextX() + static_cast<int>(crop[0]) - editOrigin_[0]);
+    textWatermark_->SetY(info->GetTextY() + static_cast<int>(crop[1]) - editOrigin_[1]);
 }
 
 void CKMVideoPlayer::UpdateImgWatermark()
@@ -749,8 +804,8 @@ void CKMVideoPlayer::UpdateImgWatermark()
     FlippedCrop(crop);
     imgWatermark_->SetEnabled(info->IsPicWatermarkOn());
     imgWatermark_->SetPath(info->GetPicWatermarkPath());
-    imgWatermark_->SetX(info->GetPicWatermarkX() + static_cast<int>(crop[0]));
-    imgWatermark_->SetY(info->GetPicWatermarkY() + static_cast<int>(crop[1]));
+    imgWatermark_->SetX(info->GetPicWatermarkX() + static_cast<int>(crop[0]) - editOrigin_[0]);
+    imgWatermark_->SetY(info->GetPicWatermarkY() + static_cast<int>(crop[1]) - editOrigin_[1]);
     imgWatermark_->SetBox(0, 0, info->GetPicWatermarkWidth(), info->GetPicWatermarkHeight());
 }
 

@@ -133,6 +133,7 @@ private:
     void DrawCropOverlay();
     void ComposeOverlay(IAVFrame* frame);
     void RunEdits(IAVFrame** frame);
+    bool CutForOutput(IAVFrame* frame, IAVFrame** cut);
     void DrawStill(const QImage* picture, bool centred);
     bool FlippedCrop(float out[4]) const;
     void UpdateVideoEffect();
@@ -156,6 +157,12 @@ private:
     // One converter for the decoding thread's pictures, kept between them.
     IImageConverter* converter_ = nullptr;
     int32_t converterFormat_ = kLumoArgb32;
+    // The output preview needs only the crop: the edits run on a copy of it
+    // grown to whole chroma samples, made by this cutter.
+    IImageConverter* cutter_ = nullptr;
+    int cutArea_[4] = {0, 0, 0, 0};
+    // Where the edited copy's (0, 0) lies in the whole flipped picture.
+    int editOrigin_[2] = {0, 0};
     KMVideoEffectContext* videoEffect_ = nullptr;
     CKMTextWatermarkProc* textWatermark_ = nullptr;
     CKMImgWatermarkProc* imgWatermark_ = nullptr;

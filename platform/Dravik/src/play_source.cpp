@@ -92,7 +92,7 @@ MediaCore::Picture CAVPlaySource::OwnCopy(const MediaCore::Picture& shown)
     for (MediaCore::Picture& spare : copies_)
         if (spare.use_count() == 1 && spare->format == shown->format && spare->width == shown->width &&
             spare->height == shown->height && av_frame_is_writable(spare.get()) &&
-            av_frame_copy(spare.get(), shown.get()) >= 0 && av_frame_copy_props(spare.get(), shown.get()) >= 0)
+            av_frame_copy(spare.get(), shown.get()) >= 0 && MediaCore::ReplaceProps(spare.get(), shown.get()) >= 0)
             return spare;
     AVFrame* copy = av_frame_clone(shown.get());
     if (!copy || av_frame_make_writable(copy) < 0) {

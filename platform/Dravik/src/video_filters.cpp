@@ -22,15 +22,32 @@ const char* const kSource = "Dravik\\Filter";
 const char* const kTextSource = "SimpleHTMLTextImporter://";
 
 // Puts `result` (same size; the frame's format, or BGRA from an effect that
-// needs RGB) into the frame's own pixels, converting back with the frame's
-// own matrix and range.
-void WriteBack(const MediaCore::Picture& view, const MediaCore::Picture& result, MediaCore::Scaler& scaler)
+// needs RGB) into the frame, converting back with the frame's own matrix and
+// range. A result in the frame's own format is handed over to a frame that
+// owns its buffers instead of being copied into them.
+void WriteBack(IAVFrame* frame, const MediaCore::Picture& view, const MediaCore::Picture& result,
+               MediaCore::Scaler& scaler)
 {
     if (result->width != view->width || result->height != view->height)
         KALVO_THROW(KALVO_ERR_FAILED, "Err: A live filter may not change the picture size", kSource);
     if (result->data[0] == view->data[0])
         return;
     if (result->format == view->format) {
+        auto* own = const_cast<AVFrame*>(frame->GetAVFrame());
+        if (own && own->buf[0] && own->data[0] == view->data[0]) {
+            // The frame keeps its own time and colour tags.
+            AVFrame kept = *own;
+            av_frame_unref(own);
+            if (av_frame_ref(own, result.get()) < 0)
+                KALVO_THROW(KALVO_ERR_NO_MEMORY, "Err: Out of memory", kSource);
+            own->pts = kept.pts;
+            own->color_range = kept.color_range;
+            own->colorspace = kept.colorspace;
+            own->color_primaries = kept.color_primaries;
+            own->color_trc = kept.color_trc;
+            own->chroma_location = kept.chroma_location;
+            return;
+        }
         if (av_frame_copy(view.get(), result.get()) < 0)
             KALVO_THROW(KALVO_ERR_FAILED, "Err: Cannot write the filtered picture back", kSource);
         return;
@@ -97,7 +114,7 @@ private:
         // effects cost no colour conversion at all.
         MediaCore::Picture view = MediaCore::PictureOf(frame);
         if (!effect_->ApplyInPlace(view.get()))
-            WriteBack(view, effect_->Apply(view), back_);
+            WriteBack(frame, view, effect_->Apply(view), back_);
     }
 
     std::string name_;
@@ -249,7 +266,7 @@ private:
         }
         MediaCore::Picture bgra = toBgra_.ToBgra(view);
         painter_->DrawOverlays(bgra, us);
-        WriteBack(view, bgra, back_);
+        WriteBack(frame, view, bgra, back_);
     }
 
     std::map<int32_t, std::unique_ptr<Layer>> layers_;

@@ -109,6 +109,10 @@ protected:
 LUMO_API IImageConverter* CreateImageConverter(int32_t format);
 // Converts to format 30 at width x height; quality 1 is bilinear.
 LUMO_API IImageConverter* CreateImageConverterEx(int32_t format, int32_t width, int32_t height, int32_t quality);
+// A writable copy of the area (left, top, width, height) of each frame, in
+// the frame's own format; Convert fails when the area leaves the frame or
+// its corner is off a YUV frame's chroma grid.
+LUMO_API IImageConverter* CreateImageCutter(int32_t left, int32_t top, int32_t width, int32_t height);
 LUMO_API IImageDeinterlace* CreateImageDeinterlace();
 LUMO_API IRawVideoFrameFiller* CreateRawVideoFrameFiller();
 LUMO_API IRawAudioFrameFiller* CreateRawAudioFrameFiller();

@@ -32,6 +32,9 @@ public:
     {
         try {
             MediaCore::Picture in = MediaCore::PictureOf(frame);
+            MediaCore::Picture whole = in;
+            if (cut_)
+                in = Cut(in);
             int w = width_ > 0 ? width_ : in->width;
             int h = height_ > 0 ? height_ : in->height;
             int format = native_ ? in->format : AV_PIX_FMT_BGRA;
@@ -49,7 +52,8 @@ public:
                 picture = reuse ? last_ : MediaCore::CopyPicture(in);
                 if (reuse && av_frame_copy(picture.get(), in.get()) < 0)
                     KALVO_THROW(KALVO_ERR_FAILED, "Err: Cannot copy this frame", kSource);
-                av_frame_copy_props(picture.get(), in.get());
+                MediaCore::ReplaceProps(picture.get(), in.get());
+                MediaCore::KeepColourMatrix(picture.get(), whole.get());
             } else {
                 picture = reuse ? last_ : MediaCore::NewPicture(w, h);
                 sws_ = sws_getCachedContext(sws_, in->width, in->height, static_cast<AVPixelFormat>(in->format), w,
@@ -71,12 +75,33 @@ public:
         return nullptr;
     }
     void Release() override { delete this; }
+    // Copies only this area (native copies).
+    void SetCut(int left, int top, int width, int height)
+    {
+        cut_ = true;
+        area_[0] = left, area_[1] = top, area_[2] = width, area_[3] = height;
+    }
 
 private:
+    // A view of the area (whose corner must lie on a YUV picture's chroma
+    // grid).
+    MediaCore::Picture Cut(const MediaCore::Picture& in) const
+    {
+        const int left = area_[0], top = area_[1], w = area_[2], h = area_[3];
+        if (left < 0 || top < 0 || w <= 0 || h <= 0 || left + w > in->width || top + h > in->height)
+            KALVO_THROW(KALVO_ERR_INVALID_ARG, "Err: The area leaves the picture", kSource);
+        MediaCore::Picture view = MediaCore::CropPicture(in, left, top, in->width - left - w, in->height - top - h);
+        if (view->format != in->format)
+            KALVO_THROW(KALVO_ERR_INVALID_ARG, "Err: The area is not on the picture's chroma grid", kSource);
+        return view;
+    }
+
     int width_;
     int height_;
     int flags_;
     bool native_;
+    bool cut_ = false;
+    int area_[4] = {};
     SwsContext* sws_ = nullptr;
     MediaCore::CAVFrame* out_ = nullptr;
     MediaCore::Picture last_;
@@ -182,6 +207,13 @@ LUMO_API IImageConverter* CreateImageConverterEx(int32_t format, int32_t width, 
     }
     KALVO_CATCH_ALL(kSource)
     return nullptr;
+}
+
+LUMO_API IImageConverter* CreateImageCutter(int32_t left, int32_t top, int32_t width, int32_t height)
+{
+    auto* cutter = new CImageConverter(0, 0, SWS_BILINEAR, true);
+    cutter->SetCut(left, top, width, height);
+    return cutter;
 }
 
 LUMO_API IImageDeinterlace* CreateImageDeinterlace()

@@ -116,6 +116,13 @@ Picture CopyPicture(const Picture& picture)
     return copy;
 }
 
+int ReplaceProps(AVFrame* target, const AVFrame* source)
+{
+    while (target->nb_side_data > 0)
+        av_frame_remove_side_data(target, target->side_data[0]->type);
+    return av_frame_copy_props(target, source);
+}
+
 bool IsPlanarYuv(const AVFrame* picture)
 {
     const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(picture->format));

@@ -23,6 +23,9 @@ Picture NewPicture(int width, int height);
 Picture WrapFrame(AVFrame* frame);
 // A writable copy in the same format.
 Picture CopyPicture(const Picture& picture);
+// av_frame_copy_props for a frame used over again: the side data it held
+// goes first, so reuse does not pile it up.
+int ReplaceProps(AVFrame* target, const AVFrame* source);
 // True for 8-bit planar YUV (the pictures edits work on without a
 // conversion).
 bool IsPlanarYuv(const AVFrame* picture);

@@ -99,15 +99,34 @@ void Surface::Begin(const QRectF& viewport)
     int w = std::max(area.right() + 1, 1);
     int h = std::max(area.bottom() + 1, 1);
     if (back_.isNull() || back_.width() < w || back_.height() < h) {
-        QImage grown(std::max(w, back_.width()), std::max(h, back_.height()), QImage::Format_ARGB32);
+        if (painter_.isActive())
+            painter_.end();
+        // Premultiplied: the shades over the picture and the widget's paint
+        // take Qt's fast paths; every pixel is opaque, so the bytes are the
+        // same as plain ARGB.
+        QImage grown(std::max(w, back_.width()), std::max(h, back_.height()), QImage::Format_ARGB32_Premultiplied);
         grown.fill(Qt::black);
         back_ = grown;
     }
-    QPainter(&back_).fillRect(area, Qt::black);
+    if (area == back_.rect() && !painter_.isActive())
+        back_.fill(Qt::black);
+    else
+        Painter().fillRect(area, Qt::black);
+}
+
+QPainter& Surface::Painter()
+{
+    if (!painter_.isActive()) {
+        painter_.begin(&back_);
+        painter_.setRenderHint(QPainter::SmoothPixmapTransform);
+    }
+    return painter_;
 }
 
 void Surface::Present()
 {
+    if (painter_.isActive())
+        painter_.end();
     {
         std::lock_guard<std::mutex> lock(shown_);
         // The buffers trade places: no copy; the next Begin paints anew.
@@ -121,7 +140,7 @@ QImage Surface::Shown(uint32_t* paintCount)
     std::lock_guard<std::mutex> lock(shown_);
     if (paintCount)
         *paintCount = paints_.load();
-    return front_.copy();
+    return front_.convertToFormat(QImage::Format_ARGB32);
 }
 
 void Surface::PaintOnto(QPainter& painter, const QRect& area)

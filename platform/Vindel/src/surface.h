@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QImage>
+#include <QPainter>
 #include <QRectF>
 
 #include <atomic>
@@ -24,12 +25,15 @@ public:
     void Begin(const QRectF& viewport);
     std::mutex& DrawLock() { return draw_; }
     QImage& Back() { return back_; }
+    // One painter on the back buffer for a whole picture's drawing (made
+    // on first use, ended before the buffer changes), under the draw lock.
+    QPainter& Painter();
     // Makes the back buffer the shown picture and asks the widget to paint.
     void Present();
     // A copy of the shown picture and the number of paints so far.
     QImage Shown(uint32_t* paintCount);
     // Called by the surface widget on the GUI thread.
-    void PaintOnto(class QPainter& painter, const QRect& area);
+    void PaintOnto(QPainter& painter, const QRect& area);
 
 private:
     void RequestPaint();
@@ -37,6 +41,7 @@ private:
     uintptr_t window_;
     std::mutex draw_;
     QImage back_;
+    QPainter painter_;   // after back_: ends before it goes
     std::mutex shown_;
     QImage front_;
     std::atomic<bool> paintPending_{false};

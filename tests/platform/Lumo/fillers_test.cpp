@@ -9,6 +9,7 @@
 #include <QImage>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 
 namespace {
@@ -118,5 +119,58 @@ TEST(LumoFillers, ConvertersKeepHdColoursAndCopyInTheFramesOwnFormat)
     ASSERT_NE(luma, raw->data[0]);
     luma[0] = 0;
     EXPECT_EQ(raw->data[0][0], 135);
+    frame->Release();
+}
+
+// A copy used over again keeps only its source's side data, however many
+// pictures pass; a cutter copies its area alone, in the frame's own format
+// and colours, and refuses an area off the chroma grid or outside the frame.
+TEST(LumoFillers, CopiesReuseCleanlyAndCuttersCopyTheirAreaOnly)
+{
+    AVFrame* raw = av_frame_alloc();
+    raw->format = AV_PIX_FMT_YUV420P;
+    raw->width = 1280;
+    raw->height = 720;
+    ASSERT_GE(av_frame_get_buffer(raw, 0), 0);
+    for (int p = 0; p < 3; ++p)
+        for (int y = 0; y < (p ? 360 : 720); ++y)
+            for (int x = 0; x < (p ? 640 : 1280); ++x)
+                raw->data[p][y * raw->linesize[p] + x] = uint8_t(p ? 100 + p : (x + y) & 0xFF);
+    ASSERT_TRUE(av_frame_new_side_data(raw, AV_FRAME_DATA_SEI_UNREGISTERED, 32));
+    IAVFrame* frame = new MediaCore::CAVFrame(MediaCore::WrapFrame(raw), 40);
+
+    Ptr<IImageConverter> native(CreateImageConverter(kLumoNativeFormat));
+    for (int i = 0; i < 20; ++i) {
+        IAVFrame* copy = native->Convert(frame);
+        ASSERT_TRUE(copy);
+        EXPECT_EQ(copy->GetAVFrame()->nb_side_data, 1) << "picture " << i;
+    }
+
+    Ptr<IImageConverter> cutter(CreateImageCutter(100, 36, 600, 400));
+    for (int i = 0; i < 3; ++i) {
+        IAVFrame* cut = cutter->Convert(frame);
+        ASSERT_TRUE(cut);
+        uint32_t w = 0, h = 0;
+        cut->GetSize(&w, &h);
+        EXPECT_EQ(w, 600u);
+        EXPECT_EQ(h, 400u);
+        const AVFrame* out = cut->GetAVFrame();
+        EXPECT_EQ(out->format, AV_PIX_FMT_YUV420P);
+        EXPECT_EQ(out->nb_side_data, 1);
+        // Cut below 577 lines, the picture stays BT.709 as its source.
+        EXPECT_EQ(out->colorspace, AVCOL_SPC_BT709);
+        EXPECT_EQ(cut->GetTimestamp(), 40u);
+        EXPECT_EQ(out->data[0][10 * out->linesize[0] + 20], uint8_t((120 + 46) & 0xFF));
+        EXPECT_EQ(out->data[1][5 * out->linesize[1] + 7], 101);
+        EXPECT_NE(out->data[0], raw->data[0] + 36 * raw->linesize[0] + 100);
+    }
+
+    for (const auto& area : {std::array<int, 4>{101, 36, 600, 400}, std::array<int, 4>{100, 37, 600, 400},
+                             std::array<int, 4>{800, 0, 600, 400}, std::array<int, 4>{0, 0, 0, 400}}) {
+        Ptr<IImageConverter> off(CreateImageCutter(area[0], area[1], area[2], area[3]));
+        EXPECT_FALSE(off->Convert(frame)) << area[0] << "," << area[1] << " " << area[2] << "x" << area[3];
+        EXPECT_NE(GetKalvoException()->GetCode(), 0);
+        GetKalvoException()->Clear();
+    }
     frame->Release();
 }
