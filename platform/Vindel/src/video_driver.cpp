@@ -209,7 +209,11 @@ private:
         av_opt_set_int(cut_, "dstw", out.width(), 0);
         av_opt_set_int(cut_, "dsth", out.height(), 0);
         av_opt_set_int(cut_, "dst_format", AV_PIX_FMT_BGRA, 0);
-        av_opt_set_int(cut_, "sws_flags", SWS_BICUBIC, 0);
+        // A preview smaller than its picture takes the mean of the pixels each
+        // of its pixels covers: no aliasing when shrinking, and far cheaper
+        // than bicubic taps over a 1080p picture.
+        const bool shrink = out.width() < in.width() && out.height() < in.height();
+        av_opt_set_int(cut_, "sws_flags", shrink ? SWS_AREA : SWS_BICUBIC, 0);
         av_opt_set_int(cut_, "src_h_chr_pos", hPos, 0);
         av_opt_set_int(cut_, "src_v_chr_pos", vPos, 0);
         if (sws_init_context(cut_, nullptr, nullptr) < 0) {
