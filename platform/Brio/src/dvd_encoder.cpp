@@ -21,6 +21,8 @@ extern "C" {
 #include <cmath>
 #include <chrono>
 #include <condition_variable>
+#include <deque>
+#include <exception>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -40,6 +42,9 @@ const char* const kSource = "Brio\\Encoder";
 const int64_t kDvdMuxRate = 10080000;
 // Segments shorter than this are not worth an encoder of their own.
 const int64_t kMinSegmentFrames = 150;
+// Sound encoded beside parallel runs, kept until the mux: about five minutes
+// of AC-3 at 448 kb/s.
+const size_t kSoundAheadBytes = 16u << 20;
 
 void Check(int error, const std::string& what)
 {
@@ -101,6 +106,21 @@ public:
         Check(av_interleaved_write_frame(out_, packet), "Cannot write " + path_);
     }
 
+    // Encodes the sound while the pictures are made elsewhere, keeping at
+    // most `budget` bytes of it for the mux; the rest is encoded as it is
+    // written.
+    void EncodeSoundAhead(const std::atomic<bool>& stop, size_t budget)
+    {
+        const int64_t frameSize = AudioFrameSize();
+        ahead_ = true;
+        struct Off {
+            bool& ahead;
+            ~Off() { ahead = false; }
+        } off{ahead_};
+        while (!stop.load() && audioPos_ < totalSamples_ && keptBytes_ < budget)
+            EncodeSoundFrame(frameSize);
+    }
+
     void Finish()
     {
         SoundUpTo(totalSamples_);
@@ -155,27 +175,35 @@ private:
 
     void SoundUpTo(int64_t end)
     {
-        const int64_t frameSize = AudioFrameSize();
-        while (audioPos_ < end) {
-            int count = static_cast<int>(std::min(frameSize, totalSamples_ - audioPos_));
-            if (count <= 0)
-                return;
-            std::fill(samples_.begin(), samples_.end(), int16_t(0));
-            sound_.AudioAt(audioPos_, count, samples_.data());
-            MediaCore::FramePtr frame(av_frame_alloc());
-            frame->format = audio_->sample_fmt;
-            frame->nb_samples = static_cast<int>(frameSize);
-            frame->sample_rate = MediaCore::kSampleRate;
-            av_channel_layout_copy(&frame->ch_layout, &audio_->ch_layout);
-            Check(av_frame_get_buffer(frame.get(), 0), "Out of memory");
-            av_samples_set_silence(frame->extended_data, 0, frame->nb_samples, audio_->ch_layout.nb_channels,
-                                   audio_->sample_fmt);
-            const uint8_t* in[1] = {reinterpret_cast<const uint8_t*>(samples_.data())};
-            Check(swr_convert(swr_, frame->extended_data, frame->nb_samples, in, count), "Cannot convert the sound");
-            frame->pts = audioPos_;
-            SendAudio(frame.get());
-            audioPos_ += frameSize;
+        // Sound encoded ahead is written where it would have been encoded.
+        while (!kept_.empty() && kept_.front().fedAt < end) {
+            Check(av_interleaved_write_frame(out_, kept_.front().packet.get()), "Cannot write " + path_);
+            kept_.pop_front();
         }
+        const int64_t frameSize = AudioFrameSize();
+        while (kept_.empty() && audioPos_ < end && audioPos_ < totalSamples_)
+            EncodeSoundFrame(frameSize);
+    }
+
+    void EncodeSoundFrame(int64_t frameSize)
+    {
+        int count = static_cast<int>(std::min(frameSize, totalSamples_ - audioPos_));
+        std::fill(samples_.begin(), samples_.end(), int16_t(0));
+        sound_.AudioAt(audioPos_, count, samples_.data());
+        MediaCore::FramePtr frame(av_frame_alloc());
+        frame->format = audio_->sample_fmt;
+        frame->nb_samples = static_cast<int>(frameSize);
+        frame->sample_rate = MediaCore::kSampleRate;
+        av_channel_layout_copy(&frame->ch_layout, &audio_->ch_layout);
+        Check(av_frame_get_buffer(frame.get(), 0), "Out of memory");
+        av_samples_set_silence(frame->extended_data, 0, frame->nb_samples, audio_->ch_layout.nb_channels,
+                               audio_->sample_fmt);
+        const uint8_t* in[1] = {reinterpret_cast<const uint8_t*>(samples_.data())};
+        Check(swr_convert(swr_, frame->extended_data, frame->nb_samples, in, count), "Cannot convert the sound");
+        frame->pts = audioPos_;
+        fedAt_ = audioPos_;
+        SendAudio(frame.get());
+        audioPos_ += frameSize;
     }
 
     void SendAudio(AVFrame* frame)
@@ -189,9 +217,25 @@ private:
             Check(error, "Encoding the sound failed");
             av_packet_rescale_ts(packet.get(), audio_->time_base, audioStream_->time_base);
             packet->stream_index = audioStream_->index;
+            if (ahead_) {
+                keptBytes_ += static_cast<size_t>(packet->size);
+                kept_.push_back(Kept{fedAt_, MediaCore::PacketPtr(av_packet_alloc())});
+                av_packet_move_ref(kept_.back().packet.get(), packet.get());
+                continue;
+            }
             Check(av_interleaved_write_frame(out_, packet.get()), "Cannot write " + path_);
         }
     }
+
+    // A sound packet encoded ahead, with the sample its feed started at.
+    struct Kept {
+        int64_t fedAt;
+        MediaCore::PacketPtr packet;
+    };
+    std::deque<Kept> kept_;
+    size_t keptBytes_ = 0;
+    bool ahead_ = false;
+    int64_t fedAt_ = 0;
 
     std::string path_;
     EncodeSettings settings_;
@@ -609,6 +653,27 @@ void EncodeInRuns(const RendererFactory& open, Muxer& muxer, const EncodeSetting
                   const std::atomic<bool>& cancel, const std::function<void(int64_t)>& progress)
 {
     RunPool pool(open, settings, perRun, frames, destination, cancel);
+    // The sound is encoded beside the runs rather than after them; a long
+    // title keeps only its first minutes of it in memory.
+    std::atomic<bool> soundStop{false};
+    std::exception_ptr soundError;
+    std::thread sound([&] {
+        try {
+            muxer.EncodeSoundAhead(soundStop, kSoundAheadBytes);
+        } catch (...) {
+            soundError = std::current_exception();
+        }
+    });
+    struct JoinSound {
+        std::atomic<bool>& stop;
+        std::thread& thread;
+        ~JoinSound()
+        {
+            stop = true;
+            if (thread.joinable())
+                thread.join();
+        }
+    } joinSound{soundStop, sound};
     // Cores held beyond the encode's own; each run returns its cores as it
     // ends, but the run ending last keeps the encode's own.
     std::atomic<int> granted{0};
@@ -660,6 +725,10 @@ void EncodeInRuns(const RendererFactory& open, Muxer& muxer, const EncodeSetting
         }
     }
     pool.JoinAll();
+    soundStop = true;
+    sound.join();
+    if (soundError)
+        std::rethrow_exception(soundError);
     pool.MuxAll(muxer);
 }
 
