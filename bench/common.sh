@@ -24,3 +24,27 @@ XML
 rate() { awk -v b="$1" -v s="$2" 'BEGIN { printf "%.1f", b / s / 1048576 }'; } # bytes seconds; prints MiB/s
 min() { awk -v a="$1" -v b="$2" 'BEGIN { print (a < b) ? a : b }'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+
+# The encode benches' start: BUILD_DIR, WORK_DIR and SECONDS from the
+# script's arguments (WORK_DIR defaults to a new folder named after NAME,
+# SECONDS to DEFAULT), checked; sets build, work, seconds, seix and profile
+# and enters the working folder.
+# shellcheck disable=SC2034 # the variables are the sourcing script's
+encode_bench_start() { # name default-seconds build-dir work-dir seconds
+  build=$(realpath "${3:-build}")
+  work=${4:-$(mktemp -d "${TMPDIR:-/tmp}/encode-$1-XXXXXX")}
+  seconds=${5:-$2}
+  [[ "$seconds" =~ ^[1-9][0-9]*$ ]] || { echo "SECONDS must be a whole number of seconds, not '$seconds'" >&2; exit 2; }
+  seix="$build/bin/seix"
+  profile="$build/bin/Profile/PAL.xml"
+  [ -x "$seix" ] || { echo "no $seix: build first" >&2; exit 1; }
+  mkdir -p "$work"
+  work=$(realpath "$work")
+  cd "$work" || exit 1
+  export QT_QPA_PLATFORM=offscreen
+}
+
+# ffmpeg's side of the encode benches: the settings of the program's PAL profile.
+# shellcheck disable=SC2034 # used by the scripts that source this file
+ffmpeg_settings=(-target pal-dvd -aspect 4:3 -b:v 4808k -maxrate 9000k -bufsize 1835008 -g 15 -bf 2 -flags +cgop
+                 -sc_threshold 1000000000 -c:a ac3 -b:a 192k -ar 48000 -ac 2)

@@ -21,18 +21,8 @@ set -euo pipefail
 # shellcheck source-path=SCRIPTDIR source=../common.sh
 source "$(dirname "${BASH_SOURCE[0]}")/../common.sh"
 export LC_ALL=C
-build=$(realpath "${1:-build}")
-work=${2:-$(mktemp -d "${TMPDIR:-/tmp}/encode-cores-XXXXXX")}
-seconds=${3:-60}
+encode_bench_start cores 60 "$@"
 repeat=${4:-2}
-[[ "$seconds" =~ ^[1-9][0-9]*$ ]] || { echo "SECONDS must be a whole number of seconds, not '$seconds'" >&2; exit 2; }
-seix="$build/bin/seix"
-profile="$build/bin/Profile/PAL.xml"
-[ -x "$seix" ] || { echo "no $seix: build first" >&2; exit 1; }
-mkdir -p "$work"
-work=$(realpath "$work")
-cd "$work"
-export QT_QPA_PLATFORM=offscreen
 
 clip="plain-${seconds}s.mp4"
 [ -f "$clip" ] || ffmpeg -nostdin -loglevel error -f lavfi -i "testsrc2=size=720x576:rate=25:duration=$seconds" \
@@ -40,9 +30,6 @@ clip="plain-${seconds}s.mp4"
   -c:v libx264 -preset veryfast -crf 18 -c:a aac -b:a 192k "$clip"
 "$seix" make plain.seix --pal "$work/$clip" >/dev/null 2>&1
 grep -q 'pad="0 0 0 0"' plain.seix || { echo "the clip is not plain on a 4:3 title" >&2; exit 1; }
-
-ffmpeg_settings=(-target pal-dvd -aspect 4:3 -b:v 4808k -maxrate 9000k -bufsize 1835008 -g 15 -bf 2 -flags +cgop
-                 -sc_threshold 1000000000 -c:a ac3 -b:a 192k -ar 48000 -ac 2)
 
 # Runs a command (or function); prints "wall cpu" in seconds (cpu = user +
 # system of everything it ran).

@@ -17,20 +17,8 @@ set -euo pipefail
 # shellcheck source-path=SCRIPTDIR source=../common.sh
 source "$(dirname "${BASH_SOURCE[0]}")/../common.sh"
 export LC_ALL=C
-build=$(realpath "${1:-build}")
-work=${2:-$(mktemp -d "${TMPDIR:-/tmp}/encode-edited-XXXXXX")}
-seconds=${3:-30}
-[[ "$seconds" =~ ^[1-9][0-9]*$ ]] || { echo "SECONDS must be a whole number of seconds, not '$seconds'" >&2; exit 2; }
-seix="$build/bin/seix"
-profile="$build/bin/Profile/PAL.xml"
-[ -x "$seix" ] || { echo "no $seix: build first" >&2; exit 1; }
-mkdir -p "$work"
-work=$(realpath "$work")
-cd "$work"
-export QT_QPA_PLATFORM=offscreen
+encode_bench_start edited 30 "$@"
 
-ffmpeg_settings=(-target pal-dvd -aspect 4:3 -b:v 4808k -maxrate 9000k -bufsize 1835008 -g 15 -bf 2 -flags +cgop
-                 -sc_threshold 1000000000 -c:a ac3 -b:a 192k -ar 48000 -ac 2)
 mark='<font size="40" color="#FFFFFFFF" face="DejaVu Sans">BENCH</font>'
 # escaped for the XML attribute, then for sed's replacement text
 mark_attr=$(sed -e 's/&/\&amp;/g' -e 's/</\&lt;/g' -e 's/>/\&gt;/g' -e 's/"/\&quot;/g' -e 's/&/\\&/g' <<< "$mark")

@@ -17,22 +17,12 @@ set -euo pipefail
 # shellcheck source-path=SCRIPTDIR source=../common.sh
 source "$(dirname "${BASH_SOURCE[0]}")/../common.sh"
 export LC_ALL=C
-build=$(realpath "${1:-build}")
-work=${2:-$(mktemp -d "${TMPDIR:-/tmp}/encode-hevc4k-XXXXXX")}
-seconds=${3:-10}
+encode_bench_start hevc4k 10 "$@"
 repeat=${4:-3}
-[[ "$seconds" =~ ^[1-9][0-9]*$ ]] || { echo "SECONDS must be a whole number of seconds, not '$seconds'" >&2; exit 2; }
-seix="$build/bin/seix"
-profile="$build/bin/Profile/PAL.xml"
-[ -x "$seix" ] || { echo "no $seix: build first" >&2; exit 1; }
 if ! grep -q libx265 <<<"$(ffmpeg -hide_banner -encoders 2>/dev/null)"; then
   echo "this ffmpeg has no libx265: the 4K HEVC source cannot be made" >&2
   exit 1
 fi
-mkdir -p "$work"
-work=$(realpath "$work")
-cd "$work"
-export QT_QPA_PLATFORM=offscreen
 
 clip="hevc4k-${seconds}s.mp4"
 [ -f "$clip" ] || ffmpeg -nostdin -loglevel error -f lavfi -i "testsrc2=size=3840x2160:rate=25:duration=$seconds" \
@@ -41,9 +31,6 @@ clip="hevc4k-${seconds}s.mp4"
 "$seix" make letterboxed.seix --pal "$work/$clip" >/dev/null 2>&1
 grep -q 'pad="0 360 0 360"' letterboxed.seix || { echo "unexpected bars in letterboxed.seix" >&2; exit 1; }
 sed 's/pad="0 360 0 360"/pad="0 0 0 0"/' letterboxed.seix > filling.seix
-
-ffmpeg_settings=(-target pal-dvd -aspect 4:3 -b:v 4808k -maxrate 9000k -bufsize 1835008 -g 15 -bf 2 -flags +cgop
-                 -sc_threshold 1000000000 -c:a ac3 -b:a 192k -ar 48000 -ac 2)
 
 # Prints "wall maxrss_kb" of a command.
 measure() {

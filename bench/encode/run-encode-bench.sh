@@ -19,26 +19,13 @@ set -euo pipefail
 # shellcheck source-path=SCRIPTDIR source=../common.sh
 source "$(dirname "${BASH_SOURCE[0]}")/../common.sh"
 export LC_ALL=C   # '.' decimal points in the times and ratios
-build=$(realpath "${1:-build}")
-work=${2:-$(mktemp -d "${TMPDIR:-/tmp}/encode-bench-XXXXXX")}
-seconds=${3:-60}
-[[ "$seconds" =~ ^[1-9][0-9]*$ ]] || { echo "SECONDS must be a whole number of seconds, not '$seconds'" >&2; exit 2; }
-seix="$build/bin/seix"
-profile="$build/bin/Profile/PAL.xml"
-[ -x "$seix" ] || { echo "no $seix: build first" >&2; exit 1; }
-mkdir -p "$work"
-work=$(realpath "$work")
-cd "$work"
-export QT_QPA_PLATFORM=offscreen
+encode_bench_start bench 60 "$@"
 
 clip="clip-${seconds}s.mp4"
 [ -f "$clip" ] || ffmpeg -nostdin -loglevel error -f lavfi -i "testsrc2=size=720x576:rate=25:duration=$seconds" \
   -f lavfi -i "sine=frequency=440:sample_rate=48000:duration=$seconds" -ac 2 -pix_fmt yuv420p \
   -c:v libx264 -preset veryfast -crf 18 -c:a aac -b:a 192k "$clip"
 "$seix" make clip.seix --pal "$work/$clip" >/dev/null 2>&1
-
-ffmpeg_settings=(-target pal-dvd -aspect 4:3 -b:v 4808k -maxrate 9000k -bufsize 1835008 -g 15 -bf 2 -flags +cgop
-                 -sc_threshold 1000000000 -c:a ac3 -b:a 192k -ar 48000 -ac 2)
 
 now() { date +%s.%N; }
 best() { # command... ; prints the best of two wall-clock times
