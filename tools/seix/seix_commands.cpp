@@ -225,8 +225,9 @@ int Convert(const std::vector<std::string>& args)
         status = FailPending();
     if (status == 0) {
         double shown = -1;
+        // Polled often: the job's end is seen at once, not up to a poll later.
         while (converter->IsBusy() && !stopSignal) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
             double sum = 0;
             for (int32_t t : tasks) {
                 double value = 0;

@@ -25,7 +25,10 @@ int main(int argc, char** argv)
 {
     // Text overlays are drawn with Qt fonts, which need an application object.
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QGuiApplication app(argc, argv);
+    // Never destroyed: the offscreen platform's teardown reads the whole
+    // font configuration only to throw it away, tens of ms for nothing
+    // at the end of every command.
+    new QGuiApplication(argc, argv);
     if (argc < 2) {
         Usage();
         return 2;

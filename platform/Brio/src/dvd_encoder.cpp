@@ -45,6 +45,8 @@ const int64_t kMinSegmentFrames = 150;
 // Sound encoded beside parallel runs, kept until the mux: about five minutes
 // of AC-3 at 448 kb/s.
 const size_t kSoundAheadBytes = 16u << 20;
+// A source picture decoded at the disc's size, against one made and encoded.
+const double kDecodeShare = 0.35;
 
 void Check(int error, const std::string& what)
 {
@@ -292,6 +294,7 @@ struct Run {
     int64_t first = 0;
     int64_t end = 0;
     FILE* file = nullptr;
+    bool done = false;
 };
 
 // `title` maps the encoder's time stamps to frames of the title.
@@ -355,7 +358,20 @@ public:
             Work(unit);
             exited();
             running_.fetch_sub(1);
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                ++changes_;
+            }
+            changed_.notify_all();
         });
+    }
+
+    // Waits until a run ends or `timeout` passes.
+    void WaitForChange(std::chrono::milliseconds timeout)
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        changed_.wait_for(lock, timeout, [&] { return changes_ != seen_; });
+        seen_ = changes_;
     }
 
     void JoinAll()
@@ -369,24 +385,37 @@ public:
             w.join();
     }
 
-    // After JoinAll: the runs in order, checked to cover the title once.
+    // Muxes the ended runs that follow on from what is muxed already, so
+    // the title's start is written while its end is still being encoded.
+    void MuxReady(Muxer& muxer)
+    {
+        while (!Stopping()) {
+            const Run* next = nullptr;
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                for (const Run& r : runs_)
+                    if (r.done && r.first == muxed_)
+                        next = &r;
+            }
+            if (!next)
+                return;
+            // An ended run is no longer written to, and runs_ only grows
+            // while it is muxed (a deque keeps its elements in place).
+            MuxRun(muxer, *next);
+            muxed_ = next->end;
+        }
+    }
+
+    // After JoinAll: the rest of the runs, checked to cover the title once.
     void MuxAll(Muxer& muxer)
     {
         if (error_)
             throw *error_;
         if (cancel_.load())
             throw EncodeCancelled();
-        std::sort(runs_.begin(), runs_.end(), [](const Run& a, const Run& b) { return a.first < b.first; });
-        int64_t next = 0;
-        for (const Run& r : runs_) {
-            if (r.first != next)
-                KALVO_THROW(KALVO_ERR_FAILED, "Err: The parallel parts of the title do not join", kSource);
-            next = r.end;
-        }
-        if (next != frames_)
+        MuxReady(muxer);
+        if (muxed_ != frames_)
             KALVO_THROW(KALVO_ERR_FAILED, "Err: The parallel parts of the title do not join", kSource);
-        for (const Run& r : runs_)
-            MuxRun(muxer, r);
     }
 
 private:
@@ -474,8 +503,12 @@ private:
             KALVO_THROW(KALVO_ERR_WRITE, "Err: Cannot write a segment", kSource);
         std::lock_guard<std::mutex> lock(mutex_);
         for (Run& r : runs_)
-            if (r.first == run.first)
+            if (r.first == run.first) {
                 r.end = end;
+                r.done = true;
+            }
+        ++changes_;
+        changed_.notify_all();
     }
 
     const RendererFactory& open_;
@@ -487,8 +520,12 @@ private:
     const std::string destination_;
     const std::atomic<bool>& cancel_;
     std::mutex mutex_;
+    std::condition_variable changed_;
+    int64_t changes_ = 0;  // runs ended so far
+    int64_t seen_ = 0;     // of them, seen by WaitForChange
     std::vector<std::thread> workers_;
-    std::vector<Run> runs_;
+    std::deque<Run> runs_;
+    int64_t muxed_ = 0;  // frames muxed so far
     std::optional<CBaseException> error_;
     std::atomic<bool> stop_{false};
     std::atomic<int64_t> done_{0};
@@ -648,14 +685,27 @@ void EncodeInOne(MediaCore::TimelineRenderer& renderer, Muxer& muxer, VideoEncod
 // Runs on every core the encode holds, starting more as cores come free.
 // Each run decodes on `perRun` cores (a big source's decoder needs more than
 // one to keep up, and fewer runs hold fewer of its pictures).
-void EncodeInRuns(const RendererFactory& open, Muxer& muxer, const EncodeSettings& settings, const CoreGrant& cores,
-                  int perRun, int64_t frames, int64_t lengthUs, const std::string& destination,
+void EncodeInRuns(MediaCore::TimelineRenderer& renderer, const RendererFactory& open, Muxer& muxer,
+                  const EncodeSettings& settings, const CoreGrant& cores, int perRun, double decodeShare,
+                  int64_t frames, int64_t lengthUs, const std::string& destination,
                   const std::atomic<bool>& cancel, const std::function<void(int64_t)>& progress)
 {
     RunPool pool(open, settings, perRun, frames, destination, cancel);
+    // What a run starting at each unit pays before its first: the warm-up
+    // unit, and the source pictures decoded from the key picture before
+    // it (a long-GOP source may hold hundreds), in units of work. Asked
+    // before the sound thread takes the renderer.
+    const int64_t gop = std::max(1, settings.gopLength);
+    std::vector<double> startCost(static_cast<size_t>(pool.Plan().Units()), 0.0);
+    for (size_t u = 1; u < startCost.size(); ++u) {
+        const int64_t first = int64_t(u) * gop - std::min<int64_t>(int64_t(u) * gop, gop);
+        startCost[u] = (settings.closedGop ? 1.0 : 0.0) +
+                       double(renderer.PicturesBefore(FrameUs(first, settings.frameRate))) * decodeShare / gop;
+    }
     // The sound is encoded beside the runs rather than after them; a long
     // title keeps only its first minutes of it in memory.
     std::atomic<bool> soundStop{false};
+    std::atomic<bool> soundEnded{false};
     std::exception_ptr soundError;
     std::thread sound([&] {
         try {
@@ -663,7 +713,17 @@ void EncodeInRuns(const RendererFactory& open, Muxer& muxer, const EncodeSetting
         } catch (...) {
             soundError = std::current_exception();
         }
+        soundEnded = true;
     });
+    // Once the sound has done its part ahead, the muxer is this thread's.
+    auto joinSoundEnded = [&] {
+        if (!soundEnded.load() || !sound.joinable())
+            return false;
+        sound.join();
+        if (soundError)
+            std::rethrow_exception(soundError);
+        return true;
+    };
     struct JoinSound {
         std::atomic<bool>& stop;
         std::thread& thread;
@@ -700,15 +760,19 @@ void EncodeInRuns(const RendererFactory& open, Muxer& muxer, const EncodeSetting
     while (held < maxRuns * perRun && held < settings.threads && cores.more())
         ++held;
     std::vector<int64_t> starts =
-        pool.Plan().StartTogether(std::max(1, held / perRun), kMinSegmentFrames / std::max(1, settings.gopLength));
+        pool.Plan().StartTogether(std::max(1, held / perRun), kMinSegmentFrames / gop, startCost);
     const int used = static_cast<int>(starts.size()) * perRun;
     for (int i = used; i < held; ++i)
         cores.back();
     granted.store(std::max(0, std::min(held, used) - 1));
     for (int64_t unit : starts)
         pool.Start(unit, giveBack);
+    bool muxing = false;
     while (pool.Running() > 0) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        pool.WaitForChange(std::chrono::milliseconds(50));
+        muxing = muxing || joinSoundEnded();
+        if (muxing)
+            pool.MuxReady(muxer);
         if (progress)
             progress(std::min(lengthUs, FrameUs(pool.FramesDone(), settings.frameRate)) * 95 / 100 / 1000);
         // Cores other tasks have freed start runs of their own.
@@ -726,7 +790,8 @@ void EncodeInRuns(const RendererFactory& open, Muxer& muxer, const EncodeSetting
     }
     pool.JoinAll();
     soundStop = true;
-    sound.join();
+    if (sound.joinable())
+        sound.join();
     if (soundError)
         std::rethrow_exception(soundError);
     pool.MuxAll(muxer);
@@ -776,7 +841,11 @@ void EncodeDvdStream(std::unique_ptr<MediaCore::TimelineRenderer> renderer, cons
         VideoEncoder encoder(settings, held);
         Muxer muxer(temporary, settings, encoder, *renderer, totalSamples);
         if (inRuns) {
-            EncodeInRuns(open, muxer, settings, cores, perRun, frames, lengthUs, destination, cancel, progress);
+            // A source picture decoded costs about a third of a picture
+            // encoded at the disc's size, more for bigger sources on the
+            // run's own cores.
+            EncodeInRuns(*renderer, open, muxer, settings, cores, perRun, kDecodeShare * std::max(1.0, bigger) / perRun,
+                         frames, lengthUs, destination, cancel, progress);
         } else {
             // Pictures from a renderer of their own whose decoder has the
             // cores too, unless there is only one.

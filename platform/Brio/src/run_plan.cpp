@@ -1,6 +1,10 @@
 #include "run_plan.h"
 
 #include <algorithm>
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <queue>
 
 namespace Brio {
 
@@ -9,21 +13,77 @@ RunPlan::RunPlan(int64_t units, int64_t minUnits)
 {
 }
 
-std::vector<int64_t> RunPlan::StartTogether(int count, int64_t minUnits)
+std::vector<int64_t> RunPlan::StartTogether(int count, int64_t minUnits, const std::vector<double>& startCost)
 {
     std::lock_guard<std::mutex> lock(mutex_);
     std::vector<int64_t> starts;
     const int64_t units = static_cast<int64_t>(taken_.size());
     if (units == 0)
         return starts;
-    int64_t runs = std::clamp<int64_t>(units / std::max<int64_t>(1, minUnits), 1, std::max(1, count));
-    for (int64_t i = 0; i < runs; ++i) {
-        int64_t unit = i * units / runs;
+    minUnits = std::max<int64_t>(1, minUnits);
+    int64_t runs = std::clamp<int64_t>(units / minUnits, 1, std::max(1, count));
+    std::vector<int64_t> chosen;
+    if (runs > 1 && static_cast<int64_t>(startCost.size()) == units)
+        chosen = Balanced(runs, minUnits, startCost);
+    if (chosen.empty())
+        for (int64_t i = 0; i < runs; ++i)
+            chosen.push_back(i * units / runs);
+    for (int64_t unit : chosen) {
         if (!taken_[static_cast<size_t>(unit)]) {
             taken_[static_cast<size_t>(unit)] = true;
             starts.push_back(unit);
         }
     }
+    return starts;
+}
+
+std::vector<int64_t> RunPlan::Balanced(int64_t runs, int64_t minUnits, const std::vector<double>& startCost) const
+{
+    const int64_t units = static_cast<int64_t>(taken_.size());
+    // Whether at most `runs` runs of at most `span` units of work each
+    // (start included) cover the title, and where they start: the fewest
+    // runs ending at each unit, from the reachable start with the fewest.
+    auto cover = [&](double span, std::vector<int64_t>* starts) {
+        const int64_t none = std::numeric_limits<int64_t>::max();
+        std::vector<int64_t> runsTo(static_cast<size_t>(units) + 1, none);
+        std::vector<int64_t> from(static_cast<size_t>(units) + 1, -1);
+        runsTo[0] = 0;
+        auto reach = [&](int64_t p) {
+            return p + static_cast<int64_t>(std::floor(span - (p > 0 ? startCost[static_cast<size_t>(p)] : 0.0)));
+        };
+        using Start = std::pair<int64_t, int64_t>;  // runs before it, unit
+        std::priority_queue<Start, std::vector<Start>, std::greater<Start>> open;
+        for (int64_t e = 1; e <= units; ++e) {
+            const int64_t p = e - minUnits;  // a run from p may end here and later
+            if (p >= 0 && runsTo[static_cast<size_t>(p)] != none)
+                open.emplace(runsTo[static_cast<size_t>(p)], p);
+            while (!open.empty() && reach(open.top().second) < e)
+                open.pop();
+            if (!open.empty()) {
+                runsTo[static_cast<size_t>(e)] = open.top().first + 1;
+                from[static_cast<size_t>(e)] = open.top().second;
+            }
+        }
+        if (runsTo[static_cast<size_t>(units)] > runs)
+            return false;
+        starts->clear();
+        for (int64_t e = units; e > 0; e = from[static_cast<size_t>(e)])
+            starts->insert(starts->begin(), from[static_cast<size_t>(e)]);
+        return true;
+    };
+    double low = double(units) / runs;
+    double high = double(units) + *std::max_element(startCost.begin(), startCost.end()) + 1;
+    std::vector<int64_t> starts;
+    if (!cover(high, &starts))
+        return {};
+    for (int i = 0; i < 40 && high - low > 0.05; ++i) {
+        double mid = (low + high) / 2;
+        if (cover(mid, &starts))
+            high = mid;
+        else
+            low = mid;
+    }
+    cover(high, &starts);
     return starts;
 }
 

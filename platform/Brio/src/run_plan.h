@@ -21,7 +21,10 @@ public:
     int64_t Units() const { return static_cast<int64_t>(taken_.size()); }
     // First units of up to `count` runs starting together, each at least
     // `minUnits` long (so fewer for a short title); the first is unit 0.
-    std::vector<int64_t> StartTogether(int count, int64_t minUnits);
+    // `startCost`, when given, holds for each unit what a run starting
+    // there pays before its first unit, in units of work: the runs are cut
+    // so that they end together, a run that starts dearly doing less.
+    std::vector<int64_t> StartTogether(int count, int64_t minUnits, const std::vector<double>& startCost = {});
     // A later run's first unit, or -1 when no stretch is worth splitting.
     int64_t StartLate();
     // Whether StartLate would find a place now.
@@ -31,6 +34,8 @@ public:
     bool Continue(int64_t unit);
 
 private:
+    // Starts of `runs` runs ending together when each pays its start's cost.
+    std::vector<int64_t> Balanced(int64_t runs, int64_t minUnits, const std::vector<double>& startCost) const;
     // The longest untaken stretch [first, end); end == first when none.
     void Longest(int64_t* first, int64_t* end) const;
     bool SplitPoint(int64_t* unit) const;

@@ -133,6 +133,7 @@ public:
     }
     int FieldOrder() const override { return fieldOrder_; }
     const char* ImporterName() const override { return "FFImporter"; }
+    int64_t PicturesBefore(int64_t us) const override { return video_ ? video_->PicturesBefore(us) : 0; }
 
 private:
     std::unique_ptr<VideoReader> video_;

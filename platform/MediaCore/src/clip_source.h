@@ -41,6 +41,9 @@ public:
     virtual int FieldOrder() const { return 0; }
     // Which importer reads it: "FFImporter", "ImageImporter" or "SimpleEditImporter".
     virtual const char* ImporterName() const = 0;
+    // How many pictures a fresh source decodes before it can show the one
+    // at `us` (0 when free or not known).
+    virtual int64_t PicturesBefore(int64_t) const { return 0; }
     // Lets go of what can be read again when next asked for (a still's
     // picture), once the timeline has moved past the source.
     virtual void Release() {}

@@ -235,6 +235,15 @@ int64_t TimelineRenderer::SourceTimeUs(const Segment& segment, int index, int64_
     return t;
 }
 
+int64_t TimelineRenderer::PicturesBefore(int64_t us) const
+{
+    int index = HasVideo() ? SegmentAt(us) : -1;
+    if (index < 0 || !segments_[index].source || !segments_[index].source->HasVideo())
+        return 0;
+    const Segment& segment = segments_[index];
+    return segment.source->PicturesBefore(SourceTimeUs(segment, index, us - segment.startUs));
+}
+
 Picture TimelineRenderer::VideoAt(int64_t us, bool anyFormat)
 {
     int index = HasVideo() ? SegmentAt(us) : -1;

@@ -42,6 +42,9 @@ public:
     int64_t SegmentLengthUs(int index) const { return segments_[index].lengthUs; }
     // The segment playing at `us` (the last one at or after the end; -1 when empty).
     int SegmentAt(int64_t us) const;
+    // How many source pictures a fresh renderer decodes before it can show
+    // the picture at `us` (0 when not known).
+    int64_t PicturesBefore(int64_t us) const;
 
     // How the title's pictures are made: the field order of segment 0's
     // source when it is interlaced and not deinterlaced (0 progressive, 1

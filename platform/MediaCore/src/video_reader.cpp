@@ -16,6 +16,14 @@ const int64_t kSlackUs = 500;
 // Further ahead than this a seek is cheaper than decoding forward.
 const int64_t kForwardLimitUs = 3000000;
 const int kMaxFailuresInRow = 1000;
+
+// Codecs whose unreferenced pictures no later picture can need (HEVC's
+// "sub-layer non-reference" pictures may still serve a higher layer).
+bool SkipsUnreferenced(AVCodecID id)
+{
+    return id == AV_CODEC_ID_H264 || id == AV_CODEC_ID_MPEG2VIDEO || id == AV_CODEC_ID_MPEG1VIDEO ||
+           id == AV_CODEC_ID_MPEG4;
+}
 } // namespace
 
 VideoReader::VideoReader(const std::string& path, int streamIndex, bool deinterlace, int threads)
@@ -48,6 +56,11 @@ VideoReader::VideoReader(const std::string& path, int streamIndex, bool deinterl
     if (rate.num > 0 && rate.den > 0)
         frameRate_ = rate;
     originUs_ = FileOriginUs(format_.get());
+    // These containers index every key picture as they open; others (a
+    // transport stream) only those read so far.
+    const std::string container = format_->iformat->name;
+    fullIndex_ = container.find("mov") != std::string::npos || container.find("matroska") != std::string::npos ||
+                 container == "avi";
     durationUs_ = StreamEndUs(format_.get(), stream_);
     // Measuring may have read the end of the file.
     Seek(0);
@@ -156,6 +169,7 @@ bool VideoReader::Decode(Timed* out)
             continue;
         }
         if (packet_->stream_index == stream_->index) {
+            SkipBeforeTarget(packet_.get());
             error = avcodec_send_packet(decoder_.get(), packet_.get());
             // A damaged packet is skipped; the decoder resynchronises.
             (void)error;
@@ -171,11 +185,42 @@ void VideoReader::Seek(int64_t us)
     if (av_seek_frame(format_.get(), stream_->index, target, AVSEEK_FLAG_BACKWARD) < 0)
         av_seek_frame(format_.get(), stream_->index, first, AVSEEK_FLAG_BACKWARD | AVSEEK_FLAG_ANY);
     avcodec_flush_buffers(decoder_.get());
+    // Pictures nothing refers to are not decoded on the way to the target,
+    // where the codec says for sure which they are. A few pictures before
+    // it are decoded whole, for the deinterlacer's look back.
+    decoder_->skip_frame = AVDISCARD_DEFAULT;
+    skipBefore_ = AV_NOPTS_VALUE;
+    if (SkipsUnreferenced(stream_->codecpar->codec_id) && us > 0)
+        skipBefore_ = target - FromMicroseconds(4 * FrameUs(), stream_->time_base);
     graph_.reset();
     demuxEnded_ = decoderFlushed_ = filterFlushed_ = ended_ = false;
     haveCurrent_ = haveNext_ = false;
     current_ = Timed();
     next_ = Timed();
+}
+
+int64_t VideoReader::PicturesBefore(int64_t us) const
+{
+    if (!fullIndex_)
+        return 0;
+    int64_t target = FromMicroseconds(originUs_ + us, stream_->time_base);
+    int key = av_index_search_timestamp(stream_, target, AVSEEK_FLAG_BACKWARD);
+    const AVIndexEntry* entry = key >= 0 ? avformat_index_get_entry(stream_, key) : nullptr;
+    if (!entry || entry->timestamp > target)
+        return 0;
+    return av_rescale_q(target - entry->timestamp, stream_->time_base, av_inv_q(frameRate_));
+}
+
+void VideoReader::SkipBeforeTarget(const AVPacket* packet)
+{
+    if (skipBefore_ == AV_NOPTS_VALUE)
+        return;
+    int64_t t = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
+    bool early = t != AV_NOPTS_VALUE && t < skipBefore_;
+    decoder_->skip_frame = early ? AVDISCARD_NONREF : AVDISCARD_DEFAULT;
+    // Once near the target every picture is decoded, whatever comes later.
+    if (!early)
+        skipBefore_ = AV_NOPTS_VALUE;
 }
 
 int64_t VideoReader::ShownEarlyUs() const

@@ -34,6 +34,11 @@ public:
     // Throws when the stream yields none.
     Picture PictureAt(int64_t us);
 
+    // How many pictures a fresh reader decodes on its way to the one at
+    // `us`: those from the key picture before it, as the file's index
+    // tells (0 when the file has no index).
+    int64_t PicturesBefore(int64_t us) const;
+
 private:
     struct Timed {
         Picture picture;
@@ -45,6 +50,9 @@ private:
     void Advance(int64_t us);
     void BuildFilter(const AVFrame* frame);
     bool Decode(Timed* out);
+    // Tells the decoder whether `packet` may be skipped on the way to a
+    // seek's target.
+    void SkipBeforeTarget(const AVPacket* packet);
     bool PullFiltered(Timed* out);
     std::string FilterChain() const;
     // How far after the asked time a picture may lie and still be the one
@@ -78,6 +86,8 @@ private:
     Timed next_;
     int64_t lastUs_ = 0;
     bool warnedDamage_ = false;
+    bool fullIndex_ = false;
+    int64_t skipBefore_ = AV_NOPTS_VALUE;  // stream time; unreferenced pictures before it are skipped
     bool warnedEnd_ = false;
 };
 

@@ -97,3 +97,42 @@ TEST(RunPlan, ShortTitlesAndShortStretchesAreNotSplit)
     EXPECT_TRUE(empty.StartTogether(4, 10).empty());
     EXPECT_EQ(empty.StartLate(), -1);
 }
+
+TEST(RunPlan, RunsThatStartDearlyDoLessSoAllEndTogether)
+{
+    // The work of each run planned: its start's cost and its units.
+    auto worst = [](const std::vector<int64_t>& starts, const std::vector<double>& cost, int64_t units) {
+        double most = 0;
+        for (size_t i = 0; i < starts.size(); ++i) {
+            int64_t end = i + 1 < starts.size() ? starts[i + 1] : units;
+            EXPECT_GE(end - starts[i], 10) << "run from " << starts[i] << " is under the minimum";
+            most = std::max(most, (starts[i] > 0 ? cost[size_t(starts[i])] : 0.0) + double(end - starts[i]));
+        }
+        return most;
+    };
+    // A source with a key picture every 17 units: a run starting u units
+    // after one first decodes u units' pictures (each worth 5/3 of a unit
+    // here), after its warm-up unit.
+    std::vector<double> keyed(100);
+    for (size_t u = 1; u < keyed.size(); ++u)
+        keyed[u] = 1 + double(u % 17) * 5 / 3;
+    RunPlan plan(100, 3);
+    std::vector<int64_t> starts = plan.StartTogether(4, 10, keyed);
+    ASSERT_EQ(starts.size(), 4u);
+    const std::vector<int64_t> even{0, 25, 50, 75};
+    EXPECT_LT(worst(starts, keyed, 100), worst(even, keyed, 100) - 5);
+    for (size_t i = 1; i < starts.size(); ++i)
+        EXPECT_LE(starts[i] % 17, 3) << "run " << i << " starts far from a key picture";
+
+    // Starts that cost alike: runs of about the same length.
+    std::vector<double> alike(100, 1.0);
+    RunPlan evenPlan(100, 3);
+    starts = evenPlan.StartTogether(4, 10, alike);
+    ASSERT_EQ(starts.size(), 4u);
+    EXPECT_LE(worst(starts, alike, 100), 26.0);
+
+    // Starts dearer than a run: one run does it all.
+    std::vector<double> dear(100, 1000.0);
+    RunPlan dearPlan(100, 3);
+    EXPECT_EQ(dearPlan.StartTogether(4, 10, dear), (std::vector<int64_t>{0}));
+}

@@ -156,6 +156,39 @@ TEST(VideoReader, PictureStartingJustAfterTheAskedTimeIsTheOneShown)
         EXPECT_NEAR(luma(k), 16 + 8 * k, 1) << "picture " << k << " after going back";
 }
 
+TEST(VideoReader, SeeksInLongGopsGiveThePictureDecodedStraightThrough)
+{
+    // Picture k carries luma 16 + 2k; H.264 with B pictures nothing refers
+    // to (which a seek skips on its way) and a key picture every 50.
+    std::string path = Folder() + "/long-gop.mp4";
+    if (!testsupport::PathExists(path)) {
+        std::string command = "ffmpeg -nostdin -v error -y -f lavfi -i "
+                              "\"color=black:size=64x64:rate=25:duration=4,format=yuv420p,geq=lum='16+2*N':cb=128:cr=128\" "
+                              "-c:v libx264 -qp 0 -x264-params keyint=50:min-keyint=50:scenecut=0:bframes=3:b-adapt=0:b-pyramid=normal " +
+                              testsupport::ShellQuote(path);
+        ASSERT_EQ(testsupport::RunShell(command), 0) << command;
+    }
+    auto luma = [](const Picture& p) { return int(p->data[0][32 * p->linesize[0] + 32]); };
+    VideoReader straight(path, -2, false, 1);
+    std::vector<int> expected;
+    for (int k = 0; k < 100; ++k)
+        expected.push_back(luma(straight.PictureAt(int64_t(k) * 40000)));
+    for (int k = 0; k < 100; ++k)
+        ASSERT_EQ(expected[size_t(k)], 16 + 2 * k) << "picture " << k;
+    // Seeks back and far forward, in both GOPs, near and away from a key
+    // picture, with a decoder of one and of four threads.
+    for (int threads : {1, 4}) {
+        VideoReader seeking(path, -2, false, threads);
+        for (int k : {97, 3, 51, 49, 75, 26, 99, 0, 60, 50, 98, 1}) {
+            EXPECT_EQ(luma(seeking.PictureAt(int64_t(k) * 40000)), expected[size_t(k)])
+                << "picture " << k << " with " << threads << " threads";
+            // The pictures decoded first, from the key picture before (the
+            // B pictures' delay may add two).
+            EXPECT_NEAR(seeking.PicturesBefore(int64_t(k) * 40000), k % 50, 2) << "picture " << k;
+        }
+    }
+}
+
 TEST(TimelineRenderer, SegmentsFollowEachOtherWithCanvasRules)
 {
     std::string red = MakePicture(Folder() + "/red.png", 160, 120, 0xFFFF0000);
