@@ -1,5 +1,7 @@
 #include "av_util.h"
 
+#include "frame_pool.h"
+
 #include "base_exception.h"
 #include "kalvo_log.h"
 
@@ -69,7 +71,7 @@ FormatPtr OpenMediaFile(const std::string& path, const char* source)
     return format;
 }
 
-CodecPtr OpenDecoder(AVStream* stream, const std::string& path, int threads, const char* source)
+CodecPtr OpenDecoder(AVStream* stream, const std::string& path, int threads, const char* source, FramePool* frames)
 {
     const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
     if (!codec)
@@ -83,6 +85,8 @@ CodecPtr OpenDecoder(AVStream* stream, const std::string& path, int threads, con
     avcodec_parameters_to_context(context.get(), stream->codecpar);
     context->pkt_timebase = stream->time_base;
     context->thread_count = threads;
+    if (frames)
+        frames->Serve(context.get());
     int error = avcodec_open2(context.get(), codec, nullptr);
     if (error < 0)
         KALVO_THROW(KALVO_ERR_FAILED,

@@ -41,9 +41,12 @@ using FramePtr = std::unique_ptr<AVFrame, FrameFree>;
 // Opens a media file for reading with its stream information; throws
 // 10021017 naming the file when it is missing or unreadable.
 FormatPtr OpenMediaFile(const std::string& path, const char* source);
+class FramePool;
 // A decoder for one stream of the file at `path`; throws 10021008 naming
-// the file for an unsupported codec.
-CodecPtr OpenDecoder(AVStream* stream, const std::string& path, int threads, const char* source);
+// the file for an unsupported codec. `frames`, when given, serves the
+// decoder's big pictures.
+CodecPtr OpenDecoder(AVStream* stream, const std::string& path, int threads, const char* source,
+                     FramePool* frames = nullptr);
 // Rotation of a stream in degrees clockwise (0, 90, 180 or 270), from its
 // display matrix (phones record upright pictures this way).
 int StreamRotation(const AVStream* stream);

@@ -1,6 +1,7 @@
 #include "picture.h"
 
 #include "base_exception.h"
+#include "frame_pool.h"
 
 #include <QImage>
 #include <QPainter>
@@ -137,46 +138,6 @@ bool IsPlanarYuv(const AVFrame* picture)
 
 namespace {
 
-// Buffers for pictures made again and again at one size on one thread (a
-// padded 4K picture is 17 MB): reused once let go, rather than each picture
-// faulting in fresh memory.
-class FramePool {
-public:
-    ~FramePool() { av_buffer_pool_uninit(&pool_); }
-    FramePool() = default;
-    FramePool(const FramePool&) = delete;
-    FramePool& operator=(const FramePool&) = delete;
-
-    // Gives `frame` (format, width and height set) its planes.
-    bool Fill(AVFrame* frame)
-    {
-        const AVPixelFormat format = static_cast<AVPixelFormat>(frame->format);
-        const int size = av_image_get_buffer_size(format, frame->width, frame->height, kAlign);
-        if (size < 0)
-            return false;
-        if (!pool_ || size != size_) {
-            av_buffer_pool_uninit(&pool_);
-            // Some slack past the last row, as libavutil's own buffers have.
-            pool_ = av_buffer_pool_init(size + 1024, nullptr);
-            size_ = size;
-        }
-        if (!pool_ || !(frame->buf[0] = av_buffer_pool_get(pool_)))
-            return false;
-        frame->extended_data = frame->data;
-        return av_image_fill_arrays(frame->data, frame->linesize, frame->buf[0]->data, format, frame->width,
-                                    frame->height, kAlign) >= 0;
-    }
-
-private:
-    static constexpr int kAlign = 64;
-    AVBufferPool* pool_ = nullptr;
-    int size_ = 0;
-};
-
-} // namespace
-
-namespace {
-
 // True when (x, y) lies on the picture's chroma grid, so a YUV picture can
 // be cut or placed there without moving its colours against its detail.
 bool OnChromaGrid(const AVFrame* picture, int x, int y)
@@ -248,6 +209,8 @@ Picture PadPicture(const Picture& picture, int left, int top, int right, int bot
         frame->format = source->format;
         frame->width = source->width + left + right;
         frame->height = source->height + top + bottom;
+        // Made again and again at one size on each thread (a padded 4K
+        // picture is 17 MB).
         thread_local FramePool pool;
         if (!pool.Fill(frame))
             KALVO_THROW(KALVO_ERR_NO_MEMORY, "Err: Out of memory for a picture", kSource);

@@ -44,7 +44,8 @@ VideoReader::VideoReader(const std::string& path, int streamIndex, bool deinterl
     for (unsigned i = 0; i < format_->nb_streams; ++i)
         format_->streams[i]->discard = static_cast<int>(i) == index ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
     stream_ = format_->streams[index];
-    decoder_ = OpenDecoder(stream_, path_, threads, kSource);
+    frames_ = std::make_unique<FramePool>();
+    decoder_ = OpenDecoder(stream_, path_, threads, kSource, frames_.get());
     rotation_ = StreamRotation(stream_);
     filtered_ = !FilterChain().empty();
     bool sideways = rotation_ == 90 || rotation_ == 270;

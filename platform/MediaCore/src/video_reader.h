@@ -6,6 +6,7 @@
 
 #include "av_util.h"
 #include "filter_graph.h"
+#include "frame_pool.h"
 #include "picture.h"
 
 #include <memory>
@@ -62,6 +63,8 @@ private:
 
     std::string path_;
     FormatPtr format_;
+    // Before the decoder, so it outlives it.
+    std::unique_ptr<FramePool> frames_;
     CodecPtr decoder_;
     AVStream* stream_ = nullptr;
     int rotation_ = 0;

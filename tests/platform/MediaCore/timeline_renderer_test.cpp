@@ -189,6 +189,77 @@ TEST(VideoReader, SeeksInLongGopsGiveThePictureDecodedStraightThrough)
     }
 }
 
+TEST(VideoReader, BigPicturesFromItsOwnBuffersEqualFFmpegsAndOutliveTheReader)
+{
+    // HD and an odd size above it, B pictures, decoded by FFmpeg as it
+    // allocates and by the reader from its own pool.
+    for (const char* size : {"1920x1080", "1922x1082"}) {
+        std::string path = Folder() + "/big-" + size + ".mp4";
+        if (!testsupport::PathExists(path)) {
+            std::string command = std::string("ffmpeg -nostdin -v error -y -f lavfi -i testsrc2=size=") + size +
+                                  ":rate=25:duration=0.4 -pix_fmt yuv420p -c:v libx264 -preset ultrafast -bf 2 " +
+                                  testsupport::ShellQuote(path);
+            ASSERT_EQ(testsupport::RunShell(command), 0) << command;
+        }
+        std::vector<FramePtr> expected;
+        {
+            FormatPtr format = OpenMediaFile(path, "test");
+            int stream = av_find_best_stream(format.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+            ASSERT_GE(stream, 0);
+            CodecPtr decoder = OpenDecoder(format->streams[stream], path, 1, "test");
+            PacketPtr packet(av_packet_alloc());
+            bool flushed = false;
+            while (true) {
+                FramePtr frame(av_frame_alloc());
+                int error = avcodec_receive_frame(decoder.get(), frame.get());
+                if (error == 0) {
+                    expected.push_back(std::move(frame));
+                    continue;
+                }
+                if (error == AVERROR_EOF)
+                    break;
+                if (flushed)
+                    break;
+                if (av_read_frame(format.get(), packet.get()) < 0) {
+                    avcodec_send_packet(decoder.get(), nullptr);
+                    flushed = true;
+                    continue;
+                }
+                if (packet->stream_index == stream)
+                    avcodec_send_packet(decoder.get(), packet.get());
+                av_packet_unref(packet.get());
+            }
+        }
+        ASSERT_EQ(expected.size(), 10u) << size;
+        auto same = [](const AVFrame* a, const AVFrame* b) {
+            if (a->width != b->width || a->height != b->height || a->format != b->format)
+                return false;
+            for (int p = 0; p < 3; ++p) {
+                const int rows = p ? (a->height + 1) / 2 : a->height;
+                const int bytes = p ? (a->width + 1) / 2 : a->width;
+                for (int y = 0; y < rows; ++y)
+                    if (memcmp(a->data[p] + y * a->linesize[p], b->data[p] + y * b->linesize[p], bytes) != 0)
+                        return false;
+            }
+            return true;
+        };
+        for (int threads : {1, 4}) {
+            Picture kept;
+            {
+                VideoReader reader(path, -2, false, threads);
+                for (int k = 0; k < 10; ++k) {
+                    Picture picture = reader.PictureAt(int64_t(k) * 40000);
+                    EXPECT_TRUE(same(picture.get(), expected[size_t(k)].get()))
+                        << size << " picture " << k << " with " << threads << " threads";
+                }
+                kept = reader.PictureAt(int64_t(9) * 40000);
+            }
+            // The reader and its pool are gone; the picture keeps its memory.
+            EXPECT_TRUE(same(kept.get(), expected[9].get())) << size;
+        }
+    }
+}
+
 TEST(TimelineRenderer, SegmentsFollowEachOtherWithCanvasRules)
 {
     std::string red = MakePicture(Folder() + "/red.png", 160, 120, 0xFFFF0000);
