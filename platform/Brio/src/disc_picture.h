@@ -19,7 +19,9 @@ public:
     DiscPicture(const DiscPicture&) = delete;
     DiscPicture& operator=(const DiscPicture&) = delete;
 
-    MediaCore::FramePtr Convert(const MediaCore::Picture& picture);
+    // `bars`, when any, go around the picture (in its pixels) as it is
+    // scaled into the frame.
+    MediaCore::FramePtr Convert(const MediaCore::Picture& picture, const MediaCore::Bars& bars = {});
 
 private:
     EncodeSettings settings_;

@@ -491,8 +491,9 @@ private:
                 const double over = (warmBits - perPicture * warmPictures) * warm / warmPictures;
                 skip = std::max<int64_t>(0, std::llround(over / perPicture));
             }
-            encoder.Encode(renderer.VideoAt(FrameUs(i, settings_.frameRate), true),
-                           i - start + (i >= run.first ? skip : 0), sink, warm > 0 && i == run.first);
+            MediaCore::Bars bars;
+            MediaCore::Picture picture = renderer.VideoAt(FrameUs(i, settings_.frameRate), true, &bars);
+            encoder.Encode(picture, bars, i - start + (i >= run.first ? skip : 0), sink, warm > 0 && i == run.first);
             if (i >= run.first)
                 done_.fetch_add(1);
             if (i + 1 == end && plan_.Continue(++unit))
@@ -587,6 +588,7 @@ public:
 private:
     struct Slot {
         MediaCore::Picture rendered;
+        MediaCore::Bars bars;
         MediaCore::FramePtr converted;
     };
 
@@ -613,9 +615,11 @@ private:
                 if (stop_)
                     return;
             }
-            MediaCore::Picture picture = renderer_.VideoAt(FrameUs(i, settings_.frameRate), true);
+            MediaCore::Bars bars;
+            MediaCore::Picture picture = renderer_.VideoAt(FrameUs(i, settings_.frameRate), true, &bars);
             std::lock_guard<std::mutex> lock(mutex_);
             slots_[i].rendered = std::move(picture);
+            slots_[i].bars = bars;
             rendered_ = i + 1;
             changed_.notify_all();
         }
@@ -627,6 +631,7 @@ private:
         while (true) {
             int64_t index;
             MediaCore::Picture picture;
+            MediaCore::Bars bars;
             {
                 std::unique_lock<std::mutex> lock(mutex_);
                 changed_.wait(lock, [&] { return stop_ || next_ < rendered_ || next_ >= frames_; });
@@ -634,8 +639,9 @@ private:
                     return;
                 index = next_++;
                 picture = std::move(slots_[index].rendered);
+                bars = slots_[index].bars;
             }
-            MediaCore::FramePtr frame = converter.Convert(picture);
+            MediaCore::FramePtr frame = converter.Convert(picture, bars);
             std::lock_guard<std::mutex> lock(mutex_);
             slots_[index].converted = std::move(frame);
             changed_.notify_all();
@@ -671,10 +677,13 @@ void EncodeInOne(MediaCore::TimelineRenderer& renderer, Muxer& muxer, VideoEncod
     for (int64_t i = 0; i < frames; ++i) {
         if (cancel.load())
             throw EncodeCancelled();
-        if (pipeline)
+        if (pipeline) {
             encoder.EncodeConverted(pipeline->Next(i), i, sink);
-        else
-            encoder.Encode(renderer.VideoAt(FrameUs(i, settings.frameRate), true), i, sink);
+        } else {
+            MediaCore::Bars bars;
+            MediaCore::Picture picture = renderer.VideoAt(FrameUs(i, settings.frameRate), true, &bars);
+            encoder.Encode(picture, bars, i, sink);
+        }
         if (progress && (i % 12 == 0 || i + 1 == frames))
             progress(std::min(lengthUs, FrameUs(i + 1, settings.frameRate)) / 1000);
     }

@@ -60,10 +60,10 @@ VideoEncoder::VideoEncoder(const EncodeSettings& s, int threads) : settings_(s),
 
 VideoEncoder::~VideoEncoder() = default;
 
-void VideoEncoder::Encode(const MediaCore::Picture& picture, int64_t index, const std::function<void(AVPacket*)>& sink,
-                          bool opensGop)
+void VideoEncoder::Encode(const MediaCore::Picture& picture, const MediaCore::Bars& bars, int64_t index,
+                          const std::function<void(AVPacket*)>& sink, bool opensGop)
 {
-    EncodeConverted(converter_.Convert(picture), index, sink, opensGop);
+    EncodeConverted(converter_.Convert(picture, bars), index, sink, opensGop);
 }
 
 void VideoEncoder::EncodeConverted(MediaCore::FramePtr frame, int64_t index,

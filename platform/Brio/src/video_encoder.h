@@ -22,8 +22,9 @@ public:
     AVCodecContext* Context() const { return codec_.get(); }
     // Encodes picture number `index`; each finished packet goes to `sink`
     // with time stamps in frames. `opensGop` makes it the I-picture of a new GOP.
-    void Encode(const MediaCore::Picture& picture, int64_t index, const std::function<void(AVPacket*)>& sink,
-                bool opensGop = false);
+    // `bars` go around the picture (TimelineRenderer::VideoAt).
+    void Encode(const MediaCore::Picture& picture, const MediaCore::Bars& bars, int64_t index,
+                const std::function<void(AVPacket*)>& sink, bool opensGop = false);
     // Encodes a picture already at the disc's size and format (DiscPicture).
     void EncodeConverted(MediaCore::FramePtr frame, int64_t index, const std::function<void(AVPacket*)>& sink,
                          bool opensGop = false);

@@ -216,25 +216,14 @@ Picture PadPicture(const Picture& picture, int left, int top, int right, int bot
             KALVO_THROW(KALVO_ERR_NO_MEMORY, "Err: Out of memory for a picture", kSource);
         av_frame_copy_props(frame, source.get());
         KeepMatrix(frame, source.get());
+        // Black only where the bars go: a 4K picture is written once.
+        BlackAround(frame, left, top, source->width, source->height);
         const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(frame->format));
         for (int p = 0; p < 3; ++p) {
             int sx = p ? d->log2_chroma_w : 0, sy = p ? d->log2_chroma_h : 0;
-            int black = p ? 128 : FullRange(frame) ? 0 : 16;
-            // Black only where the bars go: a 4K picture is written once.
-            const int rows = AV_CEIL_RSHIFT(frame->height, sy), width = AV_CEIL_RSHIFT(frame->width, sx);
-            const int first = top >> sy, inner = AV_CEIL_RSHIFT(source->height, sy);
-            const int before = left >> sx, across = AV_CEIL_RSHIFT(source->width, sx);
-            for (int y = 0; y < rows; ++y) {
-                uint8_t* row = frame->data[p] + y * frame->linesize[p];
-                if (y < first || y >= first + inner) {
-                    memset(row, black, width);
-                } else {
-                    memset(row, black, before);
-                    memset(row + before + across, black, std::max(0, width - before - across));
-                }
-            }
-            av_image_copy_plane(frame->data[p] + first * frame->linesize[p] + before, frame->linesize[p],
-                                source->data[p], source->linesize[p], across, inner);
+            av_image_copy_plane(frame->data[p] + (top >> sy) * frame->linesize[p] + (left >> sx), frame->linesize[p],
+                                source->data[p], source->linesize[p], AV_CEIL_RSHIFT(source->width, sx),
+                                AV_CEIL_RSHIFT(source->height, sy));
         }
         return out;
     }
@@ -244,6 +233,26 @@ Picture PadPicture(const Picture& picture, int left, int top, int right, int bot
     return out;
 }
 
+void BlackAround(AVFrame* frame, int x, int y, int w, int h)
+{
+    const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(frame->format));
+    for (int p = 0; p < 3; ++p) {
+        const int sx = p ? d->log2_chroma_w : 0, sy = p ? d->log2_chroma_h : 0;
+        const int black = p ? 128 : FullRange(frame) ? 0 : 16;
+        const int rows = AV_CEIL_RSHIFT(frame->height, sy), width = AV_CEIL_RSHIFT(frame->width, sx);
+        const int first = y >> sy, inner = AV_CEIL_RSHIFT(h, sy);
+        const int before = x >> sx, across = AV_CEIL_RSHIFT(w, sx);
+        for (int row = 0; row < rows; ++row) {
+            uint8_t* line = frame->data[p] + row * frame->linesize[p];
+            if (row < first || row >= first + inner) {
+                memset(line, black, width);
+            } else {
+                memset(line, black, before);
+                memset(line + before + across, black, std::max(0, width - before - across));
+            }
+        }
+    }
+}
 
 bool HasDvdColours(const AVFrame* picture)
 {

@@ -17,6 +17,15 @@ namespace MediaCore {
 
 using Picture = std::shared_ptr<AVFrame>;
 
+// Black bars still to be put around a picture, in its own pixels.
+struct Bars {
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+    bool Any() const { return left || top || right || bottom; }
+};
+
 // A new opaque black BGRA picture (at least 1 x 1).
 Picture NewPicture(int width, int height);
 // Takes ownership of a frame.
@@ -36,6 +45,9 @@ Picture CropPicture(const Picture& picture, int left, int top, int right, int bo
 // Adds black borders; negative margins cut the picture instead. Same
 // format rule as CropPicture.
 Picture PadPicture(const Picture& picture, int left, int top, int right, int bottom);
+// Black (in the frame's range) in a planar YUV frame outside the w x h area
+// at (x, y), which lies on its colour grid.
+void BlackAround(AVFrame* frame, int x, int y, int w, int h);
 // Blends a premultiplied ARGB patch into a planar YUV picture in place at
 // (x, y), in the picture's own matrix and range; only the pixels under the
 // patch change.

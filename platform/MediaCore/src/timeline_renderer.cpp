@@ -244,8 +244,10 @@ int64_t TimelineRenderer::PicturesBefore(int64_t us) const
     return segment.source->PicturesBefore(SourceTimeUs(segment, index, us - segment.startUs));
 }
 
-Picture TimelineRenderer::VideoAt(int64_t us, bool anyFormat)
+Picture TimelineRenderer::VideoAt(int64_t us, bool anyFormat, Bars* bars)
 {
+    if (bars)
+        *bars = Bars();
     int index = HasVideo() ? SegmentAt(us) : -1;
     if (index < 0)
         return NewPicture(width_, height_);
@@ -283,7 +285,13 @@ Picture TimelineRenderer::VideoAt(int64_t us, bool anyFormat)
         picture = canvasScaler_.Scale(picture, static_cast<int>(s.mediaFormat[1]), static_cast<int>(s.mediaFormat[2]));
     picture = segment.painter->Paint(picture, offset, segment.lengthUs,
                                      av_rescale(AV_TIME_BASE, frameRate_.den, frameRate_.num), anyFormat);
-    picture = PadPicture(picture, s.clip.pad[0], s.clip.pad[1], s.clip.pad[2], s.clip.pad[3]);
+    const Bars pad{s.clip.pad[0], s.clip.pad[1], s.clip.pad[2], s.clip.pad[3]};
+    if (bars && anyFormat && picture->format != AV_PIX_FMT_BGRA && pad.left >= 0 && pad.top >= 0 &&
+        pad.right >= 0 && pad.bottom >= 0 && FieldOrder() == 0) {
+        *bars = pad;
+        return picture;
+    }
+    picture = PadPicture(picture, pad.left, pad.top, pad.right, pad.bottom);
     if (anyFormat && picture->format != AV_PIX_FMT_BGRA)
         return picture;
     return outputScaler_.Scale(picture, width_, height_, FieldOrder() != 0);

@@ -56,8 +56,11 @@ public:
 
     // The picture at `us`, frame-exact, at the output size, in BGRA. With
     // `anyFormat`, the picture may come in the source's own pixel format and
-    // at its own (edited) size, for the caller to convert once.
-    Picture VideoAt(int64_t us, bool anyFormat = false);
+    // at its own (edited) size, for the caller to convert once. With `bars`
+    // as well, a progressive picture whose last edit is padding comes
+    // without its bars, which `bars` then holds for the caller to add as it
+    // scales (a letterboxed 4K picture is not copied into a bigger one).
+    Picture VideoAt(int64_t us, bool anyFormat = false, Bars* bars = nullptr);
     int Channels() const { return channels_; }
     // `count` sample frames from 48 kHz position `pos`, `Channels()` each.
     void AudioAt(int64_t pos, int count, int16_t* out);

@@ -1,3 +1,4 @@
+#include "disc_picture.h"
 #include "dvd_encoder.h"
 #include "media_fixtures.h"
 #include "seix_file.h"
@@ -7,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <atomic>
 #include <cstdio>
 #include <sstream>
@@ -84,4 +86,53 @@ TEST(RunRate, ATitleInRunsSpendsItsRateAsInOnePass)
     EXPECT_NEAR(one.videoBytes / asked, 1.0, 0.04) << one.videoBytes;
     EXPECT_NEAR(eight.videoBytes / one.videoBytes, 1.0, 0.025) << eight.videoBytes << " against " << one.videoBytes;
     EXPECT_NEAR(eight.videoBytes / asked, 1.0, 0.04) << eight.videoBytes;
+}
+
+// A letterboxed picture's bars added while it is scaled into the frame give
+// the frame scaling the padded picture gives: black bars on the colour grid
+// and the picture between them.
+TEST(DiscPicture, BarsAddedWhileScalingMatchThePaddedPicture)
+{
+    // 1280x720 YUV, a gradient with a coloured block, on a 4:3 canvas
+    // (120 rows of bars above and below), and with bars at the sides.
+    AVFrame* raw = av_frame_alloc();
+    raw->format = AV_PIX_FMT_YUV420P;
+    raw->width = 1280;
+    raw->height = 720;
+    ASSERT_EQ(av_frame_get_buffer(raw, 0), 0);
+    for (int y = 0; y < 720; ++y)
+        for (int x = 0; x < 1280; ++x)
+            raw->data[0][y * raw->linesize[0] + x] = uint8_t(16 + (x + y) % 200);
+    for (int y = 0; y < 360; ++y)
+        for (int x = 0; x < 640; ++x) {
+            const bool block = x > 200 && x < 400 && y > 100 && y < 250;
+            raw->data[1][y * raw->linesize[1] + x] = block ? 60 : 128;
+            raw->data[2][y * raw->linesize[2] + x] = block ? 200 : 128;
+        }
+    MediaCore::Picture picture = MediaCore::WrapFrame(raw);
+    Brio::EncodeSettings settings;
+    for (MediaCore::Bars bars : {MediaCore::Bars{0, 120, 0, 120}, MediaCore::Bars{160, 0, 160, 0}}) {
+        Brio::DiscPicture later(settings), padded(settings);
+        MediaCore::FramePtr a = later.Convert(picture, bars);
+        MediaCore::FramePtr b =
+            padded.Convert(MediaCore::PadPicture(picture, bars.left, bars.top, bars.right, bars.bottom));
+        ASSERT_EQ(a->width, 720);
+        ASSERT_EQ(a->height, 576);
+        // The bars: 72 rows or 72 columns of limited-range black.
+        const bool rows = bars.top > 0;
+        for (int i = 0; i < 72; ++i) {
+            const int x = rows ? 360 : i, y = rows ? i : 288;
+            EXPECT_EQ(a->data[0][y * a->linesize[0] + x], 16) << x << "," << y;
+            EXPECT_EQ(a->data[1][(y / 2) * a->linesize[1] + x / 2], 128) << x << "," << y;
+        }
+        // The picture: as the padded one scaled, away from the bars' edges.
+        int64_t differences = 0, samples = 0;
+        for (int y = rows ? 76 : 4; y < (rows ? 500 : 572); ++y)
+            for (int x = rows ? 4 : 76; x < (rows ? 716 : 644); ++x) {
+                differences += std::abs(a->data[0][y * a->linesize[0] + x] - b->data[0][y * b->linesize[0] + x]);
+                ++samples;
+            }
+        EXPECT_LT(double(differences) / double(samples), 1.0);
+        EXPECT_NEAR(a->data[1][(288 / 2) * a->linesize[1] + 180], b->data[1][(288 / 2) * b->linesize[1] + 180], 2);
+    }
 }

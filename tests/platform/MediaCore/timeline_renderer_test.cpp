@@ -260,6 +260,28 @@ TEST(VideoReader, BigPicturesFromItsOwnBuffersEqualFFmpegsAndOutliveTheReader)
     }
 }
 
+TEST(TimelineRenderer, PaddingLeftToTheCallerComesAsBars)
+{
+    SeixTimeline t;
+    SeixSegment s = ClipSegment(Clip(), 0, -1);
+    const int32_t pad[4] = {0, 30, 0, 30};
+    std::copy(pad, pad + 4, s.clip.pad);
+    t.segments.push_back(s);
+    TimelineRenderer r(t, {});
+    Bars bars;
+    Picture bare = r.VideoAt(500000, true, &bars);
+    EXPECT_EQ(bars.top, 30);
+    EXPECT_EQ(bars.bottom, 30);
+    EXPECT_EQ(bars.left + bars.right, 0);
+    // Asked without bars, the same picture comes padded.
+    Picture padded = r.VideoAt(500000, true);
+    EXPECT_EQ(padded->height, bare->height + 60);
+    EXPECT_EQ(padded->width, bare->width);
+    // A picture at the output size has its bars drawn.
+    EXPECT_NE(r.VideoAt(500000, false, &bars), nullptr);
+    EXPECT_FALSE(bars.Any());
+}
+
 TEST(TimelineRenderer, SegmentsFollowEachOtherWithCanvasRules)
 {
     std::string red = MakePicture(Folder() + "/red.png", 160, 120, 0xFFFF0000);
