@@ -420,7 +420,7 @@ public:
 
 private:
     // Later runs leave at least this much to each side of a split.
-    static const int64_t kMinLateRunFrames = 45;
+    static const int64_t kMinLateRunFrames = 30;
 
     void Work(int64_t unit)
     {

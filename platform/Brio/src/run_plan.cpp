@@ -23,6 +23,8 @@ std::vector<int64_t> RunPlan::StartTogether(int count, int64_t minUnits, const s
     minUnits = std::max<int64_t>(1, minUnits);
     int64_t runs = std::clamp<int64_t>(units / minUnits, 1, std::max(1, count));
     std::vector<int64_t> chosen;
+    if (static_cast<int64_t>(startCost.size()) == units)
+        startCost_ = startCost;
     if (runs > 1 && static_cast<int64_t>(startCost.size()) == units)
         chosen = Balanced(runs, minUnits, startCost);
     if (chosen.empty())
@@ -119,10 +121,32 @@ bool RunPlan::SplitPoint(int64_t* unit) const
         *unit = 0;
         return true;
     }
-    if (end - first < 2 * minUnits_)
-        return false;
-    *unit = first + (end - first) / 2;
-    return true;
+    // The split that most shortens the time until the title is done: the
+    // run coming up to a stretch keeps its first part, the new run pays its
+    // start and does the rest; each part at least minUnits_ long.
+    const int64_t units = static_cast<int64_t>(taken_.size());
+    double best = kMinGainUnits - 1e-9;
+    bool found = false;
+    for (int64_t f = 1; f < units;) {
+        if (taken_[static_cast<size_t>(f)]) {
+            ++f;
+            continue;
+        }
+        int64_t e = f;
+        while (e < units && !taken_[static_cast<size_t>(e)])
+            ++e;
+        for (int64_t u = f + minUnits_; u <= e - minUnits_; ++u) {
+            const double cost = startCost_.empty() ? 0.0 : startCost_[static_cast<size_t>(u)];
+            const double gain = double(e - f) - std::max(double(u - f), double(e - u) + cost);
+            if (gain > best) {
+                best = gain;
+                *unit = u;
+                found = true;
+            }
+        }
+        f = e;
+    }
+    return found;
 }
 
 int64_t RunPlan::StartLate()

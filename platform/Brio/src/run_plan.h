@@ -1,7 +1,8 @@
 // Which GOP-long units of a title each parallel run encodes. Runs that
-// start together split the title evenly; a run that joins later starts in
-// the middle of the longest stretch nobody has taken, leaving its first
-// half to the run coming up to it. A run goes on unit by unit until it
+// start together split the title so they end together; a run that joins
+// later takes the end of a stretch nobody has taken, where that most
+// shortens the time left (paying its start), leaving the rest to the run
+// coming up to it. A run goes on unit by unit until it
 // meets a unit another run took, so each run pays for one fresh encoder
 // and one seek however long it goes on.
 #pragma once
@@ -40,9 +41,13 @@ private:
     void Longest(int64_t* first, int64_t* end) const;
     bool SplitPoint(int64_t* unit) const;
 
+    // A later run starts only where it shortens the title's time by this much.
+    static constexpr double kMinGainUnits = 2.0;
+
     mutable std::mutex mutex_;
     std::vector<bool> taken_;
     int64_t minUnits_;
+    std::vector<double> startCost_;  // as given to StartTogether, if it was
 };
 
 } // namespace Brio

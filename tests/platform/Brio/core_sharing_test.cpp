@@ -136,3 +136,22 @@ TEST(RunPlan, RunsThatStartDearlyDoLessSoAllEndTogether)
     RunPlan dearPlan(100, 3);
     EXPECT_EQ(dearPlan.StartTogether(4, 10, dear), (std::vector<int64_t>{0}));
 }
+
+TEST(RunPlan, ALaterRunPaysItsStartAndComesOnlyWhereItGainsTime)
+{
+    // One run from 0 has done ten units of forty; a later run starting
+    // anywhere pays three units first, so it takes a little less than half.
+    for (double cost : {3.0, 100.0}) {
+        RunPlan plan(40, 2);
+        EXPECT_EQ(plan.StartTogether(1, 10, std::vector<double>(40, cost)), (std::vector<int64_t>{0}));
+        for (int64_t u = 1; u < 10; ++u)
+            EXPECT_TRUE(plan.Continue(u));
+        if (cost < 10) {
+            EXPECT_EQ(plan.StartLate(), 26);
+        } else {
+            // Dearer than what it would save.
+            EXPECT_FALSE(plan.Splittable());
+            EXPECT_EQ(plan.StartLate(), -1);
+        }
+    }
+}
