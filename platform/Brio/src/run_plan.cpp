@@ -89,9 +89,8 @@ std::vector<int64_t> RunPlan::Balanced(int64_t runs, int64_t minUnits, const std
     return starts;
 }
 
-void RunPlan::Longest(int64_t* first, int64_t* end) const
+void RunPlan::Stretches(const std::function<void(int64_t, int64_t)>& each) const
 {
-    *first = *end = 0;
     const int64_t units = static_cast<int64_t>(taken_.size());
     for (int64_t i = 0; i < units;) {
         if (taken_[static_cast<size_t>(i)]) {
@@ -101,12 +100,20 @@ void RunPlan::Longest(int64_t* first, int64_t* end) const
         int64_t j = i;
         while (j < units && !taken_[static_cast<size_t>(j)])
             ++j;
+        each(i, j);
+        i = j;
+    }
+}
+
+void RunPlan::Longest(int64_t* first, int64_t* end) const
+{
+    *first = *end = 0;
+    Stretches([&](int64_t i, int64_t j) {
         if (j - i > *end - *first) {
             *first = i;
             *end = j;
         }
-        i = j;
-    }
+    });
 }
 
 bool RunPlan::SplitPoint(int64_t* unit) const
@@ -124,17 +131,11 @@ bool RunPlan::SplitPoint(int64_t* unit) const
     // The split that most shortens the time until the title is done: the
     // run coming up to a stretch keeps its first part, the new run pays its
     // start and does the rest; each part at least minUnits_ long.
-    const int64_t units = static_cast<int64_t>(taken_.size());
     double best = kMinGainUnits - 1e-9;
     bool found = false;
-    for (int64_t f = 1; f < units;) {
-        if (taken_[static_cast<size_t>(f)]) {
-            ++f;
-            continue;
-        }
-        int64_t e = f;
-        while (e < units && !taken_[static_cast<size_t>(e)])
-            ++e;
+    Stretches([&](int64_t f, int64_t e) {
+        if (f == 0)
+            return;
         for (int64_t u = f + minUnits_; u <= e - minUnits_; ++u) {
             const double cost = startCost_.empty() ? 0.0 : startCost_[static_cast<size_t>(u)];
             const double gain = double(e - f) - std::max(double(u - f), double(e - u) + cost);
@@ -144,8 +145,7 @@ bool RunPlan::SplitPoint(int64_t* unit) const
                 found = true;
             }
         }
-        f = e;
-    }
+    });
     return found;
 }
 

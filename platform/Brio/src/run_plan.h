@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -37,6 +38,8 @@ public:
 private:
     // Starts of `runs` runs ending together when each pays its start's cost.
     std::vector<int64_t> Balanced(int64_t runs, int64_t minUnits, const std::vector<double>& startCost) const;
+    // Calls `each(first, end)` for every untaken stretch, in order.
+    void Stretches(const std::function<void(int64_t, int64_t)>& each) const;
     // The longest untaken stretch [first, end); end == first when none.
     void Longest(int64_t* first, int64_t* end) const;
     bool SplitPoint(int64_t* unit) const;
