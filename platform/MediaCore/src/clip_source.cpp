@@ -12,6 +12,9 @@
 #include <QImage>
 #include <QImageReader>
 
+#include <condition_variable>
+#include <mutex>
+
 #include <algorithm>
 #include <map>
 #include <mutex>
@@ -24,6 +27,8 @@ namespace {
 const char* const kSource = "MediaCore\\Source";
 const int64_t kSoundOverrunUs = 100000;
 const int64_t kMaxPicturePixels = 100000000;
+// Pictures read in turns (BigRead).
+const int64_t kBigPicturePixels = 8000000;
 
 Picture LoadPicture(const std::string& path);
 
@@ -199,6 +204,38 @@ std::unique_ptr<ClipSource> OpenStill(const std::string& path, int channels)
     return std::make_unique<StillSource>(path, size.width(), size.height(), kStillDurationUs, channels);
 }
 
+// A turn at reading a big picture: at most three are read at once. Runs
+// encoding one slideshow side by side would otherwise each hold a 12
+// megapixel photo as it is read (48 MB), eight at a time.
+class BigRead {
+public:
+    explicit BigRead(bool big) : big_(big)
+    {
+        if (!big_)
+            return;
+        std::unique_lock<std::mutex> lock(mutex_);
+        free_.wait(lock, [] { return reading_ < kMostAtOnce; });
+        ++reading_;
+    }
+    ~BigRead()
+    {
+        if (!big_)
+            return;
+        std::lock_guard<std::mutex> lock(mutex_);
+        --reading_;
+        free_.notify_one();
+    }
+    BigRead(const BigRead&) = delete;
+    BigRead& operator=(const BigRead&) = delete;
+
+private:
+    static constexpr int kMostAtOnce = 3;
+    static inline std::mutex mutex_;
+    static inline std::condition_variable free_;
+    static inline int reading_ = 0;
+    const bool big_;
+};
+
 // Reads a picture file at its full size, straight into a picture of its
 // own where Qt decodes in the same byte order (opaque 32-bit pictures, as
 // JPEG photos are), so a photo is held once, not twice, while it is read.
@@ -207,6 +244,7 @@ Picture ReadPicture(const std::string& path)
     QImageReader reader(QString::fromUtf8(path.c_str()));
     reader.setAutoTransform(true);
     QSize size = CheckedPictureSize(reader, path);
+    BigRead turn(int64_t(size.width()) * size.height() >= kBigPicturePixels);
     QImage image;
     Picture direct;
     if (size.isValid() && reader.imageFormat() == QImage::Format_RGB32 &&

@@ -13,10 +13,12 @@
 #include <QImage>
 #include <QImageReader>
 
+#include <atomic>
 #include <cstdlib>
 #include <malloc.h>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace MediaCore;
@@ -247,4 +249,39 @@ TEST(Slideshow, PhotosWithoutEditsAreReadWhenShownAndScaledOnce)
     EXPECT_EQ(Difference(rendered[0], scaler.Scale(first, 720, 576)), 0);
     Picture second = OpenClipSource(Photo(1), std::string("ImageImporter"), ClipOptions(), {})->PictureAt(0);
     EXPECT_EQ(Difference(rendered[2], scaler.Scale(PadPicture(second, 0, 100, 0, 100), 720, 576)), 0);
+}
+
+TEST(Slideshow, BigPhotosReadSideBySideAreReadAFewAtATime)
+{
+    // Eight 8.6-megapixel photos (35 MB each once read), read at the same
+    // moment by eight renderers' sources, as runs encoding one show side by
+    // side do, and let go at once: at most three are held while read.
+    const int kBig = 8;
+    std::string first = Folder() + "/big1.jpg";
+    if (!testsupport::PathExists(first)) {
+        std::string command = "ffmpeg -nostdin -v error -y -f lavfi -i testsrc2=size=3600x2400:rate=1:duration=" +
+                              std::to_string(kBig) + " -q:v 4 " + testsupport::ShellQuote(Folder() + "/big%d.jpg");
+        ASSERT_EQ(testsupport::RunShell(command), 0) << command;
+    }
+    mallopt(M_MMAP_THRESHOLD, 1 << 20);
+    long before = PeakKiB();
+    std::atomic<int> ready{0};
+    std::atomic<int> read{0};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kBig; ++i)
+        threads.emplace_back([&, i] {
+            std::unique_ptr<ClipSource> source = OpenClipSource(
+                Folder() + "/big" + std::to_string(i + 1) + ".jpg", std::string("ImageImporter"), ClipOptions(), {});
+            ++ready;
+            while (ready.load() < kBig)
+                std::this_thread::yield();
+            if (source->PictureAt(0)->width == 3600)
+                ++read;
+            source->Release();
+        });
+    for (std::thread& t : threads)
+        t.join();
+    EXPECT_EQ(read.load(), kBig);
+    long grown = PeakKiB() - before;
+    EXPECT_LT(grown, 4 * 35 * 1024) << "peak memory grew by " << grown / 1024 << " MB";
 }
