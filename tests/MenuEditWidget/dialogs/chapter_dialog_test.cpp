@@ -303,8 +303,10 @@ private slots:
         boxes.texts.clear();
         QTest::mouseClick(Child<QRadioButton>(&dialog, "rbtnInsertByDuration"), Qt::LeftButton, {}, QPoint(4, 4));
         // Chapters far enough apart that the reader seeks for each picture
-        // instead of decoding on (which would hold its last good picture).
-        Child<QTimeEdit>(&dialog, "tEdtDuration")->setTime(QTime(0, 0, 5));
+        // instead of decoding on (which would hold its last good picture),
+        // and many, so that on a busy machine the damage still lands while
+        // they are taken (seeks are quick).
+        Child<QTimeEdit>(&dialog, "tEdtDuration")->setTime(QTime(0, 0, 4));
         QTest::mouseClick(Child<QToolButton>(&dialog, "btnInsertByDuration"), Qt::LeftButton);
         stop = true;
         damage.join();
@@ -316,7 +318,7 @@ private slots:
         QVERIFY2(match.hasMatch(), qPrintable(boxes.texts[1]));
         // Part of the way: pictures had been taken before the failure.
         const int failedAt = match.captured(1).toInt() * 3600 + match.captured(2).toInt() * 60 + match.captured(3).toInt();
-        QVERIFY2(failedAt >= 5, qPrintable(boxes.texts[1]));
+        QVERIFY2(failedAt >= 4, qPrintable(boxes.texts[1]));
         QCOMPARE(StartsMs(copy), (QList<int>{0, 80000, 160000}));
         for (int i = 0; i < 3; ++i) {
             QFile picture(copy->GetChapterAt(i)->GetThumbnailPath());
