@@ -2,6 +2,10 @@
 
 #include "test_environment.h"
 
+extern "C" {
+#include <libavutil/frame.h>
+}
+
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -117,6 +121,26 @@ std::string MakeHugePng(const std::string& path, int width, int height)
     if (testsupport::RunShell(cmd.str()) != 0)
         ADD_FAILURE() << "fixture failed: " << cmd.str();
     return path;
+}
+
+MediaCore::Picture YuvPicture(int width, int height, const std::function<uint8_t(int p, int x, int y)>& level)
+{
+    AVFrame* raw = av_frame_alloc();
+    if (raw) {
+        raw->format = AV_PIX_FMT_YUV420P;
+        raw->width = width;
+        raw->height = height;
+    }
+    if (!raw || av_frame_get_buffer(raw, 0) < 0) {
+        av_frame_free(&raw);
+        ADD_FAILURE() << "no memory for a " << width << " x " << height << " picture";
+        return nullptr;
+    }
+    for (int p = 0; p < 3; ++p)
+        for (int y = 0; y < (p ? (height + 1) / 2 : height); ++y)
+            for (int x = 0; x < (p ? (width + 1) / 2 : width); ++x)
+                raw->data[p][y * raw->linesize[p] + x] = level(p, x, y);
+    return MediaCore::WrapFrame(raw);
 }
 
 } // namespace mediafixtures

@@ -2,6 +2,10 @@
 // tone, pictures, and a Qt application on the offscreen platform for text.
 #pragma once
 
+#include "picture.h"
+
+#include <cstdint>
+#include <functional>
 #include <string>
 
 namespace mediafixtures {
@@ -39,5 +43,8 @@ std::string ProbeStream(const std::string& path, const std::string& kind);
 // A PNG whose header gives `width` x `height` with a few rows of data, for
 // pictures too big to hold (no memory is taken to make it).
 std::string MakeHugePng(const std::string& path, int width, int height);
+// A yuv420p picture whose sample at (x, y) of plane p (0 luma; 1 and 2 the
+// colour planes at half size) is level(p, x, y).
+MediaCore::Picture YuvPicture(int width, int height, const std::function<uint8_t(int p, int x, int y)>& level);
 
 } // namespace mediafixtures

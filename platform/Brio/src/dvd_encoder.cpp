@@ -344,6 +344,22 @@ public:
     }
 
     RunPlan& Plan() { return plan_; }
+
+    // What a run starting at each unit pays before its first, in units of
+    // work: its warm-up, and the source pictures decoded from the key
+    // picture before it (a long-GOP source may hold hundreds), each worth
+    // `decodeShare` of a picture encoded.
+    std::vector<double> StartCosts(const MediaCore::TimelineRenderer& renderer, double decodeShare) const
+    {
+        std::vector<double> costs(static_cast<size_t>(plan_.Units()), 0.0);
+        for (size_t u = 1; u < costs.size(); ++u) {
+            const int64_t first = int64_t(u) * gop_;
+            const int64_t warm = WarmUp(first);
+            costs[u] = double(warm) / gop_ +
+                       double(renderer.PicturesBefore(FrameUs(first - warm, settings_.frameRate))) * decodeShare / gop_;
+        }
+        return costs;
+    }
     int64_t FramesDone() const { return done_.load(); }
     int Running() const { return running_.load(); }
     bool Stopping() const { return stop_.load() || cancel_.load(); }
@@ -422,6 +438,10 @@ private:
     // Later runs leave at least this much to each side of a split.
     static const int64_t kMinLateRunFrames = 30;
 
+    // How many pictures before `first` a run starting there codes and
+    // throws away (see EncodeRun).
+    int64_t WarmUp(int64_t first) const { return settings_.closedGop ? std::min(first, gop_) : 0; }
+
     void Work(int64_t unit)
     {
         std::optional<CBaseException> error = Caught([&] {
@@ -446,20 +466,21 @@ private:
 
     void EncodeRun(MediaCore::TimelineRenderer& renderer, int64_t unit)
     {
-        Run run;
-        run.first = unit * gop_;
-        run.file = ScratchFile(destination_);
+        Run* mine = nullptr;
         {
+            FILE* file = ScratchFile(destination_);
             std::lock_guard<std::mutex> lock(mutex_);
-            runs_.push_back(run);
+            runs_.push_back(Run{unit * gop_, 0, file, false});
+            mine = &runs_.back();  // a deque keeps its elements in place
         }
+        const Run& run = *mine;
         // A fresh encoder guesses its first quantiser far too low, codes its
         // first pictures visibly better than the rest and overspends them
         // two or three times. So it first codes the GOP before the run, which
         // is thrown away; the run opens a closed GOP, so nothing kept refers
         // to it.
         VideoEncoder encoder(settings_, 1);
-        const int64_t warm = settings_.closedGop ? std::min<int64_t>(run.first, gop_) : 0;
+        const int64_t warm = WarmUp(run.first);
         const int64_t start = run.first - warm;
         // The encoder's rate control weighs the bits it spent against its
         // bit rate times the time stamps it saw, and pays an overspend back
@@ -503,11 +524,8 @@ private:
         if (fflush(run.file) != 0)
             KALVO_THROW(KALVO_ERR_WRITE, "Err: Cannot write a segment", kSource);
         std::lock_guard<std::mutex> lock(mutex_);
-        for (Run& r : runs_)
-            if (r.first == run.first) {
-                r.end = end;
-                r.done = true;
-            }
+        mine->end = end;
+        mine->done = true;
         ++changes_;
         changed_.notify_all();
     }
@@ -691,7 +709,6 @@ void EncodeInOne(MediaCore::TimelineRenderer& renderer, Muxer& muxer, VideoEncod
 }
 
 // Runs on every core the encode holds, starting more as cores come free.
-// Runs on every core the encode holds, starting more as cores come free.
 // Each run decodes on `perRun` cores (a big source's decoder needs more than
 // one to keep up, and fewer runs hold fewer of its pictures).
 void EncodeInRuns(MediaCore::TimelineRenderer& renderer, const RendererFactory& open, Muxer& muxer,
@@ -700,17 +717,8 @@ void EncodeInRuns(MediaCore::TimelineRenderer& renderer, const RendererFactory& 
                   const std::atomic<bool>& cancel, const std::function<void(int64_t)>& progress)
 {
     RunPool pool(open, settings, perRun, frames, destination, cancel);
-    // What a run starting at each unit pays before its first: the warm-up
-    // unit, and the source pictures decoded from the key picture before
-    // it (a long-GOP source may hold hundreds), in units of work. Asked
-    // before the sound thread takes the renderer.
-    const int64_t gop = std::max(1, settings.gopLength);
-    std::vector<double> startCost(static_cast<size_t>(pool.Plan().Units()), 0.0);
-    for (size_t u = 1; u < startCost.size(); ++u) {
-        const int64_t first = int64_t(u) * gop - std::min<int64_t>(int64_t(u) * gop, gop);
-        startCost[u] = (settings.closedGop ? 1.0 : 0.0) +
-                       double(renderer.PicturesBefore(FrameUs(first, settings.frameRate))) * decodeShare / gop;
-    }
+    // Asked before the sound thread takes the renderer.
+    const std::vector<double> startCost = pool.StartCosts(renderer, decodeShare);
     // The sound is encoded beside the runs rather than after them; a long
     // title keeps only its first minutes of it in memory.
     std::atomic<bool> soundStop{false};
@@ -769,7 +777,8 @@ void EncodeInRuns(MediaCore::TimelineRenderer& renderer, const RendererFactory& 
     while (held < maxRuns * perRun && held < settings.threads && cores.more())
         ++held;
     std::vector<int64_t> starts =
-        pool.Plan().StartTogether(std::max(1, held / perRun), kMinSegmentFrames / gop, startCost);
+        pool.Plan().StartTogether(std::max(1, held / perRun), kMinSegmentFrames / std::max(1, settings.gopLength),
+                                  startCost);
     const int used = static_cast<int>(starts.size()) * perRun;
     for (int i = used; i < held; ++i)
         cores.back();

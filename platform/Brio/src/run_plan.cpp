@@ -22,11 +22,11 @@ std::vector<int64_t> RunPlan::StartTogether(int count, int64_t minUnits, const s
         return starts;
     minUnits = std::max<int64_t>(1, minUnits);
     int64_t runs = std::clamp<int64_t>(units / minUnits, 1, std::max(1, count));
-    std::vector<int64_t> chosen;
     if (static_cast<int64_t>(startCost.size()) == units)
         startCost_ = startCost;
-    if (runs > 1 && static_cast<int64_t>(startCost.size()) == units)
-        chosen = Balanced(runs, minUnits, startCost);
+    std::vector<int64_t> chosen;
+    if (runs > 1 && !startCost_.empty())
+        chosen = Balanced(runs, minUnits);
     if (chosen.empty())
         for (int64_t i = 0; i < runs; ++i)
             chosen.push_back(i * units / runs);
@@ -39,8 +39,9 @@ std::vector<int64_t> RunPlan::StartTogether(int count, int64_t minUnits, const s
     return starts;
 }
 
-std::vector<int64_t> RunPlan::Balanced(int64_t runs, int64_t minUnits, const std::vector<double>& startCost) const
+std::vector<int64_t> RunPlan::Balanced(int64_t runs, int64_t minUnits) const
 {
+    const std::vector<double>& startCost = startCost_;
     const int64_t units = static_cast<int64_t>(taken_.size());
     // Whether at most `runs` runs of at most `span` units of work each
     // (start included) cover the title, and where they start: the fewest

@@ -36,8 +36,9 @@ public:
     bool Continue(int64_t unit);
 
 private:
-    // Starts of `runs` runs ending together when each pays its start's cost.
-    std::vector<int64_t> Balanced(int64_t runs, int64_t minUnits, const std::vector<double>& startCost) const;
+    // Starts of `runs` runs ending together when each pays its start's
+    // cost (startCost_).
+    std::vector<int64_t> Balanced(int64_t runs, int64_t minUnits) const;
     // Calls `each(first, end)` for every untaken stretch, in order.
     void Stretches(const std::function<void(int64_t, int64_t)>& each) const;
     // The longest untaken stretch [first, end); end == first when none.

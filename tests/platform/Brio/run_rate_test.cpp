@@ -95,21 +95,11 @@ TEST(DiscPicture, BarsAddedWhileScalingMatchThePaddedPicture)
 {
     // 1280x720 YUV, a gradient with a coloured block, on a 4:3 canvas
     // (120 rows of bars above and below), and with bars at the sides.
-    AVFrame* raw = av_frame_alloc();
-    raw->format = AV_PIX_FMT_YUV420P;
-    raw->width = 1280;
-    raw->height = 720;
-    ASSERT_EQ(av_frame_get_buffer(raw, 0), 0);
-    for (int y = 0; y < 720; ++y)
-        for (int x = 0; x < 1280; ++x)
-            raw->data[0][y * raw->linesize[0] + x] = uint8_t(16 + (x + y) % 200);
-    for (int y = 0; y < 360; ++y)
-        for (int x = 0; x < 640; ++x) {
-            const bool block = x > 200 && x < 400 && y > 100 && y < 250;
-            raw->data[1][y * raw->linesize[1] + x] = block ? 60 : 128;
-            raw->data[2][y * raw->linesize[2] + x] = block ? 200 : 128;
-        }
-    MediaCore::Picture picture = MediaCore::WrapFrame(raw);
+    MediaCore::Picture picture = mediafixtures::YuvPicture(1280, 720, [](int p, int x, int y) {
+        const bool block = x > 200 && x < 400 && y > 100 && y < 250;
+        return uint8_t(p == 0 ? 16 + (x + y) % 200 : !block ? 128 : p == 1 ? 60 : 200);
+    });
+    ASSERT_TRUE(picture);
     Brio::EncodeSettings settings;
     for (MediaCore::Bars bars : {MediaCore::Bars{0, 120, 0, 120}, MediaCore::Bars{160, 0, 160, 0}}) {
         Brio::DiscPicture later(settings), padded(settings);

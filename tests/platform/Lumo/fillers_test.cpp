@@ -2,6 +2,7 @@
 // without copying, converted to format 30, and frames without pixels refused.
 #include "frame_objects.h"
 #include "lumo.h"
+#include "media_fixtures.h"
 #include "ostra.h"
 #include "picture.h"
 #include "released.h"
@@ -89,17 +90,12 @@ TEST(LumoFillers, WrapConvertAndRefuseFramesWithoutPixels)
 // own format that leaves the decoder's pixels alone.
 TEST(LumoFillers, ConvertersKeepHdColoursAndCopyInTheFramesOwnFormat)
 {
-    AVFrame* raw = av_frame_alloc();
-    raw->format = AV_PIX_FMT_YUV420P;
-    raw->width = 1280;
-    raw->height = 720;
-    ASSERT_GE(av_frame_get_buffer(raw, 0), 0);
     // (16, 188, 16) in BT.709, limited range.
-    const int levels[3] = {135, 70, 59};
-    for (int p = 0; p < 3; ++p)
-        for (int y = 0; y < (p ? 360 : 720); ++y)
-            memset(raw->data[p] + y * raw->linesize[p], levels[p], p ? 640 : 1280);
-    IAVFrame* frame = new MediaCore::CAVFrame(MediaCore::WrapFrame(raw), 40);
+    const uint8_t levels[3] = {135, 70, 59};
+    MediaCore::Picture picture = mediafixtures::YuvPicture(1280, 720, [&](int p, int, int) { return levels[p]; });
+    ASSERT_TRUE(picture);
+    const AVFrame* raw = picture.get();
+    IAVFrame* frame = new MediaCore::CAVFrame(picture, 40);
 
     Ptr<IImageConverter> argb(CreateImageConverter(kLumoArgb32));
     IAVFrame* shown = argb->Convert(frame);
@@ -127,17 +123,12 @@ TEST(LumoFillers, ConvertersKeepHdColoursAndCopyInTheFramesOwnFormat)
 // and colours, and refuses an area off the chroma grid or outside the frame.
 TEST(LumoFillers, CopiesReuseCleanlyAndCuttersCopyTheirAreaOnly)
 {
-    AVFrame* raw = av_frame_alloc();
-    raw->format = AV_PIX_FMT_YUV420P;
-    raw->width = 1280;
-    raw->height = 720;
-    ASSERT_GE(av_frame_get_buffer(raw, 0), 0);
-    for (int p = 0; p < 3; ++p)
-        for (int y = 0; y < (p ? 360 : 720); ++y)
-            for (int x = 0; x < (p ? 640 : 1280); ++x)
-                raw->data[p][y * raw->linesize[p] + x] = uint8_t(p ? 100 + p : (x + y) & 0xFF);
+    MediaCore::Picture picture = mediafixtures::YuvPicture(
+        1280, 720, [](int p, int x, int y) { return uint8_t(p ? 100 + p : (x + y) & 0xFF); });
+    ASSERT_TRUE(picture);
+    AVFrame* raw = picture.get();
     ASSERT_TRUE(av_frame_new_side_data(raw, AV_FRAME_DATA_SEI_UNREGISTERED, 32));
-    IAVFrame* frame = new MediaCore::CAVFrame(MediaCore::WrapFrame(raw), 40);
+    IAVFrame* frame = new MediaCore::CAVFrame(picture, 40);
 
     Ptr<IImageConverter> native(CreateImageConverter(kLumoNativeFormat));
     for (int i = 0; i < 20; ++i) {
