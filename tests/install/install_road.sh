@@ -151,11 +151,16 @@ echo "installed tree checked"
 # From the install alone. The script itself lives in the source tree, which
 # is about to disappear: run a copy.
 cp "$0" "$work/install_road.sh"
-if unshare --mount --propagation private true 2>/dev/null; then
-  unshare --mount --propagation private bash "$work/install_road.sh" --installed \
-    "$root" "$build" "$source" "$version" "$work" 1
+# A mount namespace as root, else in a user namespace of our own.
+mkdir "$work/probe"
+namespace=
+for ns in "unshare --mount --propagation private" "unshare --user --map-root-user --mount --propagation private"; do
+  if $ns mount -t tmpfs probe "$work/probe" 2>/dev/null; then namespace=$ns; break; fi
+done
+if [ -n "$namespace" ]; then
+  $namespace bash "$work/install_road.sh" --installed "$root" "$build" "$source" "$version" "$work" 1
 else
-  echo "NOTE: no mount namespace here (unshare -m refused): the trees stay visible; the library check still rejects them"
+  echo "NOTE: no mount namespace here (unshare refused): the trees stay visible; the library check still rejects them"
   bash "$work/install_road.sh" --installed "$root" "$build" "$source" "$version" "$work" 0
 fi
 echo "PASS"
