@@ -163,6 +163,9 @@ int Difference(const Picture& a, const Picture& b)
 
 TEST(Slideshow, LargePhotosAreFittedOnceAndLetGoAsTheShowMovesOn)
 {
+#ifdef DVDSTUDIO_SANITIZE
+    GTEST_SKIP() << "measures memory";
+#endif
     EnsureGuiApplication();
     std::string canvas = MakePicture(Folder() + "/canvas.png", 720, 576, 0xFF203060);
     std::vector<std::string> shown;
@@ -213,6 +216,9 @@ TEST(Slideshow, LargePhotosAreFittedOnceAndLetGoAsTheShowMovesOn)
 
 TEST(Slideshow, PhotosWithoutEditsAreReadWhenShownAndScaledOnce)
 {
+#ifdef DVDSTUDIO_SANITIZE
+    GTEST_SKIP() << "measures memory";
+#endif
     // One photo after another on a PAL title, as `seix make --pal` lays
     // them out (a wide one letterboxed): opening the title reads only the
     // photos' headers.
@@ -253,6 +259,9 @@ TEST(Slideshow, PhotosWithoutEditsAreReadWhenShownAndScaledOnce)
 
 TEST(Slideshow, BigPhotosReadSideBySideAreReadAFewAtATime)
 {
+#ifdef DVDSTUDIO_SANITIZE
+    GTEST_SKIP() << "measures memory";
+#endif
     // Eight 8.6-megapixel photos (35 MB each once read), read at the same
     // moment by eight renderers' sources, as runs encoding one show side by
     // side do, and let go at once: at most three are held while read.
