@@ -172,7 +172,9 @@ QPoint XwMainWindow::visiblePosition(const QPoint& saved, const QSize& size)
 QSize XwMainWindow::visibleSize(const QSize& saved)
 {
     QScreen* primary = QGuiApplication::primaryScreen();
-    return primary ? saved.boundedTo(primary->availableGeometry().size()) : saved.boundedTo(QSize(874, 585));
+    // The default size stays allowed on a smaller screen.
+    const QSize screen = primary ? primary->availableGeometry().size() : QSize();
+    return saved.boundedTo(screen.expandedTo(QSize(874, 585)));
 }
 
 void XwMainWindow::showMainWindow()
