@@ -6,6 +6,8 @@
 // chapter menus and took their button pictures away ("Create Menu error").
 #include "OutputRoad.h"
 
+#include "ckmtitleitem.h"
+
 #include <QRegularExpression>
 
 using namespace road;
@@ -59,6 +61,8 @@ void OutputChaptersTest::everyPolicyGivesADisc()
     program_.main->projectData()->SetChapterCount(count);
     program_.main->projectData()->SetChapterMode(policy);
 
+    // The gallery takes a template once there is a title.
+    QVERIFY(program_.ImportTitles({clip_}));
     QVERIFY(program_.ChooseTemplate(templateColumn));
     auto* menuMode = program_.main->findChild<QToolButton*>(chapterMenus ? "btnEnableChapter" : "btnDisableChapter");
     QVERIFY(menuMode);
@@ -66,6 +70,7 @@ void OutputChaptersTest::everyPolicyGivesADisc()
         QTest::mouseClick(menuMode, Qt::LeftButton);
     QVERIFY(menuMode->isChecked());
 
+    // The title the disc gets, imported just before the output.
     QVERIFY(program_.ImportTitles({clip_}));
     QCOMPARE(program_.main->projectData()->GetTitleAt(0)->GetChapterCount(), chapters);
     QVERIFY(program_.OpenBurnPage());
