@@ -14,7 +14,6 @@
 
 #include <clocale>
 #include <cstring>
-#include <fstream>
 #include <functional>
 #include <tuple>
 #include <vector>
@@ -305,17 +304,6 @@ TEST(TimelineRenderer, SegmentsFollowEachOtherWithCanvasRules)
     EXPECT_EQ(Peak(r, 2 * 48000 + 4800, 4800), 0);
 }
 
-// The peak resident memory of this process so far, in KiB.
-static long PeakKiB()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0)
-            return atol(line.c_str() + 6);
-    return -1;
-}
-
 TEST(TimelineRenderer, HugeTextIsBoundByThePictureItIsDrawnOn)
 {
 #ifdef DVDSTUDIO_SANITIZE
@@ -334,9 +322,9 @@ TEST(TimelineRenderer, HugeTextIsBoundByThePictureItIsDrawnOn)
     s.elements = {text};
     t.segments.push_back(s);
     TimelineRenderer r(t, {});
-    const long before = PeakKiB();
+    const long before = testsupport::PeakResidentKiB();
     Picture p = r.VideoAt(0);
-    EXPECT_LT(PeakKiB() - before, 300 * 1024) << "KiB more at the peak";
+    EXPECT_LT(testsupport::PeakResidentKiB() - before, 300 * 1024) << "KiB more at the peak";
     // The text is still drawn, at its size, where asked.
     int green = 0;
     for (int y = 0; y < 576; y += 4)
