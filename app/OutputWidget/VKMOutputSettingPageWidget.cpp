@@ -3,6 +3,7 @@
 #include "CUiSeam.h"
 #include "VKMEstimateBar.h"
 #include "VRichMessageBox.h"
+#include "ckmmenumgr.h"
 #include "ckmoutputmgr.h"
 #include "CKMBurnStart.h"
 #include "km_burn_setting_utility.h"
@@ -611,6 +612,21 @@ void VKMOutputSettingPageWidget::BuildAndStart()
     // A start only with a project the build really wrote.
     if (project.isEmpty() || !QFileInfo(project).isFile())
         return Warn(tr("The DVD project could not be built."));
+    // The output reads the menu pages' files until it ends (the signal
+    // returns then): no page is rebuilt under it.
+    struct Hold {
+        CKMMenuMgr* menus;
+        explicit Hold(CKMMenuMgr* m) : menus(m)
+        {
+            if (menus)
+                menus->HoldPages();
+        }
+        ~Hold()
+        {
+            if (menus)
+                menus->ReleasePages();
+        }
+    } hold(outputMgr_->GetMenuMgr());
     emit signal_StartOutputProject(project, profile_, outputMgr_->IsDiscOutput(), outputMgr_->IsISOOutput(),
                                    outputMgr_->GetBurner());
 }

@@ -34,6 +34,7 @@ public:
     void SetNTSCProfile(IProfile* profile) { ntsc_ = profile; }
     void SetPALProfile(IProfile* profile) { pal_ = profile; }
     void SetMenuMgr(CKMMenuMgr* menus);
+    CKMMenuMgr* GetMenuMgr() const { return menus_; }
 
     void SetISOOutput(bool on) { iso_ = on; }
     bool IsISOOutput() const { return iso_; }

@@ -113,6 +113,7 @@ private slots:
     void refreshKeepsRowsAndPicksTheNextSelection();
     void cancelMidwayKeepsTheDoneFiles();
     void screenshots();
+    void closingTheWindowSendsNoSelectionIntoTheClosingList();
 
 private:
     VKMSourceDataWidget* list() const { return main_->sourcePage()->GetSourceDataWidget(); }
@@ -743,6 +744,19 @@ void SourcePanelTest::screenshots()
     QVERIFY(QTest::qWaitForWindowExposed(&properties));
     QVERIFY(properties.summaryText().startsWith("File(s):"));
     SaveScreenshot(&properties, "dialog-properties");
+}
+
+void SourcePanelTest::closingTheWindowSendsNoSelectionIntoTheClosingList()
+{
+    // The list and its page are half destroyed when the tree empties itself:
+    // nothing it says then may reach them.
+    QVERIFY(!tree()->selectedItems().isEmpty());
+    int sent = 0;
+    connect(tree(), &QTreeWidget::itemSelectionChanged, [&sent] { ++sent; });
+    connect(tree(), &VKMSourceTreeWidget::signal_LastSelectItemChanged, [&sent] { ++sent; });
+    delete window_;
+    window_ = nullptr;
+    QCOMPARE(sent, 0);
 }
 
 int main(int argc, char** argv)

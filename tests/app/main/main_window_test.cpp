@@ -83,6 +83,7 @@ private slots:
     void maximizeAndRestoreKeepTheGeometry();
     void titleBarHasTheSkinColours();
     void positionOffEveryScreenComesBack();
+    void savedSizeBeyondTheScreenIsCut();
     void addFilesRemembersTheFirstFolder();
     void preferencesFromTheSettingsButton();
     void preferencesCancelChangesNothing();
@@ -271,6 +272,25 @@ void MainWindowTest::positionOffEveryScreenComesBack()
     QCOMPARE(XwMainWindow::visiblePosition(QPoint(-5000, -4000), QSize(874, 585)), area.topLeft());
     QCOMPARE(XwMainWindow::visiblePosition(area.topLeft() + QPoint(30, 20), QSize(874, 585)),
              area.topLeft() + QPoint(30, 20));
+}
+
+void MainWindowTest::savedSizeBeyondTheScreenIsCut()
+{
+    CAppSetting* settings = CAppSetting::instance();
+    const QRect before = window_->geometry();
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    QVERIFY(!settings->maximization);
+    // Edited settings may hold any size; showing or restoring the window
+    // never makes it bigger than the screen (or than its own minimum).
+    settings->windowSize = QSize(area.width() * 4, area.height() * 5);
+    window_->showMainWindow();
+    const QSize most = area.size().expandedTo(QSize(874, 585)).expandedTo(window_->minimumSize());
+    QVERIFY2(window_->width() <= most.width() && window_->height() <= most.height(),
+             qPrintable(QString("%1 x %2").arg(window_->width()).arg(window_->height())));
+    settings->windowSize = QSize(area.width() * 4, area.height() * 5);
+    window_->revertWindowSize();
+    QVERIFY(window_->width() <= most.width() && window_->height() <= most.height());
+    window_->setGeometry(before);
 }
 
 void MainWindowTest::addFilesRemembersTheFirstFolder()
