@@ -154,6 +154,7 @@ private slots:
     void grayAndMirrorChangeOnlyTheOutput();
     void volumeMuteAndReplacementWriteTheRecord();
     void soundFollowsVolumeMuteAndReplacement();
+    void disabledControlsLookDisabled();
     void watermarksKeepTheirOpacityAndShow();
     void resetsRestoreTheDefaults();
     void cancelLeavesTheItemAsItWas();
@@ -449,6 +450,38 @@ void VideoEditorTest::grayAndMirrorChangeOnlyTheOutput()
                              10000);
     const int originalMarker = MarkerX(Surface(editor_->framePlayer()), editor_->framePlayer()->height() / 2 + 10);
     QVERIFY(originalMarker >= 0 && originalMarker < editor_->framePlayer()->width() / 3);
+}
+
+// The darkest pixel of a widget's text area (its left `skip` pixels, where a
+// check box draws its box, and a frame of 4 pixels left out).
+static int DarkestLuma(QWidget* w, int skip)
+{
+    const QImage image = w->grab().toImage();
+    int darkest = 255;
+    for (int y = 4; y < image.height() - 4; ++y)
+        for (int x = skip + 4; x < image.width() - 4; ++x)
+            darkest = qMin(darkest, int(Luma(image.pixel(x, y))));
+    return darkest;
+}
+
+// Browse... and Loop while audio replacement is off do nothing, and look it.
+void VideoEditorTest::disabledControlsLookDisabled()
+{
+    OpenEditor();
+    editor_->tabs()->setCurrentIndex(5);
+    auto* enable = Find<QCheckBox>("cbxAudioReplaceEnable");
+    auto* browse = Find<QPushButton>("btnAudioReplaceBrowse");
+    auto* loop = Find<QCheckBox>("cbxAudioLoop");
+    QVERIFY(!enable->isChecked());
+    QVERIFY(!browse->isEnabled() && !loop->isEnabled());
+    const int browseOff = DarkestLuma(browse, 0);
+    const int loopOff = DarkestLuma(loop, 24);
+    enable->click();
+    QVERIFY(browse->isEnabled());
+    const int browseOn = DarkestLuma(browse, 0);
+    QVERIFY2(browseOn < 90 && browseOff > browseOn + 60,
+             qPrintable(QString("Browse... text: %1 enabled, %2 disabled").arg(browseOn).arg(browseOff)));
+    QVERIFY2(loopOff > browseOn + 60, qPrintable(QString("Loop text when disabled: %1").arg(loopOff)));
 }
 
 void VideoEditorTest::volumeMuteAndReplacementWriteTheRecord()
