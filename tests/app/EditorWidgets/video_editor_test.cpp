@@ -155,6 +155,7 @@ private slots:
     void volumeMuteAndReplacementWriteTheRecord();
     void soundFollowsVolumeMuteAndReplacement();
     void disabledControlsLookDisabled();
+    void editsShowAfterStopAndAfterTheEnd();
     void watermarksKeepTheirOpacityAndShow();
     void resetsRestoreTheDefaults();
     void cancelLeavesTheItemAsItWas();
@@ -450,6 +451,41 @@ void VideoEditorTest::grayAndMirrorChangeOnlyTheOutput()
                              10000);
     const int originalMarker = MarkerX(Surface(editor_->framePlayer()), editor_->framePlayer()->height() / 2 + 10);
     QVERIFY(originalMarker >= 0 && originalMarker < editor_->framePlayer()->width() / 3);
+}
+
+// Stopped, or played to its end, the editor shows the first picture at 0 on
+// the clock, and an edit reaches the output preview at once.
+void VideoEditorTest::editsShowAfterStopAndAfterTheEnd()
+{
+    OpenEditor();
+    auto* time = Find<QLabel>("lblPlayerTime");
+    QWidget* output = editor_->effectPlayer();
+    const QPoint centre(output->width() / 2, output->height() / 4);
+    const QRgb first = Surface(output).pixel(centre);
+    // 1.5 s in, the hue has turned 54 degrees.
+    QTRY_VERIFY_WITH_TIMEOUT(editor_->framePlayer()->GetPositionMs() > 1500, 10000);
+    QTest::mouseClick(Find<QToolButton>("btnStop"), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(time->text().startsWith("00:00:00.000/"), 10000);
+    auto near = [](QRgb a, QRgb b) {
+        return std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b)) < 60;
+    };
+    QTRY_VERIFY2_WITH_TIMEOUT(near(Surface(output).pixel(centre), first), "the first picture shows", 10000);
+    const int row = output->height() / 2 + 10;
+    QVERIFY(MarkerX(Surface(output), row) >= 0 && MarkerX(Surface(output), row) < output->width() / 3);
+    editor_->tabs()->setCurrentIndex(4);
+    QTest::mouseClick(Find<QToolButton>("btnMirrow"), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(MarkerX(Surface(output), row) > 2 * output->width() / 3, 10000);
+
+    // From 9.5 s the clip plays out; at its end the same holds.
+    VKMVideoTrimBar* bar = editor_->trimBar();
+    QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, QPoint(bar->PointOfFraction(0.95), bar->height() / 2));
+    QTest::mouseClick(Find<QToolButton>("btnPlay"), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(editor_->framePlayer()->GetPositionMs() > 9000, 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(time->text().startsWith("00:00:00.000/"), 15000);
+    QTRY_VERIFY2_WITH_TIMEOUT(near(Surface(output).pixel(centre), first), "the first picture shows", 10000);
+    QTest::mouseClick(Find<QToolButton>("btnMirrow"), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(MarkerX(Surface(output), row) >= 0 && MarkerX(Surface(output), row) < output->width() / 3,
+                             10000);
 }
 
 // The darkest pixel of a widget's text area (its left `skip` pixels, where a
