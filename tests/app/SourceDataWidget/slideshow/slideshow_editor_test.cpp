@@ -141,6 +141,13 @@ private:
                                      Child<QWidget>(&dialog, "frmImages")->isEnabled(),
                                  30000);
     }
+    // The editor on a group, shown.
+    static void ShowOn(VKMSlideShowEditDlg& dialog, CKMPicGroupItem* group)
+    {
+        dialog.SetPicGroup(group);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    }
     static void SelectRow(VKMSlideShowEditDlg& dialog, int row)
     {
         auto* list = Child<QListWidget>(&dialog, "lstImages");
@@ -336,9 +343,7 @@ private slots:
         QVERIFY(project.group);
         RecordingResponder responder;
         VKMSlideShowEditDlg dialog(Media());
-        dialog.SetPicGroup(project.group);
-        dialog.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        ShowOn(dialog, project.group);
         QTest::mouseClick(Child<QCheckBox>(&dialog, "cbxEnableBGMusic"), Qt::LeftButton);
         responder.files = QStringList{Tone("tone20.m4a", 20)};
         QTest::mouseClick(Child<QToolButton>(&dialog, "btnBrowse"), Qt::LeftButton);
@@ -407,9 +412,7 @@ private slots:
         QVERIFY(project.group);
         RecordingResponder responder;
         VKMSlideShowEditDlg dialog(Media());
-        dialog.SetPicGroup(project.group);
-        dialog.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        ShowOn(dialog, project.group);
         QTest::qWait(500);
         dialog.grab().save(folder + "/slideshow-editor-open.png");
 
