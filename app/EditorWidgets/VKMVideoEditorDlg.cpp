@@ -480,7 +480,10 @@ void VKMVideoEditorDlg::on_btnStop_clicked()
     playPosition_ = 0.0;
     seekDone_ = false;
     if (frmOrgPlayer->Stop()) {
-        on_btnPlay_clicked(true);
+        // Stopping lets go of the picture: the first one is read again, so
+        // both previews show it and every edit redraws it while stopped.
+        const qint64 startMs = std::llround(frmOrgPlayer->GetStartTime().GetSeconds() * 1000.0);
+        frmOrgPlayer->Seek(uint32_t(qMax<qint64>(0, startMs)));
         on_btnPlay_clicked(false);
     }
     btnStop->setEnabled(false);

@@ -304,11 +304,15 @@ void VKMOutputSettingPageWidget::SetDiscFactor(double factor)
 void VKMOutputSettingPageWidget::on_btnD5_toggled(bool)
 {
     SetDiscFactor(0.5);
+    if (outputMgr_ && btnD5_->isChecked())
+        outputMgr_->SetDualLayerDisc(false);
 }
 
 void VKMOutputSettingPageWidget::on_btnD9_toggled(bool)
 {
     SetDiscFactor(1.0);
+    if (outputMgr_ && btnD9_->isChecked())
+        outputMgr_->SetDualLayerDisc(true);
 }
 
 void VKMOutputSettingPageWidget::on_cbxOutputQuality_currentIndexChanged(int index)
@@ -337,6 +341,8 @@ void VKMOutputSettingPageWidget::showEvent(QShowEvent* e)
         return;
     const int rate = KMCheckStoredQuality(outputMgr_);
     KMSelectQualityEntry(cbxOutputQuality_, rate, kCustomizeData);
+    // The disc may have been switched under the estimate.
+    (outputMgr_->IsDualLayerDisc() ? btnD9_ : btnD5_)->setChecked(true);
 }
 
 void VKMOutputSettingPageWidget::hideEvent(QHideEvent* e)

@@ -162,6 +162,16 @@ void VSourceDataPropertyDlg::retranslate()
     btnAudioHelp_->setText(QString());
 }
 
+void VSourceDataPropertyDlg::showEvent(QShowEvent* e)
+{
+    VBaseDialog::showEvent(e);
+    // The read-only summary comes first in the tab order and would keep
+    // Return from OK.
+    QPushButton* ok = btnBox_->button(QDialogButtonBox::Ok);
+    ok->setDefault(true);
+    ok->setFocus(Qt::OtherFocusReason);
+}
+
 int VSourceDataPropertyDlg::exec()
 {
     return CUiSeam::execDialog(this, [this] { return VBaseDialog::exec(); });

@@ -3,6 +3,7 @@
 // titles, the rows follow the project, drags of the tree's own rows arrange
 // it, and the stream dialog picks a video's audio.
 #include "KMMainWindow.h"
+#include "ModalKeys.h"
 #include "QtSingleApplication.h"
 #include "RecordingResponder.h"
 #include "VKMSourceDataItemWidget.h"
@@ -29,6 +30,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMimeData>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -113,6 +115,13 @@ private slots:
     void refreshKeepsRowsAndPicksTheNextSelection();
     void cancelMidwayKeepsTheDoneFiles();
     void screenshots();
+    void propertiesAnswerReturnWithOk();
+    void emptyRenameKeepsTheName();
+    void doubleClickOpensTheEditorAndPlayIsGone();
+    void onlyTheRowUnderTheMouseShowsItsPencil();
+    void clearAllTitlesAsksFirst_data();
+    void clearAllTitlesAsksFirst();
+    // Last: it closes the window the others share.
     void closingTheWindowSendsNoSelectionIntoTheClosingList();
 
 private:
@@ -137,6 +146,7 @@ private:
     QTemporaryDir media_;
     RecordingResponder* responder_ = nullptr;
     QStringList reports_;
+    bool realBoxes_ = false; // message boxes run for real, answered by keys
     QStringList labels_;
     QSignalSpy* ended_ = nullptr;
     const QString unicodeName_ = QString::fromUtf8("Ünï 'clip' & <b>.mp4");
@@ -178,6 +188,10 @@ void SourcePanelTest::initTestCase()
     QVERIFY(QTest::qWaitForWindowExposed(window_));
     responder_ = new RecordingResponder;
     responder_->onDialog = [this](QDialog* box) {
+        if (realBoxes_)
+            return -1;
+        if (box->objectName() == "clearTitlesQuestion")
+            return 1;
         if (auto* message = qobject_cast<VRichMessageBox*>(box)) {
             reports_ << message->findChild<QTextBrowser*>("edtRich")->toPlainText();
             return 1;
@@ -493,7 +507,8 @@ void SourcePanelTest::contextMenuFollowsTheSelection()
     for (const Case& c : cases) {
         select(c.rows);
         QVERIFY(list()->prepareContextMenu());
-        for (int i = 0; i < 7; ++i)
+        QVERIFY(!actions[0]->isVisible()); // Play: nothing on this page plays
+        for (int i = 1; i < 7; ++i)
             QCOMPARE(actions[i]->isEnabled(), c.enabled[i]);
         QCOMPARE(actions[7]->isVisible(), c.chooseVisible);
         QCOMPARE(actions[8]->isVisible(), !c.chooseVisible);
@@ -757,6 +772,126 @@ void SourcePanelTest::closingTheWindowSendsNoSelectionIntoTheClosingList()
     delete window_;
     window_ = nullptr;
     QCOMPARE(sent, 0);
+}
+
+void SourcePanelTest::propertiesAnswerReturnWithOk()
+{
+    select({project()->GetTitleAt(0)});
+    QVERIFY(list()->prepareContextMenu());
+    auto seen = modalkeys::PressWhenShown(Qt::Key_Return, "VSourceDataPropertyDlg");
+    list()->menuActions().at(8)->trigger(); // Properties
+    QVERIFY(seen->pressed);
+    QCOMPARE(seen->focused.remove(QLatin1Char('&')), QString("OK"));
+    QVERIFY(!seen->leftOpen);
+}
+
+void SourcePanelTest::emptyRenameKeepsTheName()
+{
+    CKMTitleItem* title = project()->GetTitleAt(0);
+    const QString name = title->GetName();
+    QLineEdit* edit = rowOf(title)->itemWidget()->nameEdit();
+    select({title});
+    QVERIFY(list()->prepareContextMenu());
+    list()->menuActions().at(2)->trigger(); // Rename
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    QTest::keyClicks(edit, "   ");
+    QVERIFY(edit->text().trimmed().isEmpty());
+    QTest::keyClick(edit, Qt::Key_Return);
+    // The field is left (the focus moves on).
+    QFocusEvent out(QEvent::FocusOut, Qt::OtherFocusReason);
+    QApplication::sendEvent(edit, &out);
+    QCOMPARE(title->GetName(), name);
+    QCOMPARE(rowOf(title)->itemWidget()->nameEdit()->text(), name);
+}
+
+void SourcePanelTest::doubleClickOpensTheEditorAndPlayIsGone()
+{
+    CKMVideoItem* video = nullptr;
+    for (CKMTitleItem* title : project()->GetTitleList())
+        for (IKMSourceItem* item : title->GetSourceList())
+            if (!video && item->GetSourceType() == 1)
+                video = dynamic_cast<CKMVideoItem*>(item);
+    QVERIFY(video);
+    select({video});
+    QVERIFY(list()->prepareContextMenu());
+    QVERIFY(!list()->menuActions().at(0)->isVisible()); // Play: nothing here plays
+    auto* editor = main_->findChild<VKMVideoEditorDlg*>();
+    const QRect row = tree()->visualItemRect(rowOf(video));
+    // Beside the name field, which keeps its own double-click.
+    QTest::mouseDClick(tree()->viewport(), Qt::LeftButton, {}, QPoint(row.left() + 12, row.center().y()));
+    QTRY_VERIFY(editor->isVisible());
+    QCOMPARE(main_->sourcePage()->editedVideo(), video);
+    editor->reject();
+    QTRY_VERIFY(!editor->isVisible());
+}
+
+void SourcePanelTest::onlyTheRowUnderTheMouseShowsItsPencil()
+{
+    QList<VKMSourceDataItemWidget*> nodes;
+    for (CKMTitleItem* title : project()->GetTitleList())
+        for (IKMSourceItem* item : title->GetSourceList())
+            if (item->GetSourceType() == 1)
+                nodes << rowOf(item)->itemWidget();
+    QVERIFY(nodes.size() >= 2);
+    tree()->clearSelection();
+    QEvent enter(QEvent::Enter);
+    QApplication::sendEvent(nodes[0], &enter);
+    QVERIFY(!nodes[0]->editButton()->isHidden());
+    // The context menu opens over the hovered row: no leave ever comes.
+    select({project()->GetTitleAt(0)});
+    const QPoint at = tree()->visualItemRect(tree()->topLevelItem(0)).center();
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, at, tree()->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(tree()->viewport(), &menu);
+    auto* popup = list()->findChild<QMenu*>("menuSourceData");
+    QTRY_VERIFY(popup->isVisible());
+    popup->hide();
+    QVERIFY(nodes[0]->editButton()->isHidden());
+    // Entering another row leaves one pencil only.
+    QApplication::sendEvent(nodes[0], &enter);
+    QApplication::sendEvent(nodes[1], &enter);
+    QVERIFY(nodes[0]->editButton()->isHidden());
+    QVERIFY(!nodes[1]->editButton()->isHidden());
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(nodes[1], &leave);
+    QVERIFY(nodes[1]->editButton()->isHidden());
+}
+
+void SourcePanelTest::clearAllTitlesAsksFirst_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::newRow("Return") << int(Qt::Key_Return);
+    QTest::newRow("Space") << int(Qt::Key_Space);
+    QTest::newRow("Escape") << int(Qt::Key_Escape);
+    QTest::newRow("Yes clicked") << 0;
+}
+
+// Keys on the real question keep the project; only Yes clicked clears it.
+void SourcePanelTest::clearAllTitlesAsksFirst()
+{
+    QFETCH(int, key);
+    const int titles = project()->GetTitleCount();
+    QVERIFY(titles > 0);
+    realBoxes_ = true;
+    std::shared_ptr<modalkeys::Seen> seen;
+    if (key)
+        seen = modalkeys::PressWhenShown(key);
+    else
+        modalkeys::WhenShown("VRichMessageBox", [](QDialog* box) {
+            QTest::mouseClick(static_cast<VRichMessageBox*>(box)->button(QDialogButtonBox::Yes), Qt::LeftButton);
+        });
+    QTest::mouseClick(list()->findChild<QToolButton*>("btnClearTitles"), Qt::LeftButton);
+    realBoxes_ = false;
+    if (key) {
+        QVERIFY(seen->pressed);
+        QVERIFY(!seen->leftOpen);
+        QCOMPARE(seen->focused.remove(QLatin1Char('&')), QString("No"));
+        QCOMPARE(project()->GetTitleCount(), titles);
+        QCOMPARE(tree()->topLevelItemCount(), titles);
+    } else {
+        QCOMPARE(project()->GetTitleCount(), 0);
+        QCOMPARE(tree()->topLevelItemCount(), 0);
+    }
 }
 
 int main(int argc, char** argv)

@@ -1,9 +1,12 @@
 // The real main window with the real engine, driven by clicks.
 #include "KMMainWindow.h"
+#include "ModalKeys.h"
 #include "QtSingleApplication.h"
 #include "RecordingResponder.h"
 #include "VKMCalcOutputWidget.h"
+#include "VKMDVDPreviewPageWidget.h"
 #include "VKMLabelButton.h"
+#include "VKMBurnDiscFinishDlg.h"
 #include "VKMPreferenceDlg.h"
 #include "VKMSourceDataWidget.h"
 #include "VKMSourcePageWidget.h"
@@ -12,6 +15,8 @@
 #include "XwAboutDialog.h"
 #include "XwMainWindow.h"
 #include "cappsetting.h"
+#include "vkmdvdpreviewplayer.h"
+#include "vkmframeplayer.h"
 #include "ckmmediasrcmgr.h"
 #include "ckmmenumgr.h"
 #include "ckmmenustylemgr.h"
@@ -27,6 +32,7 @@
 #include <QLineEdit>
 #include <QLocalSocket>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QResource>
@@ -78,6 +84,7 @@ private slots:
     void sourceImportedThroughTheManagerOpensThePages();
     void pageButtons_data();
     void pageButtons();
+    void fastPageSwitchesDuringThePreview();
     void emptyProjectDisablesAgain();
     void wakeUpRaisesTheWindow();
     void maximizeAndRestoreKeepTheGeometry();
@@ -90,6 +97,7 @@ private slots:
     void shutDownRunsTheCommand();
     void failingShutDownLeavesAMessage();
     void settingsSurviveACleanQuit();
+    void exitAfterABurnQuitsTheProgram();
     void dialogScreenshots();
 
 private:
@@ -201,6 +209,31 @@ void MainWindowTest::pageButtons()
     QVERIFY(main_->pageButton(page)->isChecked());
     QCOMPARE(main_->estimateDisplay()->isVisible(), strip);
     SaveScreenshot(window_, shot);
+}
+
+// Source and Preview clicked in turn faster than a person can, while the
+// preview plays: the player must never read a timeline being rebuilt. Under
+// AddressSanitizer this is also a use-after-free check.
+void MainWindowTest::fastPageSwitchesDuringThePreview()
+{
+    emit main_->sourcePage()->GetSourceDataWidget()->signal_checkSourceEmpty(false);
+    auto* preview = main_->findChild<VKMDVDPreviewPageWidget*>();
+    QVERIFY(preview);
+    VKMFramePlayer* frame = preview->Player()->FramePlayer();
+    auto playing = [frame] {
+        const int from = frame->GetPositionMs();
+        return QTest::qWaitFor([&] { return frame->GetPositionMs() != from; }, 20000);
+    };
+    QTest::mouseClick(main_->pageButton(2), Qt::LeftButton);
+    QVERIFY(playing());
+    QRandomGenerator gaps(20261213);
+    for (int i = 0; i < 200; ++i) {
+        QTest::mouseClick(main_->pageButton(i % 2 == 0 ? 0 : 2), Qt::LeftButton);
+        QTest::qWait(gaps.bounded(61));
+    }
+    QCOMPARE(main_->pages()->currentIndex(), 2);
+    QVERIFY(playing());
+    QTest::mouseClick(main_->pageButton(0), Qt::LeftButton);
 }
 
 void MainWindowTest::emptyProjectDisablesAgain()
@@ -402,6 +435,23 @@ void MainWindowTest::settingsSurviveACleanQuit()
     QCOMPARE(ini.value("windowSize").toSize(), QSize(900, 600));
 }
 
+void MainWindowTest::exitAfterABurnQuitsTheProgram()
+{
+    // A child run answers "Exit" in "Disc burning finished" with Yes; a
+    // program that runs on after that never ends by itself.
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedChannels);
+    child.start(QCoreApplication::applicationFilePath(), {"--child-exit-after-burn"});
+    const bool ended = child.waitForFinished(90000);
+    if (!ended) {
+        child.kill();
+        child.waitForFinished(10000);
+    }
+    QVERIFY2(ended, "the program ran on after Exit");
+    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(child.exitCode(), 0);
+}
+
 // Only for the demonstration: pictures of the dialogs as a user sees them.
 void MainWindowTest::dialogScreenshots()
 {
@@ -454,6 +504,24 @@ int ChildQuit()
     QTimer::singleShot(0, &window, &XwMainWindow::onClose);
     return qApp->exec();
 }
+// The burn-finished dialog as a finished burn opens it: "Exit", then Yes
+// clicked on the real question.
+int ChildExitAfterBurn()
+{
+    QResource::registerResource(CAppSetting::getAppDir() + "skin.rcc");
+    XwMainWindow window(nullptr);
+    if (!window.mainWidget()->isReady())
+        return 3;
+    window.showMainWindow();
+    modalkeys::WhenShown("VKMBurnDiscFinishDlg", [](QDialog* finish) {
+        modalkeys::WhenShown("VRichMessageBox", [](QDialog* box) {
+            QTest::mouseClick(static_cast<VRichMessageBox*>(box)->button(QDialogButtonBox::Yes), Qt::LeftButton);
+        });
+        QTest::mouseClick(finish->findChild<QPushButton*>("btnExit"), Qt::LeftButton);
+    });
+    QTimer::singleShot(0, window.mainWidget(), &KMMainWindow::slot_burnDiscTaskFinished);
+    return qApp->exec();
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -461,6 +529,8 @@ int main(int argc, char** argv)
     QtSingleApplication app(argc, argv, true);
     if (argc > 1 && QByteArray(argv[1]) == "--child-quit")
         return ChildQuit();
+    if (argc > 1 && QByteArray(argv[1]) == "--child-exit-after-burn")
+        return ChildExitAfterBurn();
     app.sendMessage("Are you there?", 1000); // makes this process the one that listens
     MainWindowTest test;
     return QTest::qExec(&test, argc, argv);

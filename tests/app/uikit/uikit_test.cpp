@@ -1,4 +1,5 @@
 // The skinned dialog kit driven as a user drives it: clicks, keys, ticks.
+#include "ModalKeys.h"
 #include "RecordingResponder.h"
 #include "VBaseDialog.h"
 #include "VBaseTitleBar.h"
@@ -42,6 +43,8 @@ private slots:
     void richBox_soundOfEachKind_data();
     void richBox_soundOfEachKind();
     void richBox_replacingButtonsDropsLinks();
+    void richBox_keysAnswerTheNamedButton_data();
+    void richBox_keysAnswerTheNamedButton();
     void baseDialog_keys();
     void baseDialog_roundedMask();
     void baseDialog_maximizeAndRestore();
@@ -143,6 +146,48 @@ void UikitTest::richBox_replacingButtonsDropsLinks()
                                                 QDialogButtonBox::Ok, VRichMessageBox::Question,
                                                 QDialogButtonBox::No));
     QVERIFY(!showAgain);
+}
+
+void UikitTest::richBox_keysAnswerTheNamedButton_data()
+{
+    QTest::addColumn<int>("defaultButton");
+    QTest::addColumn<bool>("withOption");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("result");
+    QTest::addColumn<int>("clicked");
+    const int yes = QDialogButtonBox::Yes;
+    const int no = QDialogButtonBox::No;
+    const int none = QDialogButtonBox::NoButton;
+    QTest::newRow("No default, Return") << no << false << int(Qt::Key_Return) << 0 << no;
+    QTest::newRow("No default, Enter") << no << false << int(Qt::Key_Enter) << 0 << no;
+    QTest::newRow("No default, Space") << no << false << int(Qt::Key_Space) << 0 << no;
+    QTest::newRow("No default, Escape") << no << false << int(Qt::Key_Escape) << 0 << none;
+    QTest::newRow("Yes default, Return") << yes << false << int(Qt::Key_Return) << 1 << yes;
+    QTest::newRow("Yes default, Escape") << yes << false << int(Qt::Key_Escape) << 0 << none;
+    QTest::newRow("with option, Return") << no << true << int(Qt::Key_Return) << 0 << no;
+    QTest::newRow("with option, Space") << no << true << int(Qt::Key_Space) << 0 << no;
+}
+
+void UikitTest::richBox_keysAnswerTheNamedButton()
+{
+    QFETCH(int, defaultButton);
+    QFETCH(bool, withOption);
+    QFETCH(int, key);
+    QFETCH(int, result);
+    QFETCH(int, clicked);
+    const auto def = QDialogButtonBox::StandardButton(defaultButton);
+    VRichMessageBox box(nullptr, QDialogButtonBox::Yes | QDialogButtonBox::No, VRichMessageBox::Warning,
+                        withOption ? VRichMessageBox::Caption | VRichMessageBox::Option : VRichMessageBox::Caption);
+    box.setDefaultButton(def);
+    box.setText("Erase?");
+    auto seen = modalkeys::PressWhenShown(key);
+    QCOMPARE(box.exec(), result);
+    QVERIFY(seen->pressed);
+    QVERIFY(!seen->leftOpen);
+    // The named button is the one highlighted and focused.
+    QCOMPARE(seen->focused, box.button(def)->text());
+    QVERIFY(box.button(def)->isDefault());
+    QCOMPARE(int(box.clickedButton()), clicked);
 }
 
 void UikitTest::baseDialog_keys()
