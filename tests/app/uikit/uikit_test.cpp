@@ -8,9 +8,12 @@
 #include "VKMLabelButton.h"
 #include "VRichMessageBox.h"
 #include "VWaitingBlockDlg.h"
+#include "XwAboutDialog.h"
 #include "XwMessageBox.h"
+#include "cappsetting.h"
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -52,6 +55,7 @@ private slots:
     void ruler_labels();
     void label_states();
     void xwMessageBox_openOutput();
+    void aboutBox_titledAndFilled();
     void waitingBox_escapeDoesNotClose();
 };
 
@@ -340,6 +344,25 @@ void UikitTest::xwMessageBox_openOutput()
     plain.setOkButton(false, QString());
     QCOMPARE(plain.okButton()->text(), QString("OK"));
     QVERIFY(plain.okButton()->isHidden());
+}
+
+void UikitTest::aboutBox_titledAndFilled()
+{
+    CAppSetting* settings = CAppSetting::instance();
+    XwAboutDialog about(nullptr);
+    about.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&about));
+    QCOMPARE(about.titleLabel()->text(), "About " + settings->productName);
+    QCOMPARE(about.findChild<QLabel*>("name_label")->text(), settings->getProductFullName());
+    QCOMPARE(about.findChild<QLabel*>("version_label")->text(), settings->getVersion());
+    // Every text whole, and no empty band under the content.
+    for (QLabel* label : about.findChildren<QLabel*>())
+        if (label->isVisible())
+            QVERIFY2(label->sizeHint().width() <= label->width(), qPrintable(label->objectName()));
+    QVERIFY(about.contentFrame()->geometry().bottom() >= about.height() - 2);
+    // Addresses the product has not are not shown as empty rows.
+    QCOMPARE(about.findChild<QLabel*>("homePage_label")->isVisible(), !settings->companyURL.isEmpty());
+    QCOMPARE(about.findChild<QLabel*>("support_label")->isVisible(), !settings->supportEmail.isEmpty());
 }
 
 void UikitTest::waitingBox_escapeDoesNotClose()
