@@ -189,7 +189,7 @@ void VRichMessageBox::showEvent(QShowEvent* e)
 
 void VRichMessageBox::information(const QString& text, QDialogButtonBox::StandardButton button, int visibleParts)
 {
-    VRichMessageBox box(nullptr, button, Warning, visibleParts);
+    VRichMessageBox box(nullptr, button, Information, visibleParts);
     box.setDefaultButton(button);
     box.setText(text);
     box.runModal();
