@@ -33,6 +33,7 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QResource>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -556,7 +557,23 @@ void SourcePanelTest::reportEscapesNamesAndSetsTiVoAside()
     QVERIFY(html.contains("<br><br>The following 1 file(s) are copy-protected"));
     QVERIFY(html.contains("href=\"" + QUrl::fromLocalFile(CAppSetting::instance()->getLogFileName()).toString()));
     QVERIFY(!html.contains("ignored"));
+    // Each box, shown as the user sees it, needs no scrolling to reach its
+    // last line (the log file, the contact).
+    QStringList scrolled;
+    auto previous = responder_->onDialog;
+    responder_->onDialog = [&](QDialog* box) {
+        box->show();
+        (void)QTest::qWaitForWindowExposed(box);
+        auto* text = box->findChild<QTextBrowser*>("edtRich");
+        if (text->verticalScrollBar()->maximum() > 0 || text->horizontalScrollBar()->maximum() > 0)
+            scrolled << text->toPlainText();
+        SaveScreenshot(box, reports_.isEmpty() ? "dialog-import-report" : "dialog-import-report-tivo");
+        box->hide();
+        return previous(box);
+    };
     page->ShowImportErrorReport();
+    responder_->onDialog = previous;
+    QVERIFY2(scrolled.isEmpty(), qPrintable(scrolled.join("\n")));
     QCOMPARE(reports_.size(), 2);
     QVERIFY(reports_[1].startsWith("Can not import TIVO files"));
     QVERIFY(page->importErrorReportText(nullptr).isEmpty());
