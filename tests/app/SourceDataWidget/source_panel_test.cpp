@@ -106,6 +106,7 @@ private slots:
     void dropsAndDragsArrangeTheProject();
     void listCommandsChangeTheProject();
     void chooseStreamPicksTheSurroundAudio();
+    void summaryOfAVanishedFileSaysItIsMissing();
     void contextMenuFollowsTheSelection();
     void reportEscapesNamesAndSetsTiVoAside();
     void emptyOrRemoteDropsStartNothing();
@@ -466,6 +467,30 @@ void SourcePanelTest::chooseStreamPicksTheSurroundAudio()
     QVERIFY2(seen.at(5).contains("Channels: 5.1") && seen.at(5).contains("Sample Rate: 48 KHZ"),
              qPrintable(seen.at(5)));
     QCOMPARE(surround->GetSelectedStreamId(2), 1);
+}
+
+void SourcePanelTest::summaryOfAVanishedFileSaysItIsMissing()
+{
+    CKMVideoItem* surround = nullptr;
+    for (CKMTitleItem* title : project()->GetTitleList())
+        for (IKMSourceItem* item : title->GetSourceList())
+            if (FilePathOf(item).endsWith("surround.mkv"))
+                surround = dynamic_cast<CKMVideoItem*>(item);
+    QVERIFY(surround);
+    VSourceDataPropertyDlg dialog(window_);
+    dialog.setSourceItem(surround);
+    QVERIFY2(dialog.summaryText().contains("\nSize: "), qPrintable(dialog.summaryText()));
+    // Moved away after the import: no "0 B" and no empty date.
+    const QString kept = path("surround.kept");
+    QVERIFY(QFile::rename(path("surround.mkv"), kept));
+    dialog.setSourceItem(surround);
+    const QString summary = dialog.summaryText();
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    SaveScreenshot(&dialog, "dialog-properties-missing-file");
+    dialog.hide();
+    QVERIFY(QFile::rename(kept, path("surround.mkv")));
+    QCOMPARE(summary, "Location: " + path("surround.mkv") + "\nThe file is missing: it was moved, renamed or deleted.");
 }
 
 void SourcePanelTest::contextMenuFollowsTheSelection()
