@@ -116,6 +116,12 @@ void KMShowTrimState(Ui_VKMBGFrameSettingDlg& ui, bool tool, bool trim)
     if (ui.rbtnDefault->isChecked())
         trim = false;
     ui.frameTool->setEnabled(tool);
+    if (!tool) {
+        // The poll stops following the player: nothing plays any more, so
+        // the time and position of the previous choice must not stay.
+        ui.lblPlayTime->setText(KMPlayTimeText(0.0, 0.0));
+        ui.trimBar->SetPosition(0);
+    }
     ui.trimBar->SetHandlesVisible(trim, trim);
     ui.trimBar->SetTrimEnabled(trim);
     ui.trimBar->update();

@@ -355,6 +355,43 @@ private slots:
         QVERIFY(Near(still.pixel(360, still.height() / 2), qRgb(0, 128, 0), 60));
     }
 
+    // A picture has no time: the video's time must not stay on show once
+    // a picture replaced it, in either dialog of the shared form.
+    void timeDisplayClearsWhenAPictureReplacesAVideo()
+    {
+        RecordingResponder responder;
+        auto videoThenPicture = [&](QWidget* dialog) {
+            auto* time = Child<QLabel>(dialog, "lblPlayTime");
+            Click(dialog, "rbtnVideo");
+            responder.files = QStringList{ColourClip()};
+            Click(dialog, "btnBrowseVideo");
+            QTRY_COMPARE_WITH_TIMEOUT(time->text().section('/', 1), QString("00:00:06"), 10000);
+            Click(dialog, "rbtnPicture");
+            responder.files = QStringList{YellowPicture()};
+            Click(dialog, "btnBrowsePicture");
+            QTest::qWait(600); // two polls
+            QCOMPARE(time->text(), QString("00:00:00/00:00:00"));
+        };
+        CKMMenuBGFrame page;
+        TemplateBackground(page);
+        VKMBGFrameSettingDlg background;
+        background.SetAVManager(Media());
+        background.SetBGFrame(&page);
+        background.show();
+        videoThenPicture(&background);
+        background.reject();
+        CKMMenuThumbnail button;
+        button.SetSourceKind(1);
+        button.SetVideoPath(PlainClip("title.mkv", 3));
+        button.SaveSettings();
+        VKMCustomThumbnailDlg thumbnail;
+        thumbnail.SetAVManager(Media());
+        thumbnail.SetThumbnail(&button);
+        thumbnail.show();
+        videoThenPicture(&thumbnail);
+        thumbnail.reject();
+    }
+
     // Pictures of the three dialogs in use, for tools/demo/menu-dialogs.sh.
     void dialogScreenshots()
     {
