@@ -4,6 +4,7 @@
 #include "CUiSeam.h"
 #include "vkmframeplayer.h"
 #include "VKMVideoTrimBar.h"
+#include "ckmvideoplayer.h"
 #include "base_exception.h"
 #include "cappsetting.h"
 #include "ckmmenubgframe.h"
@@ -138,6 +139,11 @@ void VKMBGFrameSettingDlg::SetBGFrame(CKMMenuBGFrame* frame)
 void VKMBGFrameSettingDlg::BindPreview()
 {
     player_->OpenSource(item_);
+    // Without a preview the player draws nothing more by itself: blank the
+    // picture the previous choice left in it.
+    if (!item_)
+        if (CKMVideoPlayer* video = player_->GetVideoPlayer())
+            video->RefreshFrame();
 }
 
 bool VKMBGFrameSettingDlg::CreatePreviewItem()

@@ -240,6 +240,37 @@ private slots:
         QCOMPARE(page.GetRawSourcePath(), page.GetImagePath());
     }
 
+    // An unreadable video after a good one: the preview goes black, it does
+    // not keep the good video's picture.
+    void unreadableVideoClearsThePreview()
+    {
+        RecordingResponder responder;
+        responder.onDialog = [](QDialog*) { return int(QDialog::Accepted); };
+        CKMMenuBGFrame page;
+        TemplateBackground(page);
+        VKMBGFrameSettingDlg dialog;
+        dialog.SetAVManager(Media());
+        dialog.SetBGFrame(&page);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QWidget* preview = dialog.GetFramePlayer();
+        auto centre = [preview] {
+            const QImage shot = preview->grab().toImage();
+            return shot.pixel(shot.width() / 2, shot.height() / 2);
+        };
+        Click(&dialog, "rbtnVideo");
+        responder.files = QStringList{ColourClip()};
+        Click(&dialog, "btnBrowseVideo");
+        QTRY_VERIFY_WITH_TIMEOUT(Near(centre(), qRgb(255, 0, 0), 60), 10000);
+        responder.files = QStringList{TextFileAsVideo()};
+        Click(&dialog, "btnBrowseVideo");
+        QVERIFY(!dialog.GetPreviewItem());
+        QTRY_VERIFY_WITH_TIMEOUT(Near(centre(), qRgb(0, 0, 0), 30), 5000);
+        QTest::qWait(500);
+        QVERIFY(Near(centre(), qRgb(0, 0, 0), 30));
+        dialog.reject();
+    }
+
     void musicIsEditedOnACopyAndDefaultRestoresTheTemplate()
     {
         RecordingResponder responder;
