@@ -8,6 +8,7 @@
 #include "VKMBGMusicSettingDlg.h"
 #include "VKMCustomThumbnailDlg.h"
 #include "vkmframeplayer.h"
+#include "VBaseTitleBar.h"
 #include "VRichMessageBox.h"
 #include "ckmmenubgframe.h"
 #include "ckmmenubgmusic.h"
@@ -421,6 +422,38 @@ private slots:
         thumbnail.show();
         videoThenPicture(&thumbnail);
         thumbnail.reject();
+    }
+
+    // The content of both dialogs of the shared form keeps the same room
+    // from the title bar as from the other edges.
+    void contentKeepsItsMarginsFromTheTitleBar()
+    {
+        CKMMenuBGFrame page;
+        TemplateBackground(page);
+        VKMBGFrameSettingDlg background;
+        background.SetAVManager(Media());
+        background.SetBGFrame(&page);
+        CKMMenuThumbnail button;
+        button.SetSourceKind(1);
+        button.SaveSettings();
+        VKMCustomThumbnailDlg thumbnail;
+        thumbnail.SetAVManager(Media());
+        thumbnail.SetThumbnail(&button);
+        for (VBaseDialog* dialog : {static_cast<VBaseDialog*>(&background), static_cast<VBaseDialog*>(&thumbnail)}) {
+            dialog->show();
+            QVERIFY(QTest::qWaitForWindowExposed(dialog));
+            const int titleBottom = dialog->titleBar()->geometry().bottom();
+            for (QWidget* part : dialog->clientArea()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+                if (!part->isVisible())
+                    continue;
+                const QRect r(part->mapTo(dialog, QPoint(0, 0)), part->size());
+                const QString name = dialog->objectName() + "/" + part->objectName();
+                QVERIFY2(r.top() - titleBottom > 8, qPrintable(name));
+                QVERIFY2(r.left() >= 9 && dialog->width() - 1 - r.right() >= 9, qPrintable(name));
+                QVERIFY2(dialog->height() - 1 - r.bottom() >= 9, qPrintable(name));
+            }
+            dialog->reject();
+        }
     }
 
     // Pictures of the three dialogs in use, for tools/demo/menu-dialogs.sh.
