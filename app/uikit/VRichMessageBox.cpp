@@ -14,6 +14,8 @@
 #include <QTextBrowser>
 #include <QTextDocument>
 #include <QtMath>
+
+#include <memory>
 #include <QVBoxLayout>
 
 VRichMessageBox::VRichMessageBox(QWidget* parent, QDialogButtonBox::StandardButtons buttons, int iconKind,
@@ -119,8 +121,12 @@ void VRichMessageBox::fitRichText(int maxHeight)
     const QMargins dialog = contentsMargins();
     const QMargins row = row_->contentsMargins();
     const int frame = 2 * edtRich_->frameWidth();
-    const int icon = lblIcon_->isVisibleTo(this) ? lblIcon_->width() + row_->spacing() : 0;
-    QTextDocument* text = edtRich_->document();
+    // The icon's fixed width (0 without one); its current width is stale
+    // until the box is first laid out.
+    const int icon = lblIcon_->minimumWidth() > 0 ? lblIcon_->minimumWidth() + row_->spacing() : 0;
+    // Measured on a copy: the browser lays its own document out again at
+    // its current (not yet laid out) width as soon as it changes.
+    const std::unique_ptr<QTextDocument> text(edtRich_->document()->clone());
     text->setTextWidth(msgBoxWidth_ - dialog.left() - dialog.right() - row.left() - row.right() - icon - frame);
     int height = qCeil(text->size().height()) + frame;
     for (QWidget* part : {static_cast<QWidget*>(lblCaption_), static_cast<QWidget*>(cbxOption_)})

@@ -583,7 +583,7 @@ void SourcePanelTest::reportEscapesNamesAndSetsTiVoAside()
     QVERIFY(html.contains("href=\"" + QUrl::fromLocalFile(CAppSetting::instance()->getLogFileName()).toString()));
     QVERIFY(!html.contains("ignored"));
     // Each box, shown as the user sees it, needs no scrolling to reach its
-    // last line (the log file, the contact).
+    // last line (the log file, the contact) ...
     QStringList scrolled;
     auto previous = responder_->onDialog;
     responder_->onDialog = [&](QDialog* box) {
@@ -592,6 +592,9 @@ void SourcePanelTest::reportEscapesNamesAndSetsTiVoAside()
         auto* text = box->findChild<QTextBrowser*>("edtRich");
         if (text->verticalScrollBar()->maximum() > 0 || text->horizontalScrollBar()->maximum() > 0)
             scrolled << text->toPlainText();
+        // ... and keeps no empty band under it either.
+        if (text->viewport()->height() - text->document()->size().height() > 2 * text->fontMetrics().lineSpacing())
+            scrolled << "too tall: " + text->toPlainText();
         SaveScreenshot(box, reports_.isEmpty() ? "dialog-import-report" : "dialog-import-report-tivo");
         box->hide();
         return previous(box);
