@@ -607,9 +607,20 @@ void VKMSlideShowEditDlg::slot_check_framePlayer()
                        static_cast<QWidget*>(f.btnBox), static_cast<QWidget*>(f.frmBGMusic),
                        static_cast<QWidget*>(f.btnAntiClockWise), static_cast<QWidget*>(f.btnClockwise)})
         w->setEnabled(!busy);
-    const CBaseTime duration = framePlayer_->GetDuration();
+    // The show's length follows its durations at once; the player learns
+    // it only when it opens the show again to play.
+    IKMPlaySourceItem* held = framePlayer_->GetSourceItem();
+    CBaseTime duration = framePlayer_->GetDuration();
+    if (!busy && workingCopy_ && held == static_cast<IKMPlaySourceItem*>(workingCopy_))
+        duration = *workingCopy_->GetDuration();
     const double position = framePlayer_->GetPositionMs() / 1000.0;
-    f.lblPlayTime->setText(Hms(CBaseTime(position)) + "/" + Hms(duration));
+    // A transition's preview lasts about a second: whole seconds would read
+    // 00:00:00 throughout, so it is timed to the millisecond.
+    const bool preview = held && held == static_cast<IKMPlaySourceItem*>(transitionPreview_);
+    const auto text = [preview](const CBaseTime& t) {
+        return preview ? QString::fromStdString(FormatTimeWithMs(t, false)) : Hms(t);
+    };
+    f.lblPlayTime->setText(text(CBaseTime(position)) + "/" + text(duration));
     const QSignalBlocker block(f.sldPlayer);
     f.sldPlayer->setSliderPosition(BarPosition(position, duration.GetSeconds()));
 }

@@ -12,6 +12,7 @@
 #include "VKMVideoTrimBar.h"
 #include "vplayerslider.h"
 #include "VSkinStyle.h"
+#include "cbasetime.h"
 #include "ckmmusicplayitem.h"
 #include "ckmpicitem.h"
 #include "slideshow_support.h"
@@ -23,6 +24,7 @@
 #include <QFile>
 #include <QFontMetrics>
 #include <QFrame>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPainter>
@@ -358,6 +360,40 @@ private slots:
 
         dialog.SetPicGroup(project.group);
         QCOMPARE(Describe(dialog.GetWorkingCopy()), before);
+        dialog.reject();
+    }
+
+    // The time display reads the slideshow's new length after a duration
+    // changes, and the preview's own length while a transition plays.
+    void timeDisplayFollowsDurationsAndTheTransitionPreview()
+    {
+        Project project({{"t1", kBlue}, {"t2", kGreen}, {"t3", kGrey}});
+        QVERIFY(project.group);
+        RecordingResponder responder;
+        VKMSlideShowEditDlg dialog(Media());
+        dialog.SetPicGroup(project.group);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        auto* time = Child<QLabel>(&dialog, "lblPlayTime");
+        auto total = [&dialog] {
+            return QString::fromStdString(FormatTimeHms(*dialog.GetWorkingCopy()->GetDuration()));
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(time->text(), "00:00:00/" + total(), 10000);
+        const QString before = total();
+        TypeValue(Child<QSpinBox>(&dialog, "sbDuration"), 9);
+        QVERIFY(total() != before);
+        QTRY_COMPARE_WITH_TIMEOUT(time->text(), "00:00:00/" + total(), 10000);
+
+        // A transition chosen plays its preview; the display counts in it.
+        auto* effect = Child<QComboBox>(&dialog, "cbxEffect");
+        QTest::keyClicks(effect, "r");
+        QCOMPARE(effect->currentText(), QString("roll"));
+        QStringList seen;
+        QTRY_VERIFY_WITH_TIMEOUT((seen << time->text(), time->text().section('/', 1) != "00:00:00" &&
+                                                             !Child<QWidget>(&dialog, "frmPicEditor")->isVisible()),
+                                 10000);
+        WaitIdle(dialog);
+        QTRY_COMPARE_WITH_TIMEOUT(time->text().section('/', 1), total(), 10000);
         dialog.reject();
     }
 
