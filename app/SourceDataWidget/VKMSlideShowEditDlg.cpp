@@ -141,6 +141,10 @@ void VKMSlideShowEditDlg::setupUi()
         controls->addWidget(w);
     controls->addStretch();
     controls->addWidget(f.lblPlayTime);
+    // Room for the longest reading (a transition's, to the millisecond), so
+    // the label neither cuts it nor jumps as the readings change.
+    f.lblPlayTime->setMinimumWidth(f.lblPlayTime->fontMetrics().horizontalAdvance("00:00:00.000/00:00:00.000") + 2);
+    f.lblPlayTime->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     auto* playLayout = new QVBoxLayout(f.frmPlayControl);
     playLayout->setContentsMargins(6, 4, 6, 4);
     playLayout->setSpacing(2);

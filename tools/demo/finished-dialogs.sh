@@ -42,4 +42,7 @@ run "$out" ./source_panel_test -silent dropOnTheEmptyTreeMakesATitleAndImports o
   dropsAndDragsArrangeTheProject \
   summaryOfAVanishedFileSaysItIsMissing reportEscapesNamesAndSetsTiVoAside
 run "$out" ./menu_dialogs_test -silent dialogScreenshots
+run "$out" ./menu_page_demo_test -silent galleryReadsTheShippedTemplates noMenuEmptiesTheTree
+run "$out" ./slideshow_editor_test -silent timeDisplayFollowsDurationsAndTheTransitionPreview
+run "$out" ./video_editor_test -silent stopPutsTheTimeBackToTheStart
 ls -1 "$out" "$out/scale-125"

@@ -315,6 +315,9 @@ void VideoEditorTest::stopPutsTheTimeBackToTheStart()
     // And it stays there while the timer runs on.
     QTest::qWait(500);
     QCOMPARE(time->text(), start);
+    const QString folder = qEnvironmentVariable("DVDSTUDIO_SCREENSHOT_DIR");
+    if (!folder.isEmpty())
+        editor_->grab().save(folder + "/video-editor-after-stop.png");
 }
 
 void VideoEditorTest::trimByTypedTimesHandlesAndPlayClip()

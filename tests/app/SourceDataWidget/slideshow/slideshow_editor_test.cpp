@@ -383,15 +383,21 @@ private slots:
         TypeValue(Child<QSpinBox>(&dialog, "sbDuration"), 9);
         QVERIFY(total() != before);
         QTRY_COMPARE_WITH_TIMEOUT(time->text(), "00:00:00/" + total(), 10000);
+        const QString folder = qEnvironmentVariable("DVDSTUDIO_SCREENSHOT_DIR");
+        if (!folder.isEmpty())
+            dialog.grab().save(folder + "/slideshow-editor-new-length.png");
 
         // A transition chosen plays its preview; the display counts in it.
         auto* effect = Child<QComboBox>(&dialog, "cbxEffect");
         QTest::keyClicks(effect, "r");
         QCOMPARE(effect->currentText(), QString("roll"));
-        QStringList seen;
-        QTRY_VERIFY_WITH_TIMEOUT((seen << time->text(), time->text().section('/', 1) != "00:00:00" &&
-                                                             !Child<QWidget>(&dialog, "frmPicEditor")->isVisible()),
+        QTRY_VERIFY_WITH_TIMEOUT(time->text().section('/', 1) != "00:00:00" &&
+                                     !Child<QWidget>(&dialog, "frmPicEditor")->isVisible(),
                                  10000);
+        // The longer reading shows whole.
+        QVERIFY2(time->sizeHint().width() <= time->width(), qPrintable(time->text()));
+        if (!folder.isEmpty())
+            dialog.grab().save(folder + "/slideshow-editor-transition-preview.png");
         WaitIdle(dialog);
         QTRY_COMPARE_WITH_TIMEOUT(time->text().section('/', 1), total(), 10000);
         dialog.reject();
