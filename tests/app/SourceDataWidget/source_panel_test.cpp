@@ -121,6 +121,15 @@ private:
     VKMSourceTreeWidget* tree() const { return list()->treeWidget(); }
     CKMProjectData* project() const { return main_->projectData(); }
     VKMSourceDataWidgetItem* rowOf(IKMSourceItem* item) const { return tree()->findItemBySource(item); }
+    // The project's video item of the file `name`, or null.
+    CKMVideoItem* videoNamed(const QString& name) const
+    {
+        for (CKMTitleItem* title : project()->GetTitleList())
+            for (IKMSourceItem* item : title->GetSourceList())
+                if (FilePathOf(item).endsWith("/" + name))
+                    return dynamic_cast<CKMVideoItem*>(item);
+        return nullptr;
+    }
     void select(const QList<IKMSourceItem*>& items);
     // Runs an import to its end (the report, if any, is answered by the responder).
     void waitForImportEnd(int before);
@@ -430,11 +439,7 @@ void SourcePanelTest::listCommandsChangeTheProject()
 
 void SourcePanelTest::chooseStreamPicksTheSurroundAudio()
 {
-    CKMVideoItem* surround = nullptr;
-    for (CKMTitleItem* title : project()->GetTitleList())
-        for (IKMSourceItem* item : title->GetSourceList())
-            if (FilePathOf(item).endsWith("surround.mkv"))
-                surround = dynamic_cast<CKMVideoItem*>(item);
+    CKMVideoItem* surround = videoNamed("surround.mkv");
     QVERIFY(surround);
     QCOMPARE(surround->GetStreamCount(2), 2);
     QCOMPARE(surround->GetSelectedStreamId(2), 0);
@@ -471,11 +476,7 @@ void SourcePanelTest::chooseStreamPicksTheSurroundAudio()
 
 void SourcePanelTest::summaryOfAVanishedFileSaysItIsMissing()
 {
-    CKMVideoItem* surround = nullptr;
-    for (CKMTitleItem* title : project()->GetTitleList())
-        for (IKMSourceItem* item : title->GetSourceList())
-            if (FilePathOf(item).endsWith("surround.mkv"))
-                surround = dynamic_cast<CKMVideoItem*>(item);
+    CKMVideoItem* surround = videoNamed("surround.mkv");
     QVERIFY(surround);
     VSourceDataPropertyDlg dialog(window_);
     dialog.setSourceItem(surround);
@@ -767,11 +768,7 @@ void SourcePanelTest::screenshots()
 {
     // The page with a video selected (its Edit button shows), the stream
     // dialog of the surround clip and the properties of a title.
-    CKMVideoItem* surround = nullptr;
-    for (CKMTitleItem* title : project()->GetTitleList())
-        for (IKMSourceItem* item : title->GetSourceList())
-            if (FilePathOf(item).endsWith("surround.mkv"))
-                surround = dynamic_cast<CKMVideoItem*>(item);
+    CKMVideoItem* surround = videoNamed("surround.mkv");
     QVERIFY(surround);
     select({surround});
     QVERIFY(rowOf(surround)->itemWidget()->editButton()->isVisible());

@@ -63,6 +63,14 @@ public:
     QStringList calls;
 };
 
+// The three pages in the order the main window adds them.
+void AddThePages(VKMPreferenceDlg& dialog, FakeConverter& converter, FakeManager& manager)
+{
+    dialog.addPage(new VKMPreferenceGeneral(nullptr));
+    dialog.addPage(new VKMPreferenceConvert(&converter));
+    dialog.addPage(new VKMPreferenceTivo(&manager));
+}
+
 template <typename W>
 W* Find(QWidget* in, const char* name)
 {
@@ -228,9 +236,7 @@ void PreferencesTest::dialog_cancelSendsNothing()
     FakeConverter converter;
     FakeManager manager;
     VKMPreferenceDlg dialog;
-    dialog.addPage(new VKMPreferenceGeneral(nullptr));
-    dialog.addPage(new VKMPreferenceConvert(&converter));
-    dialog.addPage(new VKMPreferenceTivo(&manager));
+    AddThePages(dialog, converter, manager);
     QCOMPARE(dialog.pageList()->count(), 3);
     QCOMPARE(dialog.pageList()->item(2)->text(), QString("Tivo"));
     RecordingResponder recorder;
@@ -275,9 +281,7 @@ void PreferencesTest::dialog_everyTextShowsWhole()
         FakeConverter converter;
         FakeManager manager;
         VKMPreferenceDlg dialog;
-        dialog.addPage(new VKMPreferenceGeneral(nullptr));
-        dialog.addPage(new VKMPreferenceConvert(&converter));
-        dialog.addPage(new VKMPreferenceTivo(&manager));
+        AddThePages(dialog, converter, manager);
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         for (int row = 0; row < dialog.pageList()->count(); ++row) {

@@ -74,6 +74,30 @@ void TemplateBackground(CKMMenuBGFrame& page)
     page.SaveCopy();
 }
 
+// A title's thumbnail button as the menu manager leaves it: the default.
+void DefaultThumbnail(CKMMenuThumbnail& button, const QString& video = QString())
+{
+    button.SetSourceKind(1);
+    if (!video.isEmpty())
+        button.SetVideoPath(video);
+    button.SaveSettings();
+}
+
+// A dialog given the media manager and what it edits, then shown.
+void ShowOn(VKMBGFrameSettingDlg& dialog, CKMMenuBGFrame& page)
+{
+    dialog.SetAVManager(Media());
+    dialog.SetBGFrame(&page);
+    dialog.show();
+}
+
+void ShowOn(VKMCustomThumbnailDlg& dialog, CKMMenuThumbnail& button)
+{
+    dialog.SetAVManager(Media());
+    dialog.SetThumbnail(&button);
+    dialog.show();
+}
+
 QImage Picture(const QString& path)
 {
     return QImage(path).convertToFormat(QImage::Format_RGB32);
@@ -98,9 +122,7 @@ private slots:
         CKMMenuBGFrame page;
         TemplateBackground(page);
         VKMBGFrameSettingDlg dialog;
-        dialog.SetAVManager(Media());
-        dialog.SetBGFrame(&page);
-        dialog.show();
+        ShowOn(dialog, page);
         QVERIFY(Child<QRadioButton>(&dialog, "rbtnDefault")->isChecked());
         QVERIFY(!Child<QCheckBox>(&dialog, "cbxApplyToAll")->isEnabled());
 
@@ -191,9 +213,7 @@ private slots:
         CKMMenuBGFrame page;
         TemplateBackground(page);
         VKMBGFrameSettingDlg dialog;
-        dialog.SetAVManager(Media());
-        dialog.SetBGFrame(&page);
-        dialog.show();
+        ShowOn(dialog, page);
         Click(&dialog, "rbtnVideo");
         responder.files = QStringList{ColourClip()};
         Click(&dialog, "btnBrowseVideo");
@@ -220,9 +240,7 @@ private slots:
         CKMMenuBGFrame page;
         TemplateBackground(page);
         VKMBGFrameSettingDlg dialog;
-        dialog.SetAVManager(Media());
-        dialog.SetBGFrame(&page);
-        dialog.show();
+        ShowOn(dialog, page);
         Click(&dialog, "rbtnVideo");
         QVERIFY(responder.dialogs.isEmpty());
         responder.files = QStringList{TextFileAsVideo()};
@@ -250,9 +268,7 @@ private slots:
         CKMMenuBGFrame page;
         TemplateBackground(page);
         VKMBGFrameSettingDlg dialog;
-        dialog.SetAVManager(Media());
-        dialog.SetBGFrame(&page);
-        dialog.show();
+        ShowOn(dialog, page);
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         QWidget* preview = dialog.GetFramePlayer();
         auto centre = [preview] {
@@ -353,13 +369,9 @@ private slots:
     {
         RecordingResponder responder;
         CKMMenuThumbnail button;
-        button.SetSourceKind(1);
-        button.SetVideoPath(PlainClip("title.mkv", 3));
-        button.SaveSettings();
+        DefaultThumbnail(button, PlainClip("title.mkv", 3));
         VKMCustomThumbnailDlg dialog;
-        dialog.SetAVManager(Media());
-        dialog.SetThumbnail(&button);
-        dialog.show();
+        ShowOn(dialog, button);
         QVERIFY(Child<QRadioButton>(&dialog, "rbtnDefault")->isChecked());
         Click(&dialog, "rbtnPicture");
         responder.files = QStringList{YellowPicture()};
@@ -407,19 +419,13 @@ private slots:
         CKMMenuBGFrame page;
         TemplateBackground(page);
         VKMBGFrameSettingDlg background;
-        background.SetAVManager(Media());
-        background.SetBGFrame(&page);
-        background.show();
+        ShowOn(background, page);
         videoThenPicture(&background);
         background.reject();
         CKMMenuThumbnail button;
-        button.SetSourceKind(1);
-        button.SetVideoPath(PlainClip("title.mkv", 3));
-        button.SaveSettings();
+        DefaultThumbnail(button, PlainClip("title.mkv", 3));
         VKMCustomThumbnailDlg thumbnail;
-        thumbnail.SetAVManager(Media());
-        thumbnail.SetThumbnail(&button);
-        thumbnail.show();
+        ShowOn(thumbnail, button);
         videoThenPicture(&thumbnail);
         thumbnail.reject();
     }
@@ -431,16 +437,12 @@ private slots:
         CKMMenuBGFrame page;
         TemplateBackground(page);
         VKMBGFrameSettingDlg background;
-        background.SetAVManager(Media());
-        background.SetBGFrame(&page);
+        ShowOn(background, page);
         CKMMenuThumbnail button;
-        button.SetSourceKind(1);
-        button.SaveSettings();
+        DefaultThumbnail(button);
         VKMCustomThumbnailDlg thumbnail;
-        thumbnail.SetAVManager(Media());
-        thumbnail.SetThumbnail(&button);
+        ShowOn(thumbnail, button);
         for (VBaseDialog* dialog : {static_cast<VBaseDialog*>(&background), static_cast<VBaseDialog*>(&thumbnail)}) {
-            dialog->show();
             QVERIFY(QTest::qWaitForWindowExposed(dialog));
             const int titleBottom = dialog->titleBar()->geometry().bottom();
             for (QWidget* part : dialog->clientArea()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
@@ -463,9 +465,7 @@ private slots:
         CKMMenuBGFrame page;
         TemplateBackground(page);
         VKMBGFrameSettingDlg background;
-        background.SetAVManager(Media());
-        background.SetBGFrame(&page);
-        background.show();
+        ShowOn(background, page);
         QVERIFY(QTest::qWaitForWindowExposed(&background));
         Click(&background, "rbtnVideo");
         responder.files = QStringList{ColourClip()};
@@ -493,12 +493,9 @@ private slots:
         musicDialog.reject();
 
         CKMMenuThumbnail button;
-        button.SetSourceKind(1);
-        button.SaveSettings();
+        DefaultThumbnail(button);
         VKMCustomThumbnailDlg thumbnail;
-        thumbnail.SetAVManager(Media());
-        thumbnail.SetThumbnail(&button);
-        thumbnail.show();
+        ShowOn(thumbnail, button);
         QVERIFY(QTest::qWaitForWindowExposed(&thumbnail));
         Click(&thumbnail, "rbtnPicture");
         responder.files = QStringList{YellowPicture()};

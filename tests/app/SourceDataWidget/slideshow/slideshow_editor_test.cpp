@@ -141,6 +141,13 @@ private:
                                      Child<QWidget>(&dialog, "frmImages")->isEnabled(),
                                  30000);
     }
+    // The editor on `group`, shown.
+    static void Show(VKMSlideShowEditDlg& dialog, CKMPicGroupItem* group)
+    {
+        dialog.SetPicGroup(group);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    }
     static void SelectRow(VKMSlideShowEditDlg& dialog, int row)
     {
         auto* list = Child<QListWidget>(&dialog, "lstImages");
@@ -174,9 +181,7 @@ private slots:
         const QString tone = Tone("tone20.m4a", 20);
 
         VKMSlideShowEditDlg dialog(Media());
-        dialog.SetPicGroup(project.group);
-        dialog.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        Show(dialog, project.group);
         auto* list = Child<QListWidget>(&dialog, "lstImages");
         QCOMPARE(list->count(), 4);
         QCOMPARE(list->currentRow(), 0);
@@ -338,9 +343,7 @@ private slots:
         RecordingResponder responder;
         responder.files = QStringList{Tone("tone8.m4a", 8)};
         VKMSlideShowEditDlg dialog(Media());
-        dialog.SetPicGroup(project.group);
-        dialog.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        Show(dialog, project.group);
         QTest::mouseClick(Child<QToolButton>(&dialog, "btnMoveDown"), Qt::LeftButton);
         TypeValue(Child<QSpinBox>(&dialog, "sbDuration"), 7);
         QTest::keyClicks(Child<QTextEdit>(&dialog, "edtText"), "Gone");
@@ -371,9 +374,7 @@ private slots:
         QVERIFY(project.group);
         RecordingResponder responder;
         VKMSlideShowEditDlg dialog(Media());
-        dialog.SetPicGroup(project.group);
-        dialog.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        Show(dialog, project.group);
         auto* time = Child<QLabel>(&dialog, "lblPlayTime");
         auto total = [&dialog] {
             return QString::fromStdString(FormatTimeHms(*dialog.GetWorkingCopy()->GetDuration()));
@@ -413,9 +414,7 @@ private slots:
         QVERIFY(project.group);
         RecordingResponder responder;
         VKMSlideShowEditDlg dialog(Media());
-        dialog.SetPicGroup(project.group);
-        dialog.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        Show(dialog, project.group);
         QTest::qWait(500);
         dialog.grab().save(folder + "/slideshow-editor-open.png");
 
