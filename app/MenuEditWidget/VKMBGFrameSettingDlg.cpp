@@ -4,7 +4,6 @@
 #include "CUiSeam.h"
 #include "vkmframeplayer.h"
 #include "VKMVideoTrimBar.h"
-#include "ckmvideoplayer.h"
 #include "base_exception.h"
 #include "cappsetting.h"
 #include "ckmmenubgframe.h"
@@ -138,12 +137,7 @@ void VKMBGFrameSettingDlg::SetBGFrame(CKMMenuBGFrame* frame)
 
 void VKMBGFrameSettingDlg::BindPreview()
 {
-    player_->OpenSource(item_);
-    // Without a preview the player draws nothing more by itself: blank the
-    // picture the previous choice left in it.
-    if (!item_)
-        if (CKMVideoPlayer* video = player_->GetVideoPlayer())
-            video->RefreshFrame();
+    KMBindPreview(player_, item_);
 }
 
 bool VKMBGFrameSettingDlg::CreatePreviewItem()

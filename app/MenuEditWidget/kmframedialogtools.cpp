@@ -4,6 +4,7 @@
 #include "vkmframeplayer.h"
 #include "VKMVideoTrimBar.h"
 #include "VRichMessageBox.h"
+#include "ckmvideoplayer.h"
 
 #include <QCheckBox>
 #include <QFrame>
@@ -143,6 +144,14 @@ bool KMFollowPlayer(Ui_VKMBGFrameSettingDlg& ui, VKMFramePlayer* player, CBaseTi
     ui.lblPlayTime->setText(KMPlayTimeText(position, length));
     ui.trimBar->SetPosition(KMSliderPosition(position, length, 2000));
     return true;
+}
+
+void KMBindPreview(VKMFramePlayer* player, IKMPlaySourceItem* item)
+{
+    player->OpenSource(item);
+    if (!item)
+        if (CKMVideoPlayer* video = player->GetVideoPlayer())
+            video->RefreshFrame();
 }
 
 bool KMSeekToTrimBar(Ui_VKMBGFrameSettingDlg& ui, VKMFramePlayer* player, int value)

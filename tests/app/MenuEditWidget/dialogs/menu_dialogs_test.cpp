@@ -27,6 +27,8 @@
 #include <QTimeEdit>
 #include <QToolButton>
 
+#include <functional>
+
 using namespace dialogtests;
 
 namespace {
@@ -260,32 +262,41 @@ private slots:
     }
 
     // An unreadable video after a good one: the preview goes black, it does
-    // not keep the good video's picture.
+    // not keep the good video's picture (in both dialogs of the form).
     void unreadableVideoClearsThePreview()
     {
         RecordingResponder responder;
         responder.onDialog = [](QDialog*) { return int(QDialog::Accepted); };
+        auto goodThenUnreadable = [&](VBaseDialog* dialog, QWidget* preview, std::function<bool()> hasItem) {
+            QVERIFY(QTest::qWaitForWindowExposed(dialog));
+            auto centre = [preview] {
+                const QImage shot = preview->grab().toImage();
+                return shot.pixel(shot.width() / 2, shot.height() / 2);
+            };
+            Click(dialog, "rbtnVideo");
+            responder.files = QStringList{ColourClip()};
+            Click(dialog, "btnBrowseVideo");
+            QTRY_VERIFY_WITH_TIMEOUT(Near(centre(), qRgb(255, 0, 0), 60), 10000);
+            responder.files = QStringList{TextFileAsVideo()};
+            Click(dialog, "btnBrowseVideo");
+            QVERIFY(!hasItem());
+            QTRY_VERIFY_WITH_TIMEOUT(Near(centre(), qRgb(0, 0, 0), 30), 5000);
+            QTest::qWait(500);
+            QVERIFY(Near(centre(), qRgb(0, 0, 0), 30));
+            dialog->reject();
+        };
         CKMMenuBGFrame page;
         TemplateBackground(page);
-        VKMBGFrameSettingDlg dialog;
-        ShowOn(dialog, page);
-        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-        QWidget* preview = dialog.GetFramePlayer();
-        auto centre = [preview] {
-            const QImage shot = preview->grab().toImage();
-            return shot.pixel(shot.width() / 2, shot.height() / 2);
-        };
-        Click(&dialog, "rbtnVideo");
-        responder.files = QStringList{ColourClip()};
-        Click(&dialog, "btnBrowseVideo");
-        QTRY_VERIFY_WITH_TIMEOUT(Near(centre(), qRgb(255, 0, 0), 60), 10000);
-        responder.files = QStringList{TextFileAsVideo()};
-        Click(&dialog, "btnBrowseVideo");
-        QVERIFY(!dialog.GetPreviewItem());
-        QTRY_VERIFY_WITH_TIMEOUT(Near(centre(), qRgb(0, 0, 0), 30), 5000);
-        QTest::qWait(500);
-        QVERIFY(Near(centre(), qRgb(0, 0, 0), 30));
-        dialog.reject();
+        VKMBGFrameSettingDlg background;
+        ShowOn(background, page);
+        goodThenUnreadable(&background, background.GetFramePlayer(),
+                           [&] { return background.GetPreviewItem() != nullptr; });
+        CKMMenuThumbnail button;
+        DefaultThumbnail(button);
+        VKMCustomThumbnailDlg thumbnail;
+        ShowOn(thumbnail, button);
+        goodThenUnreadable(&thumbnail, thumbnail.GetFramePlayer(),
+                           [&] { return thumbnail.GetPreviewItem() != nullptr; });
     }
 
     void musicIsEditedOnACopyAndDefaultRestoresTheTemplate()
