@@ -488,6 +488,8 @@ void VKMVideoEditorDlg::on_btnStop_clicked()
     }
     btnStop->setEnabled(false);
     btnPlay->setToolTip(tr("Play"));
+    // The time is back at the start now, not only at the next tick.
+    lblPlayerTime->setText(QString("%1/%2").arg(TimeText(CBaseTime(0.0)), TimeText(length_)));
 }
 
 void VKMVideoEditorDlg::on_btnPlayTrim_clicked()

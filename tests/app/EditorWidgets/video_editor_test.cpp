@@ -149,6 +149,7 @@ private slots:
     void init();
     void cleanup();
     void opensOnACloneWithBothPreviews();
+    void stopPutsTheTimeBackToTheStart();
     void trimByTypedTimesHandlesAndPlayClip();
     void cropDarkensTheOriginalAndCropsTheOutput();
     void grayAndMirrorChangeOnlyTheOutput();
@@ -301,6 +302,24 @@ void VideoEditorTest::opensOnACloneWithBothPreviews()
     QTRY_VERIFY(!editor_->isVisible());
     QVERIFY(item_->HasSameEdits(copy));
     QVERIFY(editor_->GetEditedItem() == nullptr);
+}
+
+void VideoEditorTest::stopPutsTheTimeBackToTheStart()
+{
+    OpenEditor();
+    auto* time = Find<QLabel>("lblPlayerTime");
+    const QString start = "00:00:00.000/" + QString::fromStdString(FormatTimeWithMs(*item_->GetDuration(), false));
+    QTRY_VERIFY_WITH_TIMEOUT(editor_->framePlayer()->GetPositionMs() > 1500, 10000);
+    // At once, not only at the editor's next tick: a picture taken right
+    // after Stop must not show the old time.
+    QTest::mouseClick(Find<QToolButton>("btnStop"), Qt::LeftButton);
+    QCOMPARE(time->text(), start);
+    // And it stays there while the timer runs on.
+    QTest::qWait(500);
+    QCOMPARE(time->text(), start);
+    const QString folder = qEnvironmentVariable("DVDSTUDIO_SCREENSHOT_DIR");
+    if (!folder.isEmpty())
+        editor_->grab().save(folder + "/video-editor-after-stop.png");
 }
 
 void VideoEditorTest::trimByTypedTimesHandlesAndPlayClip()

@@ -35,6 +35,7 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QResource>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -107,6 +108,7 @@ private slots:
     void dropsAndDragsArrangeTheProject();
     void listCommandsChangeTheProject();
     void chooseStreamPicksTheSurroundAudio();
+    void summaryOfAVanishedFileSaysItIsMissing();
     void contextMenuFollowsTheSelection();
     void reportEscapesNamesAndSetsTiVoAside();
     void emptyOrRemoteDropsStartNothing();
@@ -129,6 +131,15 @@ private:
     VKMSourceTreeWidget* tree() const { return list()->treeWidget(); }
     CKMProjectData* project() const { return main_->projectData(); }
     VKMSourceDataWidgetItem* rowOf(IKMSourceItem* item) const { return tree()->findItemBySource(item); }
+    // The project's video item of the file `name`, or null.
+    CKMVideoItem* videoNamed(const QString& name) const
+    {
+        for (CKMTitleItem* title : project()->GetTitleList())
+            for (IKMSourceItem* item : title->GetSourceList())
+                if (FilePathOf(item).endsWith("/" + name))
+                    return dynamic_cast<CKMVideoItem*>(item);
+        return nullptr;
+    }
     void select(const QList<IKMSourceItem*>& items);
     // Runs an import to its end (the report, if any, is answered by the responder).
     void waitForImportEnd(int before);
@@ -443,11 +454,7 @@ void SourcePanelTest::listCommandsChangeTheProject()
 
 void SourcePanelTest::chooseStreamPicksTheSurroundAudio()
 {
-    CKMVideoItem* surround = nullptr;
-    for (CKMTitleItem* title : project()->GetTitleList())
-        for (IKMSourceItem* item : title->GetSourceList())
-            if (FilePathOf(item).endsWith("surround.mkv"))
-                surround = dynamic_cast<CKMVideoItem*>(item);
+    CKMVideoItem* surround = videoNamed("surround.mkv");
     QVERIFY(surround);
     QCOMPARE(surround->GetStreamCount(2), 2);
     QCOMPARE(surround->GetSelectedStreamId(2), 0);
@@ -480,6 +487,26 @@ void SourcePanelTest::chooseStreamPicksTheSurroundAudio()
     QVERIFY2(seen.at(5).contains("Channels: 5.1") && seen.at(5).contains("Sample Rate: 48 KHZ"),
              qPrintable(seen.at(5)));
     QCOMPARE(surround->GetSelectedStreamId(2), 1);
+}
+
+void SourcePanelTest::summaryOfAVanishedFileSaysItIsMissing()
+{
+    CKMVideoItem* surround = videoNamed("surround.mkv");
+    QVERIFY(surround);
+    VSourceDataPropertyDlg dialog(window_);
+    dialog.setSourceItem(surround);
+    QVERIFY2(dialog.summaryText().contains("\nSize: "), qPrintable(dialog.summaryText()));
+    // Moved away after the import: no "0 B" and no empty date.
+    const QString kept = path("surround.kept");
+    QVERIFY(QFile::rename(path("surround.mkv"), kept));
+    dialog.setSourceItem(surround);
+    const QString summary = dialog.summaryText();
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    SaveScreenshot(&dialog, "dialog-properties-missing-file");
+    dialog.hide();
+    QVERIFY(QFile::rename(kept, path("surround.mkv")));
+    QCOMPARE(summary, "Location: " + path("surround.mkv") + "\nThe file is missing: it was moved, renamed or deleted.");
 }
 
 void SourcePanelTest::contextMenuFollowsTheSelection()
@@ -572,7 +599,26 @@ void SourcePanelTest::reportEscapesNamesAndSetsTiVoAside()
     QVERIFY(html.contains("<br><br>The following 1 file(s) are copy-protected"));
     QVERIFY(html.contains("href=\"" + QUrl::fromLocalFile(CAppSetting::instance()->getLogFileName()).toString()));
     QVERIFY(!html.contains("ignored"));
+    // Each box, shown as the user sees it, needs no scrolling to reach its
+    // last line (the log file, the contact) ...
+    QStringList scrolled;
+    auto previous = responder_->onDialog;
+    responder_->onDialog = [&](QDialog* box) {
+        box->show();
+        (void)QTest::qWaitForWindowExposed(box);
+        auto* text = box->findChild<QTextBrowser*>("edtRich");
+        if (text->verticalScrollBar()->maximum() > 0 || text->horizontalScrollBar()->maximum() > 0)
+            scrolled << text->toPlainText();
+        // ... and keeps no empty band under it either.
+        if (text->viewport()->height() - text->document()->size().height() > 2 * text->fontMetrics().lineSpacing())
+            scrolled << "too tall: " + text->toPlainText();
+        SaveScreenshot(box, reports_.isEmpty() ? "dialog-import-report" : "dialog-import-report-tivo");
+        box->hide();
+        return previous(box);
+    };
     page->ShowImportErrorReport();
+    responder_->onDialog = previous;
+    QVERIFY2(scrolled.isEmpty(), qPrintable(scrolled.join("\n")));
     QCOMPARE(reports_.size(), 2);
     QVERIFY(reports_[1].startsWith("Can not import TIVO files"));
     QVERIFY(page->importErrorReportText(nullptr).isEmpty());
@@ -738,11 +784,7 @@ void SourcePanelTest::screenshots()
 {
     // The page with a video selected (its Edit button shows), the stream
     // dialog of the surround clip and the properties of a title.
-    CKMVideoItem* surround = nullptr;
-    for (CKMTitleItem* title : project()->GetTitleList())
-        for (IKMSourceItem* item : title->GetSourceList())
-            if (FilePathOf(item).endsWith("surround.mkv"))
-                surround = dynamic_cast<CKMVideoItem*>(item);
+    CKMVideoItem* surround = videoNamed("surround.mkv");
     QVERIFY(surround);
     select({surround});
     QVERIFY(rowOf(surround)->itemWidget()->editButton()->isVisible());

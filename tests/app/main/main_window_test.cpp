@@ -30,6 +30,7 @@
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QLocalSocket>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -42,6 +43,7 @@
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <QtTest>
 
 namespace {
@@ -71,6 +73,20 @@ void SaveScreenshot(QWidget* window, const QString& name)
         return;
     QTest::qWait(200);
     window->grab().save(folder + "/" + name + ".png");
+}
+
+// The window as the screen shows it, its shape cut by the display server,
+// with a few pixels of what lies around it.
+void SaveScreenPicture(QWidget* window, const QString& name)
+{
+    const QString folder = qEnvironmentVariable("DVDSTUDIO_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        return;
+    QTest::qWait(300);
+    const QRect around = window->frameGeometry().adjusted(-12, -12, 12, 12);
+    QGuiApplication::primaryScreen()
+        ->grabWindow(0, around.x(), around.y(), around.width(), around.height())
+        .save(folder + "/" + name + ".png");
 }
 } // namespace
 
@@ -460,13 +476,29 @@ void MainWindowTest::dialogScreenshots()
     VKMPreferenceDlg* preferences = main_->preferenceDialog();
     RecordingResponder recorder;
     recorder.onDialog = [](QDialog* d) {
+        auto* dialog = static_cast<VKMPreferenceDlg*>(d);
         d->show();
         (void)QTest::qWaitForWindowExposed(d);
         SaveScreenshot(d, "dialog-options");
+        SaveScreenPicture(d, "dialog-options-on-screen");
+        for (int row = 0; row < dialog->pageList()->count(); ++row) {
+            dialog->pageList()->setCurrentRow(row);
+            SaveScreenshot(d, "dialog-options-" + dialog->pageList()->item(row)->text().toLower());
+        }
         d->hide();
         return int(QDialog::Rejected);
     };
     preferences->exec();
+    // "Reset" on the General page answers with a notice.
+    recorder.onDialog = [](QDialog* d) {
+        d->show();
+        (void)QTest::qWaitForWindowExposed(d);
+        SaveScreenshot(d, "dialog-reset-succeeded");
+        SaveScreenPicture(d, "dialog-reset-succeeded-on-screen");
+        d->hide();
+        return int(QDialog::Accepted);
+    };
+    preferences->findChild<QToolButton*>("btnResetHint")->click();
     recorder.onDialog = [](QDialog* d) {
         d->show();
         (void)QTest::qWaitForWindowExposed(d);
@@ -478,6 +510,7 @@ void MainWindowTest::dialogScreenshots()
     about.show();
     QVERIFY(QTest::qWaitForWindowExposed(&about));
     SaveScreenshot(&about, "dialog-about");
+    SaveScreenPicture(&about, "dialog-about-on-screen");
     about.hide();
     bool answer = false, showAgain = true;
     VRichMessageBox::questionWithOption(answer, showAgain,

@@ -1,6 +1,7 @@
 // The slideshow editor on a real imported slideshow: every edit made with
 // the mouse and keyboard reaches the project's group on OK and its disc
 // timeline, and nothing does on Cancel.
+#include "cbasetime.h"
 #include "CKMPicListItemDelegate.h"
 #include "colorlisteditor.h"
 #include "RecordingResponder.h"
@@ -369,6 +370,46 @@ private slots:
 
     // Cancel after edits leaves the project's group as it was, and the
     // next edit starts from the group again.
+    // The time display reads the slideshow's new length after a duration
+    // changes, and the preview's own length while a transition plays.
+    void timeDisplayFollowsDurationsAndTheTransitionPreview()
+    {
+        Project project({{"t1", kBlue}, {"t2", kGreen}, {"t3", kGrey}});
+        QVERIFY(project.group);
+        RecordingResponder responder;
+        VKMSlideShowEditDlg dialog(Media());
+        ShowOn(dialog, project.group);
+        auto* time = Child<QLabel>(&dialog, "lblPlayTime");
+        auto total = [&dialog] {
+            return QString::fromStdString(FormatTimeHms(*dialog.GetWorkingCopy()->GetDuration()));
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(time->text(), "00:00:00/" + total(), 10000);
+        const QString before = total();
+        TypeValue(Child<QSpinBox>(&dialog, "sbDuration"), 9);
+        QVERIFY(total() != before);
+        QTRY_COMPARE_WITH_TIMEOUT(time->text(), "00:00:00/" + total(), 10000);
+        const QString folder = qEnvironmentVariable("DVDSTUDIO_SCREENSHOT_DIR");
+        if (!folder.isEmpty())
+            dialog.grab().save(folder + "/slideshow-editor-new-length.png");
+
+        // A transition chosen plays its preview; the display counts in it.
+        auto* effect = Child<QComboBox>(&dialog, "cbxEffect");
+        QTest::keyClicks(effect, "r");
+        QCOMPARE(effect->currentText(), QString("roll"));
+        QTRY_VERIFY_WITH_TIMEOUT(time->text().section('/', 1) != "00:00:00" &&
+                                     !Child<QWidget>(&dialog, "frmPicEditor")->isVisible(),
+                                 10000);
+        // The longer reading shows whole.
+        QVERIFY2(time->sizeHint().width() <= time->width(), qPrintable(time->text()));
+        if (!folder.isEmpty())
+            dialog.grab().save(folder + "/slideshow-editor-transition-preview.png");
+        WaitIdle(dialog);
+        QTRY_COMPARE_WITH_TIMEOUT(time->text().section('/', 1), total(), 10000);
+        dialog.reject();
+    }
+
+    // Only for the demonstration: the editor as a user sees it.
+
     void cancelChangesNothing()
     {
         Project project({{"c1", kBlue}, {"c2", kGreen}, {"c3", kGrey}});
