@@ -933,6 +933,9 @@ void SourcePanelTest::clearAllTitlesAsksFirst()
     } else {
         QCOMPARE(project()->GetTitleCount(), 0);
         QCOMPARE(tree()->topLevelItemCount(), 0);
+        // A selected title again, as the cases after this one expect.
+        emit list()->signal_AddTitle(false);
+        select({project()->GetTitleAt(0)});
     }
 }
 
