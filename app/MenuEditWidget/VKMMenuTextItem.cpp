@@ -1,5 +1,8 @@
 #include "VKMMenuTextItem.h"
 
+#include "ckmmenutext.h"
+#include "ckmmenutextbutton.h"
+
 #include <QBrush>
 #include <QCursor>
 #include <QFont>
@@ -119,6 +122,15 @@ void VKMMenuTextItem::keyPressEvent(QKeyEvent* event)
         return;
     }
     QGraphicsTextItem::keyPressEvent(event);
+}
+
+void VKMMenuTextItem::focusOutEvent(QFocusEvent* event)
+{
+    QGraphicsTextItem::focusOutEvent(event);
+    // A button's label left empty shows the label the button kept.
+    auto* text = dynamic_cast<CKMMenuText*>(element_);
+    if (text && dynamic_cast<CKMMenuTextButton*>(text->GetParentElem()) && toPlainText().trimmed().isEmpty())
+        setPlainText(text->GetText());
 }
 
 void VKMMenuTextItem::hoverEnterEvent(QGraphicsSceneHoverEvent* event)

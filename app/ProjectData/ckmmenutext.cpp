@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QTextDocument>
 
+#include <algorithm>
 #include <cmath>
 
 void CKMMenuText::SaveDefaultFont()
@@ -49,6 +50,14 @@ void CKMMenuText::FillDocument(QTextDocument* document) const
         document->setTextWidth(textWidth_);
     document->setDefaultFont(font);
     document->setHtml(MakeHtml());
+}
+
+QSize CKMMenuText::LaidOutSize() const
+{
+    QTextDocument document;
+    FillDocument(&document);
+    return QSize(std::max(1, static_cast<int>(std::lround(document.size().width()))),
+                 std::max(1, static_cast<int>(std::lround(document.size().height()))));
 }
 
 bool CKMMenuText::RenderToPng()

@@ -6,6 +6,7 @@
 #include "ckmitemtempfile.h"
 
 #include <QColor>
+#include <QSize>
 #include <QString>
 
 class QTextDocument;
@@ -41,6 +42,8 @@ public:
     QString MakeHtml() const;
     // Fills a document with the text, its font and the fixed width, if any.
     void FillDocument(QTextDocument* document) const;
+    // The size the text takes when laid out as the disc draws it.
+    QSize LaidOutSize() const;
     // Draws the text on a transparent picture and saves it at the PNG path.
     bool RenderToPng();
 
