@@ -358,9 +358,9 @@ VKMMenuTextItem* VKMMenuEditWidget::AddTextItem(VKMMenuTextItem* item, CKMMenuVi
         const QFont font = FontOf(text);
         item->setFont(font);
         item->setDefaultTextColor(text->GetColor());
-        const int leading = QFontMetrics(font).leading();
-        item->setData(kLeadingKey, leading);
-        item->setPos(at.x(), at.y() - leading);
+        // At the text's corner, where the disc draws it (no leading above).
+        item->setData(kLeadingKey, 0);
+        item->setPos(at.x(), at.y());
         item->SetEditable(text->IsEditable());
         if (text->GetTextWidth() != -1)
             item->setTextWidth(text->GetTextWidth());
@@ -392,6 +392,9 @@ void VKMMenuEditWidget::SetupThumbnailArea(VKMMenuPicItem* item, CKMMenuVisibleE
                       static_cast<int>(record.h * h));
     const QString frame = item->GetImagePath();
     item->SetFramePath(frame.isEmpty() ? QString() : record.path.isEmpty() ? frame : record.path);
+    // A title or chapter shows as the disc draws its title: in the title's frame.
+    item->SetThumbnailCanvas(thumbnail->GetSourceKind() == 4 || !page_ ? QSize()
+                                                                        : QSize(720, page_->GetCanvasHeight()));
     item->SetThumbnailPath(ThumbnailStill(thumbnail));
     item->SetThumbnailArea(area);
     if (element->GetElemType() == KM_ELEM_THUMBNAIL)
@@ -705,7 +708,14 @@ void VKMMenuEditWidget::slot_TextItem_contentsChanged()
     auto* item = qobject_cast<VKMMenuTextItem*>(sender());
     if (!item)
         return;
-    if (auto* text = dynamic_cast<CKMMenuText*>(item->GetElement()))
+    auto* text = dynamic_cast<CKMMenuText*>(item->GetElement());
+    if (!text)
+        return;
+    // A button's label takes its frame with it; an emptied one is refused
+    // (the item gets the kept label back when the editing ends).
+    if (auto* button = dynamic_cast<CKMMenuTextButton*>(text->GetParentElem()))
+        button->SetLabel(item->toPlainText());
+    else
         text->SetText(item->toPlainText());
 }
 
@@ -776,13 +786,6 @@ void VKMMenuEditWidget::ApplyTextFont(VKMMenuTextItem* item, const CKMMenuText* 
     const QFont font = FontOf(text);
     item->setFont(font);
     item->setDefaultTextColor(text->GetColor());
-    // Keep the item a leading above its text as the font changes.
-    const int leading = QFontMetrics(font).leading();
-    if (leading != Leading(item)) {
-        const QSignalBlocker block(item);
-        item->setPos(item->pos().x(), item->pos().y() + Leading(item) - leading);
-        item->setData(kLeadingKey, leading);
-    }
 }
 
 namespace {
