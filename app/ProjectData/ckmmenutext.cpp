@@ -60,6 +60,16 @@ QSize CKMMenuText::LaidOutSize() const
                  std::max(1, static_cast<int>(std::lround(document.size().height()))));
 }
 
+QRect CKMMenuText::LinesAt(const QPoint& corner) const
+{
+    QTextDocument document;
+    FillDocument(&document);
+    const int margin = static_cast<int>(std::lround(document.documentMargin()));
+    const QSize size(std::max(1, static_cast<int>(std::lround(document.size().width())) - 2 * margin),
+                     std::max(1, static_cast<int>(std::lround(document.size().height())) - 2 * margin));
+    return QRect(corner + QPoint(margin, margin), size);
+}
+
 bool CKMMenuText::RenderToPng()
 {
     QTextDocument document;

@@ -6,6 +6,7 @@
 #include "ckmitemtempfile.h"
 
 #include <QColor>
+#include <QRect>
 #include <QSize>
 #include <QString>
 
@@ -44,6 +45,9 @@ public:
     void FillDocument(QTextDocument* document) const;
     // The size the text takes when laid out as the disc draws it.
     QSize LaidOutSize() const;
+    // Where its lines lie on the page when drawn from `corner`: the
+    // laid-out box inside the document's margin.
+    QRect LinesAt(const QPoint& corner) const;
     // Draws the text on a transparent picture and saves it at the PNG path.
     bool RenderToPng();
 

@@ -24,12 +24,12 @@ void CKMMenuTextButton::FitToLabel()
 {
     // The label is drawn at its laid-out size from its corner, whatever the
     // template gave it; the button is the template's size where it stands,
-    // grown to hold the label.
+    // grown to hold the label's lines.
     QRect drawn = text_->GetRect();
     drawn.setSize(text_->LaidOutSize());
     text_->SetRectAsIs(drawn);
     const QRect own = GetRect();
     const QRect templ = GetDefaultRect();
     const QRect frame = templ.isValid() ? QRect(own.topLeft(), templ.size()) : own;
-    SetRectAsIs(frame.united(drawn));
+    SetRectAsIs(frame.united(text_->LinesAt(drawn.topLeft())));
 }

@@ -6,6 +6,8 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QFont>
+#include <QFontMetricsF>
 #include <QImageReader>
 #include <QPainter>
 
@@ -84,9 +86,19 @@ CKMPicItem::Caption CKMPicItem::CaptionOnCanvas(double width, double height) con
     // The same fit the canvas painter uses: one scale, centred, unrounded.
     const double scale = std::min(width / pw, height / ph);
     const double k = pw * scale / iw;
-    out.x = (width - pw * scale) / 2 + textX_ * k;
-    out.y = (height - ph * scale) / 2 + textY_ * k;
     out.fontSize = std::max(1, static_cast<int32_t>(std::lround(fontSize_ * k)));
+    // The text is drawn from its top, its baseline an ascent below; the
+    // baseline is what follows the picture, as the smaller size's ascent
+    // is not the larger one's scaled.
+    auto ascent = [this](int32_t pixels) {
+        QFont font(fontFamily_);
+        font.setPixelSize(std::max(1, pixels));
+        font.setBold(bold_);
+        font.setItalic(italic_);
+        return QFontMetricsF(font).ascent();
+    };
+    out.x = (width - pw * scale) / 2 + textX_ * k;
+    out.y = (height - ph * scale) / 2 + (textY_ + ascent(fontSize_)) * k - ascent(out.fontSize);
     return out;
 }
 
