@@ -3,6 +3,7 @@
 #include "ckmmenutext.h"
 #include "ckmmenutextbutton.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QBrush>
 #include <QCursor>
 #include <QFont>
@@ -27,6 +28,15 @@ VKMMenuTextItem::VKMMenuTextItem(QGraphicsItem* parent)
     setFont(f);
     setAcceptHoverEvents(true);
     connect(document(), &QTextDocument::contentsChanged, this, &VKMMenuTextItem::signal_contentsChanged);
+    // Lines in any script keep the baseline the text's font gives them, as
+    // the disc's picture of the text does.
+    connect(document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this, [this] {
+        if (keepingBaseline_)
+            return;
+        keepingBaseline_ = true;
+        CKMMenuText::KeepBaseline(document(), font());
+        keepingBaseline_ = false;
+    });
 }
 
 void VKMMenuTextItem::SetMovable(bool on)

@@ -50,6 +50,7 @@ protected:
 
 private:
     CKMMenuVisibleElem* element_ = nullptr;
+    bool keepingBaseline_ = false;
     bool movable_ = true;
     bool selectable_ = true;
     bool editable_ = true;

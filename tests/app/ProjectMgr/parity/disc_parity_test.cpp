@@ -219,6 +219,20 @@ Placed Placement(const QImage& program, const QRect& shown, const QImage& frame,
     return best;
 }
 
+// The lowest row of dark ink in the right quarter of `box` and a little
+// below it: where the last letters of a heading stand.
+int InkBottom(const QImage& picture0, const QRect& box)
+{
+    const QImage picture = picture0.convertToFormat(QImage::Format_RGB32);
+    const QRect area = QRect(box.left() + box.width() * 3 / 4, box.top(), box.width() / 4, box.height() + 16)
+                           .intersected(picture.rect());
+    for (int y = area.bottom(); y >= area.top(); --y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (qGray(picture.pixel(x, y)) < 100)
+                return y;
+    return -1;
+}
+
 void Report(const char* disc, const char* element, const Measure& m)
 {
     std::printf("[parity] %-10s %-28s MAD %6.2f  PSNR %6.2f dB\n", disc, element, m.mad, m.psnr);
@@ -486,8 +500,8 @@ TEST_P(DiscParity, WhatTheProgramShowsIsWhatTheDiscShows)
     }
     ASSERT_TRUE(play && titles);
     QGraphicsView* view = menuCanvas.GetView();
-    auto typeOver = [&](CKMMenuTextButton* button, const QString& text) {
-        VKMMenuTextItem* item = menuCanvas.FindTextItem(button->GetText());
+    auto typeOver = [&](CKMMenuText* label, const QString& text) {
+        VKMMenuTextItem* item = menuCanvas.FindTextItem(label);
         ASSERT_TRUE(item);
         QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier,
                           view->mapFromScene(item->mapToScene(item->GetInnerRect().center())));
@@ -508,13 +522,32 @@ TEST_P(DiscParity, WhatTheProgramShowsIsWhatTheDiscShows)
     };
     const QString longLabel = QString::fromUtf8("Воспроизвести всё");
     const QString titleLabel = titles->GetText()->GetText();
-    typeOver(play, longLabel);
-    typeOver(titles, QString());
+    // The heading in Chinese: its Latin letters stay on the line "My DVD"
+    // stands on, clear of the template's underline.
+    CKMMenuText* heading = nullptr;
+    for (CKMMenuVisibleElem* e : main->GetElements(KM_ELEM_TEXT))
+        if (static_cast<CKMMenuText*>(e)->GetText() == "My DVD")
+            heading = static_cast<CKMMenuText*>(e);
+    ASSERT_TRUE(heading);
+    auto headingLines = [&] {
+        VKMMenuTextItem* item = menuCanvas.FindTextItem(heading);
+        const qreal m = item->document()->documentMargin();
+        return item->mapRectToScene(item->boundingRect().adjusted(m, m, -m, -m));
+    };
+    const QRectF latinLines = headingLines();
+    const int latinBaseline =
+        InkBottom(view->viewport()->grab().toImage(), view->mapFromScene(latinLines).boundingRect());
+    typeOver(heading, QString::fromUtf8("我的DVD"));
+    typeOver(play->GetText(), longLabel);
+    typeOver(titles->GetText(), QString());
     EXPECT_EQ(play->GetText()->GetText(), longLabel);
     EXPECT_EQ(titles->GetText()->GetText(), titleLabel) << "an emptied label is kept";
     EXPECT_EQ(menuCanvas.FindTextItem(titles->GetText())->toPlainText(), titleLabel);
     QApplication::processEvents();
     const QImage page = view->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRectF cjkLines = headingLines();
+    EXPECT_NEAR(InkBottom(page, view->mapFromScene(cjkLines).boundingRect()), latinBaseline, 1)
+        << "the Chinese heading's line drops below the Latin one's on the canvas";
     auto onPage = [&](const QRectF& scene) { return view->mapFromScene(scene).boundingRect(); };
     // The page's pixels of a rectangle of the view, back on the page.
     auto pageToScene = [&](const QRect& r) {
@@ -619,6 +652,18 @@ TEST_P(DiscParity, WhatTheProgramShowsIsWhatTheDiscShows)
         CKMMenuTextButton* button;
         QRectF scene;
     } labels[] = {{"long button label", play, playLabel}, {"emptied button label", titles, titleLabelRect}};
+    {
+        const QRect shown = onPage(cjkLines);
+        const Measure m = Parity(page, shown, menu, toDisc(pageToScene(shown)));
+        Report(c.name, "CJK heading", m);
+        ExpectSame(m, "CJK heading");
+        const QRectF latinOnDisc = toDisc(pageToScene(QRect(0, latinBaseline, 1, 1)));
+        std::printf("[parity] %-10s %-28s canvas %d, disc %d (Latin at %.1f)\n", c.name, "heading baseline row",
+                    InkBottom(page, shown), InkBottom(menu, toDisc(pageToScene(shown)).toAlignedRect()),
+                    latinOnDisc.top());
+        EXPECT_NEAR(InkBottom(menu, toDisc(pageToScene(shown)).toAlignedRect()), latinOnDisc.top(), 2.0)
+            << "the Chinese heading's line drops below the Latin one's on the disc";
+    }
     {
         const QRect shown = onPage(thumbnailArea.adjusted(3, 3, -3, -3));
         const Measure m = Parity(page, shown, menu, toDisc(pageToScene(shown)));
