@@ -26,6 +26,8 @@
 #include "dvdpattern.h"
 #include "mastrel.h"
 #include "tessar.h"
+#include "private_home.h"
+#include "released.h"
 #include "test_environment.h"
 
 #include <QApplication>
@@ -56,35 +58,6 @@ QString Q(const std::string& s)
     return QString::fromStdString(s);
 }
 
-void PrivateFolders()
-{
-    static bool done = false;
-    if (done)
-        return;
-    done = true;
-    std::string root = MakeTempDir("parity-home");
-    RunShell("mkdir -p " + ShellQuote(root + "/xdg") + " " + ShellQuote(root + "/tmp") + " && chmod 700 " +
-             ShellQuote(root + "/xdg"));
-    setenv("XDG_RUNTIME_DIR", (root + "/xdg").c_str(), 1);
-    setenv("TMPDIR", (root + "/tmp").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
-    setenv("HOME", root.c_str(), 1);
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-}
-
-QApplication* App()
-{
-    static int argc = 1;
-    static char name[] = "disc_parity_test";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = new QApplication(argc, argv);
-    return app;
-}
-
-struct Releaser {
-    template <typename T>
-    void operator()(T* object) const { object->Release(); }
-};
 
 // ------------------------------------------------------------ the pictures
 
@@ -287,8 +260,8 @@ class DiscParity : public ::testing::TestWithParam<DiscCase> {
 protected:
     static void SetUpTestSuite()
     {
-        PrivateFolders();
-        App();
+        UsePrivateHome("parity-home");
+        TestApplication("disc_parity_test");
         // The program's own pictures: the black frames a slideshow is laid on.
         ASSERT_TRUE(QResource::registerResource(Q(ProgramFolder() + "/skin.rcc")));
         media_.reset(CreateAVManager((ProgramFolder() + "/").c_str(), 0));
@@ -320,21 +293,21 @@ protected:
         media_.reset();
     }
 
-    static std::unique_ptr<IAVManager, Releaser> media_;
-    static std::unique_ptr<AVBased::IMastrel, Releaser> engine_;
+    static Released<IAVManager> media_;
+    static Released<AVBased::IMastrel> engine_;
     static AVBased::IDVDPattern* pattern_;
     static AVBased::IDiscProject* disc_;
-    static std::unique_ptr<IProfile, Releaser> pal_;
-    static std::unique_ptr<IProfile, Releaser> ntsc_;
+    static Released<IProfile> pal_;
+    static Released<IProfile> ntsc_;
     static std::string pictures_;
 };
 
-std::unique_ptr<IAVManager, Releaser> DiscParity::media_;
-std::unique_ptr<AVBased::IMastrel, Releaser> DiscParity::engine_;
+Released<IAVManager> DiscParity::media_;
+Released<AVBased::IMastrel> DiscParity::engine_;
 AVBased::IDVDPattern* DiscParity::pattern_ = nullptr;
 AVBased::IDiscProject* DiscParity::disc_ = nullptr;
-std::unique_ptr<IProfile, Releaser> DiscParity::pal_;
-std::unique_ptr<IProfile, Releaser> DiscParity::ntsc_;
+Released<IProfile> DiscParity::pal_;
+Released<IProfile> DiscParity::ntsc_;
 std::string DiscParity::pictures_;
 
 // A slide of the slideshow as the editor's canvas shows it, and where the
