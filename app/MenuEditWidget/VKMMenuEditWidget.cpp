@@ -21,7 +21,6 @@
 #include "ckmmenuthumbnail.h"
 
 #include <QEvent>
-#include <QFontMetrics>
 #include <QGraphicsTextItem>
 #include <QGraphicsView>
 #include <QResizeEvent>
@@ -293,9 +292,8 @@ VKMMenuTextItem* VKMMenuEditWidget::AddTextItem(VKMMenuTextItem* item, CKMMenuVi
         const QFont font = FontOf(text);
         item->setFont(font);
         item->setDefaultTextColor(text->GetColor());
-        const int leading = QFontMetrics(font).leading();
-        item->setData(kLeadingKey, leading);
-        item->setPos(at.x(), at.y() - leading);
+        // At the text's corner, where the disc draws it.
+        item->setPos(at.x(), at.y());
         item->SetEditable(text->IsEditable());
         if (text->GetTextWidth() != -1)
             item->setTextWidth(text->GetTextWidth());
@@ -327,6 +325,9 @@ void VKMMenuEditWidget::SetupThumbnailArea(VKMMenuPicItem* item, CKMMenuVisibleE
                       static_cast<int>(record.h * h));
     const QString frame = item->GetImagePath();
     item->SetFramePath(frame.isEmpty() ? QString() : record.path.isEmpty() ? frame : record.path);
+    // A title or chapter shows as the disc draws its title: in the title's frame.
+    item->SetThumbnailCanvas(thumbnail->GetSourceKind() == 4 || !page_ ? QSize()
+                                                                        : QSize(720, page_->GetCanvasHeight()));
     item->SetThumbnailPath(ThumbnailStill(thumbnail));
     item->SetThumbnailArea(area);
     if (element->GetElemType() == KM_ELEM_THUMBNAIL)

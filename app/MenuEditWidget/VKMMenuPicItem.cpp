@@ -50,6 +50,14 @@ void VKMMenuPicItem::SetThumbnailPath(const QString& path)
     ReloadThumbnail();
 }
 
+void VKMMenuPicItem::SetThumbnailCanvas(const QSize& canvas)
+{
+    if (canvas == thumbnailCanvas_)
+        return;
+    thumbnailCanvas_ = canvas;
+    ReloadThumbnail();
+}
+
 void VKMMenuPicItem::ReloadThumbnail()
 {
     MaskThumbnail();
@@ -64,6 +72,18 @@ void VKMMenuPicItem::MaskThumbnail()
     if (picture.isNull()) {
         thumbnail_ = QPixmap();
         return;
+    }
+    if (thumbnailCanvas_.isValid() && !thumbnailCanvas_.isEmpty()) {
+        QImage title(thumbnailCanvas_, QImage::Format_ARGB32_Premultiplied);
+        title.fill(Qt::black);
+        const QSize fitted = picture.size().scaled(thumbnailCanvas_, Qt::KeepAspectRatio);
+        QPainter painter(&title);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(QRect((title.width() - fitted.width()) / 2, (title.height() - fitted.height()) / 2,
+                                fitted.width(), fitted.height()),
+                          picture);
+        painter.end();
+        picture = title;
     }
     picture = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     if (!frame_.isNull() && frame_.hasAlphaChannel()) {

@@ -8,6 +8,7 @@
 #include <QPixmap>
 #include <QPointF>
 #include <QRectF>
+#include <QSize>
 #include <QString>
 
 class CKMMenuVisibleElem;
@@ -36,6 +37,10 @@ public:
     void SetThumbnailPath(const QString& path);
     QString GetThumbnailPath() const { return thumbnailPath_; }
     void ReloadThumbnail();
+    // A title's picture is shown as the disc draws the title in the
+    // thumbnail: fitted by its aspect on black in the title's frame of this
+    // size (720 x 540, or 720 x 404 wide). Empty: the picture as it is.
+    void SetThumbnailCanvas(const QSize& canvas);
     void SetThumbnailArea(const QRectF& area) { thumbnailArea_ = area; }
     QRectF GetThumbnailArea() const { return thumbnailArea_; }
     // The thumbnail picture as painted: masked by the frame picture.
@@ -68,6 +73,7 @@ private:
     QRectF thumbnailArea_;
     QPixmap frame_;
     QString thumbnailPath_;
+    QSize thumbnailCanvas_;
     QPixmap thumbnail_;
     CKMMenuVisibleElem* element_ = nullptr;
     QPointF corners_[4];

@@ -1,5 +1,9 @@
 #include "VKMMenuTextItem.h"
 
+#include "ckmmenutext.h"
+#include "ckmmenutextbutton.h"
+
+#include <QAbstractTextDocumentLayout>
 #include <QBrush>
 #include <QCursor>
 #include <QFont>
@@ -24,6 +28,15 @@ VKMMenuTextItem::VKMMenuTextItem(QGraphicsItem* parent)
     setFont(f);
     setAcceptHoverEvents(true);
     connect(document(), &QTextDocument::contentsChanged, this, &VKMMenuTextItem::signal_contentsChanged);
+    // Lines in any script keep the baseline the text's font gives them, as
+    // the disc's picture of the text does.
+    connect(document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this, [this] {
+        if (keepingBaseline_)
+            return;
+        keepingBaseline_ = true;
+        CKMMenuText::KeepBaseline(document(), font());
+        keepingBaseline_ = false;
+    });
 }
 
 void VKMMenuTextItem::SetMovable(bool on)
@@ -119,6 +132,15 @@ void VKMMenuTextItem::keyPressEvent(QKeyEvent* event)
         return;
     }
     QGraphicsTextItem::keyPressEvent(event);
+}
+
+void VKMMenuTextItem::focusOutEvent(QFocusEvent* event)
+{
+    QGraphicsTextItem::focusOutEvent(event);
+    // A button's label left empty shows the label the button kept.
+    auto* text = dynamic_cast<CKMMenuText*>(element_);
+    if (text && dynamic_cast<CKMMenuTextButton*>(text->GetParentElem()) && toPlainText().trimmed().isEmpty())
+        setPlainText(text->GetText());
 }
 
 void VKMMenuTextItem::hoverEnterEvent(QGraphicsSceneHoverEvent* event)

@@ -44,11 +44,13 @@ protected:
     void hoverMoveEvent(QGraphicsSceneHoverEvent* event) override;
     void hoverLeaveEvent(QGraphicsSceneHoverEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
     QVariant itemChange(GraphicsItemChange change, const QVariant& value) override;
 
 private:
     CKMMenuVisibleElem* element_ = nullptr;
+    bool keepingBaseline_ = false;
     bool movable_ = true;
     bool selectable_ = true;
     bool editable_ = true;

@@ -7,7 +7,6 @@
 #include "ckmmenuthumbnailbutton.h"
 
 #include <QFileInfo>
-#include <QGraphicsItem>
 
 namespace KMMenuCanvasTools {
 bool FileExists(const QString& path)
@@ -55,10 +54,5 @@ QFont FontOf(const CKMMenuText* text)
     font.setUnderline(text->IsUnderline());
     font.setStrikeOut(text->IsStrikeOut());
     return font;
-}
-
-int Leading(QGraphicsItem* item)
-{
-    return item->data(kLeadingKey).toInt();
 }
 } // namespace KMMenuCanvasTools

@@ -27,7 +27,6 @@
 #include "ckmmenuthumbnail.h"
 #include "ckmmenuthumbnailbutton.h"
 
-#include <QFontMetrics>
 #include <QGraphicsView>
 
 #include <algorithm>
@@ -79,8 +78,8 @@ void VKMMenuEditWidget::slot_ItemMoved()
         if (!text || !textItem->IsMovable())
             return;
         const QPointF scenePos = textItem->scenePos();
-        // The item stands a leading higher than the text it shows.
-        const QPoint at(qRound(scenePos.x()), qRound(scenePos.y()) + Leading(textItem));
+        // The item stands at the text's corner, where the disc draws it.
+        const QPoint at(qRound(scenePos.x()), qRound(scenePos.y()));
         CKMMenuVisibleElem* parent = text->GetParentElem();
         if (!parent) {
             const QPoint kept = KeepOnPage(at, text->GetRect().size());
@@ -161,7 +160,14 @@ void VKMMenuEditWidget::slot_TextItem_contentsChanged()
     auto* item = qobject_cast<VKMMenuTextItem*>(sender());
     if (!item)
         return;
-    if (auto* text = dynamic_cast<CKMMenuText*>(item->GetElement()))
+    auto* text = dynamic_cast<CKMMenuText*>(item->GetElement());
+    if (!text)
+        return;
+    // A button's label takes its frame with it; an emptied one is refused
+    // (the item gets the kept label back when the editing ends).
+    if (auto* button = dynamic_cast<CKMMenuTextButton*>(text->GetParentElem()))
+        button->SetLabel(item->toPlainText());
+    else
         text->SetText(item->toPlainText());
 }
 
@@ -232,13 +238,6 @@ void VKMMenuEditWidget::ApplyTextFont(VKMMenuTextItem* item, const CKMMenuText* 
     const QFont font = FontOf(text);
     item->setFont(font);
     item->setDefaultTextColor(text->GetColor());
-    // Keep the item a leading above its text as the font changes.
-    const int leading = QFontMetrics(font).leading();
-    if (leading != Leading(item)) {
-        const QSignalBlocker block(item);
-        item->setPos(item->pos().x(), item->pos().y() + Leading(item) - leading);
-        item->setData(kLeadingKey, leading);
-    }
 }
 
 namespace {

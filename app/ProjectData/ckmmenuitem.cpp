@@ -319,6 +319,9 @@ QString CKMMenuItem::ThumbnailSource(const CKMMenuThumbnail* thumbnail)
 
 void CKMMenuItem::BuildPlayTimeline()
 {
+    // The highlights the disc gets hold the labels as they now read.
+    for (CKMMenuVisibleElem* element : GetElements(KM_ELEM_TEXT_BUTTON))
+        static_cast<CKMMenuTextButton*>(element)->FitToLabel();
     // The thumbnails' clips of the last build are made again.
     thumbnailClips_.clear();
     ImporterHolder holder;

@@ -6,8 +6,13 @@
 #include <QFont>
 #include <QImage>
 #include <QPainter>
+#include <QFontMetricsF>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
+#include <QTextLayout>
 
+#include <algorithm>
 #include <cmath>
 
 void CKMMenuText::SaveDefaultFont()
@@ -49,6 +54,53 @@ void CKMMenuText::FillDocument(QTextDocument* document) const
         document->setTextWidth(textWidth_);
     document->setDefaultFont(font);
     document->setHtml(MakeHtml());
+    KeepBaseline(document, font);
+}
+
+void CKMMenuText::KeepBaseline(QTextDocument* document, const QFont& font)
+{
+    const qreal ascent = QFontMetricsF(font).ascent();
+    document->size(); // lays the document out
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        const QTextLayout* layout = block.layout();
+        if (!layout || layout->lineCount() == 0)
+            continue;
+        qreal tallest = 0, leading = 0;
+        for (int i = 0; i < layout->lineCount(); ++i) {
+            tallest = std::max(tallest, layout->lineAt(i).ascent());
+            leading = std::max(leading, layout->lineAt(i).leading());
+        }
+        if (tallest <= ascent + 0.5)
+            continue;
+        // A fixed line height h puts the baseline at 4/5 h less the leading
+        // below the line's top.
+        const qreal height = (ascent + leading) * 5 / 4;
+        const QTextBlockFormat format = block.blockFormat();
+        if (format.lineHeightType() == QTextBlockFormat::FixedHeight && std::abs(format.lineHeight() - height) < 0.01)
+            continue;
+        QTextBlockFormat fixed = format;
+        fixed.setLineHeight(height, QTextBlockFormat::FixedHeight);
+        QTextCursor cursor(block);
+        cursor.setBlockFormat(fixed);
+    }
+}
+
+QSize CKMMenuText::LaidOutSize() const
+{
+    QTextDocument document;
+    FillDocument(&document);
+    return QSize(std::max(1, static_cast<int>(std::lround(document.size().width()))),
+                 std::max(1, static_cast<int>(std::lround(document.size().height()))));
+}
+
+QRect CKMMenuText::LinesAt(const QPoint& corner) const
+{
+    QTextDocument document;
+    FillDocument(&document);
+    const int margin = static_cast<int>(std::lround(document.documentMargin()));
+    const QSize size(std::max(1, static_cast<int>(std::lround(document.size().width())) - 2 * margin),
+                     std::max(1, static_cast<int>(std::lround(document.size().height())) - 2 * margin));
+    return QRect(corner + QPoint(margin, margin), size);
 }
 
 bool CKMMenuText::RenderToPng()

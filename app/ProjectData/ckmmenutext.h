@@ -6,8 +6,11 @@
 #include "ckmitemtempfile.h"
 
 #include <QColor>
+#include <QRect>
+#include <QSize>
 #include <QString>
 
+class QFont;
 class QTextDocument;
 
 class CKMMenuText : public CKMMenuVisibleElem {
@@ -41,6 +44,15 @@ public:
     QString MakeHtml() const;
     // Fills a document with the text, its font and the fixed width, if any.
     void FillDocument(QTextDocument* document) const;
+    // A line holding glyphs of a fallback font (a CJK heading in a Latin
+    // face) is taller above its baseline; its lines are given the height
+    // that keeps the baseline where `font` alone puts it. Idempotent.
+    static void KeepBaseline(QTextDocument* document, const QFont& font);
+    // The size the text takes when laid out as the disc draws it.
+    QSize LaidOutSize() const;
+    // Where its lines lie on the page when drawn from `corner`: the
+    // laid-out box inside the document's margin.
+    QRect LinesAt(const QPoint& corner) const;
     // Draws the text on a transparent picture and saves it at the PNG path.
     bool RenderToPng();
 

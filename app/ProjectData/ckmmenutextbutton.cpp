@@ -10,3 +10,26 @@ void CKMMenuTextButton::SetZOrder(int32_t layer)
     CKMMenuButton::SetZOrder(layer);
     text_->SetZOrder(layer + 1);
 }
+
+bool CKMMenuTextButton::SetLabel(const QString& label)
+{
+    if (label.trimmed().isEmpty())
+        return false;
+    text_->SetText(label);
+    FitToLabel();
+    return true;
+}
+
+void CKMMenuTextButton::FitToLabel()
+{
+    // The label is drawn at its laid-out size from its corner, whatever the
+    // template gave it; the button is the template's size where it stands,
+    // grown to hold the label's lines.
+    QRect drawn = text_->GetRect();
+    drawn.setSize(text_->LaidOutSize());
+    text_->SetRectAsIs(drawn);
+    const QRect own = GetRect();
+    const QRect templ = GetDefaultRect();
+    const QRect frame = templ.isValid() ? QRect(own.topLeft(), templ.size()) : own;
+    SetRectAsIs(frame.united(text_->LinesAt(drawn.topLeft())));
+}

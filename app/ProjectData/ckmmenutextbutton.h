@@ -11,6 +11,13 @@ public:
     void SetZOrder(int32_t layer) override;
     CKMMenuVisibleElem* GetContentElem() override { return text_; }
     CKMMenuText* GetText() { return text_; }
+    // A new label: the button's rectangle grows or shrinks with it (never
+    // below the template's size), so the disc's highlight holds the whole
+    // label. An empty or blank label is refused and the old one kept.
+    bool SetLabel(const QString& label);
+    // The rectangle made to hold the label as it now is (after a move or a
+    // font change too).
+    void FitToLabel();
 
 private:
     CKMMenuText* text_; // owned as a child

@@ -51,6 +51,13 @@ public:
     // Sets the current rectangle within the scale limits of the template
     // rectangle and lays out the children.
     void SetRect(const QRect& rect);
+    // The current rectangle exactly as given: past the scale limits and
+    // without laying out the children, for a frame that must hold them.
+    void SetRectAsIs(const QRect& rect)
+    {
+        rect_ = rect;
+        UpdateAppearance();
+    }
     void MoveTo(const QPoint& point);
     // All four rectangles at once, as a fixed-position template element has them.
     void SetAllRects(const QRect& rect);

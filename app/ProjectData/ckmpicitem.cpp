@@ -6,10 +6,13 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QFont>
+#include <QFontMetricsF>
 #include <QImageReader>
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 CKMPicItem::CKMPicItem() = default;
@@ -71,13 +74,42 @@ void CKMPicItem::FitImageRect()
     imageRect_ = QRect(QPoint(x1, y1), QPoint(x1 + iw - 1, y1 + ih - 1));
 }
 
+CKMPicItem::Caption CKMPicItem::CaptionOnCanvas(double width, double height) const
+{
+    Caption out;
+    double pw = width_, ph = height_;
+    if (rotation_ == 90 || rotation_ == 270)
+        std::swap(pw, ph);
+    const double iw = imageRect_.width();
+    if (pw <= 0 || ph <= 0 || width <= 0 || height <= 0 || iw <= 0)
+        return out;
+    // The same fit the canvas painter uses: one scale, centred, unrounded.
+    const double scale = std::min(width / pw, height / ph);
+    const double k = pw * scale / iw;
+    out.fontSize = std::max(1, static_cast<int32_t>(std::lround(fontSize_ * k)));
+    // The text is drawn from its top, its baseline an ascent below; the
+    // baseline is what follows the picture, as the smaller size's ascent
+    // is not the larger one's scaled.
+    auto ascent = [this](int32_t pixels) {
+        QFont font(fontFamily_);
+        font.setPixelSize(std::max(1, pixels));
+        font.setBold(bold_);
+        font.setItalic(italic_);
+        return QFontMetricsF(font).ascent();
+    };
+    out.x = (width - pw * scale) / 2 + textX_ * k;
+    out.y = (height - ph * scale) / 2 + (textY_ + ascent(fontSize_)) * k - ascent(out.fontSize);
+    return out;
+}
+
 QImage CKMPicItem::GetThumbnailImage()
 {
     QImage stored(stored_.Path());
     if (stored.isNull())
         return QImage();
+    // On black, as the disc's canvas shows a transparent picture.
     QImage image(stored.size(), QImage::Format_ARGB32);
-    image.fill(Qt::white);
+    image.fill(Qt::black);
     QPainter painter(&image);
     painter.drawImage(0, 0, stored);
     painter.end();
@@ -92,17 +124,25 @@ bool CKMPicItem::LoadPicture()
     if (!QFile::exists(filePath_))
         return false;
     QImageReader reader(filePath_);
+    // A camera's orientation tag is applied here, once: the stored picture
+    // stands upright for every thumbnail, the editor and the disc.
+    reader.setAutoTransform(true);
     if (!reader.canRead())
         return false;
     QSize size = reader.size();
     if (!size.isValid())
         return false;
+    const bool turned = reader.transformation() & QImageIOHandler::TransformationRotate90;
     int w = size.width(), h = size.height();
+    if (turned)
+        std::swap(w, h);
     if (w > 1024 || h > 576) {
         // One scale for both sides keeps the picture inside 1024 x 576
-        // whatever its shape; large photos are decoded already scaled.
+        // whatever its shape; large photos are decoded already scaled (the
+        // scaled size is the file's own, before the turn).
         double scale = std::min(1024.0 / w, 576.0 / h);
-        reader.setScaledSize(QSize(std::max(1, static_cast<int>(w * scale)), std::max(1, static_cast<int>(h * scale))));
+        QSize scaled(std::max(1, static_cast<int>(w * scale)), std::max(1, static_cast<int>(h * scale)));
+        reader.setScaledSize(turned ? scaled.transposed() : scaled);
     }
     QImage image = reader.read();
     if (image.isNull())

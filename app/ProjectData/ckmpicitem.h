@@ -64,6 +64,14 @@ public:
     IAVManager* GetAVManager() const { return manager_; }
 
     void FitImageRect();
+    // The caption placed on a canvas of another size than the frame: the
+    // picture fitted there as the disc fits it, the caption moved and sized
+    // with it. Font size 0 when there is no picture to fit.
+    struct Caption {
+        double x = 0, y = 0;
+        int32_t fontSize = 0;
+    };
+    Caption CaptionOnCanvas(double width, double height) const;
     QImage GetThumbnailImage();
     bool LoadPicture();
     void BuildTimeline();

@@ -14,7 +14,6 @@
 #include "fitimagetoframe.h"
 
 #include <QCoreApplication>
-#include <QTextDocument>
 
 #include <algorithm>
 #include <cmath>
@@ -90,15 +89,6 @@ void ApplyFont(CKMMenuText* text, const CharFontInfo& font)
     text->SetUnderline(font.UnderLine != 0);
     text->SetStrikeOut(font.StrikeOut != 0);
     text->SaveDefaultFont();
-}
-
-// The size the text takes when laid out without a fixed width.
-QSize LaidOutSize(CKMMenuText* text)
-{
-    QTextDocument document;
-    text->FillDocument(&document);
-    return QSize(std::max(1, static_cast<int>(std::lround(document.size().width()))),
-                 std::max(1, static_cast<int>(std::lround(document.size().height()))));
 }
 
 QString Translated(const char* text)
@@ -228,7 +218,7 @@ void CKMMenuPageBuilder::AddLayoutElements(CKMMenuItem* page, const CartoonInfo*
         text->SetText(Utf8(c.Name));
         ApplyFont(text, c.font);
         ApplyFlags(text, c.bEditScal, c.bEditMove, c.bEditSel, c.bEditSet);
-        QSize size = LaidOutSize(text);
+        QSize size = text->LaidOutSize();
         ApplyAppearance(text, {c.eAppearance, c.InTime, c.EndTime, &c.moveIn, &c.graduallyShow,
                                QRect(c.positionX, c.positionY, size.width(), size.height())});
         page->AddElement(text);
@@ -347,7 +337,7 @@ CKMMenuTextButton* CKMMenuPageBuilder::MakeTextButton(const CharacterBtnInfo* re
     const CharacterInfo& c = record->character;
     ApplyFlags(text, c.bEditScal, c.bEditMove, c.bEditSel, c.bEditSet);
     QRect outer = FromPattern(record->basic.rect);
-    QSize size = LaidOutSize(text);
+    QSize size = text->LaidOutSize();
     int x = c.eAppearance == 3 ? c.positionX : outer.left();
     int y = c.eAppearance == 3 ? c.positionY : outer.top();
     ApplyAppearance(text, {c.eAppearance, c.InTime, c.EndTime, &c.moveIn, &c.graduallyShow,

@@ -30,15 +30,13 @@ void VKMPicListItem::UpdateData()
     }
     const int w = picture_->GetWidth();
     const int h = picture_->GetHeight();
-    const QPixmap stored(picture_->GetThumbnailPath());
-    // A picture without a size keeps an empty thumbnail instead of a
-    // division by zero.
-    if (w > 0 && h > 0 && !stored.isNull()) {
-        const double aspect = double(w) / h;
-        pixmap_ = stored.scaled(160, int(160 / aspect), Qt::IgnoreAspectRatio, Qt::FastTransformation);
-    } else {
+    // The picture as the disc shows it (transparency on black); one without
+    // a size keeps an empty thumbnail.
+    const QImage stored = picture_->GetThumbnailImage();
+    if (w > 0 && h > 0 && !stored.isNull())
+        pixmap_ = QPixmap::fromImage(stored.scaled(160, 160, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    else
         pixmap_ = QPixmap();
-    }
     setData(Qt::DecorationRole, pixmap_);
     // Every row is as tall as a 4:3 thumbnail's: the painter fits any picture
     // into a 4:3 frame, and a portrait picture's own height would make that

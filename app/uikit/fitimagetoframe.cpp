@@ -8,7 +8,12 @@
 
 bool FitImageToFrame(const QString& sourcePath, const QString& targetPath, int width, int height)
 {
-    QSize size = QImageReader(sourcePath).size();
+    QImageReader reader(sourcePath);
+    // Turned as the camera's orientation tag says, as everywhere else.
+    reader.setAutoTransform(true);
+    QSize size = reader.size();
+    if (reader.transformation() & QImageIOHandler::TransformationRotate90)
+        size.transpose();
     if (size.width() <= 0 || size.height() <= 0 || width <= 0 || height <= 0)
         return false;
     double iw = size.width(), ih = size.height();
@@ -17,7 +22,7 @@ bool FitImageToFrame(const QString& sourcePath, const QString& targetPath, int w
     int nh = static_cast<int>(ih * scale);
     int x = (width - nw) / 2;
     int y = (height - nh) / 2;
-    QImage source(sourcePath);
+    QImage source = reader.read();
     if (source.isNull())
         return false;
     QImage frame(width, height, QImage::Format_ARGB32);

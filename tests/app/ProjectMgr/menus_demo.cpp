@@ -27,6 +27,8 @@
 #include "mastrel.h"
 #include "media_fixtures.h"
 #include "tessar.h"
+#include "private_home.h"
+#include "released.h"
 #include "test_environment.h"
 
 #include <QApplication>
@@ -49,43 +51,13 @@ QString Q(const std::string& s)
     return QString::fromStdString(s);
 }
 
-// Private folders before anything makes a temporary file.
-void PrivateFolders()
-{
-    static bool done = false;
-    if (done)
-        return;
-    done = true;
-    std::string root = MakeTempDir("menus-home");
-    RunShell("mkdir -p " + ShellQuote(root + "/xdg") + " " + ShellQuote(root + "/tmp") + " && chmod 700 " +
-             ShellQuote(root + "/xdg"));
-    setenv("XDG_RUNTIME_DIR", (root + "/xdg").c_str(), 1);
-    setenv("TMPDIR", (root + "/tmp").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
-    setenv("HOME", root.c_str(), 1);
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-}
-
-QApplication* App()
-{
-    static int argc = 1;
-    static char name[] = "menus_demo";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = new QApplication(argc, argv);
-    return app;
-}
-
-struct Releaser {
-    template <typename T>
-    void operator()(T* object) const { object->Release(); }
-};
 
 class MenusDemo : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        PrivateFolders();
-        App();
+        UsePrivateHome("menus-home");
+        TestApplication("menus_demo");
         media_.reset(CreateAVManager((ProgramFolder() + "/").c_str(), 0));
         ASSERT_TRUE(media_);
         engine_.reset(static_cast<AVBased::IMastrel*>(media_->QueryModule("IVantor")));
@@ -111,12 +83,12 @@ protected:
     void WireMenus(const QString& templateFolder);
     std::unique_ptr<CKMOutputMgr> NewOutput(int standard, int menuMode);
 
-    static std::unique_ptr<IAVManager, Releaser> media_;
-    static std::unique_ptr<AVBased::IMastrel, Releaser> engine_;
+    static Released<IAVManager> media_;
+    static Released<AVBased::IMastrel> engine_;
     static AVBased::IDVDPattern* pattern_;
     static AVBased::IDiscProject* disc_;
-    static std::unique_ptr<IProfile, Releaser> pal_;
-    static std::unique_ptr<IProfile, Releaser> ntsc_;
+    static Released<IProfile> pal_;
+    static Released<IProfile> ntsc_;
 
     CAppSetting settings_;
     std::unique_ptr<CKMProjectData> project_;
@@ -125,12 +97,12 @@ protected:
     std::unique_ptr<CKMMenuMgr> menus_;
 };
 
-std::unique_ptr<IAVManager, Releaser> MenusDemo::media_;
-std::unique_ptr<AVBased::IMastrel, Releaser> MenusDemo::engine_;
+Released<IAVManager> MenusDemo::media_;
+Released<AVBased::IMastrel> MenusDemo::engine_;
 AVBased::IDVDPattern* MenusDemo::pattern_ = nullptr;
 AVBased::IDiscProject* MenusDemo::disc_ = nullptr;
-std::unique_ptr<IProfile, Releaser> MenusDemo::pal_;
-std::unique_ptr<IProfile, Releaser> MenusDemo::ntsc_;
+Released<IProfile> MenusDemo::pal_;
+Released<IProfile> MenusDemo::ntsc_;
 
 std::string Clips()
 {
@@ -295,8 +267,8 @@ TEST(MenuUnits, PageCountsAudioRatesCreateModesAndRows)
         EXPECT_EQ(c[2], 110);
         EXPECT_EQ(c[3], r.bottom);
     }
-    PrivateFolders();
-    App();
+    UsePrivateHome("menus-home");
+    TestApplication("menus_demo");
     CAppSetting settings;
     settings.outputBitrate = 9001;
     settings.outputChannels = 4;

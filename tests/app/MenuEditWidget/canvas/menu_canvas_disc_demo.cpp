@@ -24,6 +24,7 @@
 #include "mastrel.h"
 #include "media_fixtures.h"
 #include "tessar.h"
+#include "private_home.h"
 #include "test_environment.h"
 
 #include <QApplication>
@@ -47,18 +48,6 @@ namespace {
 QString Q(const std::string& s)
 {
     return QString::fromStdString(s);
-}
-
-void PrivateFolders()
-{
-    std::string root = MakeTempDir("canvas-disc-home");
-    RunShell("mkdir -p " + ShellQuote(root + "/xdg") + " " + ShellQuote(root + "/tmp") + " && chmod 700 " +
-             ShellQuote(root + "/xdg"));
-    setenv("XDG_RUNTIME_DIR", (root + "/xdg").c_str(), 1);
-    setenv("TMPDIR", (root + "/tmp").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
-    setenv("HOME", root.c_str(), 1);
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
 }
 
 struct Releaser {
@@ -111,7 +100,7 @@ int Difference(QRgb a, QRgb b)
 
 TEST(MenuCanvasDisc, ARedTextAndAMovedButtonReachTheDisc)
 {
-    PrivateFolders();
+    UsePrivateHome("canvas-disc-home");
     static int argc = 1;
     static char name[] = "menu_canvas_disc_demo";
     static char* argv[] = {name, nullptr};

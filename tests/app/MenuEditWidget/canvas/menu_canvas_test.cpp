@@ -229,8 +229,8 @@ private slots:
                 VKMMenuTextItem* text = c.widget.FindTextItem(e);
                 QVERIFY(text);
                 QCOMPARE(text->zValue(), double(e->GetZOrder() + 1));
-                const int leading = QFontMetrics(text->font()).leading();
-                QCOMPARE(text->scenePos().toPoint() + QPoint(0, leading), e->GetPosition());
+                // At the text's corner, where the disc draws it.
+                QCOMPARE(text->scenePos().toPoint(), e->GetPosition());
                 continue;
             }
             VKMMenuPicItem* item = c.widget.FindPicItem(e);

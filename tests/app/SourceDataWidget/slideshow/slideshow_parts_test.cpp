@@ -150,7 +150,7 @@ private slots:
         wide.SetPicItem(copy->GetPicture(0));
         tall.SetPicItem(copy->GetPicture(1));
         QCOMPARE(wide.GetPixmap().size(), QSize(160, 120));
-        QCOMPARE(tall.GetPixmap().size(), QSize(160, 213));
+        QCOMPARE(tall.GetPixmap().size(), QSize(120, 160)); // by its aspect, never stretched
         QCOMPARE(tall.sizeHint(), wide.sizeHint());   // both drawn into the same 4:3 frame
         QCOMPARE(wide.text(), QString("a-wide"));
         copy->GetPicture(0)->SetDuration(CBaseTime(2.5));
@@ -171,13 +171,27 @@ private slots:
         option.palette = list.palette();
         delegate.paint(&painter, option, list.model()->index(0, 0));
         painter.end();
-        // Frame 64 x 48 at (6, 6); the picture at (8, 8), 60 x 44.
+        // Frame 64 x 48 at (6, 6); the picture inside it from (8, 8), 60 x 44.
         QCOMPARE(QColor(canvas.pixel(6, 6)), QColor(Qt::gray));
         QCOMPARE(QColor(canvas.pixel(69, 53)), QColor(Qt::gray));
         QCOMPARE(QColor(canvas.pixel(5, 5)), QColor(Qt::white));
-        QVERIFY(QColor(canvas.pixel(8, 8)).blue() > 150);
-        QVERIFY(QColor(canvas.pixel(67, 51)).blue() > 150);
+        QVERIFY(QColor(canvas.pixel(10, 10)).blue() > 150);
+        QVERIFY(QColor(canvas.pixel(65, 50)).blue() > 150);
         QCOMPARE(QColor(canvas.pixel(70, 30)), QColor(Qt::white));
+
+        // A portrait picture stands in the frame by its aspect, on black
+        // beside it as the disc shows it: 33 x 44 at (21, 8).
+        list.addItem(new VKMPicListItem(tall));
+        canvas.fill(Qt::white);
+        painter.begin(&canvas);
+        delegate.paint(&painter, option, list.model()->index(1, 0));
+        painter.end();
+        QCOMPARE(QColor(canvas.pixel(10, 30)), QColor(Qt::black));
+        QCOMPARE(QColor(canvas.pixel(66, 30)), QColor(Qt::black));
+        QVERIFY(QColor(canvas.pixel(37, 9)).green() > 120);
+        QVERIFY(QColor(canvas.pixel(37, 50)).green() > 120);
+        QCOMPARE(QColor(canvas.pixel(18, 30)), QColor(Qt::black));
+        QVERIFY(QColor(canvas.pixel(24, 30)).green() > 120);
     }
 
     // Durations: a transition never outlasts its picture; Default; Remove

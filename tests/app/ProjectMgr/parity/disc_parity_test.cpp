@@ -1,0 +1,668 @@
+// What the program shows is what the disc shows: a project made through the
+// real model and managers, its disc built by the output manager and the
+// engine, and each element's picture in the widget the user looks at
+// (grabbed) held against the frame FFmpeg decodes from the disc, in that
+// element's rectangle, at 4:3 and 16:9, PAL and NTSC. One disc per case
+// carries every element, so the four discs are the only builds.
+#include "VKMMenuEditWidget.h"
+#include "VKMMenuPicItem.h"
+#include "VKMMenuTextItem.h"
+#include "VKMPicEditWidget.h"
+#include "VKMSimplePicEditItem.h"
+#include "cappsetting.h"
+#include "ckmmediasrcmgr.h"
+#include "ckmmenuitem.h"
+#include "ckmmenumgr.h"
+#include "ckmmenustylemgr.h"
+#include "ckmmenutext.h"
+#include "ckmmenutextbutton.h"
+#include "ckmoutputmgr.h"
+#include "ckmpicgroupitem.h"
+#include "ckmpicitem.h"
+#include "ckmprojectdata.h"
+#include "ckmtitleitem.h"
+#include "disc_project.h"
+#include "dravik.h"
+#include "dvdpattern.h"
+#include "mastrel.h"
+#include "tessar.h"
+#include "private_home.h"
+#include "released.h"
+#include "test_environment.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QGraphicsView>
+#include <QImage>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QResource>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTextCursor>
+#include <QTextDocument>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+using namespace testsupport;
+
+namespace {
+
+QString Q(const std::string& s)
+{
+    return QString::fromStdString(s);
+}
+
+
+// ------------------------------------------------------------ the pictures
+
+// A photo-like picture: smooth colours with a few large blocks, which the
+// encoder keeps well, so what differs is placement, not detail.
+QImage Photo(int w, int h)
+{
+    QImage image(w, h, QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            image.setPixel(x, y, qRgb(40 + 120 * x / w, 60 + 100 * y / h, 150 - 90 * x / w));
+    QPainter p(&image);
+    p.fillRect(QRect(w / 8, h / 6, w / 4, h / 4), QColor(200, 60, 50));
+    p.fillRect(QRect(w / 2, h / 2, w / 3, h / 3), QColor(230, 220, 90));
+    return image;
+}
+
+// A green circle at half opacity on a transparent square.
+QImage HalfTransparentCircle(int side)
+{
+    QImage image(side, side, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0, 255, 0, 128));
+    p.drawEllipse(QRect(side / 8, side / 8, side * 3 / 4, side * 3 / 4));
+    return image;
+}
+
+// A JPEG as a phone writes a portrait photo: the pixels lie on their side
+// and an Exif orientation of 6 says to turn them 90 degrees clockwise.
+// Upright, the top half is red and the bottom half blue.
+QByteArray SidewaysPortraitJpeg(int uprightW, int uprightH)
+{
+    QImage upright(uprightW, uprightH, QImage::Format_RGB32);
+    upright.fill(QColor(30, 60, 200));
+    QPainter(&upright).fillRect(QRect(0, 0, uprightW, uprightH / 2), QColor(210, 40, 40));
+    const QImage stored = upright.transformed(QTransform().rotate(-90));
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    stored.save(&buffer, "JPEG", 95);
+    // APP1 "Exif": big-endian TIFF header, one IFD entry 0x0112 (SHORT) = 6.
+    const unsigned char tiff[] = {'M', 'M', 0, 42, 0, 0, 0, 8, 0, 1, 0x01, 0x12, 0, 3, 0, 0, 0, 1, 0, 6, 0, 0,
+                                  0, 0, 0, 0};
+    QByteArray app1("Exif\0\0", 6);
+    app1.append(reinterpret_cast<const char*>(tiff), sizeof tiff);
+    const int length = app1.size() + 2;
+    QByteArray segment;
+    segment.append(char(0xFF)).append(char(0xE1)).append(char(length >> 8)).append(char(length & 0xFF));
+    segment.append(app1);
+    return jpeg.left(2) + segment + jpeg.mid(2);
+}
+
+// ------------------------------------------------------------ measures
+
+struct Measure {
+    double mad = 0;  // the largest of the three channels' mean absolute differences
+    double psnr = 0; // over the three channels
+};
+
+// `a` and `b` of one size.
+Measure Compare(const QImage& a0, const QImage& b0)
+{
+    const QImage a = a0.convertToFormat(QImage::Format_RGB32), b = b0.convertToFormat(QImage::Format_RGB32);
+    double sum[3] = {0, 0, 0}, se = 0;
+    const double n = double(a.width()) * a.height();
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            const int d[3] = {qRed(p) - qRed(q), qGreen(p) - qGreen(q), qBlue(p) - qBlue(q)};
+            for (int c = 0; c < 3; ++c) {
+                sum[c] += std::abs(d[c]);
+                se += d[c] * d[c];
+            }
+        }
+    Measure m;
+    m.mad = std::max({sum[0], sum[1], sum[2]}) / n;
+    const double mse = se / (3 * n);
+    m.psnr = mse > 0 ? 10 * std::log10(255.0 * 255.0 / mse) : 99.0;
+    return m;
+}
+
+// The program's picture of an element (`shown`, in its own pixels) against
+// the disc's (`disc`, the same place in the disc's pixels): the disc's is
+// brought to the program's size, as a player scales it to the screen.
+Measure Parity(const QImage& program, const QRect& shown, const QImage& frame, const QRectF& disc)
+{
+    // Both drawn at the disc's size of the rectangle: the program's picture
+    // scaled as the player scales the disc's rows, the disc's as it is.
+    const QSize size = disc.size().toSize().expandedTo(QSize(2, 2));
+    auto draw = [&](const QImage& source, const QRectF& from) {
+        QImage out(size, QImage::Format_RGB32);
+        out.fill(Qt::black);
+        QPainter painter(&out);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(QRectF(QPointF(0, 0), QSizeF(size)), source, from);
+        return out;
+    };
+    const QImage a = draw(program, QRectF(shown));
+    const QImage b = draw(frame, disc);
+    // The disc keeps colour at half resolution: both are held at half size,
+    // where that no longer shows, while an element moved by a few pixels,
+    // resized or missing still does.
+    const QSize half = (size / 2).expandedTo(QSize(1, 1));
+    return Compare(a.scaled(half, Qt::IgnoreAspectRatio, Qt::SmoothTransformation),
+                   b.scaled(half, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+}
+
+// Where the disc draws an element at another size than the program (a
+// caption on a wide title's canvas is drawn in a smaller font), the two
+// rasterisations differ in stroke weight whatever the placement; what must
+// hold is the placement: the disc's picture matches best where the program
+// shows it. The offset, in the program's pixels, of the best match within
+// three pixels each way, and the measure there.
+struct Placed {
+    QPoint offset;
+    Measure measure;
+};
+
+Placed Placement(const QImage& program, const QRect& shown, const QImage& frame, const QRectF& disc)
+{
+    const double sx = disc.width() / shown.width(), sy = disc.height() / shown.height();
+    Placed best{QPoint(), Measure{1e9, 0}};
+    for (int dy = -3; dy <= 3; ++dy)
+        for (int dx = -3; dx <= 3; ++dx) {
+            const Measure m = Parity(program, shown, frame, disc.translated(dx * sx, dy * sy));
+            if (m.mad < best.measure.mad)
+                best = Placed{QPoint(dx, dy), m};
+        }
+    return best;
+}
+
+// The lowest row of dark ink in the right quarter of `box` and a little
+// below it: where the last letters of a heading stand.
+int InkBottom(const QImage& picture0, const QRect& box)
+{
+    const QImage picture = picture0.convertToFormat(QImage::Format_RGB32);
+    const QRect area = QRect(box.left() + box.width() * 3 / 4, box.top(), box.width() / 4, box.height() + 16)
+                           .intersected(picture.rect());
+    for (int y = area.bottom(); y >= area.top(); --y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (qGray(picture.pixel(x, y)) < 100)
+                return y;
+    return -1;
+}
+
+void Report(const char* disc, const char* element, const Measure& m)
+{
+    std::printf("[parity] %-10s %-28s MAD %6.2f  PSNR %6.2f dB\n", disc, element, m.mad, m.psnr);
+    std::fflush(stdout);
+}
+
+// The same picture within what the disc's encoding and row scaling leave:
+// at most 4 levels apart on average in every channel, or 32 dB.
+void ExpectSame(const Measure& m, const char* what)
+{
+    EXPECT_TRUE(m.mad <= 4.0 || m.psnr >= 32.0) << what << ": MAD " << m.mad << ", PSNR " << m.psnr << " dB";
+}
+
+// ------------------------------------------------------------ the disc
+
+struct DiscCase {
+    int ratio;    // 0 4:3, 1 16:9
+    int standard; // 0 PAL, 1 NTSC
+    const char* name;
+};
+
+std::ostream& operator<<(std::ostream& out, const DiscCase& c)
+{
+    return out << c.name;
+}
+
+QImage DecodedFrame(const std::string& vob, int index, const std::string& folder, const std::string& name)
+{
+    const std::string png = folder + "/" + name + ".png";
+    if (RunShell("ffmpeg -nostdin -v error -i " + ShellQuote(vob) + " -vf \"select=eq(n\\," + std::to_string(index) +
+                 ")\" -frames:v 1 -y " + ShellQuote(png)) != 0)
+        return QImage();
+    return QImage(Q(png)).convertToFormat(QImage::Format_RGB32);
+}
+
+std::string FirstFolder(const std::string& out)
+{
+    std::string found = ShellOutput("cd " + ShellQuote(out) + " && ls -d */ 2>/dev/null | head -1");
+    while (!found.empty() && (found.back() == '\n' || found.back() == '/'))
+        found.pop_back();
+    return found.empty() ? std::string() : out + "/" + found;
+}
+
+void Import(CKMMediaSrcMgr& sources, const QStringList& files, int title)
+{
+    QSignalSpy done(&sources, &CKMMediaSrcMgr::signal_OnAllFilesImportFinished);
+    sources.slot_ImportMediaFiles(files, title);
+    ASSERT_TRUE(done.wait(300000));
+}
+
+class DiscParity : public ::testing::TestWithParam<DiscCase> {
+protected:
+    static void SetUpTestSuite()
+    {
+        UsePrivateHome("parity-home");
+        TestApplication("disc_parity_test");
+        // The program's own pictures: the black frames a slideshow is laid on.
+        ASSERT_TRUE(QResource::registerResource(Q(ProgramFolder() + "/skin.rcc")));
+        media_.reset(CreateAVManager((ProgramFolder() + "/").c_str(), 0));
+        ASSERT_TRUE(media_);
+        engine_.reset(static_cast<AVBased::IMastrel*>(media_->QueryModule("IVantor")));
+        ASSERT_TRUE(engine_);
+        pattern_ = static_cast<AVBased::IDVDPattern*>(engine_->GetInterface("DiscPatternTemplate"));
+        disc_ = static_cast<AVBased::IDiscProject*>(engine_->GetInterface("MastrelProject"));
+        ASSERT_TRUE(pattern_ && disc_);
+        pal_.reset(CreateProfile());
+        ntsc_.reset(CreateProfile());
+        ASSERT_TRUE(pal_->LoadFromFile((ProgramFolder() + "/Profile/PAL.xml").c_str()));
+        ASSERT_TRUE(ntsc_->LoadFromFile((ProgramFolder() + "/Profile/NTSC.xml").c_str()));
+        pictures_ = MakeTempDir("parity pictures");
+        Photo(800, 600).save(Q(pictures_ + "/a-photo.png"));
+        Photo(800, 600).mirrored(true, false).save(Q(pictures_ + "/b-photo.png"));
+        Photo(640, 480).save(Q(pictures_ + "/c-photo.png"));
+        Photo(1024, 768).mirrored(false, true).save(Q(pictures_ + "/d-photo.png"));
+        HalfTransparentCircle(400).save(Q(pictures_ + "/e-circle.png"));
+        QFile jpeg(Q(pictures_ + "/f-portrait.jpg"));
+        ASSERT_TRUE(jpeg.open(QIODevice::WriteOnly));
+        jpeg.write(SidewaysPortraitJpeg(300, 400));
+    }
+    static void TearDownTestSuite()
+    {
+        pal_.reset();
+        ntsc_.reset();
+        engine_.reset();
+        media_.reset();
+    }
+
+    static Released<IAVManager> media_;
+    static Released<AVBased::IMastrel> engine_;
+    static AVBased::IDVDPattern* pattern_;
+    static AVBased::IDiscProject* disc_;
+    static Released<IProfile> pal_;
+    static Released<IProfile> ntsc_;
+    static std::string pictures_;
+};
+
+Released<IAVManager> DiscParity::media_;
+Released<AVBased::IMastrel> DiscParity::engine_;
+AVBased::IDVDPattern* DiscParity::pattern_ = nullptr;
+AVBased::IDiscProject* DiscParity::disc_ = nullptr;
+Released<IProfile> DiscParity::pal_;
+Released<IProfile> DiscParity::ntsc_;
+std::string DiscParity::pictures_;
+
+// A slide of the slideshow as the editor's canvas shows it, and where the
+// disc shows the same slide.
+struct Slide {
+    const char* what;
+    QImage shown;      // the editor's canvas, grabbed
+    QRect element;     // the element's rectangle on the canvas
+    QRectF onTitle;    // the same rectangle on the title's canvas
+};
+
+// The editor's frame (720 x 540) mapped onto the title's canvas as the disc
+// fits the picture there.
+QRectF OnTitleCanvas(CKMPicItem* picture, const QRect& r, double width, double height)
+{
+    double pw = picture->GetWidth(), ph = picture->GetHeight();
+    if (picture->GetRotation() == 90 || picture->GetRotation() == 270)
+        std::swap(pw, ph);
+    const double scale = std::min(width / pw, height / ph);
+    const QRect image = picture->GetImageRect();
+    const double k = pw * scale / image.width();
+    const double left = (width - pw * scale) / 2, top = (height - ph * scale) / 2;
+    return QRectF(left + (r.left() - image.left()) * k, top + (r.top() - image.top()) * k, r.width() * k,
+                  r.height() * k);
+}
+
+} // namespace
+
+TEST_P(DiscParity, WhatTheProgramShowsIsWhatTheDiscShows)
+{
+    const DiscCase c = GetParam();
+    const int discRows = c.standard == 0 ? 576 : 480;
+    const double fps = c.standard == 0 ? 25.0 : 30000.0 / 1001.0;
+    const double titleRows = c.ratio == 1 ? 404 : 540;
+
+    CAppSetting settings;
+    settings.dvdDisplayRatio = c.ratio;
+    settings.enableInstructionMenu = false;
+    CKMProjectData project;
+    project.SetAVManager(media_.get());
+    CKMMediaSrcMgr sources;
+    sources.SetProjectData(&project);
+    sources.SetAVManager(media_.get());
+    sources.SetBlackBG4x3Path(":/blackbg4x3.png");
+    sources.SetBlackBG16x9Path(":/blackbg16x9.png");
+    CKMMenuStyleMgr styles;
+    styles.SetPatternInterface(pattern_);
+    styles.SetSettings(&settings);
+    styles.LoadStyles(Q(ProgramFolder() + "/StandardTemplates"));
+    // As the main window does: the look is chosen before the menus listen.
+    if (SinglePatternID* current = styles.GetCurrentStyle())
+        styles.SelectStyle(*current);
+    CKMMenuMgr menus;
+    menus.SetMenuStyleMgr(&styles);
+    menus.SetProjectData(&project);
+    menus.SetAVManager(media_.get());
+    menus.SetSettings(&settings);
+    QObject::connect(&styles, QOverload<>::of(&CKMMenuStyleMgr::signal_MenuStyleChanged), &menus,
+                     &CKMMenuMgr::slot_MenuStyleChanged);
+    QObject::connect(&sources, &CKMMediaSrcMgr::signal_TitleAdded, &menus, &CKMMenuMgr::slot_TitleAdded);
+    QObject::connect(&sources, &CKMMediaSrcMgr::signal_TitleContentChanged, &menus,
+                     &CKMMenuMgr::slot_TitleContentChanged);
+    menus.InitFromSettings();
+    ASSERT_FALSE(menus.IsMenuDisabled());
+
+    // One title: a slideshow of six pictures, three seconds each, no
+    // transitions, so each slide's middle frame is the slide alone. The
+    // first, without a caption, is the title's picture in the menu.
+    sources.slot_createTitle();
+    const QStringList files = {Q(pictures_ + "/a-photo.png"),  Q(pictures_ + "/b-photo.png"),
+                               Q(pictures_ + "/c-photo.png"),  Q(pictures_ + "/d-photo.png"),
+                               Q(pictures_ + "/e-circle.png"), Q(pictures_ + "/f-portrait.jpg")};
+    Import(sources, files, 0);
+    CKMTitleItem* title = project.GetTitleAt(0);
+    ASSERT_TRUE(title);
+    CKMPicGroupItem* show = title->GetLastPicGroup();
+    ASSERT_TRUE(show);
+    ASSERT_EQ(show->GetChildCount(), 6);
+    for (CKMPicItem* picture : show->GetPictureList()) {
+        picture->SetDuration(CBaseTime(3.0));
+        picture->SetTransitionType(0);
+    }
+    title->UpdateDuration();
+
+    // The portrait photo stands upright once read: taller than wide.
+    CKMPicItem* portrait = show->GetPicture(5);
+    EXPECT_GT(portrait->GetHeight(), portrait->GetWidth()) << "the Exif orientation is not applied";
+
+    // Captions placed on the editor's canvas near each edge: the lower
+    // quarter, the top left, the right edge.
+    struct CaptionAt {
+        int slide;
+        const char* text;
+        int edge; // 0 bottom, 1 top left, 2 right
+    } captions[] = {{1, "Lower quarter", 0}, {2, "Top left", 1}, {3, "Right", 2}};
+    VKMPicEditWidget canvas;
+    canvas.resize(720, 540);
+    canvas.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&canvas));
+    std::vector<Slide> slides(6);
+    for (const CaptionAt& at : captions) {
+        CKMPicItem* picture = show->GetPicture(at.slide);
+        picture->SetText(at.text);
+        picture->SetFontFamily("DejaVu Sans");
+        picture->SetFontSize(40);
+        picture->SetTextBold(true);
+        picture->SetTextColor(QColor(255, 255, 255));
+        canvas.SetPicture(picture);
+        VKMSimplePicEditItem* caption = canvas.GetCaptionItem();
+        ASSERT_TRUE(caption);
+        const QRect image = picture->GetImageRect();
+        const QSizeF size = caption->boundingRect().size();
+        const QPointF want = at.edge == 0   ? QPointF(40, image.height() - size.height() - 6)
+                             : at.edge == 1 ? QPointF(6, 6)
+                                            : QPointF(image.width() - size.width() - 6, image.height() / 2);
+        // Dragged there as the user drags it; the canvas keeps it inside.
+        caption->setPos(image.topLeft() + want);
+        canvas.slot_text_moved();
+        QApplication::processEvents();
+    }
+    auto grabSlide = [&](int index, const char* what, const std::function<QRect(CKMPicItem*)>& element) {
+        CKMPicItem* picture = show->GetPicture(index);
+        canvas.SetPicture(picture);
+        QApplication::processEvents();
+        Slide s;
+        s.what = what;
+        s.shown = canvas.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        s.element = element(picture);
+        s.onTitle = OnTitleCanvas(picture, s.element, 720, titleRows);
+        return s;
+    };
+    auto captionBox = [&](CKMPicItem*) {
+        return canvas.GetCaptionItem()->sceneBoundingRect().toAlignedRect().adjusted(-4, -4, 4, 4);
+    };
+    auto wholePicture = [](CKMPicItem* p) { return p->GetImageRect(); };
+    slides[0] = grabSlide(0, "photo", wholePicture);
+    slides[1] = grabSlide(1, "caption, lower quarter", captionBox);
+    slides[2] = grabSlide(2, "caption, top left", captionBox);
+    slides[3] = grabSlide(3, "caption, right edge", captionBox);
+    slides[4] = grabSlide(4, "half-transparent PNG", wholePicture);
+    slides[5] = grabSlide(5, "Exif portrait photo", wholePicture);
+    for (int i = 1; i < 4; ++i)
+        ASSERT_TRUE(QRect(0, 0, 720, 540).contains(slides[i].element)) << slides[i].what;
+
+    // The menu canvas: "Play" typed over with a longer label, and the
+    // title menu's label emptied, the way the user types on the page.
+    VKMMenuEditWidget menuCanvas;
+    menuCanvas.SetDVDRatio(c.ratio == 1 ? DVD_RATIO_16_9 : DVD_RATIO_4_3);
+    menuCanvas.resize(720, c.ratio == 1 ? 404 : 540);
+    menuCanvas.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&menuCanvas));
+    CKMMenuItem* main = menus.GetMainMenu();
+    ASSERT_TRUE(main);
+    menuCanvas.slot_SetMenuData(main);
+    CKMMenuTextButton* play = nullptr;
+    CKMMenuTextButton* titles = nullptr;
+    for (CKMMenuVisibleElem* e : main->GetElements(KM_ELEM_TEXT_BUTTON)) {
+        auto* button = static_cast<CKMMenuTextButton*>(e);
+        if (button->GetButtonFunction() == e_BtnPlayAll)
+            play = button;
+        else if (button->GetButtonFunction() == e_BtnTitleMenu)
+            titles = button;
+    }
+    ASSERT_TRUE(play && titles);
+    QGraphicsView* view = menuCanvas.GetView();
+    auto typeOver = [&](CKMMenuText* label, const QString& text) {
+        VKMMenuTextItem* item = menuCanvas.FindTextItem(label);
+        ASSERT_TRUE(item);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          view->mapFromScene(item->mapToScene(item->GetInnerRect().center())));
+        QTRY_VERIFY_WITH_TIMEOUT(item->textCursor().hasSelection(), 5000);
+        if (text.isEmpty())
+            QTest::keyClick(view->viewport(), Qt::Key_Backspace);
+        else
+            for (const QChar ch : text) {
+                // Typed as a keyboard layout sends it: the character's text.
+                QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+                QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+                QApplication::sendEvent(view->viewport(), &press);
+                QApplication::sendEvent(view->viewport(), &release);
+            }
+        // The editing ends where the user clicks on the page's background.
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, view->mapFromScene(QPointF(4, 4)));
+        QApplication::processEvents();
+    };
+    const QString longLabel = QString::fromUtf8("Воспроизвести всё");
+    const QString titleLabel = titles->GetText()->GetText();
+    // The heading in Chinese: its Latin letters stay on the line "My DVD"
+    // stands on, clear of the template's underline.
+    CKMMenuText* heading = nullptr;
+    for (CKMMenuVisibleElem* e : main->GetElements(KM_ELEM_TEXT))
+        if (static_cast<CKMMenuText*>(e)->GetText() == "My DVD")
+            heading = static_cast<CKMMenuText*>(e);
+    ASSERT_TRUE(heading);
+    auto headingLines = [&] {
+        VKMMenuTextItem* item = menuCanvas.FindTextItem(heading);
+        const qreal m = item->document()->documentMargin();
+        return item->mapRectToScene(item->boundingRect().adjusted(m, m, -m, -m));
+    };
+    const QRectF latinLines = headingLines();
+    const int latinBaseline =
+        InkBottom(view->viewport()->grab().toImage(), view->mapFromScene(latinLines).boundingRect());
+    typeOver(heading, QString::fromUtf8("我的DVD"));
+    typeOver(play->GetText(), longLabel);
+    typeOver(titles->GetText(), QString());
+    EXPECT_EQ(play->GetText()->GetText(), longLabel);
+    EXPECT_EQ(titles->GetText()->GetText(), titleLabel) << "an emptied label is kept";
+    EXPECT_EQ(menuCanvas.FindTextItem(titles->GetText())->toPlainText(), titleLabel);
+    QApplication::processEvents();
+    const QImage page = view->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRectF cjkLines = headingLines();
+    EXPECT_NEAR(InkBottom(page, view->mapFromScene(cjkLines).boundingRect()), latinBaseline, 1)
+        << "the Chinese heading's line drops below the Latin one's on the canvas";
+    auto onPage = [&](const QRectF& scene) { return view->mapFromScene(scene).boundingRect(); };
+    // The page's pixels of a rectangle of the view, back on the page.
+    auto pageToScene = [&](const QRect& r) {
+        return QRectF(view->mapToScene(r.topLeft()), view->mapToScene(r.bottomRight() + QPoint(1, 1)));
+    };
+    // Where a label's lines lie on the page: the text item inside its
+    // document's margin.
+    auto linesOf = [&](CKMMenuTextButton* button) {
+        VKMMenuTextItem* item = menuCanvas.FindTextItem(button->GetText());
+        const qreal m = item->document()->documentMargin();
+        return item->mapRectToScene(item->boundingRect().adjusted(m, m, -m, -m));
+    };
+    const QRectF playLabel = linesOf(play);
+    const QRectF titleLabelRect = linesOf(titles);
+    // The main menu's thumbnail of the title, where its picture shows.
+    QRectF thumbnailArea;
+    for (CKMMenuVisibleElem* e : main->GetElements(KM_ELEM_THUMBNAIL))
+        if (VKMMenuPicItem* item = menuCanvas.FindPicItem(e); item && item->isVisible())
+            thumbnailArea = item->mapRectToScene(item->GetThumbnailArea().translated(item->GetRect().topLeft()));
+    ASSERT_FALSE(thumbnailArea.isEmpty()) << "the main menu shows no title thumbnail";
+
+    // The disc, through the output manager and the engine.
+    settings.outputPath = Q(MakeTempDir("parity out"));
+    CKMOutputMgr output(&settings);
+    output.SetProjectData(&project);
+    output.SetAVManager(media_.get());
+    output.SetDiscProject(disc_);
+    output.SetPALProfile(pal_.get());
+    output.SetNTSCProfile(ntsc_.get());
+    output.SetMenuMgr(&menus);
+    output.SetTVStandard(c.standard);
+    output.SetMenuMode(1);
+    output.SetDiscOutput(false);
+    output.SetISOOutput(false);
+    output.SetFolderOutput(true);
+    output.BuildProject();
+    ASSERT_TRUE(disc_->Load(output.GetProjectXmlPath().toUtf8().constData()));
+    const AVBased::DiscProjectData* data = disc_->GetProjectData();
+    ASSERT_GE(data->vmgmMenuPgcCount, 1);
+    const AVBased::DiscMenuPGC& mainPgc = data->vmgmMenuPgcs[0];
+    const std::vector<CKMMenuVisibleElem*> buttons = main->GetElements(KM_ELEM_ALL_BUTTONS);
+    ASSERT_EQ(mainPgc.buttonCount, int(buttons.size()));
+    auto discButton = [&](CKMMenuVisibleElem* button) {
+        const int at = int(std::find(buttons.begin(), buttons.end(), button) - buttons.begin());
+        const AVBased::DiscButton& b = mainPgc.buttons[at];
+        return QRect(QPoint(b.x0, b.y0), QPoint(b.xd - 1, b.yd - 1));
+    };
+    const std::string printed = ShellOutput(ShellQuote(ProgramFolder() + "/mastrel-run") + " " +
+                                            ShellQuote(output.GetProjectXmlPath().toStdString()) +
+                                            " 2>&1; echo exit=$?");
+    ASSERT_NE(printed.find("exit=0"), std::string::npos) << printed;
+    const std::string dvd = FirstFolder(output.GetOutputPath().toStdString());
+    ASSERT_FALSE(dvd.empty()) << printed;
+    const std::string frames = MakeTempDir("parity frames");
+
+    // The slides, each in the middle of its three seconds.
+    const double discScale = discRows / titleRows;
+    for (int i = 0; i < 6; ++i) {
+        const QImage frame = DecodedFrame(dvd + "/VIDEO_TS/VTS_01_1.VOB", int(std::lround((3.0 * i + 1.5) * fps)),
+                                          frames, "slide" + std::to_string(i));
+        ASSERT_EQ(frame.size(), QSize(720, discRows)) << slides[i].what;
+        const QRectF r = slides[i].onTitle;
+        const QRectF onDisc(r.left(), r.top() * discScale, r.width(), r.height() * discScale);
+        const Measure m = Parity(slides[i].shown, slides[i].element, frame, onDisc);
+        Report(c.name, slides[i].what, m);
+        const bool captionResized = c.ratio == 1 && i >= 1 && i <= 3;
+        if (!captionResized) {
+            ExpectSame(m, slides[i].what);
+        } else {
+            const Placed placed = Placement(slides[i].shown, slides[i].element, frame, onDisc);
+            std::printf("[parity] %-10s %-28s best at %+d,%+d: MAD %.2f\n", c.name, "", placed.offset.x(),
+                        placed.offset.y(), placed.measure.mad);
+            EXPECT_LE(std::abs(placed.offset.x()), 1) << slides[i].what;
+            EXPECT_LE(std::abs(placed.offset.y()), 1) << slides[i].what;
+            EXPECT_LE(placed.measure.mad, 10.0) << slides[i].what;
+        }
+        if (std::getenv("DVDSTUDIO_SCREENSHOTS")) {
+            const QString shots = qEnvironmentVariable("DVDSTUDIO_SCREENSHOTS") + "/parity-" + c.name;
+            slides[i].shown.save(shots + "-slide" + QString::number(i) + "-canvas.png");
+            frame.save(shots + "-slide" + QString::number(i) + "-disc.png");
+        }
+        if (i == 5) {
+            // Upright on both: red above blue.
+            const QRect box = onDisc.toAlignedRect();
+            const QRgb top = frame.pixel(box.center().x(), box.top() + box.height() / 4);
+            const QRgb bottom = frame.pixel(box.center().x(), box.bottom() - box.height() / 4);
+            EXPECT_GT(qRed(top), qBlue(top) + 80) << "the portrait's top is not red on the disc";
+            EXPECT_GT(qBlue(bottom), qRed(bottom) + 80) << "the portrait's bottom is not blue on the disc";
+        }
+    }
+
+    // The main menu: the labels as the canvas shows them, and the disc's
+    // buttons holding the whole label.
+    const QImage menu = DecodedFrame(dvd + "/VIDEO_TS/VIDEO_TS.VOB", 25, frames, "menu");
+    ASSERT_EQ(menu.size(), QSize(720, discRows));
+    const double menuScale = double(discRows) / main->GetCanvasHeight();
+    auto toDisc = [&](const QRectF& scene) {
+        return QRectF(scene.left(), scene.top() * menuScale, scene.width(), scene.height() * menuScale);
+    };
+    struct Label {
+        const char* what;
+        CKMMenuTextButton* button;
+        QRectF scene;
+    } labels[] = {{"long button label", play, playLabel}, {"emptied button label", titles, titleLabelRect}};
+    {
+        const QRect shown = onPage(cjkLines);
+        const Measure m = Parity(page, shown, menu, toDisc(pageToScene(shown)));
+        Report(c.name, "CJK heading", m);
+        ExpectSame(m, "CJK heading");
+        const QRectF latinOnDisc = toDisc(pageToScene(QRect(0, latinBaseline, 1, 1)));
+        std::printf("[parity] %-10s %-28s canvas %d, disc %d (Latin at %.1f)\n", c.name, "heading baseline row",
+                    InkBottom(page, shown), InkBottom(menu, toDisc(pageToScene(shown)).toAlignedRect()),
+                    latinOnDisc.top());
+        EXPECT_NEAR(InkBottom(menu, toDisc(pageToScene(shown)).toAlignedRect()), latinOnDisc.top(), 2.0)
+            << "the Chinese heading's line drops below the Latin one's on the disc";
+    }
+    {
+        const QRect shown = onPage(thumbnailArea.adjusted(3, 3, -3, -3));
+        const Measure m = Parity(page, shown, menu, toDisc(pageToScene(shown)));
+        Report(c.name, "main-menu thumbnail", m);
+        ExpectSame(m, "main-menu thumbnail");
+    }
+    for (const Label& l : labels) {
+        const QRect shown = onPage(l.scene);
+        const Measure m = Parity(page, shown, menu, toDisc(pageToScene(shown)));
+        Report(c.name, l.what, m);
+        ExpectSame(m, l.what);
+        const QRect highlight = discButton(l.button);
+        const QRect label = toDisc(l.scene).toAlignedRect().adjusted(1, 1, -1, -1);
+        EXPECT_TRUE(highlight.contains(label))
+            << l.what << ": the disc's button " << highlight.x() << "," << highlight.y() << " " << highlight.width()
+            << "x" << highlight.height() << " does not hold the label " << label.x() << "," << label.y() << " "
+            << label.width() << "x" << label.height();
+    }
+    if (std::getenv("DVDSTUDIO_SCREENSHOTS")) {
+        const QString shots = qEnvironmentVariable("DVDSTUDIO_SCREENSHOTS") + "/parity-" + c.name;
+        page.save(shots + "-menu-canvas.png");
+        menu.save(shots + "-menu-disc.png");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Discs, DiscParity,
+                         ::testing::Values(DiscCase{0, 0, "4x3_PAL"}, DiscCase{1, 0, "16x9_PAL"},
+                                           DiscCase{0, 1, "4x3_NTSC"}, DiscCase{1, 1, "16x9_NTSC"}),
+                         [](const ::testing::TestParamInfo<DiscCase>& info) { return std::string(info.param.name); });
