@@ -3,13 +3,10 @@
 #include "CUiSeam.h"
 #include "VKMVideoTrimBar.h"
 #include "cappsetting.h"
-#include "ckmimgwatermarkproc.h"
-#include "ckmtextwatermarkproc.h"
+#include "ckmeditprocessors.h"
 #include "ckmvideoitem.h"
 #include "ckmvideoplayer.h"
-#include "kmaudioeffectcontext.h"
 #include "kmvideoeditorform.h"
-#include "kmvideoeffectcontext.h"
 #include "ostra.h"
 #include "veditoreffectplayer.h"
 #include "vkmframeplayer.h"
@@ -71,10 +68,7 @@ VKMVideoEditorDlg::~VKMVideoEditorDlg()
     // The players hold the processors by pointer: unbind before freeing.
     if (frmOrgPlayer) {
         frmOrgPlayer->OpenSource(nullptr);
-        frmOrgPlayer->SetVideoEffect(nullptr);
-        frmOrgPlayer->SetTextWatermark(nullptr);
-        frmOrgPlayer->SetImgWatermark(nullptr);
-        frmOrgPlayer->SetAudioEffect(nullptr);
+        CKMEditProcessors::Detach(frmOrgPlayer);
     }
     if (item_) {
         item_->ReleasePlaySource();
@@ -328,34 +322,18 @@ void VKMVideoEditorDlg::slot_MouseMoveDragWatermark(QPoint, KMDragWatermarkType,
 
 void VKMVideoEditorDlg::SetMediaManager(IAVManager* owner)
 {
-    if (owner == owner_ && videoEffect_)
+    if (owner == owner_ && processors_)
         return;
     owner_ = owner;
-    KMVideoEffectContext* video = new KMVideoEffectContext(owner);
-    CKMTextWatermarkProc* text = new CKMTextWatermarkProc(owner);
-    CKMImgWatermarkProc* img = new CKMImgWatermarkProc(owner);
-    KMAudioEffectContext* audio = new KMAudioEffectContext(owner);
-    frmOrgPlayer->SetVideoEffect(video);
-    frmOrgPlayer->SetTextWatermark(text);
-    frmOrgPlayer->SetImgWatermark(img);
-    frmOrgPlayer->SetAudioEffect(audio);
-    DeleteProcessors();
-    videoEffect_ = video;
-    textWatermark_ = text;
-    imgWatermark_ = img;
-    audioEffect_ = audio;
+    // The player holds the new set before the old one is freed.
+    auto processors = std::make_unique<CKMEditProcessors>(owner);
+    processors->AttachTo(frmOrgPlayer);
+    processors_ = std::move(processors);
 }
 
 void VKMVideoEditorDlg::DeleteProcessors()
 {
-    delete videoEffect_;
-    delete textWatermark_;
-    delete imgWatermark_;
-    delete audioEffect_;
-    videoEffect_ = nullptr;
-    textWatermark_ = nullptr;
-    imgWatermark_ = nullptr;
-    audioEffect_ = nullptr;
+    processors_.reset();
 }
 
 void VKMVideoEditorDlg::StopTimers()

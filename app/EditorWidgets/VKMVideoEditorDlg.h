@@ -14,15 +14,13 @@
 #include <QString>
 
 #include <initializer_list>
+#include <memory>
 
 class CKMVideoItem;
 class IKMVideoEditInfo;
 class IKMFrameZoomInfo;
 class IAVManager;
-struct KMVideoEffectContext;
-struct KMAudioEffectContext;
-class CKMTextWatermarkProc;
-class CKMImgWatermarkProc;
+class CKMEditProcessors;
 class VKMFramePlayer;
 class VEditorEffectPlayer;
 class VKMVideoTrimBar;
@@ -301,10 +299,7 @@ private:
     IKMVideoEditInfo* edit_ = nullptr;
     IKMFrameZoomInfo* zoom_ = nullptr;
     QTimer* updateTimer_ = nullptr;
-    KMVideoEffectContext* videoEffect_ = nullptr;
-    CKMTextWatermarkProc* textWatermark_ = nullptr;
-    CKMImgWatermarkProc* imgWatermark_ = nullptr;
-    KMAudioEffectContext* audioEffect_ = nullptr;
+    std::unique_ptr<CKMEditProcessors> processors_;
     QTimer* seekTimer_ = nullptr;
     CBaseTime playPosition_;
     bool seekDone_ = false;

@@ -8,15 +8,12 @@
 #include "VRichMessageBox.h"
 #include "base_exception.h"
 #include "ckmavbasegrappic.h"
-#include "ckmimgwatermarkproc.h"
+#include "ckmeditprocessors.h"
 #include "ckmprojectdata.h"
-#include "ckmtextwatermarkproc.h"
 #include "ckmtitleitem.h"
 #include "kmframedialogtools.h"
 #include "kmreleaseinterface.h"
-#include "kmvideoeffectcontext.h"
 #include "tmp_file.h"
-#include "kmaudioeffectcontext.h"
 #include "utility.h"
 
 #include <QButtonGroup>
@@ -78,14 +75,8 @@ VKMChapterSettingDlg::~VKMChapterSettingDlg()
     player_->OpenSource(nullptr);
     for (CKMTitleItem* copy : copies_)
         copy->Destroy();
-    player_->SetVideoEffect(nullptr);
-    player_->SetTextWatermark(nullptr);
-    player_->SetImgWatermark(nullptr);
-    player_->SetAudioEffect(nullptr);
-    delete videoEffect_;
-    delete textWatermark_;
-    delete imgWatermark_;
-    delete audioEffect_;
+    CKMEditProcessors::Detach(player_);
+    processors_.reset();
 }
 
 void VKMChapterSettingDlg::BuildForm()
@@ -204,14 +195,8 @@ void VKMChapterSettingDlg::BuildForm()
 
 void VKMChapterSettingDlg::PreparePreview()
 {
-    videoEffect_ = new KMVideoEffectContext(manager_);
-    textWatermark_ = new CKMTextWatermarkProc(manager_);
-    imgWatermark_ = new CKMImgWatermarkProc(manager_);
-    audioEffect_ = new KMAudioEffectContext(manager_);
-    player_->SetVideoEffect(videoEffect_);
-    player_->SetTextWatermark(textWatermark_);
-    player_->SetImgWatermark(imgWatermark_);
-    player_->SetAudioEffect(audioEffect_);
+    processors_ = std::make_unique<CKMEditProcessors>(manager_);
+    processors_->AttachTo(player_);
     player_->SetDriverMode(1);
     player_->SetShowResult(true);
     player_->AttachWindow();

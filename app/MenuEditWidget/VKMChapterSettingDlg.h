@@ -11,12 +11,12 @@
 
 #include <QSize>
 
+#include <memory>
 #include <vector>
 
 class CKMChapterItemDelegate;
-class CKMImgWatermarkProc;
+class CKMEditProcessors;
 class CKMProjectData;
-class CKMTextWatermarkProc;
 class CKMTitleItem;
 class IAVManager;
 class QButtonGroup;
@@ -31,8 +31,6 @@ class QTimer;
 class QToolButton;
 class VChapterDivideSlider;
 class VKMFramePlayer;
-struct KMVideoEffectContext;
-struct KMAudioEffectContext;
 
 class VKMChapterSettingDlg : public VBaseDialog {
     Q_OBJECT
@@ -114,10 +112,7 @@ private:
     int chapterNameFontSize_ = 16;
     int thumbBorderSpacing_ = 8;
     IAVManager* manager_;
-    KMVideoEffectContext* videoEffect_ = nullptr;
-    CKMTextWatermarkProc* textWatermark_ = nullptr;
-    CKMImgWatermarkProc* imgWatermark_ = nullptr;
-    KMAudioEffectContext* audioEffect_ = nullptr;
+    std::unique_ptr<CKMEditProcessors> processors_;
 
     QLabel* lblTitleName_ = nullptr;
     VChapterDivideSlider* sldPlayer_ = nullptr;

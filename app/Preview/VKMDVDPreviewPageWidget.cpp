@@ -1,9 +1,6 @@
 #include "VKMDVDPreviewPageWidget.h"
 
-#include "ckmimgwatermarkproc.h"
-#include "ckmtextwatermarkproc.h"
-#include "kmaudioeffectcontext.h"
-#include "kmvideoeffectcontext.h"
+#include "ckmeditprocessors.h"
 #include "vkmdvdpreviewplayer.h"
 #include "vkmframeplayer.h"
 
@@ -39,14 +36,7 @@ VKMDVDPreviewPageWidget::~VKMDVDPreviewPageWidget()
 
 void VKMDVDPreviewPageWidget::DeleteProcessors()
 {
-    delete videoEffect_;
-    delete textWatermark_;
-    delete imgWatermark_;
-    delete audioEffect_;
-    videoEffect_ = nullptr;
-    textWatermark_ = nullptr;
-    imgWatermark_ = nullptr;
-    audioEffect_ = nullptr;
+    processors_.reset();
 }
 
 void VKMDVDPreviewPageWidget::SetAVManager(IAVManager* manager)
@@ -55,21 +45,12 @@ void VKMDVDPreviewPageWidget::SetAVManager(IAVManager* manager)
     VKMFramePlayer* frame = player_->FramePlayer();
     // The frame player lets go of the old processors before they are freed.
     player_->slot_StopPlay();
-    frame->SetVideoEffect(nullptr);
-    frame->SetTextWatermark(nullptr);
-    frame->SetImgWatermark(nullptr);
-    frame->SetAudioEffect(nullptr);
+    CKMEditProcessors::Detach(frame);
     DeleteProcessors();
     if (!manager)
         return;
-    videoEffect_ = new KMVideoEffectContext(manager);
-    textWatermark_ = new CKMTextWatermarkProc(manager);
-    imgWatermark_ = new CKMImgWatermarkProc(manager);
-    audioEffect_ = new KMAudioEffectContext(manager);
-    frame->SetVideoEffect(videoEffect_);
-    frame->SetTextWatermark(textWatermark_);
-    frame->SetImgWatermark(imgWatermark_);
-    frame->SetAudioEffect(audioEffect_);
+    processors_ = std::make_unique<CKMEditProcessors>(manager);
+    processors_->AttachTo(frame);
 }
 
 void VKMDVDPreviewPageWidget::SetProject(CKMProjectData* project)

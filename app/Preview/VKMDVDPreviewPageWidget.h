@@ -6,15 +6,14 @@
 
 #include <QWidget>
 
-class CKMImgWatermarkProc;
+#include <memory>
+
+class CKMEditProcessors;
 class CKMMenuMgr;
 class CKMOutputMgr;
 class CKMProjectData;
-class CKMTextWatermarkProc;
 class IAVManager;
 class VKMDVDPreviewPlayer;
-struct KMAudioEffectContext;
-struct KMVideoEffectContext;
 
 class VKMDVDPreviewPageWidget : public QWidget {
     Q_OBJECT
@@ -45,8 +44,5 @@ private:
 
     VKMDVDPreviewPlayer* player_ = nullptr;
     bool actOnShowHide_ = false;
-    KMVideoEffectContext* videoEffect_ = nullptr;
-    CKMTextWatermarkProc* textWatermark_ = nullptr;
-    CKMImgWatermarkProc* imgWatermark_ = nullptr;
-    KMAudioEffectContext* audioEffect_ = nullptr;
+    std::unique_ptr<CKMEditProcessors> processors_;
 };
