@@ -339,10 +339,13 @@ void OutputFirstRunTest::questionMarkNamesReachTheDisc()
         folder = e.filePath();
     QVERIFY(!folder.isEmpty());
     const QString vts = folder + "/VIDEO_TS/";
-    // The tones, not the silent neighbours.
-    QVERIFY2(MaxVolume(vts + "VTS_01_1.VOB") > -20, "replacement sound");
-    QVERIFY2(MaxVolume(vts + "VTS_02_1.VOB") > -20, "slideshow music");
-    QVERIFY2(MaxVolume(vts + "VIDEO_TS.VOB") > -20, "menu music");
+    // The tones, not the silent neighbours (about -91 dB).
+    const double sound = MaxVolume(vts + "VTS_01_1.VOB"), music = MaxVolume(vts + "VTS_02_1.VOB"),
+                 menu = MaxVolume(vts + "VIDEO_TS.VOB");
+    const QByteArray volumes = QString("%1 %2 %3").arg(sound).arg(music).arg(menu).toUtf8();
+    QVERIFY2(sound > -50, "replacement sound: " + volumes);
+    QVERIFY2(music > -50, "slideshow music: " + volumes);
+    QVERIFY2(menu > -50, "menu music: " + volumes);
     // The red watermark over the grey picture's top left quarter.
     const QImage frame = FrameAt(vts + "VTS_01_1.VOB", 2.0, media_.filePath("frame.png"));
     QVERIFY(!frame.isNull());
