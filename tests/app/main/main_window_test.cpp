@@ -25,9 +25,11 @@
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QLineEdit>
+#include <QMenu>
 #include <QLocalSocket>
 #include <QProcess>
 #include <QPushButton>
+#include <QUrl>
 #include <QRadioButton>
 #include <QResource>
 #include <QScreen>
@@ -88,6 +90,7 @@ private slots:
     void preferencesCancelChangesNothing();
     void shutDownRunsTheCommand();
     void failingShutDownLeavesAMessage();
+    void helpEntriesOpenTheShippedGuideOrAreHidden();
     void settingsSurviveACleanQuit();
     void dialogScreenshots();
 
@@ -360,6 +363,44 @@ void MainWindowTest::failingShutDownLeavesAMessage()
     qunsetenv("DVDSTUDIO_SHUTDOWN_COMMAND");
     QCOMPARE(recorder.dialogs, QStringList{"VRichMessageBox"});
     QCOMPARE(recorder.sounds, QStringList{"error.wav"});
+}
+
+// Every Help entry shown does something: the quick start opens the guide
+// the program ships, as a file URL; entries without an address are hidden.
+void MainWindowTest::helpEntriesOpenTheShippedGuideOrAreHidden()
+{
+    QMenu* help = window_->helpMenu();
+    auto entry = [help](const char* name) {
+        for (QAction* a : help->actions())
+            if (a->objectName() == name)
+                return a;
+        return static_cast<QAction*>(nullptr);
+    };
+    QAction* guide = entry("actQuickStart");
+    QVERIFY(guide && entry("actCheckUpdate") && entry("actDVDKnowledge"));
+    QVERIFY(guide->isVisible());
+    QVERIFY(!entry("actCheckUpdate")->isVisible());
+    QVERIFY(!entry("actDVDKnowledge")->isVisible());
+
+    QTemporaryDir dir;
+    const QString script = dir.filePath("opener.sh");
+    QFile f(script);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("#!/bin/sh\necho \"$@\" > \"$0.out\"\n");
+    f.close();
+    f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("DVDSTUDIO_FILE_OPENER", script.toUtf8());
+    guide->trigger();
+    qunsetenv("DVDSTUDIO_FILE_OPENER");
+    QTRY_VERIFY(QFile::exists(script + ".out"));
+    QFile out(script + ".out");
+    QVERIFY(out.open(QIODevice::ReadOnly));
+    const QUrl opened(QString::fromUtf8(out.readAll().trimmed()));
+    QVERIFY2(opened.isLocalFile(), qPrintable(opened.toString()));
+    QCOMPARE(opened.fragment(), QString("quick-start"));
+    QFile page(opened.toLocalFile());
+    QVERIFY2(page.open(QIODevice::ReadOnly), qPrintable(opened.toLocalFile()));
+    QVERIFY(page.readAll().contains("id=\"quick-start\""));
 }
 
 void MainWindowTest::settingsSurviveACleanQuit()
