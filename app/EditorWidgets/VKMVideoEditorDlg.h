@@ -172,6 +172,13 @@ protected:
 
 private:
     void SetupUi();
+    // One tab each, built where its behaviour lives.
+    void SetupTrimPage();
+    void SetupCropPage();
+    void SetupTxtWatermarkPage();
+    void SetupImgWatermarkPage();
+    void SetupEffectPage();
+    void SetupAudioPage();
     void RetranslateUi();
     void InitWindowTitle();
     void ConnectEffectPlayer();

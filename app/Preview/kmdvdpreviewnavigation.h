@@ -44,6 +44,11 @@ struct KMTitleEndStep {
 
 namespace KMDVDPreviewNavigation {
 
+// Hit-test actions.
+const int kMove = 1, kPress = 2;
+// A slider drag seeks after this pause.
+const int kSeekDelayMs = 100;
+
 // The page's buttons in navigation order: thumbnails by their content
 // node's index, then back, main menu, previous and next page; or, on a page
 // with text buttons, the play-all, title-menu and remark-menu text buttons.

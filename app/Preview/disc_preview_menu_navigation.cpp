@@ -1,0 +1,285 @@
+// The disc preview's menus: showing the main, title, chapter and remark
+// pages, hit-testing the pointer, moving the highlight with the remote
+// arrows and carrying out a pressed button.
+#include "vkmdvdpreviewplayer.h"
+
+#include "ckmmenubutton.h"
+#include "ckmmenuitem.h"
+#include "ckmmenumgr.h"
+#include "ckmprojectdata.h"
+#include "base_exception.h"
+#include "kalvo_log.h"
+#include "kmplayertypes.h"
+#include "ostra.h"
+#include "vkmframeplayer.h"
+
+#include <QPushButton>
+
+#include <algorithm>
+
+using namespace KMDVDPreviewNavigation;
+
+// ---- Menus ------------------------------------------------------------------
+
+void VKMDVDPreviewPlayer::RebuildButtonList(CKMMenuItem* page)
+{
+    buttons_ = BuildButtonList(page);
+    highlighted_ = nullptr;
+    if (page && page->GetLoopSource()) {
+        int w = static_cast<int>(page->GetLoopSource()->GetDisplayWidth());
+        int h = static_cast<int>(page->GetLoopSource()->GetDisplayHeight());
+        if (w > 0 && h > 0)
+            menuSize_ = QSize(w, h);
+    }
+}
+
+void VKMDVDPreviewPlayer::SetPlayButtonForMenu()
+{
+    btnPlay_->setChecked(false);
+    btnPlay_->setCheckable(false);
+    btnPlay_->setToolTip(tr("OK"));
+}
+
+void VKMDVDPreviewPlayer::ShowPageStart(CKMMenuItem* page)
+{
+    // A page without an intro starts its loop at once: the media open before
+    // (nothing at start, or a title) must not stand in for the menu.
+    if (HasFirstPlay(page))
+        OpenAndPlay(page->GetIntroSource(), false);
+    else
+        OpenAndPlay(page ? page->GetLoopSource() : nullptr, true);
+}
+
+void VKMDVDPreviewPlayer::ShowMainMenu()
+{
+    inMenu_ = true;
+    mode_ = KM_PREVIEW_MAIN;
+    RebuildButtonList(mainPage_);
+    SetPlayButtonForMenu();
+    if (stopped_)
+        return;
+    if (mainIntro_)
+        OpenAndPlay(mainIntro_, false);
+    else
+        OpenAndPlay(mainLoop_, true);
+}
+
+void VKMDVDPreviewPlayer::ShowTitleMenu()
+{
+    if (titlePages_.empty())
+        return;
+    inMenu_ = true;
+    mode_ = KM_PREVIEW_TITLES;
+    titlePageIndex_ = 0;
+    titlePage_ = titlePages_.front();
+    titlePage_->BuildPlayTimeline();
+    RebuildButtonList(titlePage_);
+    SetPlayButtonForMenu();
+    if (!stopped_)
+        ShowPageStart(titlePage_);
+}
+
+void VKMDVDPreviewPlayer::ShowChapterMenu(CKMMenuButton* button)
+{
+    CKMMenuContentNode* node = titlePage_ ? titlePage_->FindContentNode(button) : nullptr;
+    if (!node)
+        return;
+    SelectTitleByName(node->GetName());
+    if (menuDepth_ != 2 || node->Pages().empty()) {
+        LoadChapterStarts();
+        PlayCurrentTitle(0);
+        return;
+    }
+    chapterPages_ = node->Pages();
+    chapterPageIndex_ = 0;
+    chapterPage_ = chapterPages_.front();
+    chapterPage_->BuildPlayTimeline();
+    if (chapterPage_->GetContentNodeCount() == 1 && !chapterMenuFlag_) {
+        LoadChapterStarts();
+        PlayCurrentTitle(0);
+        return;
+    }
+    inMenu_ = true;
+    mode_ = KM_PREVIEW_CHAPTERS;
+    RebuildButtonList(chapterPage_);
+    SetPlayButtonForMenu();
+    if (!stopped_)
+        ShowPageStart(chapterPage_);
+}
+
+void VKMDVDPreviewPlayer::ShowRemarkMenu()
+{
+    if (!remarkPage_)
+        return;
+    inMenu_ = true;
+    mode_ = KM_PREVIEW_REMARK;
+    RebuildButtonList(remarkPage_);
+    remarkPage_->BuildPlayTimeline();
+    SetPlayButtonForMenu();
+    if (!stopped_)
+        ShowPageStart(remarkPage_);
+}
+
+void VKMDVDPreviewPlayer::TurnPage(int step)
+{
+    std::vector<CKMMenuItem*>* pages = nullptr;
+    int* index = nullptr;
+    CKMMenuItem** current = nullptr;
+    if (mode_ == KM_PREVIEW_TITLES) {
+        pages = &titlePages_, index = &titlePageIndex_, current = &titlePage_;
+    } else if (mode_ == KM_PREVIEW_CHAPTERS) {
+        pages = &chapterPages_, index = &chapterPageIndex_, current = &chapterPage_;
+    } else {
+        return;
+    }
+    if (pages->empty())
+        return;
+    *index = std::max(0, std::min(*index + step, static_cast<int>(pages->size()) - 1));
+    *current = (*pages)[static_cast<size_t>(*index)];
+    (*current)->BuildPlayTimeline();
+    RebuildButtonList(*current);
+    if (HasFirstPlay(*current))
+        OpenAndPlay((*current)->GetIntroSource(), false);
+    else
+        EndOfMedia();
+}
+
+void VKMDVDPreviewPlayer::OpenAndPlay(IKMPlaySourceItem* source, bool highlight)
+{
+    if (stopped_)
+        return;
+    ClearInteractive();
+    ClearOverlay();
+    interactive_ = highlight;
+    if (!frmPlayer_->OpenSource(source) && source)
+        KALVO_LOG(KALVO_LOG_WARNING, "disc preview: a menu page could not be opened (%s)",
+                  GetKalvoException()->GetMessage());
+    frmPlayer_->Play();
+    if (highlight && !buttons_.list.empty()) {
+        QPoint at = MenuCentreToWidget(buttons_.list.front()->GetRect(), frmPlayer_->GetFrameRect(), menuSize_);
+        HitTest(at, kMove);
+    }
+}
+
+void VKMDVDPreviewPlayer::ClearOverlay()
+{
+    frmPlayer_->SetOverlayImage(nullptr, 0, 0, -1, -1);
+    highlighted_ = nullptr;
+}
+
+void VKMDVDPreviewPlayer::ClearInteractive()
+{
+    interactive_ = false;
+    enterOn_ = false;
+    remote_ = KMRemoteEnables();
+}
+
+void VKMDVDPreviewPlayer::HitTest(const QPoint& point, int action)
+{
+    CBaseTime total = project_ ? project_->GetTotalDuration() : CBaseTime(0.0);
+    if (buttons_.list.empty() || mode_ == KM_PREVIEW_TITLE || !interactive_ || total == 0.0) {
+        ClearOverlay();
+        return;
+    }
+    QPoint menu = WidgetToMenu(point, frmPlayer_->GetFrameRect(), menuSize_);
+    int index = -1;
+    for (int i = 0; i < buttons_.Total() && index < 0; ++i)
+        if (buttons_.list[static_cast<size_t>(i)]->GetRect().contains(menu))
+            index = i;
+    if (index < 0)
+        return;
+    CKMMenuButton* button = buttons_.list[static_cast<size_t>(index)];
+    enterOn_ = true;
+    const QImage* selected = button->GetStateStyle()->GetSelected()->GetImage();
+    bool shown = selected && !selected->isNull();
+    if (shown) {
+        QRect r = button->GetRect();
+        // Off first: the decoding thread may be blending the previous picture.
+        frmPlayer_->SetOverlayImage(nullptr, 0, 0, -1, -1);
+        highlightImage_ = selected->convertToFormat(QImage::Format_ARGB32);
+        frmPlayer_->SetOverlayImage(&highlightImage_, r.left(), r.top(), r.right(), r.bottom());
+        if (frmPlayer_->GetRunState() != KM_PLAYER_PLAYING)
+            frmPlayer_->RefreshFrame();
+        highlighted_ = button;
+        remote_ = RemoteEnables(index, buttons_.contentCount, buttons_.Total(), mode_);
+    }
+    if (action == kMove) {
+        if (shown)
+            lastPos_ = point;
+        return;
+    }
+    // A press carries the button out even when it has no highlight picture.
+    ClearOverlay();
+    CarryOut(button);
+}
+
+void VKMDVDPreviewPlayer::CarryOut(CKMMenuButton* button)
+{
+    switch (button->GetButtonFunction()) {
+    case e_BtnPlayAll: PlayAll(); break;
+    case e_BtnRemarkMenu: ShowRemarkMenu(); break;
+    case KM_BTN_TITLE_THUMBNAIL:
+    case KM_BTN_TITLE_THUMBNAIL_ALT:
+        if (menuMgr_ && menuMgr_->IsChapterPageEnabled())
+            ShowChapterMenu(button);
+        else
+            PlayTitleOfButton(button);
+        break;
+    case KM_BTN_CHAPTER_THUMBNAIL: PlayFromChapter(button); break;
+    case e_BtnTitleMenu: ShowTitleMenu(); break;
+    case e_BtnPreviousPage: TurnPage(-1); break;
+    case e_BtnNextPage: TurnPage(1); break;
+    case e_BtnBack:
+        if (mode_ == KM_PREVIEW_TITLES || mode_ == KM_PREVIEW_REMARK)
+            ShowMainMenu();
+        else if (mode_ == KM_PREVIEW_CHAPTERS)
+            ShowTitleMenu();
+        break;
+    case e_BtnMainMenu: ShowMainMenu(); break;
+    default: break;
+    }
+}
+
+void VKMDVDPreviewPlayer::MoveHighlight(int direction)
+{
+    if (buttons_.list.empty())
+        return;
+    auto at = std::find(buttons_.list.begin(), buttons_.list.end(), highlighted_);
+    int target = 0;
+    if (at != buttons_.list.end())
+        target = MoveTarget(direction, static_cast<int>(at - buttons_.list.begin()), buttons_.contentCount,
+                            buttons_.Total(), mode_);
+    if (target < 0)
+        return;
+    QPoint point = MenuCentreToWidget(buttons_.list[static_cast<size_t>(target)]->GetRect(),
+                                      frmPlayer_->GetFrameRect(), menuSize_);
+    HitTest(point, kMove);
+}
+
+void VKMDVDPreviewPlayer::slot_mouseMovePos(QPoint pos)
+{
+    HitTest(pos, kMove);
+}
+
+void VKMDVDPreviewPlayer::slot_mousePressPos(QPoint pos)
+{
+    HitTest(pos, kPress);
+}
+
+void VKMDVDPreviewPlayer::on_btnMenu_clicked()
+{
+    if (mode_ != KM_PREVIEW_MAIN)
+        ShowMainMenu();
+}
+
+void VKMDVDPreviewPlayer::on_btnEnter_clicked()
+{
+    btnPlay_->setCheckable(false);
+    if (!lastPos_.isNull())
+        HitTest(lastPos_, kPress);
+}
+
+void VKMDVDPreviewPlayer::on_btnMoveLeft_clicked() { MoveHighlight(KM_REMOTE_LEFT); }
+void VKMDVDPreviewPlayer::on_btnMoveUp_clicked() { MoveHighlight(KM_REMOTE_UP); }
+void VKMDVDPreviewPlayer::on_btnMoveRight_clicked() { MoveHighlight(KM_REMOTE_RIGHT); }
+void VKMDVDPreviewPlayer::on_btnMoveDown_clicked() { MoveHighlight(KM_REMOTE_DOWN); }
