@@ -53,6 +53,25 @@ void CKMNeededFiles::AddPage(CKMMenuItem* page, QStringList& files)
             AddThumbnail(button->GetThumbnail(), files);
 }
 
+void CKMNeededFiles::AddTitle(CKMTitleItem* title, QStringList& files)
+{
+    for (int32_t i = 0; title && i < title->GetSourceCount(); ++i) {
+        IKMSourceItem* source = title->GetSource(i);
+        if (auto* video = dynamic_cast<CKMVideoItem*>(source)) {
+            Add(files, video->GetFilePath());
+            if (video->IsAudioFileOn())
+                Add(files, video->GetAudioFilePath());
+            if (video->IsPicWatermarkOn())
+                Add(files, video->GetPicWatermarkPath());
+        } else if (auto* show = dynamic_cast<CKMPicGroupItem*>(source)) {
+            for (CKMPicItem* picture : show->GetPictureList())
+                Add(files, picture->GetFilePath());
+            if (show->IsBGMusicOn())
+                Add(files, show->GetMusic()->GetFilePath());
+        }
+    }
+}
+
 QStringList CKMNeededFiles::Needed(CKMProjectData* project, CKMMenuMgr* menus, int menuMode)
 {
     QStringList files;
@@ -60,21 +79,7 @@ QStringList CKMNeededFiles::Needed(CKMProjectData* project, CKMMenuMgr* menus, i
         std::vector<CKMTitleItem*> titles;
         project->GetNonEmptyTitles(titles);
         for (CKMTitleItem* title : titles)
-            for (int32_t i = 0; i < title->GetSourceCount(); ++i) {
-                IKMSourceItem* source = title->GetSource(i);
-                if (auto* video = dynamic_cast<CKMVideoItem*>(source)) {
-                    Add(files, video->GetFilePath());
-                    if (video->IsAudioFileOn())
-                        Add(files, video->GetAudioFilePath());
-                    if (video->IsPicWatermarkOn())
-                        Add(files, video->GetPicWatermarkPath());
-                } else if (auto* show = dynamic_cast<CKMPicGroupItem*>(source)) {
-                    for (CKMPicItem* picture : show->GetPictureList())
-                        Add(files, picture->GetFilePath());
-                    if (show->IsBGMusicOn())
-                        Add(files, show->GetMusic()->GetFilePath());
-                }
-            }
+            AddTitle(title, files);
     }
     if (!menus || menuMode == 0 || menus->IsMenuDisabled() || !menus->GetMainMenu())
         return files;
@@ -92,11 +97,23 @@ QStringList CKMNeededFiles::Needed(CKMProjectData* project, CKMMenuMgr* menus, i
     return files;
 }
 
-QStringList CKMNeededFiles::Missing(CKMProjectData* project, CKMMenuMgr* menus, int menuMode)
+QStringList CKMNeededFiles::Gone(const QStringList& files)
 {
     QStringList missing;
-    for (const QString& path : Needed(project, menus, menuMode))
+    for (const QString& path : files)
         if (!QFileInfo(path).isFile())
             missing << path;
     return missing;
+}
+
+QStringList CKMNeededFiles::Missing(CKMProjectData* project, CKMMenuMgr* menus, int menuMode)
+{
+    return Gone(Needed(project, menus, menuMode));
+}
+
+QStringList CKMNeededFiles::MissingOfTitle(CKMTitleItem* title)
+{
+    QStringList files;
+    AddTitle(title, files);
+    return Gone(files);
 }

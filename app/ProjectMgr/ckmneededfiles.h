@@ -10,6 +10,7 @@
 class CKMMenuItem;
 class CKMMenuMgr;
 class CKMProjectData;
+class CKMTitleItem;
 
 class CKMNeededFiles {
 public:
@@ -17,7 +18,11 @@ public:
     // 2 with them. Each path once, in project order.
     static QStringList Needed(CKMProjectData* project, CKMMenuMgr* menus, int menuMode);
     static QStringList Missing(CKMProjectData* project, CKMMenuMgr* menus, int menuMode);
+    // Those of one title alone (what playing it reads).
+    static QStringList MissingOfTitle(CKMTitleItem* title);
 
 private:
+    static void AddTitle(CKMTitleItem* title, QStringList& files);
     static void AddPage(CKMMenuItem* page, QStringList& files);
+    static QStringList Gone(const QStringList& files);
 };
