@@ -802,6 +802,17 @@ TEST_F(MenusDemo, ThirteenTitlesMakeThreeTitlePagesKeptInStep)
     EXPECT_TRUE(settings_.noMenu);
 }
 
+// The project built and run through the engine: the DVD folder it made, or
+// "" with the engine's words in `printed`.
+std::string AuthoredFolder(CKMOutputMgr& output, std::string* printed)
+{
+    output.BuildProject();
+    *printed = RunEngine(output.GetProjectXmlPath());
+    if (printed->find("exit=0") == std::string::npos)
+        return std::string();
+    return FirstFolder(output.GetOutputPath().toStdString());
+}
+
 // The number the disc gives the page's button with that function (1 first),
 // or of the button of the page's node i when function < 0; 0 when none.
 int ButtonNumber(CKMMenuItem* page, int function, int node = 0)
@@ -876,10 +887,8 @@ TEST_F(MenusDemo, BackFromAChapterMenuReturnsToTheTitlePageListingTheTitle)
     CKMMenuItem* chapterPage = pages[1]->GetContentNodeAt(0)->Pages().at(0);
     auto output = NewOutput(0, 2);
     output->SetOptimizeMode(1); // a chapter menu for every title
-    output->BuildProject();
-    const std::string printed = RunEngine(output->GetProjectXmlPath());
-    ASSERT_NE(printed.find("exit=0"), std::string::npos) << printed;
-    const std::string dvd = FirstFolder(output->GetOutputPath().toStdString());
+    std::string printed;
+    const std::string dvd = AuthoredFolder(*output, &printed);
     ASSERT_FALSE(dvd.empty()) << printed;
     // Main menu, title page 1, its next page, the seventh title's chapter
     // menu, then Back.
@@ -914,10 +923,8 @@ TEST_F(MenusDemo, TheProgramsDefaultSetUpMakesAWideDiscWithItsRemarkMenu)
     const int remarkButton = ButtonNumber(main, e_BtnRemarkMenu);
     ASSERT_GT(remarkButton, 0);
     auto output = NewOutput(0, 2);
-    output->BuildProject();
-    const std::string printed = RunEngine(output->GetProjectXmlPath());
-    ASSERT_NE(printed.find("exit=0"), std::string::npos) << printed;
-    const std::string dvd = FirstFolder(output->GetOutputPath().toStdString());
+    std::string printed;
+    const std::string dvd = AuthoredFolder(*output, &printed);
     ASSERT_FALSE(dvd.empty()) << printed;
     const std::string info = ShellOutput("lsdvd -v " + ShellQuote(dvd) + " 2>/dev/null");
     EXPECT_NE(info.find("16/9"), std::string::npos) << info;
@@ -948,10 +955,8 @@ TEST_F(MenusDemo, ATemplateAllowingAnIntroWithoutIntroPicturePlaysWithoutIntro)
     ASSERT_NE(menus_->GetMainMenu(), nullptr);
     EXPECT_FALSE(menus_->GetMainMenu()->IsIntroEnabled());
     auto output = NewOutput(0, 2);
-    output->BuildProject();
-    const std::string printed = RunEngine(output->GetProjectXmlPath());
-    ASSERT_NE(printed.find("exit=0"), std::string::npos) << printed;
-    const std::string dvd = FirstFolder(output->GetOutputPath().toStdString());
+    std::string printed;
+    const std::string dvd = AuthoredFolder(*output, &printed);
     ASSERT_FALSE(dvd.empty()) << printed;
     EXPECT_EQ(WalkDisc(dvd, "play"), "play: menu vmgm buttons " + std::to_string(ButtonCount(menus_->GetMainMenu())) +
                                          "\n");

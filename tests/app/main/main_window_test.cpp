@@ -60,6 +60,18 @@ int FillPreferencesAndAccept(QDialog* dialog)
     return dlg->result();
 }
 
+// A script that writes its arguments to "<script>.out"; "" when it cannot be made.
+QString MakeRecorder(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return QString();
+    f.write("#!/bin/sh\necho \"$@\" > \"$0.out\"\n");
+    f.close();
+    f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return path;
+}
+
 void SaveScreenshot(QWidget* window, const QString& name)
 {
     const QString folder = qEnvironmentVariable("DVDSTUDIO_SCREENSHOT_DIR");
@@ -336,12 +348,8 @@ void MainWindowTest::shutDownRunsTheCommand()
 {
     QTemporaryDir dir;
     const QString record = dir.filePath("record.txt");
-    const QString script = dir.filePath("recorder.sh");
-    QFile f(script);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write("#!/bin/sh\necho \"$@\" > \"$0.out\"\n");
-    f.close();
-    f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QString script = MakeRecorder(dir.filePath("recorder.sh"));
+    QVERIFY(!script.isEmpty());
     qputenv("DVDSTUDIO_SHUTDOWN_COMMAND", (script + " -P +2").toUtf8());
     RecordingResponder recorder;
     main_->slot_shutdownAfterComplete();
@@ -383,12 +391,8 @@ void MainWindowTest::helpEntriesOpenTheShippedGuideOrAreHidden()
     QVERIFY(!entry("actDVDKnowledge")->isVisible());
 
     QTemporaryDir dir;
-    const QString script = dir.filePath("opener.sh");
-    QFile f(script);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write("#!/bin/sh\necho \"$@\" > \"$0.out\"\n");
-    f.close();
-    f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QString script = MakeRecorder(dir.filePath("opener.sh"));
+    QVERIFY(!script.isEmpty());
     qputenv("DVDSTUDIO_FILE_OPENER", script.toUtf8());
     guide->trigger();
     qunsetenv("DVDSTUDIO_FILE_OPENER");
