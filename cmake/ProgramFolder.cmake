@@ -16,12 +16,14 @@ function(dvdstudio_add_test name)
     DISCOVERY_TIMEOUT 60)
 endfunction()
 
-# A link in the program folder to an outside program found on the PATH.
+# A link in the program folder to an outside program found on the PATH; the
+# installed folder gets the same link.
 function(dvdstudio_link_program name)
   find_program(_prog_${name} ${name})
   if(_prog_${name})
     file(MAKE_DIRECTORY ${PROGRAM_DIR})
     file(CREATE_LINK ${_prog_${name}} ${PROGRAM_DIR}/${name} SYMBOLIC)
+    install(PROGRAMS ${PROGRAM_DIR}/${name} DESTINATION ${DVDSTUDIO_INSTALL_DIR})
   else()
     message(WARNING "${name} not found: the program folder has no ${name}")
   endif()

@@ -480,11 +480,16 @@ void VKMVideoEditorDlg::on_btnStop_clicked()
     playPosition_ = 0.0;
     seekDone_ = false;
     if (frmOrgPlayer->Stop()) {
-        on_btnPlay_clicked(true);
+        // Stopping lets go of the picture: the first one is read again, so
+        // both previews show it and every edit redraws it while stopped.
+        const qint64 startMs = std::llround(frmOrgPlayer->GetStartTime().GetSeconds() * 1000.0);
+        frmOrgPlayer->Seek(uint32_t(qMax<qint64>(0, startMs)));
         on_btnPlay_clicked(false);
     }
     btnStop->setEnabled(false);
     btnPlay->setToolTip(tr("Play"));
+    // The time is back at the start now, not only at the next tick.
+    lblPlayerTime->setText(QString("%1/%2").arg(TimeText(CBaseTime(0.0)), TimeText(length_)));
 }
 
 void VKMVideoEditorDlg::on_btnPlayTrim_clicked()

@@ -32,7 +32,9 @@ void Ui_VKMBGFrameSettingDlg::setupUi(QWidget* client, QWidget* owner)
     owner->resize(597, 390);
     verticalLayout = Named(new QVBoxLayout, "verticalLayout");
     verticalLayout->setSpacing(6);
-    verticalLayout->setContentsMargins(0, 0, 0, 0);
+    // With the dialog's own edge (5 at the sides and bottom, none under the
+    // title bar) the content keeps 9 pixels from every edge.
+    verticalLayout->setContentsMargins(4, 9, 4, 4);
     horizontalLayout = Named(new QHBoxLayout, "horizontalLayout");
     horizontalLayout->setSpacing(0);
 

@@ -137,7 +137,7 @@ void VKMBGFrameSettingDlg::SetBGFrame(CKMMenuBGFrame* frame)
 
 void VKMBGFrameSettingDlg::BindPreview()
 {
-    player_->OpenSource(item_);
+    KMBindPreview(player_, item_);
 }
 
 bool VKMBGFrameSettingDlg::CreatePreviewItem()

@@ -108,7 +108,7 @@ void VKMCustomThumbnailDlg::SetThumbnail(CKMMenuThumbnail* thumbnail)
     SyncChoiceButtons(thumbnail_->GetSourceKind());
     player_->OpenSource(nullptr);
     CreatePreviewItem();
-    player_->OpenSource(item_);
+    KMBindPreview(player_, item_);
     UpdateTrimState();
     KMUpdateChoiceControls(ui_);
     UpdateTimeEdits();
@@ -169,7 +169,7 @@ void VKMCustomThumbnailDlg::GrabStill()
     const QString png = item_->GetImagePath();
     if (player_->SaveSnapshot(size.width(), size.height(), 5, png.toUtf8().constData()))
         item_->SetPicturePath(png);
-    player_->OpenSource(item_);
+    KMBindPreview(player_, item_);
 }
 
 void VKMCustomThumbnailDlg::AfterChoice()
@@ -188,7 +188,7 @@ void VKMCustomThumbnailDlg::on_rbtnDefault_toggled(bool checked)
     thumbnail_->ResetToDefault();
     player_->OpenSource(nullptr);
     CreatePreviewItem();
-    player_->OpenSource(item_);
+    KMBindPreview(player_, item_);
     AfterChoice();
 }
 
@@ -199,7 +199,7 @@ void VKMCustomThumbnailDlg::on_rbtnVideo_toggled(bool checked)
     thumbnail_->ResetToDefault();
     player_->OpenSource(nullptr);
     ApplyVideoChoice();
-    player_->OpenSource(item_);
+    KMBindPreview(player_, item_);
     if (item_) {
         GrabStill();
         item_->SetSourceKind(ui_.cbxUseVideoFrame->isChecked() ? 4 : 3);
@@ -214,7 +214,7 @@ void VKMCustomThumbnailDlg::on_rbtnPicture_toggled(bool checked)
     thumbnail_->ResetToDefault();
     player_->OpenSource(nullptr);
     ApplyPictureChoice();
-    player_->OpenSource(item_);
+    KMBindPreview(player_, item_);
     AfterChoice();
 }
 
@@ -239,7 +239,7 @@ void VKMCustomThumbnailDlg::on_btnBrowseVideo_clicked()
     player_->OpenSource(nullptr);
     ui_.edtVideoPath->setText(QDir::toNativeSeparators(file));
     ApplyVideoChoice();
-    player_->OpenSource(item_);
+    KMBindPreview(player_, item_);
     GrabStill();
     if (isVisible())
         timer_->start(kTimerMs);
@@ -260,7 +260,7 @@ void VKMCustomThumbnailDlg::on_btnBrowsePicture_clicked()
     player_->OpenSource(nullptr);
     ui_.edtPicturePath->setText(QDir::toNativeSeparators(file));
     ApplyPictureChoice();
-    player_->OpenSource(item_);
+    KMBindPreview(player_, item_);
     if (isVisible())
         timer_->start(kTimerMs);
     UpdateTrimState();

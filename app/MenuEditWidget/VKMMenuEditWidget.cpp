@@ -25,6 +25,8 @@
 #include <QGraphicsTextItem>
 #include <QGraphicsView>
 #include <QResizeEvent>
+#include <QTextDocument>
+#include <QTextOption>
 
 #include <algorithm>
 
@@ -344,9 +346,14 @@ void VKMMenuEditWidget::ShowNoMenuScene()
     font.setPointSizeF(wide ? 11.0 : 13.5);
     text->setFont(font);
     text->setDefaultTextColor(Qt::white);
-    const QPointF at = wide ? QPointF(100, 120) : QPointF(70, 175);
-    text->setPos(at);
-    text->setTextWidth(720 - 2 * at.x());
+    // Under the picture's sign and its "No Menu" line, which end at about
+    // 70 % of its height, and centred as they are.
+    const double left = wide ? 100 : 70;
+    text->setPos(left, (wide ? 404 : 540) * 0.74);
+    text->setTextWidth(720 - 2 * left);
+    QTextOption centred(Qt::AlignHCenter);
+    centred.setWrapMode(QTextOption::WordWrap);
+    text->document()->setDefaultTextOption(centred);
     RetranslateNoMenuText();
     FitView();
 }

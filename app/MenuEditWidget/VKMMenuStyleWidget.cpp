@@ -173,8 +173,11 @@ void VKMMenuStyleWidget::slot_itemDoubleClicked(QTableWidgetItem* item)
            "continue?"),
         QDialogButtonBox::Yes | QDialogButtonBox::No, QDialogButtonBox::No, VRichMessageBox::Warning,
         QDialogButtonBox::NoButton);
-    if (!yes)
+    if (!yes) {
+        // The click highlighted the refused entry: show the project's again.
+        UpdateSelection();
         return;
+    }
     if (entry->HasGuid()) {
         // The record is copied before the signals run: a switch may rebuild
         // the strip and delete the entry.

@@ -4,6 +4,7 @@
 #include "vkmframeplayer.h"
 #include "VKMVideoTrimBar.h"
 #include "VRichMessageBox.h"
+#include "ckmvideoplayer.h"
 
 #include <QCheckBox>
 #include <QFrame>
@@ -116,6 +117,12 @@ void KMShowTrimState(Ui_VKMBGFrameSettingDlg& ui, bool tool, bool trim)
     if (ui.rbtnDefault->isChecked())
         trim = false;
     ui.frameTool->setEnabled(tool);
+    if (!tool) {
+        // The poll stops following the player: nothing plays any more, so
+        // the time and position of the previous choice must not stay.
+        ui.lblPlayTime->setText(KMPlayTimeText(0.0, 0.0));
+        ui.trimBar->SetPosition(0);
+    }
     ui.trimBar->SetHandlesVisible(trim, trim);
     ui.trimBar->SetTrimEnabled(trim);
     ui.trimBar->update();
@@ -137,6 +144,14 @@ bool KMFollowPlayer(Ui_VKMBGFrameSettingDlg& ui, VKMFramePlayer* player, CBaseTi
     ui.lblPlayTime->setText(KMPlayTimeText(position, length));
     ui.trimBar->SetPosition(KMSliderPosition(position, length, 2000));
     return true;
+}
+
+void KMBindPreview(VKMFramePlayer* player, IKMPlaySourceItem* item)
+{
+    player->OpenSource(item);
+    if (!item)
+        if (CKMVideoPlayer* video = player->GetVideoPlayer())
+            video->RefreshFrame();
 }
 
 bool KMSeekToTrimBar(Ui_VKMBGFrameSettingDlg& ui, VKMFramePlayer* player, int value)

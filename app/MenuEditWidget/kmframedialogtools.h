@@ -32,6 +32,9 @@ bool KMFollowPlayer(Ui_VKMBGFrameSettingDlg& ui, VKMFramePlayer* player, CBaseTi
 // Seeks the player to a trim bar value when it lies far enough from the
 // position, going on playing if it was; true when it sought.
 bool KMSeekToTrimBar(Ui_VKMBGFrameSettingDlg& ui, VKMFramePlayer* player, int value);
+// Gives the player the preview item; without one the player's picture is
+// blanked, since nothing else would draw over the previous choice's.
+void KMBindPreview(VKMFramePlayer* player, IKMPlaySourceItem* item);
 // Seconds of a time edit's value.
 double KMTimeEditSeconds(const class QTime& time);
 // 720 wide at the display aspect; (-1, -1) without a size.

@@ -114,11 +114,15 @@ void VKMCalcOutputWidget::SetDiscFactor(double factor)
 void VKMCalcOutputWidget::on_btnD5_toggled(bool)
 {
     SetDiscFactor(0.5);
+    if (outputMgr_ && btnD5_->isChecked())
+        outputMgr_->SetDualLayerDisc(false);
 }
 
 void VKMCalcOutputWidget::on_btnD9_toggled(bool)
 {
     SetDiscFactor(1.0);
+    if (outputMgr_ && btnD9_->isChecked())
+        outputMgr_->SetDualLayerDisc(true);
 }
 
 void VKMCalcOutputWidget::on_cbxQuality_currentIndexChanged(int index)
@@ -142,4 +146,6 @@ void VKMCalcOutputWidget::showEvent(QShowEvent* e)
     const int rate = KMCheckStoredQuality(outputMgr_);
     KMSelectQualityEntry(cbxQuality_, rate, kCustomizeData);
     quality_ = rate;
+    // The disc may have been switched on the output page.
+    (outputMgr_->IsDualLayerDisc() ? btnD9_ : btnD5_)->setChecked(true);
 }

@@ -429,6 +429,10 @@ void VKMOutputProgressDlg::ShowResult(int result, int errorCode)
     ended_ = true;
     timer_->stop();
     movie_->stop();
+    // The step that was running shows how it ended, not the spinner.
+    for (QLabel* icon : stateIcons_)
+        if (icon->movie())
+            setIcon(icon, result == Success ? IconDone : result == Failed ? IconError : IconClear);
     VRichMessageBox box(this, QDialogButtonBox::Ok, VRichMessageBox::Information, VRichMessageBox::Caption);
     setAbortEnabled(true);
     if (result == Failed) {

@@ -3,6 +3,7 @@
 #include "CUiSeam.h"
 #include "VKMEstimateBar.h"
 #include "VRichMessageBox.h"
+#include "ckmmenumgr.h"
 #include "ckmoutputmgr.h"
 #include "CKMBurnStart.h"
 #include "km_burn_setting_utility.h"
@@ -310,11 +311,15 @@ void VKMOutputSettingPageWidget::SetDiscFactor(double factor)
 void VKMOutputSettingPageWidget::on_btnD5_toggled(bool)
 {
     SetDiscFactor(0.5);
+    if (outputMgr_ && btnD5_->isChecked())
+        outputMgr_->SetDualLayerDisc(false);
 }
 
 void VKMOutputSettingPageWidget::on_btnD9_toggled(bool)
 {
     SetDiscFactor(1.0);
+    if (outputMgr_ && btnD9_->isChecked())
+        outputMgr_->SetDualLayerDisc(true);
 }
 
 void VKMOutputSettingPageWidget::on_cbxOutputQuality_currentIndexChanged(int index)
@@ -344,6 +349,8 @@ void VKMOutputSettingPageWidget::showEvent(QShowEvent* e)
     UpdateSummary();
     const int rate = KMCheckStoredQuality(outputMgr_);
     KMSelectQualityEntry(cbxOutputQuality_, rate, kCustomizeData);
+    // The disc may have been switched under the estimate.
+    (outputMgr_->IsDualLayerDisc() ? btnD9_ : btnD5_)->setChecked(true);
 }
 
 void VKMOutputSettingPageWidget::hideEvent(QHideEvent* e)
@@ -631,6 +638,21 @@ void VKMOutputSettingPageWidget::BuildAndStart()
     // A start only with a project the build really wrote.
     if (project.isEmpty() || !QFileInfo(project).isFile())
         return Warn(tr("The DVD project could not be built."));
+    // The output reads the menu pages' files until it ends (the signal
+    // returns then): no page is rebuilt under it.
+    struct Hold {
+        CKMMenuMgr* menus;
+        explicit Hold(CKMMenuMgr* m) : menus(m)
+        {
+            if (menus)
+                menus->HoldPages();
+        }
+        ~Hold()
+        {
+            if (menus)
+                menus->ReleasePages();
+        }
+    } hold(outputMgr_->GetMenuMgr());
     emit signal_StartOutputProject(project, profile_, outputMgr_->IsDiscOutput(), outputMgr_->IsISOOutput(),
                                    outputMgr_->GetBurner());
 }

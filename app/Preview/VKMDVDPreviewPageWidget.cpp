@@ -99,8 +99,13 @@ void VKMDVDPreviewPageWidget::showEvent(QShowEvent* event)
     emit signal_BeforeHideShowEvent(actOnShowHide_);
     if (actOnShowHide_)
         QTimer::singleShot(kStartStopDelayMs, player_, [this] {
-            if (isVisible())
-                player_->slot_StartPreview();
+            if (!isVisible())
+                return;
+            // A quick hide and show (or a refused hide, then a restore) left
+            // the preview playing: its reader must stop before the start
+            // builds the timelines it reads again.
+            player_->slot_StopPlay();
+            player_->slot_StartPreview();
         });
 }
 

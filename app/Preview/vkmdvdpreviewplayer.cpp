@@ -19,8 +19,11 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <utility>
 
 using namespace KMDVDPreviewNavigation;
 
@@ -142,10 +145,19 @@ void VKMDVDPreviewPlayer::BuildForm()
     bar->addWidget(sldVolume_);
 
     btnPlay_->setShortcut(QKeySequence(Qt::Key_Space));
-    btnMoveLeft_->setShortcut(QKeySequence(Qt::Key_Left));
-    btnMoveUp_->setShortcut(QKeySequence(Qt::Key_Up));
-    btnMoveRight_->setShortcut(QKeySequence(Qt::Key_Right));
-    btnMoveDown_->setShortcut(QKeySequence(Qt::Key_Down));
+    // A button's own shortcut animates a 100 ms press and drops the keys
+    // that come during it: each arrow press clicks its button at once.
+    const std::pair<Qt::Key, QPushButton*> arrows[] = {{Qt::Key_Left, btnMoveLeft_},
+                                                       {Qt::Key_Up, btnMoveUp_},
+                                                       {Qt::Key_Right, btnMoveRight_},
+                                                       {Qt::Key_Down, btnMoveDown_}};
+    for (const auto& arrow : arrows) {
+        QPushButton* button = arrow.second;
+        connect(new QShortcut(QKeySequence(arrow.first), this), &QShortcut::activated, button, [button] {
+            if (button->isVisible())
+                button->click();
+        });
+    }
 }
 
 void VKMDVDPreviewPlayer::Retranslate()

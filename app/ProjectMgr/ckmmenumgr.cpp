@@ -397,8 +397,27 @@ void CKMMenuMgr::slot_TitleContentChanged(QString name)
     MENU_SLOT_END
 }
 
+void CKMMenuMgr::HoldPages()
+{
+    held_ = true;
+}
+
+void CKMMenuMgr::ReleasePages()
+{
+    held_ = false;
+    const QStringList held = heldChapterChanges_;
+    heldChapterChanges_.clear();
+    for (const QString& name : held)
+        slot_TitleChapterChanged(name);
+}
+
 void CKMMenuMgr::slot_TitleChapterChanged(QString name)
 {
+    if (held_) {
+        if (!heldChapterChanges_.contains(name))
+            heldChapterChanges_ << name;
+        return;
+    }
     MENU_SLOT_BEGIN
     CKMTitleItem* title = project_ ? project_->FindTitleByName(name) : nullptr;
     if (!title)

@@ -51,6 +51,11 @@ public:
     DVDFrameRatio GetDVDRatio() const { return ratio_; }
     bool IsMenuDisabled() const { return disabled_; }
     bool IsChapterPageEnabled() const { return chapterPages_; }
+    // While an output runs, the project it was given names the pages' files,
+    // which go with their pages: chapter changes (the chapter pictures made
+    // after an import) wait until the output has ended.
+    void HoldPages();
+    void ReleasePages();
     bool IsRemarkMenuEnabled() const { return remarkEnabled_; }
     CKMMenuItem* GetMainMenu() const { return main_.get(); }
     CKMMenuItem* GetRemarkMenu() const { return remark_.get(); }
@@ -133,6 +138,8 @@ private:
     std::vector<CKMMenuItem*> titlePages_;
     std::unique_ptr<CKMMenuItem> remark_;
     bool remarkEnabled_ = false;
+    bool held_ = false;
+    QStringList heldChapterChanges_;
     QString typeNames_[4];
     DVDPatternInfo* pattern_ = nullptr;
     CAppSetting* settings_ = nullptr;

@@ -34,6 +34,7 @@ public:
     void SetNTSCProfile(IProfile* profile) { ntsc_ = profile; }
     void SetPALProfile(IProfile* profile) { pal_ = profile; }
     void SetMenuMgr(CKMMenuMgr* menus);
+    CKMMenuMgr* GetMenuMgr() const { return menus_; }
 
     void SetISOOutput(bool on) { iso_ = on; }
     bool IsISOOutput() const { return iso_; }
@@ -41,6 +42,10 @@ public:
     bool IsFolderOutput() const { return folder_; }
     void SetDiscOutput(bool on) { disc_ = on; }
     bool IsDiscOutput() const { return disc_; }
+    // The disc the estimates measure against (4.7 GB or 8.5 GB): one choice
+    // for the estimate strip and the output page.
+    void SetDualLayerDisc(bool on) { dualLayer_ = on; }
+    bool IsDualLayerDisc() const { return dualLayer_; }
     void SetBurner(const QString& burner) { burner_ = burner; }
     QString GetBurner() const { return burner_; }
     void SetOutputPath(const QString& path) { outputPath_ = path; }
@@ -105,6 +110,7 @@ private:
     bool iso_ = true;
     bool folder_ = true;
     bool disc_ = true;
+    bool dualLayer_ = false;
     QString label_;
     CKMItemTempFile profileFile_{".xml"};
     QString burner_;

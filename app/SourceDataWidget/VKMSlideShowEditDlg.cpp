@@ -141,6 +141,10 @@ void VKMSlideShowEditDlg::setupUi()
         controls->addWidget(w);
     controls->addStretch();
     controls->addWidget(f.lblPlayTime);
+    // Room for the longest reading (a transition's, to the millisecond), so
+    // the label neither cuts it nor jumps as the readings change.
+    f.lblPlayTime->setMinimumWidth(f.lblPlayTime->fontMetrics().horizontalAdvance("00:00:00.000/00:00:00.000") + 2);
+    f.lblPlayTime->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     auto* playLayout = new QVBoxLayout(f.frmPlayControl);
     playLayout->setContentsMargins(6, 4, 6, 4);
     playLayout->setSpacing(2);
@@ -607,9 +611,20 @@ void VKMSlideShowEditDlg::slot_check_framePlayer()
                        static_cast<QWidget*>(f.btnBox), static_cast<QWidget*>(f.frmBGMusic),
                        static_cast<QWidget*>(f.btnAntiClockWise), static_cast<QWidget*>(f.btnClockwise)})
         w->setEnabled(!busy);
-    const CBaseTime duration = framePlayer_->GetDuration();
+    // The show's length follows its durations at once; the player learns
+    // it only when it opens the show again to play.
+    IKMPlaySourceItem* held = framePlayer_->GetSourceItem();
+    CBaseTime duration = framePlayer_->GetDuration();
+    if (!busy && workingCopy_ && held == static_cast<IKMPlaySourceItem*>(workingCopy_))
+        duration = *workingCopy_->GetDuration();
     const double position = framePlayer_->GetPositionMs() / 1000.0;
-    f.lblPlayTime->setText(Hms(CBaseTime(position)) + "/" + Hms(duration));
+    // A transition's preview lasts about a second: whole seconds would read
+    // 00:00:00 throughout, so it is timed to the millisecond.
+    const bool preview = held && held == static_cast<IKMPlaySourceItem*>(transitionPreview_);
+    const auto text = [preview](const CBaseTime& t) {
+        return preview ? QString::fromStdString(FormatTimeWithMs(t, false)) : Hms(t);
+    };
+    f.lblPlayTime->setText(text(CBaseTime(position)) + "/" + text(duration));
     const QSignalBlocker block(f.sldPlayer);
     f.sldPlayer->setSliderPosition(BarPosition(position, duration.GetSeconds()));
 }

@@ -7,6 +7,7 @@
 #include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTimer>
 #include <QToolButton>
 
@@ -244,23 +245,48 @@ bool VKMSourceDataItemWidget::eventFilter(QObject* watched, QEvent* e)
         if (e->type() == QEvent::FocusIn) {
             QTimer::singleShot(0, edtName_, &QLineEdit::selectAll);
         } else if (e->type() == QEvent::FocusOut) {
-            if (edtName_->text() != name_)
+            // An emptied field is no name: the old one comes back.
+            if (edtName_->text().trimmed().isEmpty())
+                setName(name_);
+            else if (edtName_->text() != name_)
                 emit signal_aboutToChangeName(edtName_->text());
         }
     }
     return QWidget::eventFilter(watched, e);
 }
 
+namespace {
+// The one row under the mouse. A menu or dialog opened over a row takes the
+// mouse without a leave, so a row that is entered takes the hover over.
+QPointer<VKMSourceDataItemWidget> g_hovered;
+} // namespace
+
 void VKMSourceDataItemWidget::enterEvent(QEvent* e)
 {
     QWidget::enterEvent(e);
-    hovered_ = true;
-    showEditButton(true);
+    if (g_hovered && g_hovered != this)
+        g_hovered->setHovered(false);
+    g_hovered = this;
+    setHovered(true);
 }
 
 void VKMSourceDataItemWidget::leaveEvent(QEvent* e)
 {
     QWidget::leaveEvent(e);
-    hovered_ = false;
-    showEditButton(selected_);
+    if (g_hovered == this)
+        g_hovered = nullptr;
+    setHovered(false);
+}
+
+void VKMSourceDataItemWidget::setHovered(bool hovered)
+{
+    hovered_ = hovered;
+    showEditButton(hovered || selected_);
+}
+
+void VKMSourceDataItemWidget::clearHover()
+{
+    if (g_hovered)
+        g_hovered->setHovered(false);
+    g_hovered = nullptr;
 }

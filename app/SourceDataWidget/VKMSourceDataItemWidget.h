@@ -43,6 +43,9 @@ public:
     void setSelected(bool selected);
     void setExpanded(bool expanded);
     void focusNameEdit();
+    // Hides the Edit button of the row under the mouse, as a menu or dialog
+    // opening over it takes the mouse away without a leave.
+    static void clearHover();
 
     // How many times a thumbnail file was read, for the refresh benchmark
     // and tests (an unchanged file is not decoded again).
@@ -76,6 +79,7 @@ private:
     void fitNameWidth();
     void retranslate();
     void showEditButton(bool show);
+    void setHovered(bool hovered);
 
     int nodeType_ = -1;
     QString name_;

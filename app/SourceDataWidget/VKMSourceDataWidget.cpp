@@ -3,6 +3,7 @@
 #include "VKMSourceDataItemWidget.h"
 #include "VKMSourceDataWidgetItem.h"
 #include "VKMSourceTreeWidget.h"
+#include "VRichMessageBox.h"
 #include "VSourceDataPropertyDlg.h"
 #include "base_exception.h"
 #include "ckmprojectdata.h"
@@ -105,6 +106,9 @@ VKMSourceDataWidget::VKMSourceDataWidget(QWidget* parent) : QFrame(parent)
             menu_->addSeparator();
     };
     addAction(actPlay_, "actPlay", &VKMSourceDataWidget::slot_menuAct_Play, false);
+    // Nothing plays a source on this page: the entry stays out of the menu,
+    // and a double-click opens the editor, where a video plays at once.
+    actPlay_->setVisible(false);
     addAction(actEdit_, "actEdit", &VKMSourceDataWidget::slot_menuAct_Edit, true);
     addAction(actRename_, "actRename", &VKMSourceDataWidget::slot_menuAct_Rename, false);
     addAction(actDelete_, "actDelete", &VKMSourceDataWidget::slot_menuAct_Delete, false);
@@ -338,7 +342,20 @@ int VKMSourceDataWidget::titleIndexOfRow(VKMSourceDataWidgetItem* row) const
 
 void VKMSourceDataWidget::on_btnAddTitle_clicked() { emit signal_AddTitle(true); }
 
-void VKMSourceDataWidget::on_btnClearTitles_clicked() { emit signal_clearAllTitles(); }
+void VKMSourceDataWidget::on_btnClearTitles_clicked()
+{
+    // One click would otherwise wipe the whole project: ask, No by default.
+    if (project_ && project_->GetTitleCount() > 0) {
+        VRichMessageBox box(this, QDialogButtonBox::Yes | QDialogButtonBox::No, VRichMessageBox::Warning,
+                            VRichMessageBox::Caption);
+        box.setObjectName("clearTitlesQuestion");
+        box.setDefaultButton(QDialogButtonBox::No);
+        box.setText(tr("Remove all titles and their sources from the project?"));
+        if (box.exec() != QDialog::Accepted)
+            return;
+    }
+    emit signal_clearAllTitles();
+}
 
 void VKMSourceDataWidget::on_btnMoveUp_clicked() { moveSelection(false); }
 
@@ -381,7 +398,13 @@ void VKMSourceDataWidget::slot_menuAct_Edit()
 {
     VKMSourceDataWidgetItem* row = singleSelectedRow();
     if (row && row->sourceItem() && row->sourceItem()->GetSourceType() != 0)
-        emit signal_SourceItemEditQuery(row->sourceItem());
+        editItem(row->sourceItem());
+}
+
+void VKMSourceDataWidget::editItem(IKMSourceItem* item)
+{
+    VKMSourceDataItemWidget::clearHover();
+    emit signal_SourceItemEditQuery(item);
 }
 
 void VKMSourceDataWidget::slot_menuAct_Rename()
@@ -414,6 +437,7 @@ void VKMSourceDataWidget::runPropertyDialog(bool chooseStream)
     VKMSourceDataWidgetItem* row = singleSelectedRow();
     if (!row || !row->sourceItem())
         return;
+    VKMSourceDataItemWidget::clearHover();
     VSourceDataPropertyDlg dialog;
     dialog.setSourceItem(row->sourceItem());
     if (dialog.exec() == 1 && chooseStream)
@@ -448,8 +472,10 @@ bool VKMSourceDataWidget::prepareContextMenu()
 
 void VKMSourceDataWidget::on_wSourceList_customContextMenuRequested(const QPoint& pos)
 {
-    if (prepareContextMenu())
-        menu_->popup(wSourceList_->mapToGlobal(pos));
+    if (!prepareContextMenu())
+        return;
+    VKMSourceDataItemWidget::clearHover();
+    menu_->popup(wSourceList_->mapToGlobal(pos));
 }
 
 // ---- Tree reports ------------------------------------------------------
@@ -481,8 +507,11 @@ void VKMSourceDataWidget::slot_LastSelectItemChanged(VKMSourceDataWidgetItem* ro
 
 void VKMSourceDataWidget::slot_SelectItemMouseDClick(VKMSourceDataWidgetItem* row)
 {
-    if (row && row->sourceItem())
-        emit signal_SelectItemMouseDClick();
+    if (!row || !row->sourceItem())
+        return;
+    emit signal_SelectItemMouseDClick();
+    if (row->sourceItem()->GetSourceType() != 0)
+        editItem(row->sourceItem());
 }
 
 void VKMSourceDataWidget::slot_RenameItem(VKMSourceDataWidgetItem* row, QString name)
@@ -494,7 +523,7 @@ void VKMSourceDataWidget::slot_RenameItem(VKMSourceDataWidgetItem* row, QString 
 void VKMSourceDataWidget::slot_ItemEditQuery(VKMSourceDataWidgetItem* row)
 {
     if (row && row->sourceItem())
-        emit signal_SourceItemEditQuery(row->sourceItem());
+        editItem(row->sourceItem());
 }
 
 void VKMSourceDataWidget::slot_addFiles(QStringList files)

@@ -89,6 +89,7 @@ private:
     void moveSelection(bool down);
     VKMSourceDataWidgetItem* singleSelectedRow() const;
     void runPropertyDialog(bool chooseStream);
+    void editItem(IKMSourceItem* item);
     int titleIndexOfRow(VKMSourceDataWidgetItem* row) const;
     void refreshChildren(VKMSourceDataWidgetItem* titleRow, CKMTitleItem* title);
 

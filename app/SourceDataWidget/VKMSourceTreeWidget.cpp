@@ -45,7 +45,13 @@ VKMSourceTreeWidget::VKMSourceTreeWidget(QWidget* parent) : QTreeWidget(parent)
     connect(this, &QTreeWidget::itemSelectionChanged, this, &VKMSourceTreeWidget::slot_itemSelectionChanged);
 }
 
-VKMSourceTreeWidget::~VKMSourceTreeWidget() { clear(); }
+VKMSourceTreeWidget::~VKMSourceTreeWidget()
+{
+    // The list and page above are being destroyed already: emptying the tree
+    // must not reach their slots.
+    blockSignals(true);
+    clear();
+}
 
 void VKMSourceTreeWidget::connectNodeWidget(QWidget* widget)
 {

@@ -162,6 +162,16 @@ void VSourceDataPropertyDlg::retranslate()
     btnAudioHelp_->setText(QString());
 }
 
+void VSourceDataPropertyDlg::showEvent(QShowEvent* e)
+{
+    VBaseDialog::showEvent(e);
+    // The read-only summary comes first in the tab order and would keep
+    // Return from OK.
+    QPushButton* ok = btnBox_->button(QDialogButtonBox::Ok);
+    ok->setDefault(true);
+    ok->setFocus(Qt::OtherFocusReason);
+}
+
 int VSourceDataPropertyDlg::exec()
 {
     return CUiSeam::execDialog(this, [this] { return VBaseDialog::exec(); });
@@ -210,8 +220,14 @@ void VSourceDataPropertyDlg::fillSummary()
         const QString path = meta ? meta->GetFilePath() : QString();
         const QFileInfo info(path);
         lines << tr("Location: %1").arg(path);
-        lines << tr("Size: %1").arg(FormatFileSize(static_cast<uint64_t>(qMax<qint64>(info.size(), 0))));
-        lines << tr("Date created: %1").arg(QLocale::system().toString(info.lastModified(), QLocale::ShortFormat));
+        if (!info.exists()) {
+            // A size of 0 B and an empty date would read as an empty file.
+            lines << tr("The file is missing: it was moved, renamed or deleted.");
+        } else {
+            lines << tr("Size: %1").arg(FormatFileSize(static_cast<uint64_t>(qMax<qint64>(info.size(), 0))));
+            lines << tr("Date created: %1")
+                         .arg(QLocale::system().toString(info.lastModified(), QLocale::ShortFormat));
+        }
     } else if (type == 0) {
         auto* title = dynamic_cast<CKMTitleItem*>(copy_);
         const int count = copy_->GetChildCount();

@@ -40,6 +40,9 @@ public slots:
     void slot_VideoStreamBtns_toggled(bool checked);
     void slot_AudioStreamBtns_toggled(bool checked);
 
+protected:
+    void showEvent(QShowEvent* e) override;
+
 private:
     void buildForm();
     void retranslate();

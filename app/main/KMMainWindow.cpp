@@ -490,7 +490,7 @@ void KMMainWindow::createDialogs()
     connect(burnFinishDlg_, &VKMBurnDiscFinishDlg::signal_StartBurnDisc, outputProgressDlg_,
             &VKMOutputProgressDlg::slot_StartBurnDisc);
     connect(burnFinishDlg_, &VKMBurnDiscFinishDlg::signal_BurnAnotherProject, this, &KMMainWindow::slot_ActBurnDisc);
-    connect(burnFinishDlg_, &VKMBurnDiscFinishDlg::signal_Exit, this, &QWidget::close);
+    connect(burnFinishDlg_, &VKMBurnDiscFinishDlg::signal_Exit, this, &KMMainWindow::slot_ExitProgram);
     connect(outputProgressDlg_, &VKMOutputProgressDlg::signal_burnDiscTaskFinished, this,
             &KMMainWindow::slot_burnDiscTaskFinished);
     connect(outputProgressDlg_, &VKMOutputProgressDlg::signal_outputProjectFinished, this,
@@ -660,6 +660,14 @@ void KMMainWindow::slot_burnDiscTaskFinished()
 }
 
 void KMMainWindow::slot_outputProjectFinished() {}
+
+void KMMainWindow::slot_ExitProgram()
+{
+    // Closing only this inner widget left an empty frame running: the
+    // program ends, as the title bar's close button ends it.
+    window()->close();
+    QTimer::singleShot(10, qApp, &QCoreApplication::quit);
+}
 
 QString KMMainWindow::shutdownCommand()
 {

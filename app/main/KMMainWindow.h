@@ -103,6 +103,8 @@ public slots:
     void slot_ActBurnDisc();
     void slot_burnDiscTaskFinished();
     void slot_outputProjectFinished();
+    // "Exit" in the burn-finished dialog: the whole program quits.
+    void slot_ExitProgram();
     void slot_shutdownAfterComplete();
     void slot_ShowPreferenceDlg();
     void slot_ShowHelpMenu();

@@ -49,11 +49,13 @@ VKMPreferenceConvert::VKMPreferenceConvert(IAVConverter* converter, QWidget* par
     gbProcess_ = Named(new QGroupBox(this), "gbProcess");
     auto* process = new QHBoxLayout(gbProcess_);
     lbMaxProcesses_ = Named(new QLabel(gbProcess_), "lbMaxProcesses");
+    // The text is longer than the page is wide at larger fonts: it wraps
+    // rather than being cut.
+    lbMaxProcesses_->setWordWrap(true);
     cbxMaxProcesses_ = Named(new QComboBox(gbProcess_), "cbxMaxProcesses");
     cbxMaxProcesses_->setFixedWidth(50);
-    process->addWidget(lbMaxProcesses_);
-    process->addWidget(cbxMaxProcesses_);
-    process->addStretch(1);
+    process->addWidget(lbMaxProcesses_, 1);
+    process->addWidget(cbxMaxProcesses_, 0, Qt::AlignVCenter);
 
     column->addWidget(gbCPU_);
     column->addWidget(gbProcess_);

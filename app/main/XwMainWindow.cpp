@@ -171,9 +171,17 @@ QPoint XwMainWindow::visiblePosition(const QPoint& saved, const QSize& size)
     return primary ? primary->availableGeometry().topLeft() : QPoint(0, 0);
 }
 
+QSize XwMainWindow::visibleSize(const QSize& saved)
+{
+    QScreen* primary = QGuiApplication::primaryScreen();
+    // The default size stays allowed on a smaller screen.
+    const QSize screen = primary ? primary->availableGeometry().size() : QSize();
+    return saved.boundedTo(screen.expandedTo(QSize(874, 585)));
+}
+
 void XwMainWindow::showMainWindow()
 {
-    const QSize size = settings_->windowSize.isValid() ? settings_->windowSize : QSize(874, 585);
+    const QSize size = visibleSize(settings_->windowSize.isValid() ? settings_->windowSize : QSize(874, 585));
     if (!settings_->maximization)
         resize(size);
     if (settings_->windowPoint != QPoint(0, 0) && !settings_->maximization)
@@ -202,7 +210,7 @@ void XwMainWindow::revertWindowSize()
 {
     settings_->maximization = false;
     move(settings_->windowPoint);
-    resize(settings_->windowSize);
+    resize(visibleSize(settings_->windowSize));
     maximizeButton_->show();
     revertButton_->hide();
 }

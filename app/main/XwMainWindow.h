@@ -25,6 +25,10 @@ public:
     QPushButton* button(const char* objectName) const;
     // Where a saved position off every screen is brought back to.
     static QPoint visiblePosition(const QPoint& saved, const QSize& size);
+    // A saved size cut to the primary screen's free area (or the default
+    // size, when that is bigger): the settings file may hold any size, and a
+    // window as big costs its whole picture in memory.
+    static QSize visibleSize(const QSize& saved);
 
 public slots:
     void minimize();

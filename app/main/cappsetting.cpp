@@ -446,16 +446,18 @@ QString CAppSetting::getVideoFileFilter()
         " Real Audio Files (*.ra *.ram);;TOD files (*.tod)");
 }
 
+// Patterns are separated by blanks only: Qt's file dialog splits on blanks,
+// so "*.mp3;" would match only names ending in ';'.
 QString CAppSetting::getAudioFileFilter()
 {
     return QStringLiteral(
-        "Supported Audio Files (*.mp3; *.m4a; *.mp2; *.mpa; *.wma; *.aac; *.ac3; *.ogg; *.aiff; *.ra; *.ram; "
-        "*.dts; *.m4r; *.mka; *.flac; *.au; *.wav)");
+        "Supported Audio Files (*.mp3 *.m4a *.mp2 *.mpa *.wma *.aac *.ac3 *.ogg *.aiff *.ra *.ram "
+        "*.dts *.m4r *.mka *.flac *.au *.wav)");
 }
 
 QString CAppSetting::getImageFileFilter()
 {
     return QStringLiteral(
-        "Supported Image Files (*.bmp; *.gif; *.jpg; *.jpeg; *.mng; *.png; *.pbm; *.pgm; *.ppm; *.tiff; *.xbm"
-        "; *.xpm; *.svg; *.tga)");
+        "Supported Image Files (*.bmp *.gif *.jpg *.jpeg *.mng *.png *.pbm *.pgm *.ppm *.tiff *.xbm"
+        " *.xpm *.svg *.tga)");
 }

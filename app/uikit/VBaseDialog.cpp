@@ -1,6 +1,7 @@
 #include "VBaseDialog.h"
 
 #include "VBaseTitleBar.h"
+#include "VDialogOutline.h"
 #include "VFramelessHandler.h"
 
 #include <QApplication>
@@ -28,6 +29,7 @@ VBaseDialog::VBaseDialog(QWidget* parent, Qt::WindowFlags flags) : QDialog(paren
     mainLayout_->setSpacing(0);
     mainLayout_->setContentsMargins(0, 0, 0, 0);
     setLayout(mainLayout_);
+    outline_ = new VDialogOutline(this);
     nativeFrame_ = false;
     setContentsMargins(5, 3, 5, 5);
     connect(titleBar_, &VBaseTitleBar::signal_isMaximize, this, &VBaseDialog::slot_isMaximize);
@@ -62,10 +64,12 @@ void VBaseDialog::setDialogHidden(bool on)
             flags ^= f;
         setWindowFlags(flags);
         titleBar_->hide();
+        outline_->hide();
         clearMask();
     } else {
         setWindowFlags(flags | Qt::FramelessWindowHint | Qt::WindowSystemMenuHint);
         titleBar_->show();
+        outline_->show();
         updateMask();
     }
     if (wasVisible)
@@ -132,6 +136,10 @@ void VBaseDialog::setCornerRadius(int radius)
     updateMask();
 }
 
+QColor VBaseDialog::outlineColor() const { return outline_->color(); }
+
+void VBaseDialog::setOutlineColor(const QColor& color) { outline_->setColor(color); }
+
 void VBaseDialog::slot_isMaximize(bool maximized)
 {
     setMovable(!maximized);
@@ -175,12 +183,22 @@ void VBaseDialog::changeEvent(QEvent* e)
     QDialog::changeEvent(e);
 }
 
+void VBaseDialog::showEvent(QShowEvent* e)
+{
+    // Children a subclass added later must not cover the outline.
+    outline_->raise();
+    QDialog::showEvent(e);
+}
+
 void VBaseDialog::updateMask()
 {
     const QRect R = rect();
     const int r = cornerRadius_;
+    outline_->setGeometry(R);
+    outline_->raise();
     if (r <= 0) {
         setMask(QRegion(R));
+        outline_->setShape(QRegion(R));
         return;
     }
     const int l = R.left(), t = R.top(), x = R.right(), y = R.bottom();
@@ -192,4 +210,5 @@ void VBaseDialog::updateMask()
     region += QRegion(l, y - d + 1, d, d, QRegion::Ellipse);
     region += QRegion(x - d + 1, y - d + 1, d, d, QRegion::Ellipse);
     setMask(region);
+    outline_->setShape(region);
 }

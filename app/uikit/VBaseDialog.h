@@ -3,15 +3,18 @@
 // their content into the client area.
 #pragma once
 
+#include <QColor>
 #include <QDialog>
 
 class QVBoxLayout;
 class VBaseTitleBar;
+class VDialogOutline;
 class VFramelessHandler;
 
 class VBaseDialog : public QDialog {
     Q_OBJECT
     Q_PROPERTY(int cornerRadius READ cornerRadius WRITE setCornerRadius)
+    Q_PROPERTY(QColor outlineColor READ outlineColor WRITE setOutlineColor)
 public:
     // The system's dialogs pass Window | FramelessWindowHint and the system
     // menu, minimize, maximize and close hints.
@@ -37,6 +40,9 @@ public:
     void setCloseButtonEnabled(bool on);
     int cornerRadius() const { return cornerRadius_; }
     void setCornerRadius(int radius);
+    // The skin's colour of the one-pixel edge along the rounded shape.
+    QColor outlineColor() const;
+    void setOutlineColor(const QColor& color);
 
     VBaseTitleBar* titleBar() const { return titleBar_; }
     QWidget* clientArea() const { return client_; }
@@ -55,6 +61,7 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
     void changeEvent(QEvent* e) override;
+    void showEvent(QShowEvent* e) override;
 
 private:
     void updateMask();
@@ -64,5 +71,6 @@ private:
     QVBoxLayout* mainLayout_;
     VFramelessHandler* handler_;
     VBaseTitleBar* titleBar_;
+    VDialogOutline* outline_;
     QWidget* client_;
 };

@@ -12,6 +12,10 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QTextBrowser>
+#include <QTextDocument>
+#include <QtMath>
+
+#include <memory>
 #include <QVBoxLayout>
 
 VRichMessageBox::VRichMessageBox(QWidget* parent, QDialogButtonBox::StandardButtons buttons, int iconKind,
@@ -22,7 +26,7 @@ VRichMessageBox::VRichMessageBox(QWidget* parent, QDialogButtonBox::StandardButt
     outer->setObjectName("verticalLayout_2");
     outer->setSpacing(6);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto* row = new QHBoxLayout;
+    auto* row = row_ = new QHBoxLayout;
     row->setObjectName("horizontalLayout");
     row->setSpacing(0);
     row->setContentsMargins(9, 2, 9, 0);
@@ -108,6 +112,31 @@ void VRichMessageBox::setText(const QString& text) { lblCaption_->setText(text);
 
 void VRichMessageBox::setRichText(const QString& html) { edtRich_->setHtml(html); }
 
+void VRichMessageBox::fitRichText(int maxHeight)
+{
+    // The same sums as the form's layouts: margins, the icon beside the
+    // text, the caption and option above and below it, the buttons under.
+    ensurePolished();
+    edtRich_->ensurePolished();
+    const QMargins dialog = contentsMargins();
+    const QMargins row = row_->contentsMargins();
+    const int frame = 2 * edtRich_->frameWidth();
+    // The icon's fixed width (0 without one); its current width is stale
+    // until the box is first laid out.
+    const int icon = lblIcon_->minimumWidth() > 0 ? lblIcon_->minimumWidth() + row_->spacing() : 0;
+    // Measured on a copy: the browser lays its own document out again at
+    // its current (not yet laid out) width as soon as it changes.
+    const std::unique_ptr<QTextDocument> text(edtRich_->document()->clone());
+    text->setTextWidth(msgBoxWidth_ - dialog.left() - dialog.right() - row.left() - row.right() - icon - frame);
+    int height = qCeil(text->size().height()) + frame;
+    for (QWidget* part : {static_cast<QWidget*>(lblCaption_), static_cast<QWidget*>(cbxOption_)})
+        if (part->isVisibleTo(this))
+            height += part->sizeHint().height() + 2;
+    height += titleBar()->height() + dialog.top() + dialog.bottom() + row.top() + row.bottom() + 6 +
+              frmButtons_->sizeHint().height();
+    setMsgBoxHeight(qMin(height, maxHeight));
+}
+
 void VRichMessageBox::setDefaultButton(QDialogButtonBox::StandardButton which)
 {
     if (QPushButton* b = buttonBox_->button(which))
@@ -185,11 +214,21 @@ void VRichMessageBox::showEvent(QShowEvent* e)
     edtRich_->setMaximumHeight(
         qMax(0, msgBoxHeight_ - titleBar()->height() - caption - option - buttonBox_->sizeHint().height()));
     VBaseDialog::showEvent(e);
+    // Qt focuses the first button, and a focused button becomes the
+    // default: without this, Return and Space answered Yes to every
+    // question, whichever button the question made default.
+    for (QAbstractButton* b : buttonBox_->buttons()) {
+        auto* push = qobject_cast<QPushButton*>(b);
+        if (push && push->isDefault() && push->isEnabled()) {
+            push->setFocus(Qt::OtherFocusReason);
+            break;
+        }
+    }
 }
 
 void VRichMessageBox::information(const QString& text, QDialogButtonBox::StandardButton button, int visibleParts)
 {
-    VRichMessageBox box(nullptr, button, Warning, visibleParts);
+    VRichMessageBox box(nullptr, button, Information, visibleParts);
     box.setDefaultButton(button);
     box.setText(text);
     box.runModal();

@@ -12,6 +12,7 @@
 class QAbstractButton;
 class QCheckBox;
 class QFrame;
+class QHBoxLayout;
 class QLabel;
 class QTextBrowser;
 
@@ -32,6 +33,9 @@ public:
     void setVisibleParts(int mask);
     void setText(const QString& text);
     void setRichText(const QString& html);
+    // Keeps the width and sets the height so the rich text shows whole,
+    // without scrolling, up to `maxHeight`.
+    void fitRichText(int maxHeight);
     void setDefaultButton(QDialogButtonBox::StandardButton button);
     void setStandardButtons(QDialogButtonBox::StandardButtons buttons);
     int msgBoxWidth() const { return msgBoxWidth_; }
@@ -71,6 +75,7 @@ private:
     int msgBoxHeight_ = 135;
     QDialogButtonBox::StandardButton clicked_ = QDialogButtonBox::NoButton;
     QList<QAbstractButton*> optionLinked_;
+    QHBoxLayout* row_;
     QLabel* lblIcon_;
     QLabel* lblCaption_;
     QTextBrowser* edtRich_;

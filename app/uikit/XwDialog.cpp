@@ -87,7 +87,8 @@ XwDialog::XwDialog(QWidget* parent, bool showBottomButtons) : QDialog(parent, Qt
 
     column->addWidget(windowTitle);
     column->addWidget(contentFrame_);
-    column->addItem(new QSpacerItem(20, 186, QSizePolicy::Minimum, QSizePolicy::Expanding));
+    contentSpace_ = new QSpacerItem(20, 186, QSizePolicy::Minimum, QSizePolicy::Expanding);
+    column->addItem(contentSpace_);
     column->addWidget(bottomFrame_);
 
     CAppSetting* settings = CAppSetting::instance();
@@ -106,6 +107,13 @@ XwDialog::XwDialog(QWidget* parent, bool showBottomButtons) : QDialog(parent, Qt
 }
 
 XwDialog::~XwDialog() = default;
+
+void XwDialog::letContentFill()
+{
+    contentSpace_->changeSize(0, 0, QSizePolicy::Minimum, QSizePolicy::Minimum);
+    contentFrame_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+    layout()->invalidate();
+}
 
 void XwDialog::setTitle(const QString& text) { titleLabel_->setText(text); }
 

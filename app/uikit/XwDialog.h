@@ -9,6 +9,7 @@
 class QFrame;
 class QLabel;
 class QPushButton;
+class QSpacerItem;
 
 class XwDialog : public QDialog {
     Q_OBJECT
@@ -37,6 +38,9 @@ public slots:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // The content frame takes the room the form keeps free above the
+    // bottom row, for a subclass whose content is all there is.
+    void letContentFill();
 
 private:
     QFrame* titleFrame_;
@@ -45,6 +49,7 @@ private:
     QPushButton* minimize_;
     QPushButton* close_;
     QFrame* contentFrame_;
+    QSpacerItem* contentSpace_;
     QFrame* bottomFrame_;
     QPushButton* reset_;
     QPushButton* ok_;

@@ -6,7 +6,9 @@
 #include "idevice.h"
 #include "kalvo_log.h"
 #include "tessar.h"
+#include "xml_guard.h"
 
+#include <cctype>
 #include <chrono>
 #include <cstring>
 #include <thread>
@@ -35,6 +37,38 @@ void Sleep100()
 bool Empty(const char* text)
 {
     return !text || !*text;
+}
+
+// dvdauthor takes a two-letter code only; a longer one overflows its buffer.
+void CheckLanguage(const char* language, const std::string& where)
+{
+    if (!Empty(language) && !(strlen(language) == 2 && isalpha(static_cast<unsigned char>(language[0])) &&
+                              isalpha(static_cast<unsigned char>(language[1]))))
+        Fail(KALVO_ERR_FAILED, StringFormat("War: Vantor menu language=\"%s\" of %s is not a two-letter code",
+                                            KalvoBased::EchoValue(language).c_str(), where.c_str()));
+}
+
+// The menu pages the subpicture stage will make: their three pictures and
+// their buttons' corners.
+void CheckMenuPages(const DiscMenuPGC* pgcs, uint8_t count, const std::string& where)
+{
+    for (uint8_t i = 0; i < count; ++i) {
+        const DiscMenuPGC& pgc = pgcs[i];
+        if (Empty(pgc.seixPath))
+            continue;
+        const std::string page = StringFormat("<MenuPGC> %d of %s", i + 1, where.c_str());
+        for (const char* picture : {pgc.norPath, pgc.helPath, pgc.selPath})
+            if (Empty(picture) || access(picture, R_OK) != 0)
+                Fail(KALVO_ERR_FAILED, StringFormat("War: Vantor button picture=%s of %s not exist",
+                                                    picture ? picture : "", page.c_str()));
+        for (uint8_t b = 0; b < pgc.buttonCount && pgc.buttons; ++b) {
+            const DiscButton& button = pgc.buttons[b];
+            if (button.xd < button.x0 || button.yd < button.y0)
+                Fail(KALVO_ERR_FAILED,
+                     StringFormat("War: Vantor <Button> %d of %s: its corner xd=%u yd=%u lies before x0=%u y0=%u",
+                                  b + 1, page.c_str(), button.xd, button.yd, button.x0, button.y0));
+        }
+    }
 }
 
 bool Holds(const uint32_t* values, int32_t count, uint32_t value)
@@ -204,6 +238,23 @@ void CVantor::CheckJob()
     int32_t rate = audio ? audio->GetSampleRate() : 0;
     if (rate != 48000 && rate != 96000)
         Fail(KALVO_ERR_FAILED, StringFormat("War: DVD audio sample rate=%d Hz not supported", rate));
+
+    // Titles, menu languages, pictures and buttons the later stages would
+    // refuse after the encoding.
+    CheckLanguage(view_->vmgmLanguage, "<VMGM>");
+    for (uint8_t t = 0; t < view_->titleCount; ++t) {
+        const DiscTitle& title = view_->titles[t];
+        const std::string where = StringFormat("<SubTitle> %d", t + 1);
+        if (title.titlePgcCount == 0)
+            Fail(KALVO_ERR_FAILED, StringFormat("War: Vantor %s has no title program chain (<TitlePGC> "
+                                                "TitlePGCCount is 0 or missing)",
+                                                where.c_str()));
+        CheckLanguage(title.menuLanguage, where + " <TitleMenu>");
+        if (view_->menumode == 2 && CMenuManager::BuildsTitleMenuPages(*view_, title))
+            CheckMenuPages(title.menuPgcs, title.menuPgcCount, where + " <TitleMenu>");
+    }
+    if (view_->menumode == 1 || view_->menumode == 2)
+        CheckMenuPages(view_->vmgmMenuPgcs, view_->vmgmMenuPgcCount, "<VMGM>");
 
     // Every button must reach something; the authoring stage would find out
     // only after the encoding.

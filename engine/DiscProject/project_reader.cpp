@@ -2,6 +2,7 @@
 
 #include "base_exception.h"
 #include "kalvo_log.h"
+#include "xml_document.h"
 
 #include <cerrno>
 #include <cmath>
@@ -58,7 +59,8 @@ int64_t Number(const TiXmlElement* element, const char* name, int64_t fallback, 
     errno = 0;
     long long value = strtoll(text, nullptr, 10);
     if (errno == ERANGE || value < low || value > high)
-        Fail(failMessage, KalvoBased::StringFormat("attribute %s=\"%s\" of %s is out of range %lld..%lld", name, text,
+        Fail(failMessage, KalvoBased::StringFormat("attribute %s=\"%s\" of %s is out of range %lld..%lld", name,
+                                                   KalvoBased::EchoValue(text).c_str(),
                                                    Where(element).c_str(), static_cast<long long>(low),
                                                    static_cast<long long>(high)));
     return value;
@@ -234,14 +236,9 @@ void ReadProjectFile(const char* path, ProjectModel* model)
         KALVO_THROW(KALVO_ERR_BAD_FILE, "Bad Profile File\n" + cause, kSource);
     };
     TiXmlDocument document;
-    if (!document.LoadFile(path, TIXML_ENCODING_UTF8)) {
-        if (document.ErrorId() == TiXmlBase::TIXML_ERROR_OPENING_FILE) {
-            int error = errno;
-            badFile(std::string(path) + ": " + (error ? strerror(error) : "cannot be opened"));
-        }
-        badFile(KalvoBased::StringFormat("%s is not XML: %s (line %d, column %d)", path, document.ErrorDesc(),
-                                         document.ErrorRow(), document.ErrorCol()));
-    }
+    std::string why;
+    if (!KalvoBased::LoadXmlDocument(&document, path, &why))
+        badFile(why);
     const TiXmlElement* root = document.RootElement();
     if (!root)
         badFile(std::string(path) + " holds no element");

@@ -1,6 +1,7 @@
 #include "project_writer.h"
 
 #include "base_exception.h"
+#include "xml_document.h"
 
 #include <cinttypes>
 #include <cmath>
@@ -143,6 +144,9 @@ std::string FormatProjectXml(const DiscProjectData& data)
     WriteBaseInfo(root, data);
     WriteVmgm(root, data);
     WriteTitles(root, data);
+    std::string why;
+    if (!KalvoBased::PrepareXmlForWriting(&document, &why))
+        KALVO_THROW(KALVO_ERR_FAILED, "can not write the project: " + why, kSource);
     TiXmlPrinter printer;
     printer.SetIndent("    ");
     document.Accept(&printer);

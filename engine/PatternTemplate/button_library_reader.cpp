@@ -3,6 +3,8 @@
 #include "element_reader.h"
 #include "list_reader.h"
 
+#include "kalvo_log.h"
+
 #include <cstring>
 
 namespace AVBased {
@@ -67,8 +69,11 @@ void Attach(List* list, List* extra, Record* joined)
 bool ReadButtonLibrary(const std::string& folder, CommonButtonsInfo* buttons)
 {
     TiXmlDocument document;
-    if (!LoadXml(&document, folder + "Btn.xml"))
+    std::string why;
+    if (!LoadXml(&document, folder + "Btn.xml", &why)) {
+        KALVO_LOG(KALVO_LOG_WARNING, "button library left out: %s", why.c_str());
         return false;
+    }
     // Every picture of a library lies in its own folder, whatever bEditSet
     // says: the library is shared by all templates.
     PatternFolders folders{folder, folder};

@@ -155,8 +155,9 @@ void ReadMenuFile(int kind, int aspect, const std::string& path, const PatternFo
                   MenuPatternInfo* menu)
 {
     TiXmlDocument document;
-    if (!LoadXml(&document, path))
-        KALVO_THROW(KALVO_ERR_FAILED, KalvoBased::StringFormat("can not load xml:%s", path.c_str()),
+    std::string why;
+    if (!LoadXml(&document, path, &why))
+        KALVO_THROW(KALVO_ERR_FAILED, KalvoBased::StringFormat("can not load xml:%s", why.c_str()),
                     kPatternSource);
     const TiXmlElement* root = RequiredChild(&document, kRootNames[kind]);
     bool wide = aspect == kAspect16x9;

@@ -52,8 +52,9 @@ void ReadPatternIndex(const std::string& folder, PatternIndexEntry* entry)
 {
     std::string path = folder + "Pattern.xml";
     TiXmlDocument document;
-    if (!LoadXml(&document, path))
-        KALVO_THROW(KALVO_ERR_FAILED, KalvoBased::StringFormat("can not load xml file: %s", path.c_str()),
+    std::string why;
+    if (!LoadXml(&document, path, &why))
+        KALVO_THROW(KALVO_ERR_FAILED, KalvoBased::StringFormat("can not load xml file: %s", why.c_str()),
                     kPatternSource);
     const TiXmlElement* root = RequiredChild(&document, "DVDPattern");
     ReadStep("can not read pattern xml common property",

@@ -3,6 +3,7 @@
 #include "base_exception.h"
 #include "kalvo_log.h"
 #include "sysutils.h"
+#include "xml_document.h"
 
 #include <tinyxml.h>
 
@@ -128,10 +129,9 @@ int32_t CountChildren(const TiXmlElement* parent, const char* name)
     return count;
 }
 
-bool LoadXml(TiXmlDocument* document, const std::string& path)
+bool LoadXml(TiXmlDocument* document, const std::string& path, std::string* why)
 {
-    std::string native = KalvoBased::utf8_to_ansi(path.c_str());
-    return !native.empty() && document->LoadFile(native.c_str(), TIXML_ENCODING_UTF8);
+    return KalvoBased::LoadXmlDocument(document, KalvoBased::utf8_to_ansi(path.c_str()), why);
 }
 
 void ReadStep(const char* failure, const std::function<void()>& step)

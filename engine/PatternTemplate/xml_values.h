@@ -49,8 +49,9 @@ const TiXmlElement* RequiredChild(const TiXmlNode* parent, const char* name);
 // Number of child elements with that name.
 int32_t CountChildren(const TiXmlElement* parent, const char* name);
 
-// Loads a UTF-8 XML file; false when it cannot be read or parsed.
-bool LoadXml(TiXmlDocument* document, const std::string& path);
+// Loads a UTF-8 XML file; false with the reason (the file's name and the
+// line) when it cannot be read, is refused by the XML checks or cannot be parsed.
+bool LoadXml(TiXmlDocument* document, const std::string& path, std::string* why);
 
 // Runs one reading step. A failure inside is reported to the pending error
 // where it happens and then replaced by 10021008 with `failure`.

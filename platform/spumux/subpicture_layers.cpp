@@ -1,6 +1,7 @@
 #include "subpicture_layers.h"
 
 #include "palette_quantiser.h"
+#include "xml_document.h"
 
 #include <QImage>
 #include <tinyxml.h>
@@ -15,8 +16,9 @@ bool PrepareDescription(const std::string& description, const std::string& workF
                         std::string* preparedDescription, std::string* error)
 {
     TiXmlDocument document;
-    if (!document.LoadFile(description.c_str(), TIXML_ENCODING_UTF8)) {
-        *error = "cannot read the description " + description + ": " + document.ErrorDesc();
+    std::string why;
+    if (!KalvoBased::LoadXmlDocument(&document, description, &why)) {
+        *error = "cannot read the description " + why;
         return false;
     }
     int spuIndex = 0;

@@ -14,18 +14,22 @@ public:
     RecordingResponder() { CUiSeam::setResponder(this); }
     ~RecordingResponder() override { CUiSeam::setResponder(nullptr); }
 
-    QStringList getOpenFileNames(QWidget*, const QString& caption, const QString& dir, const QString&) override
+    QStringList getOpenFileNames(QWidget*, const QString& caption, const QString& dir,
+                                 const QString& filter) override
     {
+        filters << filter;
         asked << "open-files:" + caption + ":" + dir;
         return files;
     }
-    QString getOpenFileName(QWidget*, const QString& caption, const QString&, const QString&) override
+    QString getOpenFileName(QWidget*, const QString& caption, const QString&, const QString& filter) override
     {
+        filters << filter;
         asked << "open-file:" + caption;
         return files.value(0);
     }
-    QString getSaveFileName(QWidget*, const QString& caption, const QString&, const QString&) override
+    QString getSaveFileName(QWidget*, const QString& caption, const QString&, const QString& filter) override
     {
+        filters << filter;
         asked << "save-file:" + caption;
         return files.value(0);
     }
@@ -44,6 +48,7 @@ public:
     QStringList files;                      // the answer of the file dialogs
     std::function<int(QDialog*)> onDialog;  // null: the dialog runs for real
     QStringList asked;
+    QStringList filters;                    // the filter of each file dialog asked for
     QStringList dialogs;
     QStringList sounds;
 };

@@ -131,4 +131,14 @@ int CountEntries(const std::string& folder)
     return count;
 }
 
+long PeakResidentKiB()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0)
+            return atol(line.c_str() + 6);
+    return -1;
+}
+
 } // namespace testsupport

@@ -24,5 +24,8 @@ bool PathExists(const std::string& path);
 // How many names a folder holds, leaving out those starting with '.'; -1 when
 // it cannot be read.
 int CountEntries(const std::string& folder);
+// The peak resident memory of this process so far, in KiB (-1 when the
+// kernel does not say).
+long PeakResidentKiB();
 
 } // namespace testsupport

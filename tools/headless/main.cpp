@@ -176,6 +176,20 @@ private:
     }
 };
 
+// The engine's own reasons for the last failure: its "Err:" and "War:"
+// lines in the program's log, the last few.
+QStringList EngineReasons()
+{
+    QFile log(CAppSetting::instance()->getLogFileName());
+    if (!log.open(QIODevice::ReadOnly))
+        return {"(the log " + log.fileName() + " cannot be read)"};
+    QStringList reasons;
+    for (const QByteArray& line : log.readAll().split('\n'))
+        if (line.contains("Err:") || line.contains("War:"))
+            reasons << QString::fromUtf8(line).trimmed().left(400);
+    return reasons.mid(std::max(0, int(reasons.size()) - 5));
+}
+
 // Lets the window run until `done` holds; false after `limitMs`.
 bool RunUntil(const std::function<bool()>& done, qint64 limitMs)
 {
@@ -329,16 +343,31 @@ int Run(const Options& o)
     };
     const QSet<QString> before = Results(o.out);
     const int problemsBefore = answers.problems.size();
+    // After a failure the progress dialog stays open for the user to read
+    // and close; nobody would close it here, so it is closed for them.
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (answers.problems.size() > problemsBefore && progress->isVisible())
+            progress->reject();
+    });
+    closer.start(100);
     Say("output to " + o.out);
     clock.restart();
     const qint64 cpuBefore = CpuMs();
     stall.Start();
     outputButton->click(); // returns once the progress dialog has closed
+    closer.stop();
     const qint64 outputStall = stall.Stop();
     const qint64 outputMs = clock.elapsed();
     const qint64 outputCpuMs = CpuMs() - cpuBefore;
     const QSet<QString> made = Results(o.out) - before;
-    if (answers.problems.size() > problemsBefore || made.isEmpty()) {
+    if (answers.problems.size() > problemsBefore) {
+        Complain("the output failed: " + answers.problems.mid(problemsBefore).join(" / ").simplified());
+        for (const QString& line : EngineReasons())
+            Complain("reason: " + line);
+        return 1;
+    }
+    if (made.isEmpty()) {
         Complain("the output did not finish");
         return 1;
     }

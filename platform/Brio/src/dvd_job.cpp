@@ -4,6 +4,7 @@
 #include "kalvo_log.h"
 #include "mastrel.h"
 #include "task_record.h"
+#include "xml_document.h"
 
 #include <chrono>
 #include <thread>
@@ -24,7 +25,8 @@ constexpr uint16_t JOB_BURN = 8;
 uint32_t ProjectCreateMode(const std::string& path)
 {
     TiXmlDocument document;
-    if (!document.LoadFile(path.c_str(), TIXML_ENCODING_UTF8))
+    std::string why;
+    if (!KalvoBased::LoadXmlDocument(&document, path, &why))
         return 0;
     TiXmlElement* base = TiXmlHandle(&document).FirstChild("ProjectConfigure").FirstChild("BaseInfo").ToElement();
     int mode = 0;
@@ -65,7 +67,8 @@ uint16_t DvdJobError(uint16_t error, uint8_t stage, uint32_t createMode)
 bool IsProjectFile(const std::string& path)
 {
     TiXmlDocument document;
-    return document.LoadFile(path.c_str(), TIXML_ENCODING_UTF8) && document.RootElement() &&
+    std::string why;
+    return KalvoBased::LoadXmlDocument(&document, path, &why) && document.RootElement() &&
            document.RootElement()->ValueStr() == "ProjectConfigure";
 }
 

@@ -108,6 +108,7 @@ struct ElementPainter::Overlay {
     bool prepared = false;
     bool usable = false;
     QImage still;                         // picture or rendered text
+    QSize natural;                        // the text's size, when drawn scaled down
     std::unique_ptr<ClipSource> video;    // looping, muted
     QImage mask;                          // alpha mask for a video
     QImage frame;                         // thumbnail frame picture
@@ -148,14 +149,14 @@ ElementPainter::ElementPainter(const SeixSegment& segment, const NestingChain& c
 
 ElementPainter::~ElementPainter() = default;
 
-void ElementPainter::PrepareOverlay(Overlay& o)
+void ElementPainter::PrepareOverlay(Overlay& o, const QSize& canvas)
 {
     o.prepared = true;
     const SeixOverlay& r = o.record;
     std::string reason;
     try {
         if (r.source.rfind(kTextSource, 0) == 0) {
-            o.still = RenderTextMarkup(ParseTextMarkup(r.markup.value_or("")));
+            o.still = RenderTextMarkup(ParseTextMarkup(r.markup.value_or("")), canvas, &o.natural);
             o.usable = !o.still.isNull();
             return;
         }
@@ -194,10 +195,10 @@ void ElementPainter::PrepareOverlay(Overlay& o)
         KALVO_LOG(KALVO_LOG_WARNING, "overlay %s cannot be drawn; skipped%s", r.source.c_str(), reason.c_str());
 }
 
-bool ElementPainter::PlaceOverlay(Overlay& o, int64_t offsetUs, Placed* placed)
+bool ElementPainter::PlaceOverlay(Overlay& o, int64_t offsetUs, const QSize& canvas, Placed* placed)
 {
     if (!o.prepared)
-        PrepareOverlay(o);
+        PrepareOverlay(o, canvas);
     if (!o.usable)
         return false;
     const SeixOverlay& r = o.record;
@@ -224,8 +225,8 @@ bool ElementPainter::PlaceOverlay(Overlay& o, int64_t offsetUs, Placed* placed)
         }
     }
     bool natural = r.width == 0xFFFF || r.width == 0 || r.height == 0xFFFF || r.height == 0;
-    placed->box = QRectF(x, y, natural ? placed->content.width() : r.width,
-                         natural ? placed->content.height() : r.height);
+    const QSize size = o.natural.isValid() ? o.natural : placed->content.size();
+    placed->box = QRectF(x, y, natural ? size.width() : r.width, natural ? size.height() : r.height);
     placed->alpha = std::clamp(alpha, 0, 255);
     return true;
 }
@@ -238,7 +239,10 @@ void ElementPainter::DrawPlaced(const Overlay& o, const Placed& placed, QPainter
     if (!o.frame.isNull()) {
         QRectF inner(box.x() + o.area.x() * box.width(), box.y() + o.area.y() * box.height(),
                      o.area.width() * box.width(), o.area.height() * box.height());
-        QImage thumb(inner.size().toSize().expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
+        // No bigger than the picture it is drawn on, whatever the record says.
+        const QSize bound(painter.device()->width(), painter.device()->height());
+        QImage thumb(inner.size().toSize().boundedTo(bound).expandedTo(QSize(1, 1)),
+                     QImage::Format_ARGB32_Premultiplied);
         thumb.fill(Qt::transparent);
         {
             QPainter t(&thumb);
@@ -256,7 +260,7 @@ void ElementPainter::DrawPlaced(const Overlay& o, const Placed& placed, QPainter
 void ElementPainter::DrawOverlay(Overlay& o, QImage& target, int64_t offsetUs)
 {
     Placed placed;
-    if (!PlaceOverlay(o, offsetUs, &placed))
+    if (!PlaceOverlay(o, offsetUs, target.size(), &placed))
         return;
     QPainter painter(&target);
     DrawPlaced(o, placed, painter);
@@ -265,7 +269,7 @@ void ElementPainter::DrawOverlay(Overlay& o, QImage& target, int64_t offsetUs)
 void ElementPainter::BlendOverlay(Overlay& o, AVFrame* target, int64_t offsetUs)
 {
     Placed placed;
-    if (!PlaceOverlay(o, offsetUs, &placed))
+    if (!PlaceOverlay(o, offsetUs, QSize(target->width, target->height), &placed))
         return;
     // Drawn once into a patch of its own size, kept while nothing moves, and
     // blended into the YUV picture where it lies: no other pixel is touched.

@@ -50,7 +50,8 @@ public:
 private:
     struct Transition;
     struct Overlay;
-    void PrepareOverlay(Overlay& overlay);
+    // `canvas`: the size of the picture it is drawn on, which bounds a text.
+    void PrepareOverlay(Overlay& overlay, const QSize& canvas);
     // The canvas with the transition's picture before (0) or after (1)
     // fitted onto it, made once per canvas (null when there is no picture
     // after).
@@ -61,7 +62,7 @@ private:
         QRectF box;
         int alpha = 255;
     };
-    bool PlaceOverlay(Overlay& overlay, int64_t offsetUs, Placed* placed);
+    bool PlaceOverlay(Overlay& overlay, int64_t offsetUs, const QSize& canvas, Placed* placed);
     static void DrawPlaced(const Overlay& overlay, const Placed& placed, QPainter& painter);
     void DrawOverlay(Overlay& overlay, QImage& target, int64_t offsetUs);
     void BlendOverlay(Overlay& overlay, AVFrame* target, int64_t offsetUs);

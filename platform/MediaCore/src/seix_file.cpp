@@ -1,6 +1,7 @@
 #include "seix_file.h"
 
 #include "base_exception.h"
+#include "xml_document.h"
 #include "file_replace.h"
 #include "kmmediaselection.h"
 #include "number_text.h"
@@ -8,6 +9,7 @@
 #include <tinyxml.h>
 
 #include <cerrno>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -37,7 +39,8 @@ struct Reader {
         char* end = nullptr;
         long long value = strtoll(text, &end, 10);
         if (end == text || *end || errno == ERANGE || value < low || value > high)
-            Bad(path, std::string("<") + e->Value() + "> " + name + "=\"" + text + "\" is not a valid number");
+            Bad(path, std::string("<") + e->Value() + "> " + name + "=\"" + KalvoBased::EchoValue(text) +
+                          "\" is not a valid number");
         return value;
     }
     int32_t Int(const TiXmlElement* e, const char* name, int32_t fallback) const
@@ -49,9 +52,11 @@ struct Reader {
         const char* text = e->Attribute(name);
         if (!text)
             return fallback;
+        // "nan" and "inf" are no numbers a timeline can use.
         std::optional<double> value = ParseNumber(text);
-        if (!value)
-            Bad(path, std::string("<") + e->Value() + "> " + name + "=\"" + text + "\" is not a number");
+        if (!value || !std::isfinite(*value))
+            Bad(path, std::string("<") + e->Value() + "> " + name + "=\"" + KalvoBased::EchoValue(text) +
+                          "\" is not a number");
         return *value;
     }
     std::optional<std::string> Text(const TiXmlElement* e, const char* name) const
@@ -213,9 +218,9 @@ TiXmlElement* WriteOverlay(const SeixElement& element)
 SeixTimeline ParseSeix(const std::string& text, const std::string& path)
 {
     TiXmlDocument doc;
-    doc.Parse(text.c_str(), nullptr, TIXML_ENCODING_UTF8);
-    if (doc.Error())
-        Bad(path, doc.ErrorDesc());
+    std::string why;
+    if (!KalvoBased::ParseXmlDocument(&doc, text, &why))
+        Bad(path, why);
     const TiXmlElement* root = doc.RootElement();
     if (!root || strcmp(root->Value(), "seix") != 0)
         Bad(path, "the root element is not <seix>");
@@ -321,6 +326,9 @@ std::string FormatSeix(const SeixTimeline& t)
         }
         root->LinkEndChild(segment);
     }
+    std::string why;
+    if (!KalvoBased::PrepareXmlForWriting(&doc, &why))
+        KALVO_THROW(KALVO_ERR_FAILED, "can not write the timeline: " + why, kSource);
     TiXmlPrinter printer;
     printer.SetIndent("  ");
     doc.Accept(&printer);

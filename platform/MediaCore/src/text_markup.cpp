@@ -10,6 +10,8 @@
 #include <QGuiApplication>
 #include <QPainter>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <mutex>
 #include <cstring>
@@ -123,7 +125,7 @@ TextMarkup ParseTextMarkup(const std::string& markup)
     return result;
 }
 
-QImage RenderTextMarkup(const TextMarkup& markup)
+QImage RenderTextMarkup(const TextMarkup& markup, const QSize& bound, QSize* natural)
 {
     if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         KALVO_LOG(KALVO_LOG_WARNING, "text overlay skipped: no QGuiApplication for fonts");
@@ -143,10 +145,18 @@ QImage RenderTextMarkup(const TextMarkup& markup)
     QRect box = metrics.boundingRect(QRect(0, 0, 100000, 100000), Qt::AlignLeft | Qt::AlignTop, markup.text);
     if (box.width() <= 0 || box.height() <= 0)
         return QImage();
-    QImage image(box.size(), QImage::Format_ARGB32_Premultiplied);
+    if (natural)
+        *natural = box.size();
+    double scale = 1.0;
+    if (bound.isValid() && (box.width() > bound.width() || box.height() > bound.height()))
+        scale = std::min(double(bound.width()) / box.width(), double(bound.height()) / box.height());
+    const QSize size(std::max(1, int(std::lround(box.width() * scale))),
+                     std::max(1, int(std::lround(box.height() * scale))));
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.scale(double(size.width()) / box.width(), double(size.height()) / box.height());
     painter.setFont(font);
     painter.setPen(QColor::fromRgba(markup.argb));
     painter.drawText(QRect(0, 0, box.width(), box.height()), Qt::AlignLeft | Qt::AlignTop, markup.text);

@@ -26,7 +26,10 @@ struct TextMarkup {
 // 10021010 naming it.
 TextMarkup ParseTextMarkup(const std::string& markup);
 // The text at its natural size on a transparent picture. Needs a
-// QGuiApplication; returns a null image (and logs) without one.
-QImage RenderTextMarkup(const TextMarkup& markup);
+// QGuiApplication; returns a null image (and logs) without one. A valid
+// `bound` (the picture the text is drawn on) caps the picture's size: a
+// bigger text is drawn scaled down to fit, and `natural` gets the size it
+// stands for.
+QImage RenderTextMarkup(const TextMarkup& markup, const QSize& bound = QSize(), QSize* natural = nullptr);
 
 } // namespace MediaCore

@@ -72,7 +72,11 @@ bool CProfile::SaveToFile(const char* path)
     try {
         if (!path || !*path)
             KALVO_THROW(KALVO_ERR_BAD_POINTER, "Bad pointer", kSource);
-        KalvoBased::WriteFileReplacing(path, FormatProfile(d_), kSource);
+        // Only a profile the reader takes back is written: the output reads
+        // this copy again, and would otherwise fail stages later.
+        const std::string text = FormatProfile(d_);
+        ParseProfile(text, path);
+        KalvoBased::WriteFileReplacing(path, text, kSource);
         return true;
     }
     KALVO_CATCH_ALL(kSource)

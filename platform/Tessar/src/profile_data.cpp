@@ -1,6 +1,7 @@
 #include "profile_data.h"
 
 #include "base_exception.h"
+#include "xml_document.h"
 
 #include <tinyxml.h>
 
@@ -32,7 +33,7 @@ void ReadInt(const TiXmlElement* element, const char* name, int32_t* value, cons
     char* end = nullptr;
     long parsed = strtol(text, &end, 10);
     if (end == text || *end != '\0' || errno == ERANGE || parsed < INT32_MIN || parsed > INT32_MAX)
-        Bad(path, std::string(element->Value()) + " " + name + "=\"" + text + "\" is not a number");
+        Bad(path, std::string(element->Value()) + " " + name + "=\"" + KalvoBased::EchoValue(text) + "\" is not a number");
     *value = static_cast<int32_t>(parsed);
 }
 
@@ -48,13 +49,13 @@ void Validate(const ProfileData& d, const std::string& path)
 {
     if (d.videoFormat.size() < 4 ||
         (d.videoFormat.find("NTSC") == std::string::npos && d.videoFormat.find("PAL") == std::string::npos))
-        Bad(path, "video format \"" + d.videoFormat + "\" is not a text of 4 or more characters naming NTSC or PAL");
+        Bad(path, "video format \"" + KalvoBased::EchoValue(d.videoFormat) + "\" is not a text of 4 or more characters naming NTSC or PAL");
     if (d.pictureBitrateKbps < 1 || d.pictureBitrateKbps > 9800)
         Bad(path, "video bit rate " + std::to_string(d.pictureBitrateKbps) + " kbit/s is outside 1..9800");
     if (d.displayAspect != "4:3" && d.displayAspect != "16:9")
-        Bad(path, "display aspect \"" + d.displayAspect + "\" is neither 4:3 nor 16:9");
+        Bad(path, "display aspect \"" + KalvoBased::EchoValue(d.displayAspect) + "\" is neither 4:3 nor 16:9");
     if (d.audioFormat != "ac3" && d.audioFormat != "mp2")
-        Bad(path, "audio format \"" + d.audioFormat + "\" is neither ac3 nor mp2");
+        Bad(path, "audio format \"" + KalvoBased::EchoValue(d.audioFormat) + "\" is neither ac3 nor mp2");
     // dvdauthor takes only 48 kHz for these formats.
     if (d.audioSampleRate != 48000)
         KALVO_THROW(KALVO_ERR_FAILED,
@@ -65,6 +66,8 @@ void Validate(const ProfileData& d, const std::string& path)
         Bad(path, std::to_string(d.audioChannels) + " audio channels (1, 2 or 6 allowed)");
     if (d.audioFormat == "mp2" && d.audioChannels > 2)
         Bad(path, "mp2 audio carries at most 2 channels");
+    if (d.closedGop != 0 && d.closedGop != 1)
+        Bad(path, "closedGop " + std::to_string(d.closedGop) + " is neither 0 nor 1");
     if (d.audioBitrateBps < 32000 || d.audioBitrateBps > 448000)
         Bad(path, "audio bit rate " + std::to_string(d.audioBitrateBps) + " bit/s is outside 32000..448000");
     if (d.gopLength < 0 || d.gopLength > 18)
@@ -79,9 +82,9 @@ void Validate(const ProfileData& d, const std::string& path)
 ProfileData ParseProfile(const std::string& text, const std::string& path)
 {
     TiXmlDocument doc;
-    doc.Parse(text.c_str(), nullptr, TIXML_ENCODING_UTF8);
-    if (doc.Error())
-        Bad(path, doc.ErrorDesc());
+    std::string why;
+    if (!KalvoBased::ParseXmlDocument(&doc, text, &why))
+        Bad(path, why);
     const TiXmlElement* root = doc.RootElement();
     if (!root || strcmp(root->Value(), "Profile") != 0)
         Bad(path, "the root element is not <Profile>");
@@ -106,7 +109,6 @@ ProfileData ParseProfile(const std::string& text, const std::string& path)
     ReadInt(encoder, "gopLength", &d.gopLength, path);
     ReadInt(encoder, "maxRateKbps", &d.maxVideoRateKbps, path);
     ReadInt(encoder, "closedGop", &d.closedGop, path);
-    d.closedGop = d.closedGop ? 1 : 0;
     for (const TiXmlElement* value = root->FirstChildElement("Value"); value;
          value = value->NextSiblingElement("Value")) {
         const char* name = value->Attribute("name");
@@ -152,6 +154,9 @@ std::string FormatProfile(const ProfileData& d)
         root->LinkEndChild(value);
     }
 
+    std::string why;
+    if (!KalvoBased::PrepareXmlForWriting(&doc, &why))
+        KALVO_THROW(KALVO_ERR_FAILED, "can not write the profile: " + why, kSource);
     TiXmlPrinter printer;
     printer.SetIndent("  ");
     doc.Accept(&printer);

@@ -188,9 +188,13 @@ public:
         try {
             std::unique_lock<std::mutex> lock(m_);
             Park(lock);
-            bool done = SeekParked(ms);
-            Unpark();
-            return done;
+            // A refused seek (no source bound) must not leave the threads
+            // parked: the player would never play again.
+            struct Unparker {
+                CPlayer* player;
+                ~Unparker() { player->Unpark(); }
+            } unpark{this};
+            return SeekParked(ms);
         }
         KALVO_CATCH_ALL(kSource)
         return false;

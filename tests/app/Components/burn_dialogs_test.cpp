@@ -2,6 +2,7 @@
 // simulated drives: the checks, then whole burns of a DVD folder and an ISO
 // image, and a repeated burn onto a fresh disc.
 #include "BurnTestEngine.h"
+#include "ModalKeys.h"
 #include "RecordingResponder.h"
 #include "VKMBurnDiscFinishDlg.h"
 #include "VKMBurnSettingDlg.h"
@@ -37,6 +38,8 @@ private slots:
     void burnAgainOntoAFreshDisc();
     void burnAgainWithTheDriveGone();
     void exitAsksFirst();
+    void keysOnTheQuestionsNeverDestroy_data();
+    void keysOnTheQuestionsNeverDestroy();
 
 private:
     QString Caption(QDialog* d) { return d->findChild<QLabel*>("lblCaption")->text(); }
@@ -49,6 +52,7 @@ private:
     RecordingResponder responder_;
     QStringList captions_;
     QList<int> answers_;
+    bool realBoxes_ = false; // the boxes run for real, answered by keys
 };
 
 void BurnDialogsTest::initTestCase()
@@ -62,7 +66,7 @@ void BurnDialogsTest::initTestCase()
     iso_ = work_ + "/disc.iso";
     QVERIFY(BurnTestEngine::Tool({"image", folder_, iso_, "--label", "QUICK"}));
     responder_.onDialog = [this](QDialog* d) {
-        if (!qobject_cast<VRichMessageBox*>(d))
+        if (realBoxes_ || !qobject_cast<VRichMessageBox*>(d))
             return -1;
         captions_ << Caption(d);
         return answers_.isEmpty() ? 0 : answers_.takeFirst();
@@ -291,6 +295,48 @@ void BurnDialogsTest::exitAsksFirst()
     finish.findChild<QPushButton*>("btnBurnAnother")->click();
     QCOMPARE(another.size(), 1);
     QVERIFY(!finish.isVisible());
+}
+
+void BurnDialogsTest::keysOnTheQuestionsNeverDestroy_data()
+{
+    QTest::addColumn<QString>("question");
+    QTest::addColumn<int>("key");
+    for (const char* question : {"erase", "exit"})
+        for (int key : {int(Qt::Key_Return), int(Qt::Key_Enter), int(Qt::Key_Space), int(Qt::Key_Escape)})
+            QTest::addRow("%s, %s", question, qPrintable(QKeySequence(key).toString()))
+                << QString(question) << key;
+}
+
+// The real boxes, answered by a key as a user would: none of them erases
+// the disc or leaves the program.
+void BurnDialogsTest::keysOnTheQuestionsNeverDestroy()
+{
+    QFETCH(QString, question);
+    QFETCH(int, key);
+    realBoxes_ = true;
+    auto seen = modalkeys::PressWhenShown(key);
+    if (question == "erase") {
+        const QString medium = engine_.drives[UsedDvdRw] + "/medium.img";
+        const auto titles = testsupport::DvdTitlesOf(medium.toStdString());
+        Choose(false, iso_, "", UsedDvdRw);
+        QVERIFY(!ClickBurn());
+        quick_->hide();
+        QCOMPARE(seen->caption, KMBurnStateText(3));
+        QCOMPARE(testsupport::DvdTitlesOf(medium.toStdString()), titles);
+    } else {
+        VKMBurnDiscFinishDlg finish;
+        QSignalSpy exited(&finish, &VKMBurnDiscFinishDlg::signal_Exit);
+        finish.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&finish));
+        QTest::mouseClick(finish.findChild<QPushButton*>("btnExit"), Qt::LeftButton);
+        QCOMPARE(seen->caption, QString("Are you sure you want to exit?"));
+        QVERIFY(exited.isEmpty());
+        QVERIFY(finish.isVisible());
+    }
+    realBoxes_ = false;
+    QVERIFY(seen->pressed);
+    QVERIFY2(!seen->leftOpen, "the key answered nothing");
+    QCOMPARE(seen->focused.remove(QLatin1Char('&')), QString("No"));
 }
 
 QTEST_MAIN(BurnDialogsTest)

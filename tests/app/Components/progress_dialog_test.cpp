@@ -1,6 +1,7 @@
 // The progress dialog running a burn job of the engine on a simulated drive,
 // its result boxes, its error texts and its refused starts.
 #include "BurnTestEngine.h"
+#include "ModalKeys.h"
 #include "RecordingResponder.h"
 #include "VKMOutputCompleteDlg.h"
 #include "VKMOutputProgressDlg.h"
@@ -18,6 +19,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTextBrowser>
@@ -73,6 +75,7 @@ private:
     QStringList captions_;
     QList<int> cancelAnswers_;
     bool failureFits_ = false;
+    int spinnersAtResult_ = -1;
     int jobs_ = 0;
     // A prepared project of the demo job (media, timelines, project file).
     QString PrepareProject(const QString& options);
@@ -108,6 +111,10 @@ void ProgressDialogTest::initTestCase()
             return -1;
         const QString caption = box->findChild<QLabel*>("lblCaption")->text();
         captions_ << (caption.isEmpty() ? box->findChild<QTextBrowser*>()->toPlainText() : caption);
+        // What the step rows show behind the result.
+        spinnersAtResult_ = 0;
+        for (QLabel* icon : dlg_->findChildren<QLabel*>(QRegularExpression("^lblState")))
+            spinnersAtResult_ += icon->movie() != nullptr;
         if (caption == "Do you want to cancel output?")
             return cancelAnswers_.isEmpty() ? 0 : cancelAnswers_.takeFirst();
         if (!box->findChild<QTextBrowser*>()->isHidden()) { // a failure: the user closes the dialog next
@@ -174,6 +181,7 @@ void ProgressDialogTest::burnRunsToTheEndAndEjects()
     QVERIFY(!abortEverEnabled);
     QVERIFY(!otherRowsShown);
     QCOMPARE(captions_, QStringList{"Output task complete"});
+    QCOMPARE(spinnersAtResult_, 0); // the Burning step stopped spinning
     QCOMPARE(finished.size(), 1);
     QVERIFY(!dlg_->isVisible());
     QVERIFY(dlg_->findChild<QFrame*>("frameCreateTitle")->isVisibleTo(dlg_)); // the view is reset
@@ -277,19 +285,32 @@ void ProgressDialogTest::cancelDuringTitles()
     // converting when the second Abort comes, however fast the machine.
     const QString out = PrepareProject("--menu-mode 1 --title-seconds 120");
     QVERIFY(!out.isEmpty());
-    // While titles are made: Abort, No (it runs on), Abort again, Yes.
-    cancelAnswers_ = {0, 1};
+    // While titles are made: Abort answered on the real box by Return, then
+    // by Space, then by Escape (it runs on each time), then Abort and Yes.
+    cancelAnswers_ = {-1, -1, -1, 1};
+    QList<int> keys{Qt::Key_Return, Qt::Key_Space, Qt::Key_Escape};
+    QList<std::shared_ptr<modalkeys::Seen>> seen;
     QTimer aborter;
     connect(&aborter, &QTimer::timeout, this, [&] {
-        if (dlg_->isVisible() && dlg_->findChild<QLabel*>("lblProcessInfo")->text() == "Creating Titles" &&
-            !cancelAnswers_.isEmpty())
+        if (dlg_->isVisible() && QApplication::activeModalWidget() == dlg_ &&
+            dlg_->findChild<QLabel*>("lblProcessInfo")->text() == "Creating Titles" && !cancelAnswers_.isEmpty()) {
+            if (cancelAnswers_.first() < 0 && !keys.isEmpty())
+                seen << modalkeys::PressWhenShown(keys.takeFirst());
             dlg_->findChild<QDialogButtonBox*>("btnBox")->button(QDialogButtonBox::Abort)->click();
+        }
     });
     aborter.start(300);
     dlg_->slot_StartOutputProject(out + "/project.xml", profile_, false, false, QString());
     aborter.stop();
     QCOMPARE(captions_, (QStringList{"Do you want to cancel output?", "Do you want to cancel output?",
+                                     "Do you want to cancel output?", "Do you want to cancel output?",
                                      "Output task canceled"}));
+    QCOMPARE(seen.size(), 3);
+    for (const auto& box : seen) {
+        QVERIFY(box->pressed);
+        QVERIFY2(!box->leftOpen, "the key answered nothing");
+        QCOMPARE(box->focused.remove(QLatin1Char('&')), QString("No"));
+    }
     QVERIFY(!dlg_->isVisible());
     QCOMPARE(QDir(out + "/disc").entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
     QVERIFY(!converter_->GetTaskInfo(0));

@@ -149,11 +149,14 @@ private slots:
     void init();
     void cleanup();
     void opensOnACloneWithBothPreviews();
+    void stopPutsTheTimeBackToTheStart();
     void trimByTypedTimesHandlesAndPlayClip();
     void cropDarkensTheOriginalAndCropsTheOutput();
     void grayAndMirrorChangeOnlyTheOutput();
     void volumeMuteAndReplacementWriteTheRecord();
     void soundFollowsVolumeMuteAndReplacement();
+    void disabledControlsLookDisabled();
+    void editsShowAfterStopAndAfterTheEnd();
     void watermarksKeepTheirOpacityAndShow();
     void resetsRestoreTheDefaults();
     void cancelLeavesTheItemAsItWas();
@@ -299,6 +302,24 @@ void VideoEditorTest::opensOnACloneWithBothPreviews()
     QTRY_VERIFY(!editor_->isVisible());
     QVERIFY(item_->HasSameEdits(copy));
     QVERIFY(editor_->GetEditedItem() == nullptr);
+}
+
+void VideoEditorTest::stopPutsTheTimeBackToTheStart()
+{
+    OpenEditor();
+    auto* time = Find<QLabel>("lblPlayerTime");
+    const QString start = "00:00:00.000/" + QString::fromStdString(FormatTimeWithMs(*item_->GetDuration(), false));
+    QTRY_VERIFY_WITH_TIMEOUT(editor_->framePlayer()->GetPositionMs() > 1500, 10000);
+    // At once, not only at the editor's next tick: a picture taken right
+    // after Stop must not show the old time.
+    QTest::mouseClick(Find<QToolButton>("btnStop"), Qt::LeftButton);
+    QCOMPARE(time->text(), start);
+    // And it stays there while the timer runs on.
+    QTest::qWait(500);
+    QCOMPARE(time->text(), start);
+    const QString folder = qEnvironmentVariable("DVDSTUDIO_SCREENSHOT_DIR");
+    if (!folder.isEmpty())
+        editor_->grab().save(folder + "/video-editor-after-stop.png");
 }
 
 void VideoEditorTest::trimByTypedTimesHandlesAndPlayClip()
@@ -449,6 +470,73 @@ void VideoEditorTest::grayAndMirrorChangeOnlyTheOutput()
                              10000);
     const int originalMarker = MarkerX(Surface(editor_->framePlayer()), editor_->framePlayer()->height() / 2 + 10);
     QVERIFY(originalMarker >= 0 && originalMarker < editor_->framePlayer()->width() / 3);
+}
+
+// Stopped, or played to its end, the editor shows the first picture at 0 on
+// the clock, and an edit reaches the output preview at once.
+void VideoEditorTest::editsShowAfterStopAndAfterTheEnd()
+{
+    OpenEditor();
+    auto* time = Find<QLabel>("lblPlayerTime");
+    QWidget* output = editor_->effectPlayer();
+    const QPoint centre(output->width() / 2, output->height() / 4);
+    const QRgb first = Surface(output).pixel(centre);
+    // 1.5 s in, the hue has turned 54 degrees.
+    QTRY_VERIFY_WITH_TIMEOUT(editor_->framePlayer()->GetPositionMs() > 1500, 10000);
+    QTest::mouseClick(Find<QToolButton>("btnStop"), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(time->text().startsWith("00:00:00.000/"), 10000);
+    auto near = [](QRgb a, QRgb b) {
+        return std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b)) < 60;
+    };
+    QTRY_VERIFY2_WITH_TIMEOUT(near(Surface(output).pixel(centre), first), "the first picture shows", 10000);
+    const int row = output->height() / 2 + 10;
+    QVERIFY(MarkerX(Surface(output), row) >= 0 && MarkerX(Surface(output), row) < output->width() / 3);
+    editor_->tabs()->setCurrentIndex(4);
+    QTest::mouseClick(Find<QToolButton>("btnMirrow"), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(MarkerX(Surface(output), row) > 2 * output->width() / 3, 10000);
+
+    // From 9.5 s the clip plays out; at its end the same holds.
+    VKMVideoTrimBar* bar = editor_->trimBar();
+    QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, QPoint(bar->PointOfFraction(0.95), bar->height() / 2));
+    QTest::mouseClick(Find<QToolButton>("btnPlay"), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(editor_->framePlayer()->GetPositionMs() > 9000, 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(time->text().startsWith("00:00:00.000/"), 15000);
+    QTRY_VERIFY2_WITH_TIMEOUT(near(Surface(output).pixel(centre), first), "the first picture shows", 10000);
+    QTest::mouseClick(Find<QToolButton>("btnMirrow"), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(MarkerX(Surface(output), row) >= 0 && MarkerX(Surface(output), row) < output->width() / 3,
+                             10000);
+}
+
+// The darkest pixel of a widget's text area (its left `skip` pixels, where a
+// check box draws its box, and a frame of 4 pixels left out).
+static int DarkestLuma(QWidget* w, int skip)
+{
+    const QImage image = w->grab().toImage();
+    int darkest = 255;
+    for (int y = 4; y < image.height() - 4; ++y)
+        for (int x = skip + 4; x < image.width() - 4; ++x)
+            darkest = qMin(darkest, int(Luma(image.pixel(x, y))));
+    return darkest;
+}
+
+// Browse... and Loop while audio replacement is off do nothing, and look it.
+void VideoEditorTest::disabledControlsLookDisabled()
+{
+    OpenEditor();
+    editor_->tabs()->setCurrentIndex(5);
+    auto* enable = Find<QCheckBox>("cbxAudioReplaceEnable");
+    auto* browse = Find<QPushButton>("btnAudioReplaceBrowse");
+    auto* loop = Find<QCheckBox>("cbxAudioLoop");
+    QVERIFY(!enable->isChecked());
+    QVERIFY(!browse->isEnabled() && !loop->isEnabled());
+    const int browseOff = DarkestLuma(browse, 0);
+    const int loopOff = DarkestLuma(loop, 24);
+    enable->click();
+    QVERIFY(browse->isEnabled());
+    const int browseOn = DarkestLuma(browse, 0);
+    QVERIFY2(browseOn < 90 && browseOff > browseOn + 60,
+             qPrintable(QString("Browse... text: %1 enabled, %2 disabled").arg(browseOn).arg(browseOff)));
+    QVERIFY2(loopOff > browseOn + 60, qPrintable(QString("Loop text when disabled: %1").arg(loopOff)));
 }
 
 void VideoEditorTest::volumeMuteAndReplacementWriteTheRecord()

@@ -4,6 +4,7 @@
 #include "RecordingResponder.h"
 #include "VKMCalcOutputWidget.h"
 #include "VKMCustomDVDQualityDlg.h"
+#include "VKMOutputSettingPageWidget.h"
 #include "cappsetting.h"
 #include "ckmoutputmgr.h"
 
@@ -49,6 +50,7 @@ private slots:
     void sizeTexts_data();
     void sizeTexts();
     void discButtonsChangeOnlyTheSuffix();
+    void discChoiceIsOneForStripAndOutputPage();
     void qualityGoesToTheManager();
     void customQuality();
     void customDialogRange_data();
@@ -133,6 +135,28 @@ void CalcOutputTest::discButtonsChangeOnlyTheSuffix()
     QCOMPARE(strip_->estimatedSize(), bytes);
     QTest::mouseClick(d5, Qt::LeftButton);
     QCOMPARE(size()->text(), QString("1.8G/4.7G"));
+}
+
+// The strip under the source page and the output page show one disc: a
+// switch on either is what the other shows next.
+void CalcOutputTest::discChoiceIsOneForStripAndOutputPage()
+{
+    strip_->SetOutputMgr(manager_.get());
+    VKMOutputSettingPageWidget page;
+    page.SetOutputMgr(manager_.get());
+    strip_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(strip_.get()));
+    QTest::mouseClick(strip_->findChild<QToolButton*>("btnD9"), Qt::LeftButton);
+    strip_->hide();
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    QVERIFY(page.findChild<QToolButton*>("btnD9")->isChecked());
+    QVERIFY(page.findChild<QLabel*>("lblOutputSize")->text().endsWith("/8.5G"));
+    QTest::mouseClick(page.findChild<QToolButton*>("btnD5"), Qt::LeftButton);
+    page.hide();
+    strip_->show();
+    QVERIFY(strip_->findChild<QToolButton*>("btnD5")->isChecked());
+    QVERIFY(size()->text().endsWith("/4.7G"));
 }
 
 void CalcOutputTest::qualityGoesToTheManager()

@@ -1,6 +1,7 @@
 // The output settings page on the real output manager: its form, what its
 // controls write into the manager, and the checks before a start, each
 // with its message and no start.
+#include "ModalKeys.h"
 #include "RecordingResponder.h"
 #include "VKMOutputSettingPageWidget.h"
 #include "VRichMessageBox.h"
@@ -31,6 +32,8 @@ private slots:
     void refusedStarts_data();
     void refusedStarts();
     void statusFollowsTheTargets();
+    void dvd9QuestionKeysSayNo_data();
+    void dvd9QuestionKeysSayNo();
 
 private:
     template <typename W>
@@ -237,6 +240,38 @@ void OutputPageTest::statusFollowsTheTargets()
     QTRY_VERIFY_WITH_TIMEOUT(!start->isEnabled(), 10000);
     QTest::mouseClick(child<QCheckBox>("cbxISO"), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(start->isEnabled(), 10000);
+}
+
+void OutputPageTest::dvd9QuestionKeysSayNo_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::newRow("Return") << int(Qt::Key_Return);
+    QTest::newRow("Space") << int(Qt::Key_Space);
+    QTest::newRow("Escape") << int(Qt::Key_Escape);
+}
+
+// 9 GB at 4 Mbit/s: the real DVD9 question, answered by a key, stops the start.
+void OutputPageTest::dvd9QuestionKeysSayNo()
+{
+    QFETCH(int, key);
+    seconds_ = 18000.0;
+    // The question runs for real; a box after it (the start went on) is closed.
+    int boxes = 0;
+    responder_->onDialog = [&boxes](QDialog*) { return boxes++ == 0 ? -1 : 0; };
+    manager_->SetOutputPath(QString::fromStdString(testsupport::MakeTempDir("target")));
+    page_->SetOutputMgr(manager_.get());
+    page_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(page_.get()));
+    int started = 0;
+    connect(page_.get(), &VKMOutputSettingPageWidget::signal_StartOutputProject, this, [&] { ++started; });
+    auto seen = modalkeys::PressWhenShown(key);
+    QTest::mouseClick(child<QToolButton>("btnOutput"), Qt::LeftButton);
+    QVERIFY(seen->pressed);
+    QVERIFY2(!seen->leftOpen, "the key answered nothing");
+    QVERIFY2(seen->caption.contains("larger than the DVD9 standard"), qPrintable(seen->caption));
+    QCOMPARE(seen->focused.remove(QLatin1Char('&')), QString("No"));
+    QCOMPARE(started, 0);
+    QCOMPARE(boxes, 1);
 }
 
 QTEST_MAIN(OutputPageTest)

@@ -3,6 +3,7 @@
 // titles, the rows follow the project, drags of the tree's own rows arrange
 // it, and the stream dialog picks a video's audio.
 #include "KMMainWindow.h"
+#include "ModalKeys.h"
 #include "QtSingleApplication.h"
 #include "RecordingResponder.h"
 #include "VKMSourceDataItemWidget.h"
@@ -29,10 +30,12 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMimeData>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QResource>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -105,6 +108,7 @@ private slots:
     void dropsAndDragsArrangeTheProject();
     void listCommandsChangeTheProject();
     void chooseStreamPicksTheSurroundAudio();
+    void summaryOfAVanishedFileSaysItIsMissing();
     void contextMenuFollowsTheSelection();
     void reportEscapesNamesAndSetsTiVoAside();
     void emptyOrRemoteDropsStartNothing();
@@ -113,12 +117,29 @@ private slots:
     void refreshKeepsRowsAndPicksTheNextSelection();
     void cancelMidwayKeepsTheDoneFiles();
     void screenshots();
+    void propertiesAnswerReturnWithOk();
+    void emptyRenameKeepsTheName();
+    void doubleClickOpensTheEditorAndPlayIsGone();
+    void onlyTheRowUnderTheMouseShowsItsPencil();
+    void clearAllTitlesAsksFirst_data();
+    void clearAllTitlesAsksFirst();
+    // Last: it closes the window the others share.
+    void closingTheWindowSendsNoSelectionIntoTheClosingList();
 
 private:
     VKMSourceDataWidget* list() const { return main_->sourcePage()->GetSourceDataWidget(); }
     VKMSourceTreeWidget* tree() const { return list()->treeWidget(); }
     CKMProjectData* project() const { return main_->projectData(); }
     VKMSourceDataWidgetItem* rowOf(IKMSourceItem* item) const { return tree()->findItemBySource(item); }
+    // The project's video item of the file `name`, or null.
+    CKMVideoItem* videoNamed(const QString& name) const
+    {
+        for (CKMTitleItem* title : project()->GetTitleList())
+            for (IKMSourceItem* item : title->GetSourceList())
+                if (FilePathOf(item).endsWith("/" + name))
+                    return dynamic_cast<CKMVideoItem*>(item);
+        return nullptr;
+    }
     void select(const QList<IKMSourceItem*>& items);
     // Runs an import to its end (the report, if any, is answered by the responder).
     void waitForImportEnd(int before);
@@ -136,6 +157,7 @@ private:
     QTemporaryDir media_;
     RecordingResponder* responder_ = nullptr;
     QStringList reports_;
+    bool realBoxes_ = false; // message boxes run for real, answered by keys
     QStringList labels_;
     QSignalSpy* ended_ = nullptr;
     const QString unicodeName_ = QString::fromUtf8("Ünï 'clip' & <b>.mp4");
@@ -177,6 +199,10 @@ void SourcePanelTest::initTestCase()
     QVERIFY(QTest::qWaitForWindowExposed(window_));
     responder_ = new RecordingResponder;
     responder_->onDialog = [this](QDialog* box) {
+        if (realBoxes_)
+            return -1;
+        if (box->objectName() == "clearTitlesQuestion")
+            return 1;
         if (auto* message = qobject_cast<VRichMessageBox*>(box)) {
             reports_ << message->findChild<QTextBrowser*>("edtRich")->toPlainText();
             return 1;
@@ -428,11 +454,7 @@ void SourcePanelTest::listCommandsChangeTheProject()
 
 void SourcePanelTest::chooseStreamPicksTheSurroundAudio()
 {
-    CKMVideoItem* surround = nullptr;
-    for (CKMTitleItem* title : project()->GetTitleList())
-        for (IKMSourceItem* item : title->GetSourceList())
-            if (FilePathOf(item).endsWith("surround.mkv"))
-                surround = dynamic_cast<CKMVideoItem*>(item);
+    CKMVideoItem* surround = videoNamed("surround.mkv");
     QVERIFY(surround);
     QCOMPARE(surround->GetStreamCount(2), 2);
     QCOMPARE(surround->GetSelectedStreamId(2), 0);
@@ -467,6 +489,26 @@ void SourcePanelTest::chooseStreamPicksTheSurroundAudio()
     QCOMPARE(surround->GetSelectedStreamId(2), 1);
 }
 
+void SourcePanelTest::summaryOfAVanishedFileSaysItIsMissing()
+{
+    CKMVideoItem* surround = videoNamed("surround.mkv");
+    QVERIFY(surround);
+    VSourceDataPropertyDlg dialog(window_);
+    dialog.setSourceItem(surround);
+    QVERIFY2(dialog.summaryText().contains("\nSize: "), qPrintable(dialog.summaryText()));
+    // Moved away after the import: no "0 B" and no empty date.
+    const QString kept = path("surround.kept");
+    QVERIFY(QFile::rename(path("surround.mkv"), kept));
+    dialog.setSourceItem(surround);
+    const QString summary = dialog.summaryText();
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    SaveScreenshot(&dialog, "dialog-properties-missing-file");
+    dialog.hide();
+    QVERIFY(QFile::rename(kept, path("surround.mkv")));
+    QCOMPARE(summary, "Location: " + path("surround.mkv") + "\nThe file is missing: it was moved, renamed or deleted.");
+}
+
 void SourcePanelTest::contextMenuFollowsTheSelection()
 {
     const QList<QAction*> actions = list()->menuActions();
@@ -492,7 +534,8 @@ void SourcePanelTest::contextMenuFollowsTheSelection()
     for (const Case& c : cases) {
         select(c.rows);
         QVERIFY(list()->prepareContextMenu());
-        for (int i = 0; i < 7; ++i)
+        QVERIFY(!actions[0]->isVisible()); // Play: nothing on this page plays
+        for (int i = 1; i < 7; ++i)
             QCOMPARE(actions[i]->isEnabled(), c.enabled[i]);
         QCOMPARE(actions[7]->isVisible(), c.chooseVisible);
         QCOMPARE(actions[8]->isVisible(), !c.chooseVisible);
@@ -564,7 +607,26 @@ void SourcePanelTest::reportEscapesNamesAndSetsTiVoAside()
     QVERIFY(html.contains("<br><br>The following 1 file(s) are copy-protected"));
     QVERIFY(html.contains("href=\"" + QUrl::fromLocalFile(CAppSetting::instance()->getLogFileName()).toString()));
     QVERIFY(!html.contains("ignored"));
+    // Each box, shown as the user sees it, needs no scrolling to reach its
+    // last line (the log file, the contact) ...
+    QStringList scrolled;
+    auto previous = responder_->onDialog;
+    responder_->onDialog = [&](QDialog* box) {
+        box->show();
+        (void)QTest::qWaitForWindowExposed(box);
+        auto* text = box->findChild<QTextBrowser*>("edtRich");
+        if (text->verticalScrollBar()->maximum() > 0 || text->horizontalScrollBar()->maximum() > 0)
+            scrolled << text->toPlainText();
+        // ... and keeps no empty band under it either.
+        if (text->viewport()->height() - text->document()->size().height() > 2 * text->fontMetrics().lineSpacing())
+            scrolled << "too tall: " + text->toPlainText();
+        SaveScreenshot(box, reports_.isEmpty() ? "dialog-import-report" : "dialog-import-report-tivo");
+        box->hide();
+        return previous(box);
+    };
     page->ShowImportErrorReport();
+    responder_->onDialog = previous;
+    QVERIFY2(scrolled.isEmpty(), qPrintable(scrolled.join("\n")));
     QCOMPARE(reports_.size(), 2);
     QVERIFY(reports_[1].startsWith("Can not import TIVO files"));
     QVERIFY(page->importErrorReportText(nullptr).isEmpty());
@@ -730,11 +792,7 @@ void SourcePanelTest::screenshots()
 {
     // The page with a video selected (its Edit button shows), the stream
     // dialog of the surround clip and the properties of a title.
-    CKMVideoItem* surround = nullptr;
-    for (CKMTitleItem* title : project()->GetTitleList())
-        for (IKMSourceItem* item : title->GetSourceList())
-            if (FilePathOf(item).endsWith("surround.mkv"))
-                surround = dynamic_cast<CKMVideoItem*>(item);
+    CKMVideoItem* surround = videoNamed("surround.mkv");
     QVERIFY(surround);
     select({surround});
     QVERIFY(rowOf(surround)->itemWidget()->editButton()->isVisible());
@@ -751,6 +809,139 @@ void SourcePanelTest::screenshots()
     QVERIFY(QTest::qWaitForWindowExposed(&properties));
     QVERIFY(properties.summaryText().startsWith("File(s):"));
     SaveScreenshot(&properties, "dialog-properties");
+}
+
+void SourcePanelTest::closingTheWindowSendsNoSelectionIntoTheClosingList()
+{
+    // The list and its page are half destroyed when the tree empties itself:
+    // nothing it says then may reach them.
+    QVERIFY(!tree()->selectedItems().isEmpty());
+    int sent = 0;
+    connect(tree(), &QTreeWidget::itemSelectionChanged, [&sent] { ++sent; });
+    connect(tree(), &VKMSourceTreeWidget::signal_LastSelectItemChanged, [&sent] { ++sent; });
+    delete window_;
+    window_ = nullptr;
+    QCOMPARE(sent, 0);
+}
+
+void SourcePanelTest::propertiesAnswerReturnWithOk()
+{
+    select({project()->GetTitleAt(0)});
+    QVERIFY(list()->prepareContextMenu());
+    auto seen = modalkeys::PressWhenShown(Qt::Key_Return, "VSourceDataPropertyDlg");
+    list()->menuActions().at(8)->trigger(); // Properties
+    QVERIFY(seen->pressed);
+    QCOMPARE(seen->focused.remove(QLatin1Char('&')), QString("OK"));
+    QVERIFY(!seen->leftOpen);
+}
+
+void SourcePanelTest::emptyRenameKeepsTheName()
+{
+    CKMTitleItem* title = project()->GetTitleAt(0);
+    const QString name = title->GetName();
+    QLineEdit* edit = rowOf(title)->itemWidget()->nameEdit();
+    select({title});
+    QVERIFY(list()->prepareContextMenu());
+    list()->menuActions().at(2)->trigger(); // Rename
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    QTest::keyClicks(edit, "   ");
+    QVERIFY(edit->text().trimmed().isEmpty());
+    QTest::keyClick(edit, Qt::Key_Return);
+    // The field is left (the focus moves on).
+    QFocusEvent out(QEvent::FocusOut, Qt::OtherFocusReason);
+    QApplication::sendEvent(edit, &out);
+    QCOMPARE(title->GetName(), name);
+    QCOMPARE(rowOf(title)->itemWidget()->nameEdit()->text(), name);
+}
+
+void SourcePanelTest::doubleClickOpensTheEditorAndPlayIsGone()
+{
+    CKMVideoItem* video = nullptr;
+    for (CKMTitleItem* title : project()->GetTitleList())
+        for (IKMSourceItem* item : title->GetSourceList())
+            if (!video && item->GetSourceType() == 1)
+                video = dynamic_cast<CKMVideoItem*>(item);
+    QVERIFY(video);
+    select({video});
+    QVERIFY(list()->prepareContextMenu());
+    QVERIFY(!list()->menuActions().at(0)->isVisible()); // Play: nothing here plays
+    auto* editor = main_->findChild<VKMVideoEditorDlg*>();
+    const QRect row = tree()->visualItemRect(rowOf(video));
+    // Beside the name field, which keeps its own double-click.
+    QTest::mouseDClick(tree()->viewport(), Qt::LeftButton, {}, QPoint(row.left() + 12, row.center().y()));
+    QTRY_VERIFY(editor->isVisible());
+    QCOMPARE(main_->sourcePage()->editedVideo(), video);
+    editor->reject();
+    QTRY_VERIFY(!editor->isVisible());
+}
+
+void SourcePanelTest::onlyTheRowUnderTheMouseShowsItsPencil()
+{
+    QList<VKMSourceDataItemWidget*> nodes;
+    for (CKMTitleItem* title : project()->GetTitleList())
+        for (IKMSourceItem* item : title->GetSourceList())
+            if (item->GetSourceType() == 1)
+                nodes << rowOf(item)->itemWidget();
+    QVERIFY(nodes.size() >= 2);
+    tree()->clearSelection();
+    QEvent enter(QEvent::Enter);
+    QApplication::sendEvent(nodes[0], &enter);
+    QVERIFY(!nodes[0]->editButton()->isHidden());
+    // The context menu opens over the hovered row: no leave ever comes.
+    select({project()->GetTitleAt(0)});
+    const QPoint at = tree()->visualItemRect(tree()->topLevelItem(0)).center();
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, at, tree()->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(tree()->viewport(), &menu);
+    auto* popup = list()->findChild<QMenu*>("menuSourceData");
+    QTRY_VERIFY(popup->isVisible());
+    popup->hide();
+    QVERIFY(nodes[0]->editButton()->isHidden());
+    // Entering another row leaves one pencil only.
+    QApplication::sendEvent(nodes[0], &enter);
+    QApplication::sendEvent(nodes[1], &enter);
+    QVERIFY(nodes[0]->editButton()->isHidden());
+    QVERIFY(!nodes[1]->editButton()->isHidden());
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(nodes[1], &leave);
+    QVERIFY(nodes[1]->editButton()->isHidden());
+}
+
+void SourcePanelTest::clearAllTitlesAsksFirst_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::newRow("Return") << int(Qt::Key_Return);
+    QTest::newRow("Space") << int(Qt::Key_Space);
+    QTest::newRow("Escape") << int(Qt::Key_Escape);
+    QTest::newRow("Yes clicked") << 0;
+}
+
+// Keys on the real question keep the project; only Yes clicked clears it.
+void SourcePanelTest::clearAllTitlesAsksFirst()
+{
+    QFETCH(int, key);
+    const int titles = project()->GetTitleCount();
+    QVERIFY(titles > 0);
+    realBoxes_ = true;
+    std::shared_ptr<modalkeys::Seen> seen;
+    if (key)
+        seen = modalkeys::PressWhenShown(key);
+    else
+        modalkeys::WhenShown("VRichMessageBox", [](QDialog* box) {
+            QTest::mouseClick(static_cast<VRichMessageBox*>(box)->button(QDialogButtonBox::Yes), Qt::LeftButton);
+        });
+    QTest::mouseClick(list()->findChild<QToolButton*>("btnClearTitles"), Qt::LeftButton);
+    realBoxes_ = false;
+    if (key) {
+        QVERIFY(seen->pressed);
+        QVERIFY(!seen->leftOpen);
+        QCOMPARE(seen->focused.remove(QLatin1Char('&')), QString("No"));
+        QCOMPARE(project()->GetTitleCount(), titles);
+        QCOMPARE(tree()->topLevelItemCount(), titles);
+    } else {
+        QCOMPARE(project()->GetTitleCount(), 0);
+        QCOMPARE(tree()->topLevelItemCount(), 0);
+    }
 }
 
 int main(int argc, char** argv)

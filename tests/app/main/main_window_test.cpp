@@ -1,9 +1,12 @@
 // The real main window with the real engine, driven by clicks.
 #include "KMMainWindow.h"
+#include "ModalKeys.h"
 #include "QtSingleApplication.h"
 #include "RecordingResponder.h"
 #include "VKMCalcOutputWidget.h"
+#include "VKMDVDPreviewPageWidget.h"
 #include "VKMLabelButton.h"
+#include "VKMBurnDiscFinishDlg.h"
 #include "VKMPreferenceDlg.h"
 #include "VKMSourceDataWidget.h"
 #include "VKMSourcePageWidget.h"
@@ -12,6 +15,8 @@
 #include "XwAboutDialog.h"
 #include "XwMainWindow.h"
 #include "cappsetting.h"
+#include "vkmdvdpreviewplayer.h"
+#include "vkmframeplayer.h"
 #include "ckmmediasrcmgr.h"
 #include "ckmmenumgr.h"
 #include "ckmmenustylemgr.h"
@@ -25,9 +30,11 @@
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QLineEdit>
-#include <QMenu>
+#include <QListWidget>
 #include <QLocalSocket>
+#include <QMenu>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QPushButton>
 #include <QUrl>
 #include <QRadioButton>
@@ -38,6 +45,7 @@
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <QtTest>
 
 namespace {
@@ -80,6 +88,20 @@ void SaveScreenshot(QWidget* window, const QString& name)
     QTest::qWait(200);
     window->grab().save(folder + "/" + name + ".png");
 }
+
+// The window as the screen shows it, its shape cut by the display server,
+// with a few pixels of what lies around it.
+void SaveScreenPicture(QWidget* window, const QString& name)
+{
+    const QString folder = qEnvironmentVariable("DVDSTUDIO_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        return;
+    QTest::qWait(300);
+    const QRect around = window->frameGeometry().adjusted(-12, -12, 12, 12);
+    QGuiApplication::primaryScreen()
+        ->grabWindow(0, around.x(), around.y(), around.width(), around.height())
+        .save(folder + "/" + name + ".png");
+}
 } // namespace
 
 class MainWindowTest : public QObject {
@@ -92,11 +114,13 @@ private slots:
     void sourceImportedThroughTheManagerOpensThePages();
     void pageButtons_data();
     void pageButtons();
+    void fastPageSwitchesDuringThePreview();
     void emptyProjectDisablesAgain();
     void wakeUpRaisesTheWindow();
     void maximizeAndRestoreKeepTheGeometry();
     void titleBarHasTheSkinColours();
     void positionOffEveryScreenComesBack();
+    void savedSizeBeyondTheScreenIsCut();
     void addFilesRemembersTheFirstFolder();
     void preferencesFromTheSettingsButton();
     void preferencesCancelChangesNothing();
@@ -104,6 +128,7 @@ private slots:
     void failingShutDownLeavesAMessage();
     void helpEntriesOpenTheShippedGuideOrAreHidden();
     void settingsSurviveACleanQuit();
+    void exitAfterABurnQuitsTheProgram();
     void dialogScreenshots();
 
 private:
@@ -217,6 +242,31 @@ void MainWindowTest::pageButtons()
     SaveScreenshot(window_, shot);
 }
 
+// Source and Preview clicked in turn faster than a person can, while the
+// preview plays: the player must never read a timeline being rebuilt. Under
+// AddressSanitizer this is also a use-after-free check.
+void MainWindowTest::fastPageSwitchesDuringThePreview()
+{
+    emit main_->sourcePage()->GetSourceDataWidget()->signal_checkSourceEmpty(false);
+    auto* preview = main_->findChild<VKMDVDPreviewPageWidget*>();
+    QVERIFY(preview);
+    VKMFramePlayer* frame = preview->Player()->FramePlayer();
+    auto playing = [frame] {
+        const int from = frame->GetPositionMs();
+        return QTest::qWaitFor([&] { return frame->GetPositionMs() != from; }, 20000);
+    };
+    QTest::mouseClick(main_->pageButton(2), Qt::LeftButton);
+    QVERIFY(playing());
+    QRandomGenerator gaps(20261213);
+    for (int i = 0; i < 200; ++i) {
+        QTest::mouseClick(main_->pageButton(i % 2 == 0 ? 0 : 2), Qt::LeftButton);
+        QTest::qWait(gaps.bounded(61));
+    }
+    QCOMPARE(main_->pages()->currentIndex(), 2);
+    QVERIFY(playing());
+    QTest::mouseClick(main_->pageButton(0), Qt::LeftButton);
+}
+
 void MainWindowTest::emptyProjectDisablesAgain()
 {
     emit main_->sourcePage()->GetSourceDataWidget()->signal_checkSourceEmpty(false);
@@ -286,6 +336,25 @@ void MainWindowTest::positionOffEveryScreenComesBack()
     QCOMPARE(XwMainWindow::visiblePosition(QPoint(-5000, -4000), QSize(874, 585)), area.topLeft());
     QCOMPARE(XwMainWindow::visiblePosition(area.topLeft() + QPoint(30, 20), QSize(874, 585)),
              area.topLeft() + QPoint(30, 20));
+}
+
+void MainWindowTest::savedSizeBeyondTheScreenIsCut()
+{
+    CAppSetting* settings = CAppSetting::instance();
+    const QRect before = window_->geometry();
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    QVERIFY(!settings->maximization);
+    // Edited settings may hold any size; showing or restoring the window
+    // never makes it bigger than the screen (or than its own minimum).
+    settings->windowSize = QSize(area.width() * 4, area.height() * 5);
+    window_->showMainWindow();
+    const QSize most = area.size().expandedTo(QSize(874, 585)).expandedTo(window_->minimumSize());
+    QVERIFY2(window_->width() <= most.width() && window_->height() <= most.height(),
+             qPrintable(QString("%1 x %2").arg(window_->width()).arg(window_->height())));
+    settings->windowSize = QSize(area.width() * 4, area.height() * 5);
+    window_->revertWindowSize();
+    QVERIFY(window_->width() <= most.width() && window_->height() <= most.height());
+    window_->setGeometry(before);
 }
 
 void MainWindowTest::addFilesRemembersTheFirstFolder()
@@ -427,6 +496,23 @@ void MainWindowTest::settingsSurviveACleanQuit()
     QCOMPARE(ini.value("windowSize").toSize(), QSize(900, 600));
 }
 
+void MainWindowTest::exitAfterABurnQuitsTheProgram()
+{
+    // A child run answers "Exit" in "Disc burning finished" with Yes; a
+    // program that runs on after that never ends by itself.
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedChannels);
+    child.start(QCoreApplication::applicationFilePath(), {"--child-exit-after-burn"});
+    const bool ended = child.waitForFinished(90000);
+    if (!ended) {
+        child.kill();
+        child.waitForFinished(10000);
+    }
+    QVERIFY2(ended, "the program ran on after Exit");
+    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(child.exitCode(), 0);
+}
+
 // Only for the demonstration: pictures of the dialogs as a user sees them.
 void MainWindowTest::dialogScreenshots()
 {
@@ -435,13 +521,29 @@ void MainWindowTest::dialogScreenshots()
     VKMPreferenceDlg* preferences = main_->preferenceDialog();
     RecordingResponder recorder;
     recorder.onDialog = [](QDialog* d) {
+        auto* dialog = static_cast<VKMPreferenceDlg*>(d);
         d->show();
         (void)QTest::qWaitForWindowExposed(d);
         SaveScreenshot(d, "dialog-options");
+        SaveScreenPicture(d, "dialog-options-on-screen");
+        for (int row = 0; row < dialog->pageList()->count(); ++row) {
+            dialog->pageList()->setCurrentRow(row);
+            SaveScreenshot(d, "dialog-options-" + dialog->pageList()->item(row)->text().toLower());
+        }
         d->hide();
         return int(QDialog::Rejected);
     };
     preferences->exec();
+    // "Reset" on the General page answers with a notice.
+    recorder.onDialog = [](QDialog* d) {
+        d->show();
+        (void)QTest::qWaitForWindowExposed(d);
+        SaveScreenshot(d, "dialog-reset-succeeded");
+        SaveScreenPicture(d, "dialog-reset-succeeded-on-screen");
+        d->hide();
+        return int(QDialog::Accepted);
+    };
+    preferences->findChild<QToolButton*>("btnResetHint")->click();
     recorder.onDialog = [](QDialog* d) {
         d->show();
         (void)QTest::qWaitForWindowExposed(d);
@@ -453,6 +555,7 @@ void MainWindowTest::dialogScreenshots()
     about.show();
     QVERIFY(QTest::qWaitForWindowExposed(&about));
     SaveScreenshot(&about, "dialog-about");
+    SaveScreenPicture(&about, "dialog-about-on-screen");
     about.hide();
     bool answer = false, showAgain = true;
     VRichMessageBox::questionWithOption(answer, showAgain,
@@ -479,6 +582,24 @@ int ChildQuit()
     QTimer::singleShot(0, &window, &XwMainWindow::onClose);
     return qApp->exec();
 }
+// The burn-finished dialog as a finished burn opens it: "Exit", then Yes
+// clicked on the real question.
+int ChildExitAfterBurn()
+{
+    QResource::registerResource(CAppSetting::getAppDir() + "skin.rcc");
+    XwMainWindow window(nullptr);
+    if (!window.mainWidget()->isReady())
+        return 3;
+    window.showMainWindow();
+    modalkeys::WhenShown("VKMBurnDiscFinishDlg", [](QDialog* finish) {
+        modalkeys::WhenShown("VRichMessageBox", [](QDialog* box) {
+            QTest::mouseClick(static_cast<VRichMessageBox*>(box)->button(QDialogButtonBox::Yes), Qt::LeftButton);
+        });
+        QTest::mouseClick(finish->findChild<QPushButton*>("btnExit"), Qt::LeftButton);
+    });
+    QTimer::singleShot(0, window.mainWidget(), &KMMainWindow::slot_burnDiscTaskFinished);
+    return qApp->exec();
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -486,6 +607,8 @@ int main(int argc, char** argv)
     QtSingleApplication app(argc, argv, true);
     if (argc > 1 && QByteArray(argv[1]) == "--child-quit")
         return ChildQuit();
+    if (argc > 1 && QByteArray(argv[1]) == "--child-exit-after-burn")
+        return ChildExitAfterBurn();
     app.sendMessage("Are you there?", 1000); // makes this process the one that listens
     MainWindowTest test;
     return QTest::qExec(&test, argc, argv);

@@ -5,6 +5,8 @@
 #include "VKMPreferenceDlg.h"
 #include "VKMPreferenceGeneral.h"
 #include "VKMPreferenceTivo.h"
+#include "VRichMessageBox.h"
+#include "VSkinStyle.h"
 #include "brio.h"
 #include "cappsetting.h"
 #include "ckmprojectdata.h"
@@ -13,6 +15,11 @@
 #include "null_av_manager.h"
 
 #include <QComboBox>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QResource>
+#include <QStyleOptionGroupBox>
 #include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -56,6 +63,14 @@ public:
     QStringList calls;
 };
 
+// The three pages in the order the main window adds them.
+void AddThePages(VKMPreferenceDlg& dialog, FakeConverter& converter, FakeManager& manager)
+{
+    dialog.addPage(new VKMPreferenceGeneral(nullptr));
+    dialog.addPage(new VKMPreferenceConvert(&converter));
+    dialog.addPage(new VKMPreferenceTivo(&manager));
+}
+
 template <typename W>
 W* Find(QWidget* in, const char* name)
 {
@@ -69,6 +84,7 @@ W* Find(QWidget* in, const char* name)
 class PreferencesTest : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase();
     void init();
     void convert_openingCorrectsTheStoredCores();
     void convert_okTellsTheConverter_data();
@@ -77,10 +93,22 @@ private slots:
     void general_evenlyWithCount();
     void general_resetKeepsTheShowFlags();
     void dialog_cancelSendsNothing();
+    void dialog_everyTextShowsWhole_data();
+    void dialog_everyTextShowsWhole();
 
 private:
     CAppSetting* settings_ = nullptr;
 };
+
+void PreferencesTest::initTestCase()
+{
+    // The skin's paddings and fonts, as the program shows the pages.
+    QResource::registerResource(CAppSetting::getAppDir() + "skin.rcc");
+    qApp->setStyle(new VSkinStyle);
+    QFile css(":/skin.css");
+    QVERIFY(css.open(QIODevice::ReadOnly));
+    qApp->setStyleSheet(QString::fromUtf8(css.readAll()));
+}
 
 void PreferencesTest::init()
 {
@@ -180,7 +208,13 @@ void PreferencesTest::general_evenlyWithCount()
 void PreferencesTest::general_resetKeepsTheShowFlags()
 {
     RecordingResponder recorder;
-    recorder.onDialog = [](QDialog*) { return int(QDialog::Accepted); };
+    int icon = -1;
+    QString caption;
+    recorder.onDialog = [&](QDialog* d) {
+        icon = static_cast<VRichMessageBox*>(d)->iconKind();
+        caption = d->findChild<QLabel*>("lblCaption")->text();
+        return int(QDialog::Accepted);
+    };
     settings_->confirmSwitchDVDRatio = false;
     settings_->confirmChangeMenuStyle = false;
     settings_->showSwitchDVDRatioMsg = false;
@@ -192,6 +226,9 @@ void PreferencesTest::general_resetKeepsTheShowFlags()
     QVERIFY(!settings_->showSwitchDVDRatioMsg);
     QVERIFY(!settings_->showChangeMenuStyle);
     QCOMPARE(recorder.dialogs, QStringList{"VRichMessageBox"});
+    // Good news, told with the information icon.
+    QCOMPARE(caption, QString("Reset succeeded!"));
+    QCOMPARE(icon, int(VRichMessageBox::Information));
 }
 
 void PreferencesTest::dialog_cancelSendsNothing()
@@ -199,9 +236,7 @@ void PreferencesTest::dialog_cancelSendsNothing()
     FakeConverter converter;
     FakeManager manager;
     VKMPreferenceDlg dialog;
-    dialog.addPage(new VKMPreferenceGeneral(nullptr));
-    dialog.addPage(new VKMPreferenceConvert(&converter));
-    dialog.addPage(new VKMPreferenceTivo(&manager));
+    AddThePages(dialog, converter, manager);
     QCOMPARE(dialog.pageList()->count(), 3);
     QCOMPARE(dialog.pageList()->item(2)->text(), QString("Tivo"));
     RecordingResponder recorder;
@@ -224,6 +259,63 @@ void PreferencesTest::dialog_cancelSendsNothing()
         return d->findChild<QLineEdit*>("edtTivo")->text().isEmpty() ? 1 : 0;
     };
     QCOMPARE(dialog.exec(), 1);
+}
+
+void PreferencesTest::dialog_everyTextShowsWhole_data()
+{
+    QTest::addColumn<double>("scale");
+    QTest::newRow("default font") << 1.0;
+    QTest::newRow("125 %") << 1.25;
+}
+
+// Every label, button and group title of every page shows its whole text.
+void PreferencesTest::dialog_everyTextShowsWhole()
+{
+    QFETCH(double, scale);
+    const QFont original = qApp->font();
+    QFont font = original;
+    font.setPointSizeF(original.pointSizeF() * scale);
+    qApp->setFont(font);
+    QStringList cut;
+    {
+        FakeConverter converter;
+        FakeManager manager;
+        VKMPreferenceDlg dialog;
+        AddThePages(dialog, converter, manager);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        for (int row = 0; row < dialog.pageList()->count(); ++row) {
+            dialog.pageList()->setCurrentRow(row);
+            QWidget* page = dialog.pages()->currentWidget();
+            QApplication::processEvents();
+            for (QLabel* label : page->findChildren<QLabel*>()) {
+                if (!label->isVisible())
+                    continue;
+                const bool fits = label->wordWrap() ? label->heightForWidth(label->width()) <= label->height()
+                                                    : label->sizeHint().width() <= label->width();
+                if (!fits)
+                    cut << label->objectName();
+            }
+            for (QAbstractButton* button : page->findChildren<QAbstractButton*>())
+                if (button->isVisible() && button->sizeHint().width() > button->width())
+                    cut << button->objectName();
+            for (QGroupBox* box : page->findChildren<QGroupBox*>()) {
+                QStyleOptionGroupBox option;
+                option.initFrom(box);
+                option.text = box->title();
+                option.subControls = QStyle::SC_GroupBoxLabel | QStyle::SC_GroupBoxFrame;
+                const QRect title = box->style()->subControlRect(QStyle::CC_GroupBox, &option,
+                                                                 QStyle::SC_GroupBoxLabel, box);
+                if (box->isVisible() && title.right() >= box->width())
+                    cut << box->objectName();
+            }
+            // The page's contents fit the stack they are shown in.
+            if (page->minimumSizeHint().height() > dialog.pages()->height())
+                cut << page->objectName() + " (height)";
+        }
+    }
+    qApp->setFont(original);
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(", ")));
 }
 
 QTEST_MAIN(PreferencesTest)

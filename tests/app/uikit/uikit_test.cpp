@@ -1,4 +1,5 @@
 // The skinned dialog kit driven as a user drives it: clicks, keys, ticks.
+#include "ModalKeys.h"
 #include "RecordingResponder.h"
 #include "VBaseDialog.h"
 #include "VBaseTitleBar.h"
@@ -8,9 +9,12 @@
 #include "VKMLabelButton.h"
 #include "VRichMessageBox.h"
 #include "VWaitingBlockDlg.h"
+#include "XwAboutDialog.h"
 #include "XwMessageBox.h"
+#include "cappsetting.h"
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -42,8 +46,11 @@ private slots:
     void richBox_soundOfEachKind_data();
     void richBox_soundOfEachKind();
     void richBox_replacingButtonsDropsLinks();
+    void richBox_keysAnswerTheNamedButton_data();
+    void richBox_keysAnswerTheNamedButton();
     void baseDialog_keys();
     void baseDialog_roundedMask();
+    void baseDialog_outlineFollowsTheRoundedCorners();
     void baseDialog_maximizeAndRestore();
     void baseDialog_fixedSizeIgnoresDoubleClick();
     void baseDialog_modalFollowsParent();
@@ -51,6 +58,7 @@ private slots:
     void ruler_labels();
     void label_states();
     void xwMessageBox_openOutput();
+    void aboutBox_titledAndFilled();
     void waitingBox_escapeDoesNotClose();
 };
 
@@ -145,6 +153,48 @@ void UikitTest::richBox_replacingButtonsDropsLinks()
     QVERIFY(!showAgain);
 }
 
+void UikitTest::richBox_keysAnswerTheNamedButton_data()
+{
+    QTest::addColumn<int>("defaultButton");
+    QTest::addColumn<bool>("withOption");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("result");
+    QTest::addColumn<int>("clicked");
+    const int yes = QDialogButtonBox::Yes;
+    const int no = QDialogButtonBox::No;
+    const int none = QDialogButtonBox::NoButton;
+    QTest::newRow("No default, Return") << no << false << int(Qt::Key_Return) << 0 << no;
+    QTest::newRow("No default, Enter") << no << false << int(Qt::Key_Enter) << 0 << no;
+    QTest::newRow("No default, Space") << no << false << int(Qt::Key_Space) << 0 << no;
+    QTest::newRow("No default, Escape") << no << false << int(Qt::Key_Escape) << 0 << none;
+    QTest::newRow("Yes default, Return") << yes << false << int(Qt::Key_Return) << 1 << yes;
+    QTest::newRow("Yes default, Escape") << yes << false << int(Qt::Key_Escape) << 0 << none;
+    QTest::newRow("with option, Return") << no << true << int(Qt::Key_Return) << 0 << no;
+    QTest::newRow("with option, Space") << no << true << int(Qt::Key_Space) << 0 << no;
+}
+
+void UikitTest::richBox_keysAnswerTheNamedButton()
+{
+    QFETCH(int, defaultButton);
+    QFETCH(bool, withOption);
+    QFETCH(int, key);
+    QFETCH(int, result);
+    QFETCH(int, clicked);
+    const auto def = QDialogButtonBox::StandardButton(defaultButton);
+    VRichMessageBox box(nullptr, QDialogButtonBox::Yes | QDialogButtonBox::No, VRichMessageBox::Warning,
+                        withOption ? VRichMessageBox::Caption | VRichMessageBox::Option : VRichMessageBox::Caption);
+    box.setDefaultButton(def);
+    box.setText("Erase?");
+    auto seen = modalkeys::PressWhenShown(key);
+    QCOMPARE(box.exec(), result);
+    QVERIFY(seen->pressed);
+    QVERIFY(!seen->leftOpen);
+    // The named button is the one highlighted and focused.
+    QCOMPARE(seen->focused, box.button(def)->text());
+    QVERIFY(box.button(def)->isDefault());
+    QCOMPARE(int(box.clickedButton()), clicked);
+}
+
 void UikitTest::baseDialog_keys()
 {
     VBaseDialog dialog;
@@ -182,6 +232,44 @@ void UikitTest::baseDialog_roundedMask()
     QVERIFY(dialog.mask().contains(QPoint(6, 6)));
     dialog.setCornerRadius(0);
     QCOMPARE(dialog.mask(), QRegion(dialog.rect()));
+}
+
+void UikitTest::baseDialog_outlineFollowsTheRoundedCorners()
+{
+    // A title bar that paints its own background over the corners, as the
+    // skin's does; the outline still runs unbroken around the shape.
+    VBaseDialog dialog;
+    dialog.setStyleSheet("VBaseTitleBar { background: #000000; } VBaseDialog { background: #ffffff; }");
+    const QColor outline(255, 0, 255);
+    dialog.setOutlineColor(outline);
+    dialog.resize(200, 120);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    const QImage shot = dialog.grab().toImage();
+    const QRegion shape = dialog.mask();
+    int edge = 0, corner = 0;
+    for (int y = 0; y < dialog.height(); ++y)
+        for (int x = 0; x < dialog.width(); ++x) {
+            const QPoint p(x, y);
+            if (!shape.contains(p))
+                continue;
+            const bool onEdge = !shape.contains(p + QPoint(1, 0)) || !shape.contains(p - QPoint(1, 0)) ||
+                                !shape.contains(p + QPoint(0, 1)) || !shape.contains(p - QPoint(0, 1));
+            if (!onEdge)
+                continue;
+            ++edge;
+            const bool inCorner = (x < 13 || x >= dialog.width() - 13) && (y < 13 || y >= dialog.height() - 13);
+            corner += inCorner;
+            QVERIFY2(shot.pixelColor(p) == outline, qPrintable(QString("edge pixel %1,%2").arg(x).arg(y)));
+        }
+    QVERIFY(edge > 2 * (200 + 120) - 40);
+    QVERIFY(corner > 4 * 13);
+    // One pixel wide: the next pixel in is the dialog's own.
+    QCOMPARE(shot.pixelColor(100, 119 - 1), QColor(255, 255, 255));
+    QCOMPARE(shot.pixelColor(1, 60), QColor(255, 255, 255));
+    // The outline takes no clicks from the widgets under it.
+    QWidget* under = dialog.childAt(100, 10);
+    QVERIFY(under == dialog.titleBar() || dialog.titleBar()->isAncestorOf(under));
 }
 
 void UikitTest::baseDialog_maximizeAndRestore()
@@ -301,6 +389,25 @@ void UikitTest::xwMessageBox_openOutput()
     plain.setOkButton(false, QString());
     QCOMPARE(plain.okButton()->text(), QString("OK"));
     QVERIFY(plain.okButton()->isHidden());
+}
+
+void UikitTest::aboutBox_titledAndFilled()
+{
+    CAppSetting* settings = CAppSetting::instance();
+    XwAboutDialog about(nullptr);
+    about.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&about));
+    QCOMPARE(about.titleLabel()->text(), "About " + settings->productName);
+    QCOMPARE(about.findChild<QLabel*>("name_label")->text(), settings->getProductFullName());
+    QCOMPARE(about.findChild<QLabel*>("version_label")->text(), settings->getVersion());
+    // Every text whole, and no empty band under the content.
+    for (QLabel* label : about.findChildren<QLabel*>())
+        if (label->isVisible())
+            QVERIFY2(label->sizeHint().width() <= label->width(), qPrintable(label->objectName()));
+    QVERIFY(about.contentFrame()->geometry().bottom() >= about.height() - 2);
+    // Addresses the product has not are not shown as empty rows.
+    QCOMPARE(about.findChild<QLabel*>("homePage_label")->isVisible(), !settings->companyURL.isEmpty());
+    QCOMPARE(about.findChild<QLabel*>("support_label")->isVisible(), !settings->supportEmail.isEmpty());
 }
 
 void UikitTest::waitingBox_escapeDoesNotClose()

@@ -46,6 +46,14 @@ std::string OneTitle(const std::string& sourceDescribe = R"(<SourceDescribe cell
            R"(<TitlePGC TitlePGCCount="1">)" + sourceDescribe + "</TitlePGC></SubTitle>";
 }
 
+std::string Repeated(const std::string& piece, int times)
+{
+    std::string text;
+    for (int i = 0; i < times; ++i)
+        text += piece;
+    return text;
+}
+
 } // namespace
 
 TEST(DiscProject, NewProjectHasNoViewAndClearedProjectSavesZeros)
@@ -262,6 +270,23 @@ TEST(DiscProject, BadFilesFailLoadWithTheirReason)
          ProjectText(kGoodBase, kGoodVmgm,
                      "<Title TitleCount=\"1\">" + OneTitle(R"(<SourceDescribe cellCount="256" seixPath="/t.seix"/>)") + "</Title>"),
          KALVO_ERR_FAILED, "can not read title", "attribute cellCount=\"256\""},
+        // Refused before the parser sees them, with the file and the line.
+        {"50,000 nested elements",
+         "<ProjectConfigure>\n" + Repeated("<a>", 50000) + Repeated("</a>", 50000) + "</ProjectConfigure>",
+         KALVO_ERR_BAD_FILE, "Bad Profile File", "bad.xml: line 2: elements nest deeper than 256 levels"},
+        {"NUL byte", ProjectText(kGoodBase, kGoodVmgm, std::string("<Title TitleCount=\"0\">\n\0</Title>", 32)),
+         KALVO_ERR_BAD_FILE, "Bad Profile File", "bad.xml: line 2: a NUL byte"},
+        {"invalid UTF-8", "<ProjectConfigure>\xc3\x28</ProjectConfigure>", KALVO_ERR_BAD_FILE, "Bad Profile File",
+         "bad.xml: line 1: bytes that are not UTF-8"},
+        {"reference to NUL", "<ProjectConfigure a=\"&#0;\"/>", KALVO_ERR_BAD_FILE, "Bad Profile File",
+         "bad.xml: line 1: an '&' that begins no entity"},
+        {"bare ampersand", "<ProjectConfigure a=\"Tom & Jerry\"/>", KALVO_ERR_BAD_FILE, "Bad Profile File",
+         "line 1: an '&'"},
+        {"a value echoed whole",
+         ProjectText(R"(<BaseInfo MaxRunningTaskNUM=")" + Repeated("7", 1 << 20) +
+                         R"(" outPutPath="" profilePath="" discLable="" cdRomName=""/>)",
+                     kGoodVmgm, "<Title TitleCount=\"0\"/>"),
+         KALVO_ERR_FAILED, "can not read base info:%s", "(1048576 bytes)\" of <BaseInfo>"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -277,7 +302,8 @@ TEST(DiscProject, BadFilesFailLoadWithTheirReason)
         std::string message = PendingMessage();
         EXPECT_EQ(message.substr(0, message.find('\n')), expected);
         EXPECT_NE(message.find("\n"), std::string::npos) << message;
-        EXPECT_NE(message.substr(message.find('\n') + 1).find(c.why), std::string::npos) << message;
+        EXPECT_NE(message.substr(message.find('\n') + 1).find(c.why), std::string::npos) << message.substr(0, 1000);
+        EXPECT_LT(message.size(), 1000u);
         EXPECT_EQ(project->GetProjectData(), nullptr);
     }
     Project project;
@@ -335,7 +361,8 @@ TEST(DiscProject, TextsKeepMarkupAndUtf8)
     std::string folder = MakeTempDir();
     Project first;
     ISetDiscProject* root = first->GetProjectSetter();
-    const char* odd = "/vidéos/a&b <\"c\">.seix";
+    // Markup, texts like character references, a tab.
+    const char* odd = "/vidéos/a&b <\"c\"> &#x41; &#0;\t.seix";
     root->GetBaseInfoSetter()->SetBaseInfo(1, 0, 0, 0, 1, 1, 1, odd, "", "Disc ü", "");
     root->AddTitle()->AddTitlePGC()->SetSourcePath(odd);
     std::string path = folder + "/p.xml";

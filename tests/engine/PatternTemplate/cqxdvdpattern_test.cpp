@@ -48,6 +48,12 @@ std::string MakeMixedRoot()
     WriteTemplate(root + "/GroupB/NoScreen", "NoScreen", "{guid-noscreen}");
     WriteFile(root + "/GroupB/NoScreen/Pattern.xml",
               "<DVDPattern><Common guid=\"{guid-noscreen}\"/><MenuProperty menu_type=\"1\"/></DVDPattern>");
+    // 50,000 nested elements once overflowed the parser's stack at every start.
+    WriteTemplate(root + "/GroupB/Deep", "Deep", "{guid-deep}");
+    std::string deep = "<DVDPattern>";
+    for (int i = 0; i < 50000; ++i)
+        deep += "<a>";
+    WriteFile(root + "/GroupB/Deep/Pattern.xml", deep);
     // An empty group and a plain file in the root.
     testsupport::RunShell("mkdir -p '" + root + "/Empty'");
     WriteFile(root + "/readme.txt", "not a group");
@@ -182,6 +188,12 @@ TEST(PatternLoad, BrokenMenuFilesFailTheTemplateAndLeaveNothingBehind)
         {"missing file", MenuFileName(2, true), ""},
         {"malformed XML", MenuFileName(1, false), "<TitleMenu><BasicInfo/>"},
         {"wrong root", MenuFileName(0, false), "<TitleMenu><BasicInfo/></TitleMenu>"},
+        {"nested 50,000 deep", MenuFileName(1, false), [] {
+             std::string deep;
+             for (int i = 0; i < 50000; ++i)
+                 deep += "<a>";
+             return "<TitleMenu>" + deep;
+         }()},
         {"no Cartoon", MenuFileName(3, true), MenuFile(3, "", "<Parallel><Switchover/>" + Cartoon() + "</Parallel>")},
         {"no Parallel", MenuFileName(1, true), MenuFile(1, "", Cartoon())},
         {"no StillBack", MenuFileName(0, true),

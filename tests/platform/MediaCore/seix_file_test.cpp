@@ -102,6 +102,24 @@ TEST(SeixFile, SaveAndOpenGiveBackEveryValue)
     EXPECT_EQ(back.audioFile->path, "/p/music \"1\".seix");
 }
 
+TEST(SeixFile, AwkwardTextsComeBackAndUnwritableOnesAreRefused)
+{
+    // Texts the writer once passed on changed or the reader took wrongly.
+    SeixTimeline t = FullTimeline();
+    const std::string awkward = "/p/&#x41;&#xFFFF; &#0; a\x01" "b\tc\r\n <&>\"' \xc3\xbc.mkv";
+    t.segments[0].clip.source = awkward;
+    std::string path = testsupport::MakeTempDir() + "/awkward.seix";
+    SaveSeixFile(t, path);
+    EXPECT_EQ(LoadSeixFile(path).segments[0].clip.source, awkward);
+
+    // What no file can carry is not written at all.
+    for (const char* bad : {"/p/\xc3\x28.mkv", "/p/\xef\xbf\xbf.mkv", "/p/\xed\xa0\x80.mkv"}) {
+        SCOPED_TRACE(bad);
+        t.segments[0].clip.source = bad;
+        EXPECT_THROW(FormatSeix(t), CBaseException);
+    }
+}
+
 TEST(SeixFile, LaterVersionsAndMissingValuesStayReadable)
 {
     SeixTimeline t = ParseSeix("<seix version=\"3\" future=\"x\"><gadget/><segment><clip src=\"/a.mp4\"/>"
@@ -123,6 +141,10 @@ TEST(SeixFile, BrokenFilesAreRefusedClearly)
         "<seix version=\"1\"><segment/></seix>",
         "<seix version=\"1\"><segment><clip src=\"/a\" start=\"ten\"/></segment></seix>",
         "<seix version=\"1\"><segment><clip src=\"/a\" crop=\"1 2 3\"/></segment></seix>",
+        // No number a timeline can play: once full-scale noise.
+        "<seix version=\"1\"><segment volume=\"nan\"><clip src=\"/a\"/></segment></seix>",
+        "<seix version=\"1\"><segment volume=\"-inf\"><clip src=\"/a\"/></segment></seix>",
+        "<seix version=\"1\" frameRate=\"inf\"><segment><clip src=\"/a\"/></segment></seix>",
     };
     for (const char* text : bad) {
         SCOPED_TRACE(text);
@@ -133,6 +155,15 @@ TEST(SeixFile, BrokenFilesAreRefusedClearly)
             EXPECT_EQ(e.code(), KALVO_ERR_BAD_FILE);
             EXPECT_NE(e.message().find("Bad seix file /x.seix"), std::string::npos) << e.message();
         }
+    }
+    // A value echoed in the reason is cut to a readable length.
+    try {
+        ParseSeix("<seix version=\"1\"><segment volume=\"" + std::string(20 << 20, '9') + "x\"><clip src=\"/a\"/>"
+                  "</segment></seix>", "/x.seix");
+        ADD_FAILURE() << "accepted";
+    } catch (const CBaseException& e) {
+        EXPECT_LT(e.message().size(), 400u);
+        EXPECT_NE(e.message().find("(20971521 bytes)"), std::string::npos) << e.message();
     }
     EXPECT_TRUE(IsSeixName("/t/title.SEIX?acuracy_seek=1"));
     EXPECT_FALSE(IsSeixName("/t/title.seix.png"));

@@ -49,16 +49,6 @@ std::string Photo(int index)
     return Folder() + "/photo" + std::to_string(index + 1) + ".jpg";
 }
 
-// The peak resident memory of this process so far, in KiB.
-long PeakKiB()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0)
-            return atol(line.c_str() + 6);
-    return -1;
-}
 
 SeixElement Effect(const std::string& name, const decltype(SeixElement::params)& params)
 {
@@ -163,6 +153,9 @@ int Difference(const Picture& a, const Picture& b)
 
 TEST(Slideshow, LargePhotosAreFittedOnceAndLetGoAsTheShowMovesOn)
 {
+#ifdef DVDSTUDIO_SANITIZE
+    GTEST_SKIP() << "measures memory";
+#endif
     EnsureGuiApplication();
     std::string canvas = MakePicture(Folder() + "/canvas.png", 720, 576, 0xFF203060);
     std::vector<std::string> shown;
@@ -175,7 +168,7 @@ TEST(Slideshow, LargePhotosAreFittedOnceAndLetGoAsTheShowMovesOn)
     // blocks go back to the system when freed (glibc would otherwise keep
     // them for reuse, in one arena per thread), so the peak shows what is held.
     mallopt(M_MMAP_THRESHOLD, 1 << 20);
-    long before = PeakKiB();
+    long before = testsupport::PeakResidentKiB();
     std::vector<Picture> rendered;
     {
         TimelineRenderer r(show, {});
@@ -185,7 +178,7 @@ TEST(Slideshow, LargePhotosAreFittedOnceAndLetGoAsTheShowMovesOn)
             for (int64_t offset : offsets)
                 rendered.push_back(CopyPicture(r.VideoAt(i * kShowMs * 1000 + offset)));
     }
-    long grown = PeakKiB() - before;
+    long grown = testsupport::PeakResidentKiB() - before;
     EXPECT_LT(grown, 100 * 1024) << "peak memory grew by " << grown / 1024 << " MB for " << kPhotos << " photos";
 
     // The pictures are those of the full photos fitted onto the canvas,
@@ -213,6 +206,9 @@ TEST(Slideshow, LargePhotosAreFittedOnceAndLetGoAsTheShowMovesOn)
 
 TEST(Slideshow, PhotosWithoutEditsAreReadWhenShownAndScaledOnce)
 {
+#ifdef DVDSTUDIO_SANITIZE
+    GTEST_SKIP() << "measures memory";
+#endif
     // One photo after another on a PAL title, as `seix make --pal` lays
     // them out (a wide one letterboxed): opening the title reads only the
     // photos' headers.
@@ -230,7 +226,7 @@ TEST(Slideshow, PhotosWithoutEditsAreReadWhenShownAndScaledOnce)
         t.segments.push_back(s);
     }
     mallopt(M_MMAP_THRESHOLD, 1 << 20);
-    long before = PeakKiB();
+    long before = testsupport::PeakResidentKiB();
     std::vector<Picture> rendered;
     {
         TimelineRenderer r(t, {});
@@ -241,7 +237,7 @@ TEST(Slideshow, PhotosWithoutEditsAreReadWhenShownAndScaledOnce)
         EXPECT_EQ(rendered[2], rendered[3]) << "a letterboxed photo is made once for all its pictures";
         rendered.resize(4);
     }
-    long grown = PeakKiB() - before;
+    long grown = testsupport::PeakResidentKiB() - before;
     EXPECT_LT(grown, 60 * 1024) << "peak memory grew by " << grown / 1024 << " MB for " << kPhotos << " photos";
 
     Scaler scaler;
@@ -253,6 +249,9 @@ TEST(Slideshow, PhotosWithoutEditsAreReadWhenShownAndScaledOnce)
 
 TEST(Slideshow, BigPhotosReadSideBySideAreReadAFewAtATime)
 {
+#ifdef DVDSTUDIO_SANITIZE
+    GTEST_SKIP() << "measures memory";
+#endif
     // Eight 8.6-megapixel photos (35 MB each once read), read at the same
     // moment by eight renderers' sources, as runs encoding one show side by
     // side do, and let go at once: at most three are held while read.
@@ -264,7 +263,7 @@ TEST(Slideshow, BigPhotosReadSideBySideAreReadAFewAtATime)
         ASSERT_EQ(testsupport::RunShell(command), 0) << command;
     }
     mallopt(M_MMAP_THRESHOLD, 1 << 20);
-    long before = PeakKiB();
+    long before = testsupport::PeakResidentKiB();
     std::atomic<int> ready{0};
     std::atomic<int> read{0};
     std::vector<std::thread> threads;
@@ -282,6 +281,6 @@ TEST(Slideshow, BigPhotosReadSideBySideAreReadAFewAtATime)
     for (std::thread& t : threads)
         t.join();
     EXPECT_EQ(read.load(), kBig);
-    long grown = PeakKiB() - before;
+    long grown = testsupport::PeakResidentKiB() - before;
     EXPECT_LT(grown, 4 * 35 * 1024) << "peak memory grew by " << grown / 1024 << " MB";
 }

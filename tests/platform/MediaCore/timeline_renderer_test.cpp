@@ -304,6 +304,35 @@ TEST(TimelineRenderer, SegmentsFollowEachOtherWithCanvasRules)
     EXPECT_EQ(Peak(r, 2 * 48000 + 4800, 4800), 0);
 }
 
+TEST(TimelineRenderer, HugeTextIsBoundByThePictureItIsDrawnOn)
+{
+#ifdef DVDSTUDIO_SANITIZE
+    GTEST_SKIP() << "measures memory";
+#endif
+    EnsureGuiApplication();
+    // Font size 1999 in a 1 KB timeline once drew its whole box: 6.8 GB.
+    std::string canvas = MakePicture(Folder() + "/canvas720.png", 720, 576, 0xFF0000FF);
+    SeixTimeline t;
+    SeixSegment s = ClipSegment(canvas, 0, 1000);
+    SeixElement text;
+    text.kind = SeixElement::kOverlay;
+    text.overlay.source = "SimpleHTMLTextImporter://";
+    text.overlay.markup = std::string("<font size=\"1999\" color=\"#FF00FF00\" face=\"Arial\">") +
+                          std::string(40, 'W') + "</font>";
+    s.elements = {text};
+    t.segments.push_back(s);
+    TimelineRenderer r(t, {});
+    const long before = testsupport::PeakResidentKiB();
+    Picture p = r.VideoAt(0);
+    EXPECT_LT(testsupport::PeakResidentKiB() - before, 300 * 1024) << "KiB more at the peak";
+    // The text is still drawn, at its size, where asked.
+    int green = 0;
+    for (int y = 0; y < 576; y += 4)
+        for (int x = 0; x < 720; x += 4)
+            green += Near(Pixel(p, x, y), 0x00FF00, 60);
+    EXPECT_GT(green, 200);
+}
+
 TEST(TimelineRenderer, CropPaddingEffectsAndOverlaysDrawWhereAsked)
 {
     EnsureGuiApplication();

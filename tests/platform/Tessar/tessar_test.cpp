@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <fstream>
 #include <string>
 
 using namespace testsupport;
@@ -132,6 +133,9 @@ TEST(Tessar, BadFilesFailAndLeaveTheProfileAsItWas)
         {"<Profile><Video format=\"SECAM\"/></Profile>", KALVO_ERR_BAD_FILE, "naming NTSC or PAL"},
         {"<Profile><Video format=\"PAL\"/></Profile>", KALVO_ERR_BAD_FILE, "4 or more characters"},
         {"<Profile><Encoder gopLength=\"30\"/></Profile>", KALVO_ERR_BAD_FILE, "GOP"},
+        {"<Profile><Encoder closedGop=\"2\"/></Profile>", KALVO_ERR_BAD_FILE, "closedGop 2 is neither 0 nor 1"},
+        {"<Profile><Value name=\"a\">&#0;</Value></Profile>", KALVO_ERR_BAD_FILE, "line 1: an '&'"},
+        {"<Profile><Value name=\"a\">\xff</Value></Profile>", KALVO_ERR_BAD_FILE, "line 1: bytes that are not UTF-8"},
     };
     std::string folder = MakeTempDir();
     for (const Case& c : cases) {
@@ -155,6 +159,43 @@ TEST(Tessar, BadFilesFailAndLeaveTheProfileAsItWas)
     EXPECT_EQ(GetKalvoException()->GetCode(), KALVO_ERR_BAD_POINTER);
     EXPECT_EQ(p->GetValue("NoSuchValue"), nullptr);
     EXPECT_EQ(GetKalvoException()->GetCode(), KALVO_ERR_NOT_FOUND);
+}
+
+TEST(Tessar, WhatIsSavedLoadsBackAndWhatCannotBeIsNotSaved)
+{
+    std::string folder = MakeTempDir();
+    // Texts the writer once passed on changed: a reference-like text, control
+    // characters, markup.
+    const std::string awkward = "&#x41; &#0; a\x01" "b\tc <&>\"'";
+    ProfilePtr p = NewProfile();
+    ASSERT_TRUE(p->LoadFromFile((ProgramFolder() + "/Profile/PAL.xml").c_str()));
+    p->GetVideoSettings()->SetFormat(("PAL " + awkward).c_str());
+    ASSERT_TRUE(p->SaveToFile((folder + "/awkward.xml").c_str())) << GetKalvoException()->GetMessage();
+    ProfilePtr back = NewProfile();
+    ASSERT_TRUE(back->LoadFromFile((folder + "/awkward.xml").c_str())) << GetKalvoException()->GetMessage();
+    EXPECT_EQ(std::string(back->GetVideoSettings()->GetFormat()), "PAL " + awkward);
+
+    // A profile the reader would refuse is not written: the output would
+    // read this copy and fail stages later.
+    struct Case { const char* name; void (*spoil)(IProfile*); const char* words; } const cases[] = {
+        {"invalid UTF-8", [](IProfile* q) { q->GetVideoSettings()->SetFormat("PAL \xc3\x28"); }, "cannot be written"},
+        {"rate above the maximum", [](IProfile* q) { q->GetPictureSettings()->SetBitrate(9700); }, "maximum video rate"},
+        {"surround in mp2", [](IProfile* q) {
+             q->GetAudioSettings()->SetFormat("mp2");
+             q->GetAudioSettings()->SetChannels(6);
+         }, "mp2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProfilePtr q = NewProfile();
+        ASSERT_TRUE(q->LoadFromFile((ProgramFolder() + "/Profile/PAL.xml").c_str()));
+        c.spoil(q.get());
+        const std::string path = folder + "/" + c.name + ".xml";
+        EXPECT_FALSE(q->SaveToFile(path.c_str()));
+        EXPECT_NE(std::string(GetKalvoException()->GetMessage()).find(c.words), std::string::npos)
+            << GetKalvoException()->GetMessage();
+        EXPECT_FALSE(std::ifstream(path).good());
+    }
 }
 
 TEST(Tessar, FailedSaveKeepsTheOldFileAndLeavesNoTemporary)

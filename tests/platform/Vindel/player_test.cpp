@@ -213,6 +213,18 @@ TEST_F(PlayerTest, MusicPlaysWithoutPictures)
     EXPECT_GT(Rms(samples), 1000.0);
 }
 
+// A seek refused for want of a source, as a music player bound to an item
+// without a file asks, leaves the player able to play what comes next.
+TEST_F(PlayerTest, ARefusedSeekLeavesThePlayerWorking)
+{
+    setenv("VINDEL_AUDIO", "null", 1);
+    EXPECT_FALSE(player_->Seek(0));
+    ASSERT_TRUE(Open(NumberedClip(dir_ + "/n.mkv", 1.0), false, true));
+    player_->Play();
+    ASSERT_TRUE(WaitUntil([&] { return player_->IsEnd(); }));
+    EXPECT_EQ(player_->GetPosition(), player_->GetLength());
+}
+
 TEST_F(PlayerTest, NoCallbackRunsAfterTheSourceGoes)
 {
     struct Slow {

@@ -8,6 +8,7 @@
 #include "VKMBGMusicSettingDlg.h"
 #include "VKMCustomThumbnailDlg.h"
 #include "vkmframeplayer.h"
+#include "VBaseTitleBar.h"
 #include "VRichMessageBox.h"
 #include "ckmmenubgframe.h"
 #include "ckmmenubgmusic.h"
@@ -25,6 +26,8 @@
 #include <QTest>
 #include <QTimeEdit>
 #include <QToolButton>
+
+#include <functional>
 
 using namespace dialogtests;
 
@@ -73,6 +76,30 @@ void TemplateBackground(CKMMenuBGFrame& page)
     page.SaveCopy();
 }
 
+// A title's thumbnail button as the menu manager leaves it: the default.
+void DefaultThumbnail(CKMMenuThumbnail& button, const QString& video = QString())
+{
+    button.SetSourceKind(1);
+    if (!video.isEmpty())
+        button.SetVideoPath(video);
+    button.SaveSettings();
+}
+
+// A dialog given the media manager and what it edits, then shown.
+void ShowOn(VKMBGFrameSettingDlg& dialog, CKMMenuBGFrame& page)
+{
+    dialog.SetAVManager(Media());
+    dialog.SetBGFrame(&page);
+    dialog.show();
+}
+
+void ShowOn(VKMCustomThumbnailDlg& dialog, CKMMenuThumbnail& button)
+{
+    dialog.SetAVManager(Media());
+    dialog.SetThumbnail(&button);
+    dialog.show();
+}
+
 QImage Picture(const QString& path)
 {
     return QImage(path).convertToFormat(QImage::Format_RGB32);
@@ -97,9 +124,7 @@ private slots:
         CKMMenuBGFrame page;
         TemplateBackground(page);
         VKMBGFrameSettingDlg dialog;
-        dialog.SetAVManager(Media());
-        dialog.SetBGFrame(&page);
-        dialog.show();
+        ShowOn(dialog, page);
         QVERIFY(Child<QRadioButton>(&dialog, "rbtnDefault")->isChecked());
         QVERIFY(!Child<QCheckBox>(&dialog, "cbxApplyToAll")->isEnabled());
 
@@ -190,9 +215,7 @@ private slots:
         CKMMenuBGFrame page;
         TemplateBackground(page);
         VKMBGFrameSettingDlg dialog;
-        dialog.SetAVManager(Media());
-        dialog.SetBGFrame(&page);
-        dialog.show();
+        ShowOn(dialog, page);
         Click(&dialog, "rbtnVideo");
         responder.files = QStringList{ColourClip()};
         Click(&dialog, "btnBrowseVideo");
@@ -219,9 +242,7 @@ private slots:
         CKMMenuBGFrame page;
         TemplateBackground(page);
         VKMBGFrameSettingDlg dialog;
-        dialog.SetAVManager(Media());
-        dialog.SetBGFrame(&page);
-        dialog.show();
+        ShowOn(dialog, page);
         Click(&dialog, "rbtnVideo");
         QVERIFY(responder.dialogs.isEmpty());
         responder.files = QStringList{TextFileAsVideo()};
@@ -238,6 +259,44 @@ private slots:
         dialog.reject();
         QCOMPARE(page.GetKind(), 0);
         QCOMPARE(page.GetRawSourcePath(), page.GetImagePath());
+    }
+
+    // An unreadable video after a good one: the preview goes black, it does
+    // not keep the good video's picture (in both dialogs of the form).
+    void unreadableVideoClearsThePreview()
+    {
+        RecordingResponder responder;
+        responder.onDialog = [](QDialog*) { return int(QDialog::Accepted); };
+        auto goodThenUnreadable = [&](VBaseDialog* dialog, QWidget* preview, std::function<bool()> hasItem) {
+            QVERIFY(QTest::qWaitForWindowExposed(dialog));
+            auto centre = [preview] {
+                const QImage shot = preview->grab().toImage();
+                return shot.pixel(shot.width() / 2, shot.height() / 2);
+            };
+            Click(dialog, "rbtnVideo");
+            responder.files = QStringList{ColourClip()};
+            Click(dialog, "btnBrowseVideo");
+            QTRY_VERIFY_WITH_TIMEOUT(Near(centre(), qRgb(255, 0, 0), 60), 10000);
+            responder.files = QStringList{TextFileAsVideo()};
+            Click(dialog, "btnBrowseVideo");
+            QVERIFY(!hasItem());
+            QTRY_VERIFY_WITH_TIMEOUT(Near(centre(), qRgb(0, 0, 0), 30), 5000);
+            QTest::qWait(500);
+            QVERIFY(Near(centre(), qRgb(0, 0, 0), 30));
+            dialog->reject();
+        };
+        CKMMenuBGFrame page;
+        TemplateBackground(page);
+        VKMBGFrameSettingDlg background;
+        ShowOn(background, page);
+        goodThenUnreadable(&background, background.GetFramePlayer(),
+                           [&] { return background.GetPreviewItem() != nullptr; });
+        CKMMenuThumbnail button;
+        DefaultThumbnail(button);
+        VKMCustomThumbnailDlg thumbnail;
+        ShowOn(thumbnail, button);
+        goodThenUnreadable(&thumbnail, thumbnail.GetFramePlayer(),
+                           [&] { return thumbnail.GetPreviewItem() != nullptr; });
     }
 
     void musicIsEditedOnACopyAndDefaultRestoresTheTemplate()
@@ -321,13 +380,9 @@ private slots:
     {
         RecordingResponder responder;
         CKMMenuThumbnail button;
-        button.SetSourceKind(1);
-        button.SetVideoPath(PlainClip("title.mkv", 3));
-        button.SaveSettings();
+        DefaultThumbnail(button, PlainClip("title.mkv", 3));
         VKMCustomThumbnailDlg dialog;
-        dialog.SetAVManager(Media());
-        dialog.SetThumbnail(&button);
-        dialog.show();
+        ShowOn(dialog, button);
         QVERIFY(Child<QRadioButton>(&dialog, "rbtnDefault")->isChecked());
         Click(&dialog, "rbtnPicture");
         responder.files = QStringList{YellowPicture()};
@@ -355,6 +410,65 @@ private slots:
         QVERIFY(Near(still.pixel(360, still.height() / 2), qRgb(0, 128, 0), 60));
     }
 
+    // A picture has no time: the video's time must not stay on show once
+    // a picture replaced it, in either dialog of the shared form.
+    void timeDisplayClearsWhenAPictureReplacesAVideo()
+    {
+        RecordingResponder responder;
+        auto videoThenPicture = [&](QWidget* dialog) {
+            auto* time = Child<QLabel>(dialog, "lblPlayTime");
+            Click(dialog, "rbtnVideo");
+            responder.files = QStringList{ColourClip()};
+            Click(dialog, "btnBrowseVideo");
+            QTRY_COMPARE_WITH_TIMEOUT(time->text().section('/', 1), QString("00:00:06"), 10000);
+            Click(dialog, "rbtnPicture");
+            responder.files = QStringList{YellowPicture()};
+            Click(dialog, "btnBrowsePicture");
+            QTest::qWait(600); // two polls
+            QCOMPARE(time->text(), QString("00:00:00/00:00:00"));
+        };
+        CKMMenuBGFrame page;
+        TemplateBackground(page);
+        VKMBGFrameSettingDlg background;
+        ShowOn(background, page);
+        videoThenPicture(&background);
+        background.reject();
+        CKMMenuThumbnail button;
+        DefaultThumbnail(button, PlainClip("title.mkv", 3));
+        VKMCustomThumbnailDlg thumbnail;
+        ShowOn(thumbnail, button);
+        videoThenPicture(&thumbnail);
+        thumbnail.reject();
+    }
+
+    // The content of both dialogs of the shared form keeps the same room
+    // from the title bar as from the other edges.
+    void contentKeepsItsMarginsFromTheTitleBar()
+    {
+        CKMMenuBGFrame page;
+        TemplateBackground(page);
+        VKMBGFrameSettingDlg background;
+        ShowOn(background, page);
+        CKMMenuThumbnail button;
+        DefaultThumbnail(button);
+        VKMCustomThumbnailDlg thumbnail;
+        ShowOn(thumbnail, button);
+        for (VBaseDialog* dialog : {static_cast<VBaseDialog*>(&background), static_cast<VBaseDialog*>(&thumbnail)}) {
+            QVERIFY(QTest::qWaitForWindowExposed(dialog));
+            const int titleBottom = dialog->titleBar()->geometry().bottom();
+            for (QWidget* part : dialog->clientArea()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+                if (!part->isVisible())
+                    continue;
+                const QRect r(part->mapTo(dialog, QPoint(0, 0)), part->size());
+                const QString name = dialog->objectName() + "/" + part->objectName();
+                QVERIFY2(r.top() - titleBottom > 8, qPrintable(name));
+                QVERIFY2(r.left() >= 9 && dialog->width() - 1 - r.right() >= 9, qPrintable(name));
+                QVERIFY2(dialog->height() - 1 - r.bottom() >= 9, qPrintable(name));
+            }
+            dialog->reject();
+        }
+    }
+
     // Pictures of the three dialogs in use, for tools/demo/menu-dialogs.sh.
     void dialogScreenshots()
     {
@@ -362,9 +476,7 @@ private slots:
         CKMMenuBGFrame page;
         TemplateBackground(page);
         VKMBGFrameSettingDlg background;
-        background.SetAVManager(Media());
-        background.SetBGFrame(&page);
-        background.show();
+        ShowOn(background, page);
         QVERIFY(QTest::qWaitForWindowExposed(&background));
         Click(&background, "rbtnVideo");
         responder.files = QStringList{ColourClip()};
@@ -392,12 +504,9 @@ private slots:
         musicDialog.reject();
 
         CKMMenuThumbnail button;
-        button.SetSourceKind(1);
-        button.SaveSettings();
+        DefaultThumbnail(button);
         VKMCustomThumbnailDlg thumbnail;
-        thumbnail.SetAVManager(Media());
-        thumbnail.SetThumbnail(&button);
-        thumbnail.show();
+        ShowOn(thumbnail, button);
         QVERIFY(QTest::qWaitForWindowExposed(&thumbnail));
         Click(&thumbnail, "rbtnPicture");
         responder.files = QStringList{YellowPicture()};

@@ -38,6 +38,7 @@
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QGraphicsView>
+#include <QPainter>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
@@ -62,6 +63,32 @@ int AnswerQuestion(QDialog* dialog, bool yes, bool tick)
     box->optionBox()->setChecked(tick);
     box->button(yes ? QDialogButtonBox::Yes : QDialogButtonBox::No)->click();
     return yes ? QDialog::Accepted : QDialog::Rejected;
+}
+
+// The box of what is drawn on the "No Menu" picture (its sign and label),
+// found as the pixels that stand out from the picture's vertical gradient,
+// with the explanation `text` left out.
+QRect NoMenuArt(QGraphicsScene* scene, QGraphicsItem* text)
+{
+    const QRectF area = scene->sceneRect();
+    QImage picture(area.size().toSize(), QImage::Format_RGB32);
+    picture.fill(Qt::black);
+    text->hide();
+    {
+        QPainter painter(&picture);
+        scene->render(&painter, QRectF(picture.rect()), area);
+    }
+    text->show();
+    QRect art;
+    for (int y = 0; y < picture.height(); ++y) {
+        const QRgb ground = picture.pixel(2, y);
+        for (int x = 0; x < picture.width(); ++x) {
+            const QRgb p = picture.pixel(x, y);
+            if (qAbs(qRed(p) - qRed(ground)) + qAbs(qGreen(p) - qGreen(ground)) + qAbs(qBlue(p) - qBlue(ground)) > 60)
+                art |= QRect(x, y, 1, 1);
+        }
+    }
+    return art;
 }
 
 void SaveScreenshot(QWidget* window, const QString& name)
@@ -345,6 +372,29 @@ void MenuPageDemoTest::noMenuEmptiesTheTree()
     for (QGraphicsItem* item : canvas->GetScene()->items())
         noMenuText = noMenuText || item->data(VKMMenuEditWidget::kNoMenuTextKey).isValid();
     QVERIFY(noMenuText);
+    // At both ratios the explanation lies clear of the picture's sign and
+    // its "No Menu" label, inside the picture.
+    const DVDFrameRatio ratio = canvas->GetDVDRatio();
+    for (DVDFrameRatio r : {DVD_RATIO_4_3, DVD_RATIO_16_9}) {
+        canvas->SetDVDRatio(r);
+        canvas->RefreshScene();
+        QGraphicsItem* text = nullptr;
+        for (QGraphicsItem* item : canvas->GetScene()->items())
+            if (item->data(VKMMenuEditWidget::kNoMenuTextKey).isValid())
+                text = item;
+        QVERIFY(text);
+        const QRect art = NoMenuArt(canvas->GetScene(), text);
+        QVERIFY2(art.height() > 40 && art.width() > 40, qPrintable(QString::number(art.height())));
+        const QRectF words = text->sceneBoundingRect();
+        QVERIFY2(!words.intersects(art), qPrintable(QString("text %1,%2 %3x%4 over the sign %5,%6 %7x%8")
+                                                         .arg(words.x()).arg(words.y()).arg(words.width())
+                                                         .arg(words.height()).arg(art.x()).arg(art.y())
+                                                         .arg(art.width()).arg(art.height())));
+        QVERIFY(canvas->GetScene()->sceneRect().contains(words));
+        SaveScreenshot(window_, r == DVD_RATIO_4_3 ? "menu-editor-no-menu-4x3" : "menu-editor-no-menu-16x9");
+    }
+    canvas->SetDVDRatio(ratio);
+    canvas->RefreshScene();
     QCOMPARE(canvas->GetCurrentMenu(), nullptr);
     VMenuEditToolBar* tools = canvas->GetToolBar();
     QTRY_VERIFY_WITH_TIMEOUT(!tools->btnAddText->isEnabled() && !tools->btnCustomizeBG->isEnabled() &&

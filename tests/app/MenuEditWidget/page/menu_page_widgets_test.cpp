@@ -3,6 +3,7 @@
 // answered through the program's dialog seam.
 #include "CKMButtonStyleItemDelegate.h"
 #include "RecordingResponder.h"
+#include "ModalKeys.h"
 #include "VKMButtonStyleWidget.h"
 #include "VKMMenuEditPageWidget.h"
 #include "VKMMenuStyleItem.h"
@@ -68,6 +69,8 @@ private slots:
     void galleryChoiceAsksAndEmitsInOrder_data();
     void galleryChoiceAsksAndEmitsInOrder();
     void galleryRememberedAnswerAsksNoMore();
+    void galleryKeysOnTheQuestionKeepTheTemplate_data();
+    void galleryKeysOnTheQuestionKeepTheTemplate();
     void gallerySelectionFollowsGuidAndMenuState();
     void galleryWheelScrollsSideways();
     void galleryRatioSwapsEveryPicture();
@@ -183,6 +186,46 @@ void MenuPageWidgetsTest::galleryRememberedAnswerAsksNoMore()
     QTest::mouseClick(gallery.viewport(), Qt::LeftButton, {}, CellCentre(&gallery, 2));
     QCOMPARE(responder.dialogs.size(), 1);
     QCOMPARE(enable.count(), 1);
+}
+
+void MenuPageWidgetsTest::galleryKeysOnTheQuestionKeepTheTemplate_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::newRow("Return") << int(Qt::Key_Return);
+    QTest::newRow("Space") << int(Qt::Key_Space);
+    QTest::newRow("Escape") << int(Qt::Key_Escape);
+}
+
+// The real box, answered by a key: each is No, and the project's template
+// stays the highlighted one.
+void MenuPageWidgetsTest::galleryKeysOnTheQuestionKeepTheTemplate()
+{
+    QFETCH(int, key);
+    CAppSetting* settings = CAppSetting::instance();
+    settings->showChangeMenuStyle = true;
+    settings->confirmChangeMenuStyle = false;
+    VKMMenuStyleWidget gallery;
+    SinglePatternID* current = &list_[0];
+    connect(&gallery, &VKMMenuStyleWidget::signal_queryStyleList, [&] { gallery.slot_refreshStyleList(list_); });
+    connect(&gallery, &VKMMenuStyleWidget::signal_queryEnableMenuState, [](bool& on) { on = true; });
+    connect(&gallery, &VKMMenuStyleWidget::signal_queryCurStyle, [&](SinglePatternID** out) { *out = current; });
+    QSignalSpy switched(&gallery, &VKMMenuStyleWidget::signal_switchStyle);
+    QSignalSpy enable(&gallery, &VKMMenuStyleWidget::signal_setEnableMenus);
+    gallery.resize(500, 90);
+    gallery.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&gallery));
+    QCOMPARE(gallery.currentColumn(), 0);
+    auto seen = modalkeys::PressWhenShown(key);
+    QTest::mouseClick(gallery.viewport(), Qt::LeftButton, {}, CellCentre(&gallery, 2));
+    QVERIFY(seen->pressed);
+    QVERIFY(!seen->leftOpen);
+    QVERIFY(seen->caption.startsWith("Change Menu Template"));
+    QCOMPARE(switched.count(), 0);
+    QCOMPARE(enable.count(), 0);
+    QCOMPARE(gallery.currentColumn(), 0);
+    QCOMPARE(gallery.selectedItems().size(), 1);
+    QCOMPARE(gallery.selectedItems().first()->column(), 0);
+    QVERIFY(settings->showChangeMenuStyle);
 }
 
 void MenuPageWidgetsTest::gallerySelectionFollowsGuidAndMenuState()

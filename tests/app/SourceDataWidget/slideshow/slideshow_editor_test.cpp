@@ -1,6 +1,7 @@
 // The slideshow editor on a real imported slideshow: every edit made with
 // the mouse and keyboard reaches the project's group on OK and its disc
 // timeline, and nothing does on Cancel.
+#include "cbasetime.h"
 #include "CKMPicListItemDelegate.h"
 #include "colorlisteditor.h"
 #include "RecordingResponder.h"
@@ -23,6 +24,7 @@
 #include <QFile>
 #include <QFontMetrics>
 #include <QFrame>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPainter>
@@ -34,6 +36,7 @@
 #include <QTabWidget>
 #include <QTextEdit>
 #include <QToolButton>
+#include <QTime>
 #include <QtTest>
 
 #include <algorithm>
@@ -138,6 +141,13 @@ private:
         QTRY_VERIFY_WITH_TIMEOUT(Child<QWidget>(&dialog, "frmPicEditor")->isVisible() &&
                                      Child<QWidget>(&dialog, "frmImages")->isEnabled(),
                                  30000);
+    }
+    // The editor on a group, shown.
+    static void ShowOn(VKMSlideShowEditDlg& dialog, CKMPicGroupItem* group)
+    {
+        dialog.SetPicGroup(group);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     }
     static void SelectRow(VKMSlideShowEditDlg& dialog, int row)
     {
@@ -326,8 +336,80 @@ private slots:
         QVERIFY2(later > 1000 && start * 3 < later, qPrintable(QString("%1 against %2").arg(start).arg(later)));
     }
 
+    // The background music's own player: Play moves the time, a click on
+    // the bar seeks, Stop goes back to the start.
+    void musicPlaysSeeksAndStops()
+    {
+        Project project({{"m1", kBlue}, {"m2", kGreen}});
+        QVERIFY(project.group);
+        RecordingResponder responder;
+        VKMSlideShowEditDlg dialog(Media());
+        ShowOn(dialog, project.group);
+        QTest::mouseClick(Child<QCheckBox>(&dialog, "cbxEnableBGMusic"), Qt::LeftButton);
+        responder.files = QStringList{Tone("tone20.m4a", 20)};
+        QTest::mouseClick(Child<QToolButton>(&dialog, "btnBrowse"), Qt::LeftButton);
+        auto* time = Child<QLabel>(&dialog, "lblTime");
+        auto seconds = [time] { return QTime::fromString(time->text().section('/', 0, 0), "hh:mm:ss").msecsSinceStartOfDay() / 1000; };
+        auto* play = Child<QToolButton>(&dialog, "btnPlayMusic");
+        QTRY_VERIFY(play->isEnabled());
+        QTest::mouseClick(play, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(seconds() >= 2, 20000);
+        QVERIFY(play->isChecked());
+        // Paused, then a click 30 % along the bar: 6 s into the 20 s tone
+        // (which plays its first 8 s, as long as the slideshow).
+        QTest::mouseClick(play, Qt::LeftButton);
+        QTRY_VERIFY(!play->isChecked());
+        auto* bar = Child<VKMVideoTrimBar>(&dialog, "trimBar");
+        QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, QPoint(bar->PointOfFraction(0.3), bar->height() / 2));
+        QTRY_COMPARE_WITH_TIMEOUT(seconds(), 6, 10000);
+        QTest::mouseClick(Child<QToolButton>(&dialog, "btnStopMusic"), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(seconds(), 0, 10000);
+        QTRY_VERIFY(!play->isChecked());
+        dialog.reject();
+    }
+
     // Cancel after edits leaves the project's group as it was, and the
     // next edit starts from the group again.
+    // The time display reads the slideshow's new length after a duration
+    // changes, and the preview's own length while a transition plays.
+    void timeDisplayFollowsDurationsAndTheTransitionPreview()
+    {
+        Project project({{"t1", kBlue}, {"t2", kGreen}, {"t3", kGrey}});
+        QVERIFY(project.group);
+        RecordingResponder responder;
+        VKMSlideShowEditDlg dialog(Media());
+        ShowOn(dialog, project.group);
+        auto* time = Child<QLabel>(&dialog, "lblPlayTime");
+        auto total = [&dialog] {
+            return QString::fromStdString(FormatTimeHms(*dialog.GetWorkingCopy()->GetDuration()));
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(time->text(), "00:00:00/" + total(), 10000);
+        const QString before = total();
+        TypeValue(Child<QSpinBox>(&dialog, "sbDuration"), 9);
+        QVERIFY(total() != before);
+        QTRY_COMPARE_WITH_TIMEOUT(time->text(), "00:00:00/" + total(), 10000);
+        const QString folder = qEnvironmentVariable("DVDSTUDIO_SCREENSHOT_DIR");
+        if (!folder.isEmpty())
+            dialog.grab().save(folder + "/slideshow-editor-new-length.png");
+
+        // A transition chosen plays its preview; the display counts in it.
+        auto* effect = Child<QComboBox>(&dialog, "cbxEffect");
+        QTest::keyClicks(effect, "r");
+        QCOMPARE(effect->currentText(), QString("roll"));
+        QTRY_VERIFY_WITH_TIMEOUT(time->text().section('/', 1) != "00:00:00" &&
+                                     !Child<QWidget>(&dialog, "frmPicEditor")->isVisible(),
+                                 10000);
+        // The longer reading shows whole.
+        QVERIFY2(time->sizeHint().width() <= time->width(), qPrintable(time->text()));
+        if (!folder.isEmpty())
+            dialog.grab().save(folder + "/slideshow-editor-transition-preview.png");
+        WaitIdle(dialog);
+        QTRY_COMPARE_WITH_TIMEOUT(time->text().section('/', 1), total(), 10000);
+        dialog.reject();
+    }
+
+    // Only for the demonstration: the editor as a user sees it.
+
     void cancelChangesNothing()
     {
         Project project({{"c1", kBlue}, {"c2", kGreen}, {"c3", kGrey}});
@@ -371,9 +453,7 @@ private slots:
         QVERIFY(project.group);
         RecordingResponder responder;
         VKMSlideShowEditDlg dialog(Media());
-        dialog.SetPicGroup(project.group);
-        dialog.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        ShowOn(dialog, project.group);
         QTest::qWait(500);
         dialog.grab().save(folder + "/slideshow-editor-open.png");
 

@@ -29,6 +29,26 @@ IAVManager* FakeManager()
 }
 
 
+// A file for the menus' button layers: Create checks that they are there.
+const std::string& Picture()
+{
+    static const std::string path = [] {
+        std::string p = testsupport::MakeTempDir("pictures") + "/button.png";
+        testsupport::WriteFile(p, "picture");
+        return p;
+    }();
+    return path;
+}
+
+// A second main-menu page with the real pictures.
+ISetMenuPGC* AddPage(ISetDiscProject* r)
+{
+    ISetMenuPGC* page = r->GetVMGMSetter()->GetMenuSetter()->AddMenuPGC();
+    page->SetMotionSource("", "/job/second.seix");
+    page->SetButtonGroup(Picture().c_str(), Picture().c_str(), Picture().c_str(), 0, 4000);
+    return page;
+}
+
 struct Job {
     std::string folder = testsupport::MakeTempDir("creator");
     std::string output = folder + "/out";
@@ -66,7 +86,10 @@ void WriteProject(const Job& job, const Base& base, int extraTitles = 0,
     CDiscProject project;
     ISetDiscProject* root = project.GetProjectSetter();
     std::string output = base.output.empty() ? job.output : base.output;
-    samples::FillSample(root, base.sampleMode >= 0 ? base.sampleMode : base.menuMode == 2 ? 2 : 1, output);
+    samples::SampleSources sources;
+    sources.picture = Picture();
+    samples::FillSample(root, base.sampleMode >= 0 ? base.sampleMode : base.menuMode == 2 ? 2 : 1, output,
+                        sources);
     root->GetBaseInfoSetter()->SetBaseInfo(base.menuMode, base.createMode, base.navMode, 0, 2, 2, 4, output.c_str(),
                                            base.profile.c_str(), "LABEL", base.cdRom.c_str());
     for (int i = 0; i < extraTitles; ++i)
@@ -136,13 +159,33 @@ TEST(Creator, RefusedJobsLeaveNothingAndKeepTheirReason)
          "War: Vantor profile file=" + cdRate + " cannot be loaded\n" + "War: DVD audio needs 48000 Hz"},
         {"button to a title that is not there",
          B(1),
-         [](ISetDiscProject* r) {
-             ISetMenuPGC* page = r->GetVMGMSetter()->GetMenuSetter()->AddMenuPGC();
-             page->SetMotionSource("", "/job/second.seix");
-             page->SetButtonGroup("/job/b.png", "/job/b.png", "/job/b.png", 0, 4000);
-             samples::AddButton(page, 40, samples::kPlayTitle, 5, 0, 0);
-         },
+         [](ISetDiscProject* r) { samples::AddButton(AddPage(r), 40, samples::kPlayTitle, 5, 0, 0); },
          "War: Vantor menu navigation cannot be made\nmain menu page 2, button 1: War: TitleSet=5 not exist"},
+        // What dvdauthor and the subpicture stage would refuse after the encoding.
+        {"menu language of more than two letters", B(1),
+         [](ISetDiscProject* r) { r->GetVMGMSetter()->GetMenuSetter()->SetLanguage("english"); },
+         "War: Vantor menu language=\"english\" of <VMGM> is not a two-letter code"},
+        {"title menu language of more than two letters", B(1),
+         [](ISetDiscProject* r) {
+             ISetDiscTitle* title = r->AddTitle();
+             title->AddTitlePGC()->SetSourcePath("/job/third.seix");
+             title->GetTitleMenuSetter()->SetLanguage("fra");
+         },
+         "War: Vantor menu language=\"fra\" of <SubTitle> 3 <TitleMenu> is not a two-letter code"},
+        {"button whose bottom lies above its top", B(1),
+         [](ISetDiscProject* r) {
+             ISetButton* button = AddPage(r)->AddButton();
+             button->SetPosition(40, 400, 190, 360);
+             button->SetFunction(samples::kPlayTitle, 1, 0, 0, 0, 0);
+         },
+         "War: Vantor <Button> 1 of <MenuPGC> 2 of <VMGM>: its corner xd=190 yd=360 lies before x0=40 y0=400"},
+        {"missing button picture", B(1),
+         [](ISetDiscProject* r) {
+             AddPage(r)->SetButtonGroup(Picture().c_str(), "/job/missing.png", Picture().c_str(), 0, 4000);
+         },
+         "War: Vantor button picture=/job/missing.png of <MenuPGC> 2 of <VMGM> not exist"},
+        {"title without a title program chain", B(1), [](ISetDiscProject* r) { r->AddTitle(); },
+         "War: Vantor <SubTitle> 3 has no title program chain (<TitlePGC> TitlePGCCount is 0 or missing)"},
         {"output folder name holding a backslash", B(1, 0, 0, "", "", job.folder + "/a\\b"), nullptr,
          "War: Vantor output folder=" + job.folder + "/a\\b: a folder name holding '\\' cannot be used for a DVD job"},
         {"existing read-only output folder", B(1, 0, 0, "", "", readOnly), nullptr,

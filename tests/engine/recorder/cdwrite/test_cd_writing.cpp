@@ -188,7 +188,7 @@ TEST_F(CdWriting, DiscAtOnceFromATreeReadsBackItsTableOfContents)
     auto toc = std::make_unique<QuillonToc>();
     ASSERT_EQ(0u, Quillon_CdvdBurnerGrabber_ReadTOC(h, text, sizeof(text), &status, &failure, toc.get())) << text;
     ASSERT_EQ(1, toc->trackCount);
-    EXPECT_EQ(0, toc->tracks[0].startLba);
+    EXPECT_EQ(0, +toc->tracks[0].startLba); // a packed field, read by value
     EXPECT_EQ(1, toc->tracks[0].dataTrack);
     // Four seconds at least, though the tree's image is smaller.
     EXPECT_EQ(300, drive->CdLeadOut());

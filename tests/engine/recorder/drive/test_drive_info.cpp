@@ -247,9 +247,9 @@ TEST_F(DriveInfoTest, TableOfContentsOfARecordedDvd)
     EXPECT_EQ(1, toc.filled);
     EXPECT_EQ(1, toc.dvd);
     EXPECT_EQ(1, toc.trackCount);
-    EXPECT_EQ(0, toc.tracks[0].startLba);
-    EXPECT_EQ(262143, toc.tracks[0].lastLba);
-    EXPECT_EQ(2048u, toc.tracks[0].blockSize);
+    EXPECT_EQ(0, +toc.tracks[0].startLba);
+    EXPECT_EQ(262143, +toc.tracks[0].lastLba);
+    EXPECT_EQ(2048u, +toc.tracks[0].blockSize);
     EXPECT_EQ(0x14, toc.trackRaw[0][1]);
     // A blank disc has no volume to list.
     MakeDrive("dvd-r");
@@ -279,12 +279,14 @@ TEST_F(DriveInfoTest, TableOfContentsOfARecordedCd)
         EXPECT_EQ(fullToc ? 4 : 0, toc.rawCount); // A0h, A1h, A2h and the track
         const QuillonTocEntry& e = toc.tracks[0];
         EXPECT_EQ(1, e.track);
-        EXPECT_EQ(0, e.startLba);
-        EXPECT_EQ(262143, e.lastLba);
-        EXPECT_EQ(-150, e.pregapStart);
+        // The record is packed: its wide fields are read by value (unary +),
+        // never bound to the references the checks take.
+        EXPECT_EQ(0, +e.startLba);
+        EXPECT_EQ(262143, +e.lastLba);
+        EXPECT_EQ(-150, +e.pregapStart);
         EXPECT_EQ(1, e.dataTrack);
         EXPECT_EQ(1, e.dataMode);
-        EXPECT_EQ(2048u, e.blockSize);
+        EXPECT_EQ(2048u, +e.blockSize);
         EXPECT_EQ(0x14, toc.trackRaw[0][1]);
     }
 }

@@ -421,7 +421,7 @@ TEST_F(DVDVideoImage, VideoTsDeepInAWorkFolderIsTaken)
 
     Built b = Build(deep);
     ASSERT_EQ(0u, b.result) << b.text;
-    const auto& vob = imagereader::IsoEntries(b.image)["VIDEO_TS/VTS_01_1.VOB;1"];
+    const auto vob = imagereader::IsoEntries(b.image)["VIDEO_TS/VTS_01_1.VOB;1"]; // a copy: the map is a temporary
     const std::string disk = ReadFile(deep + "/vts_01_1.vob");
     EXPECT_EQ(disk.size(), vob.length);
     EXPECT_EQ(disk, b.image.substr(static_cast<size_t>(vob.extent) * 2048, disk.size()));
