@@ -345,9 +345,21 @@ QString CAppSetting::getAppHome()
     return getHomeDir(true);
 }
 
+QString CAppSetting::getLogDir()
+{
+    QString folder = qEnvironmentVariable("DVDSTUDIO_LOG_DIR");
+    if (folder.isEmpty()) {
+        const QString state = qEnvironmentVariable("XDG_STATE_HOME");
+        folder = (state.isEmpty() ? QDir::homePath() + "/.local/state" : state) + "/dvdstudio/log";
+    }
+    while (folder.size() > 1 && folder.endsWith('/'))
+        folder.chop(1);
+    return folder + "/";
+}
+
 QString CAppSetting::getLogFileName() const
 {
-    return appHome + getProductFullName() + ".log";
+    return getLogDir() + getProductFullName() + ".log";
 }
 
 QString CAppSetting::getProductFullName() const

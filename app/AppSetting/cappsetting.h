@@ -94,7 +94,10 @@ public:
     static QString getAppDir();
     QString getSkinDir(bool external) const;
     QString getAppHome();
-    QString getLogDir() const { return appHome; }
+    // The one folder of every log (program, engine, recorder), ending in
+    // "/": $DVDSTUDIO_LOG_DIR, else $XDG_STATE_HOME/dvdstudio/log, else
+    // ~/.local/state/dvdstudio/log.
+    static QString getLogDir();
     QString getLogFileName() const;
     QString getProductFullName() const;
     QString getVersion() const { return version; }

@@ -104,8 +104,8 @@ inline bool KMCheckSourceFits(QWidget* owner, AVBased::IDevice* drive, int sourc
         return true;
     KMWarn(owner, QCoreApplication::translate("km_burn_setting_utility",
                                               "Insufficient disc space.\n%1 size:%2,disc size:%3\nPlease insert another disc.")
-                      .arg(KMBurnSourceKindText(sourceKind), FormatFileSize(static_cast<uint64_t>(qMax<int64_t>(size, 0))),
-                           FormatFileSize(static_cast<uint64_t>(qMax<int64_t>(capacity, 0)))));
+                      .arg(KMBurnSourceKindText(sourceKind), FormatDiscSize(static_cast<uint64_t>(qMax<int64_t>(size, 0))),
+                           FormatDiscSize(static_cast<uint64_t>(qMax<int64_t>(capacity, 0)))));
     return false;
 }
 
@@ -134,13 +134,26 @@ inline void LoadBurnerList(AVBased::IBurnnerMgr* manager, KMBurnerList& list)
                 list.push_back(copy);
 }
 
+// What the drive lists show: the drive's vendor and model, then its device
+// path in brackets. The engine's name is the path, vendor and product run
+// together, each padded with blanks.
+inline QString KMBurnerDisplayName(AVBased::IDevice* d)
+{
+    const QString path = QString::fromUtf8(d->GetPath());
+    QString model = QString::fromUtf8(d->GetName());
+    if (model.startsWith(path))
+        model = model.mid(path.size());
+    model = model.simplified();
+    return model.isEmpty() ? path : model + " (" + path + ")";
+}
+
 inline void FillBurnerCombo(const KMBurnerList& list, QComboBox* combo)
 {
     if (!combo)
         KALVO_THROW(KALVO_ERR_BAD_POINTER, "Bad pointer", km_burn_detail::kSource);
     combo->clear();
     for (AVBased::IDevice* d : list)
-        combo->addItem(QString::fromUtf8(d->GetName()), QString::fromUtf8(d->GetPath()));
+        combo->addItem(KMBurnerDisplayName(d), QString::fromUtf8(d->GetPath()));
 }
 
 // Entry i; the last entry when i is negative; -1 when the list is empty or
@@ -173,7 +186,7 @@ inline void ApplyBurnerChange(AVBased::IDevice* device, AVBased::DeviceChangeTyp
             return;
         list.push_back(copy);
         if (combo)
-            combo->addItem(QString::fromUtf8(copy->GetName()), path);
+            combo->addItem(KMBurnerDisplayName(copy), path);
     } else if (type == AVBased::DEVICE_REMOVED && it != list.end()) {
         (*it)->Release();
         list.erase(it);

@@ -240,7 +240,7 @@ bool VKMBurnSettingDlg::checkDvd9Limit(int sourceKind, int64_t size)
         return true;
     const QString kind = KMBurnSourceKindText(sourceKind);
     KMWarn(this, tr("Invalid %1\n%1 size:%2,larger than DVD 9 standard.")
-                     .arg(kind, FormatFileSize(static_cast<uint64_t>(size))));
+                     .arg(kind, FormatDiscSize(static_cast<uint64_t>(size))));
     return false;
 }
 

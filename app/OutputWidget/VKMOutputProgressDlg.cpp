@@ -12,6 +12,8 @@
 #include <QCheckBox>
 #include <QDateTime>
 #include <QDialogButtonBox>
+#include <QLayout>
+#include <QTextBrowser>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QFileInfo>
@@ -158,6 +160,22 @@ QString VKMOutputProgressDlg::ErrorText(int code)
     }
 }
 
+// What failed, at which step, the engine's own reason, and the log.
+QString VKMOutputProgressDlg::FailureText(int errorCode) const
+{
+    const QString log = settings_->getLogFileName();
+    const QString error = errorCode < 0 ? tr("The output task did not start.") : ErrorText(errorCode);
+    const QString reason = taskKind_ == 0 && converter_ ? QString::fromUtf8(converter_->GetTaskReason(0)) : QString();
+    QString html = "<b>" + error.toHtmlEscaped() + "</b>";
+    if (!lastStep_.isEmpty())
+        html += "<br>" + tr("Failed at: %1").arg(lastStep_.toHtmlEscaped());
+    if (!reason.isEmpty())
+        html += "<br>" + tr("Reason: %1").arg(reason.toHtmlEscaped());
+    const QString link = QString("<a href=\"%1\" style=\"color:#000000\">%2</a>")
+                             .arg(QUrl::fromLocalFile(log).toString(QUrl::FullyEncoded), log.toHtmlEscaped());
+    return html + "<br><br>" + tr("Output task failed,please send the following log file to us<br>%1").arg(link);
+}
+
 void VKMOutputProgressDlg::refuseStart(const QString& why)
 {
     // The dialog that asked has closed: the user hears why nothing runs, and
@@ -232,6 +250,7 @@ void VKMOutputProgressDlg::startRunning()
     // Until the first poll, nothing of the last task's end may show.
     lblTitle_->setText(taskKind_ == 1 ? tr("Burning disc...") : tr("Creating DVD..."));
     lblProcessInfo_->setText(QString());
+    lastStep_.clear();
     pbProgress_->setValue(0);
     timer_->start(1000);
     movie_->start();
@@ -367,6 +386,8 @@ void VKMOutputProgressDlg::UpdateStepText(int stage, int burnStep, double progre
         text = burnStepText(burnStep);
         setAbortEnabled(false); // the image and burn stage cannot be cancelled
     }
+    if (!text.isEmpty())
+        lastStep_ = text;
     lblProcessInfo_->setText(text);
 }
 
@@ -379,6 +400,8 @@ void VKMOutputProgressDlg::UpdateBurnStatus()
     pbProgress_->setValue(static_cast<int>(s.progress));
     setAbortEnabled(false);
     lblProcessInfo_->setText(burnStepText(s.step));
+    if (!burnStepText(s.step).isEmpty())
+        lastStep_ = burnStepText(s.step);
     switch (s.state) {
     case 0:
     case 1:
@@ -415,14 +438,21 @@ void VKMOutputProgressDlg::ShowResult(int result, int errorCode)
     if (result == Failed) {
         box.setIcon(VRichMessageBox::Critical);
         box.setVisibleParts(VRichMessageBox::RichText);
-        const QString log = settings_->getLogFileName();
-        const QString error = errorCode < 0 ? tr("The output task did not start.") : ErrorText(errorCode);
-        const QString link = QString("<a href=\"%1\" style=\"color:#000000\">%2</a>")
-                                 .arg(QUrl::fromLocalFile(log).toString(QUrl::FullyEncoded), log.toHtmlEscaped());
-        box.setRichText(error.toHtmlEscaped() + "<br>" +
-                        tr("Output task failed,please send the following log file to us<br><br> %1").arg(link));
-        box.setMsgBoxWidth(400);
-        box.setMsgBoxHeight(150);
+        box.setRichText(FailureText(errorCode));
+        // The stage, the reason and the log path all show: the path breaks
+        // anywhere rather than needing a scroll bar.
+        box.setMsgBoxWidth(520);
+        box.setMsgBoxHeight(270);
+        if (auto* text = box.findChild<QTextBrowser*>()) {
+            text->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+            // Taller for a long reason, up to what a small screen shows.
+            if (box.layout())
+                box.layout()->activate();
+            text->document()->setTextWidth(text->viewport()->width());
+            const int more = static_cast<int>(text->document()->size().height()) - text->viewport()->height();
+            if (more > 0)
+                box.setMsgBoxHeight(qMin(270 + more + 8, 640));
+        }
     } else if (result == Canceled) {
         box.setIcon(VRichMessageBox::Warning);
         box.setText(tr("Output task canceled"));

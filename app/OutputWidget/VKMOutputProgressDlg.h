@@ -71,6 +71,7 @@ protected:
     void changeEvent(QEvent* e) override;
 
 private:
+    QString FailureText(int errorCode) const;
     enum Result { Success = 0, Canceled = 1, Failed = 2 };
     void retranslateUi();
     void startRunning();
@@ -117,5 +118,6 @@ private:
     int64_t startTime_ = 0;
     int64_t noRecordSinceMs_ = -1;
     bool ended_ = false;
+    QString lastStep_; // the step on screen when the task failed
     CKMSleepInhibitor* inhibitor_;
 };

@@ -267,6 +267,13 @@ void VKMOutputSettingPageWidget::Retranslate()
     btnD9_->setToolTip(tr("Dual layer DVD (8.5 GB)"));
     KMRetranslateQualityCombo(cbxOutputQuality_, kCustomizeData);
     UpdateEstimate();
+    UpdateSummary();
+}
+
+// The menu page changes ratio and playback while this page is hidden: the
+// summary is read again each time the page is shown.
+void VKMOutputSettingPageWidget::UpdateSummary()
+{
     if (!outputMgr_)
         return;
     lblRatioInfo_->setText(tr("DVD Screen Ratio") + ":  " +
@@ -339,6 +346,7 @@ void VKMOutputSettingPageWidget::showEvent(QShowEvent* e)
     statusTimer_->start(100);
     if (!outputMgr_)
         return;
+    UpdateSummary();
     const int rate = KMCheckStoredQuality(outputMgr_);
     KMSelectQualityEntry(cbxOutputQuality_, rate, kCustomizeData);
     // The disc may have been switched under the estimate.
@@ -514,7 +522,7 @@ bool VKMOutputSettingPageWidget::CheckOutputSize()
         return true;
     Warn(tr("The remaining space of the disk is not enough, you need %1 more freespace to complete the "
             "output.\nPlease clean the disk or change output path.")
-             .arg(FormatFileSize(static_cast<uint64_t>(needed - qMax<qint64>(free, 0)))));
+             .arg(FormatDiscSize(static_cast<uint64_t>(needed - qMax<qint64>(free, 0)))));
     return false;
 }
 
@@ -527,8 +535,8 @@ bool VKMOutputSettingPageWidget::CheckDiscSpace(AVBased::IDevice* drive)
     if (estimate_ < capacity)
         return true;
     return AskYesNo(tr("Insufficient disc space.\nEstimated output size:%1,disc size:%2\nAre you sure to continue?")
-                        .arg(FormatFileSize(static_cast<uint64_t>(estimate_)),
-                             FormatFileSize(static_cast<uint64_t>(qMax<qint64>(capacity, 0)))),
+                        .arg(FormatDiscSize(static_cast<uint64_t>(estimate_)),
+                             FormatDiscSize(static_cast<uint64_t>(qMax<qint64>(capacity, 0)))),
                     true);
 }
 
@@ -537,8 +545,14 @@ bool VKMOutputSettingPageWidget::CheckDiscSpace(AVBased::IDevice* drive)
 bool VKMOutputSettingPageWidget::PrepareOutput()
 {
     const QString path = QDir::toNativeSeparators(edtOutputPath_->text());
-    if (path.isEmpty() || !QFileInfo(path).isDir()) {
+    if (path.isEmpty()) {
         Warn(tr("Output Path provided does not exist."));
+        return false;
+    }
+    // The folder offered on a new account (under the videos folder) is made
+    // when it is first needed.
+    if (!QFileInfo(path).isDir() && !QDir().mkpath(path)) {
+        Warn(tr("The output folder %1 could not be created.").arg(path));
         return false;
     }
     if (!IsDirWritable(path.toUtf8().constData())) {
@@ -582,6 +596,12 @@ void VKMOutputSettingPageWidget::StartOutput()
 {
     if (!outputMgr_)
         return Warn(tr("The output could not be prepared."));
+    // Every missing file named at once, before any encode or erase.
+    const QStringList missing = outputMgr_->MissingFiles();
+    if (!missing.isEmpty())
+        return Warn(tr("These files of the project are missing:\n%1\nPut them back or remove them from the "
+                       "project, then start again.")
+                        .arg(missing.join("\n")));
     if (!PrepareOutput())
         return;
     if (!outputMgr_->IsDiscOutput()) {

@@ -70,6 +70,7 @@ protected:
     void hideEvent(QHideEvent* e) override;
 
 private:
+    void UpdateSummary();
     void Retranslate();
     void UpdateEstimate();
     void SetDiscFactor(double factor);

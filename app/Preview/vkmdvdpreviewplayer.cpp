@@ -1,6 +1,8 @@
 #include "vkmdvdpreviewplayer.h"
 
+#include "VRichMessageBox.h"
 #include "ckmmenubutton.h"
+#include "ckmneededfiles.h"
 #include "ckmmenuitem.h"
 #include "ckmmenumgr.h"
 #include "ckmoutputmgr.h"
@@ -203,6 +205,7 @@ void VKMDVDPreviewPlayer::slot_StartPreview()
         title->BuildTimeline();
     }
     stopped_ = false;
+    missingTold_.clear();
     menuDepth_ = outputMgr_ ? outputMgr_->GetMenuMode() : 0;
     mainPage_ = remarkPage_ = nullptr;
     mainIntro_ = mainLoop_ = remarkIntro_ = remarkLoop_ = nullptr;
@@ -345,12 +348,31 @@ void VKMDVDPreviewPlayer::PlayCurrentTitle(int seekMs)
         KALVO_LOG(KALVO_LOG_WARNING, "disc preview: title \"%s\" could not be opened (%s)",
                   title_->GetName().toUtf8().constData(), GetKalvoException()->GetMessage());
         openFailed_ = true;
+        SayMissingFiles(title_);
         return;
     }
     if (seekMs > 0)
         frmPlayer_->Seek(static_cast<uint32_t>(seekMs));
     frmPlayer_->Play();
     btnPlay_->setChecked(true);
+}
+
+// A title that cannot play because its files are gone names them, once per
+// title while the preview runs; the preview goes on meanwhile.
+void VKMDVDPreviewPlayer::SayMissingFiles(CKMTitleItem* title)
+{
+    const QStringList missing = CKMNeededFiles::MissingOfTitle(title);
+    if (missing.isEmpty() || missingTold_.contains(title->GetName()))
+        return;
+    missingTold_ << title->GetName();
+    const QString text = tr("The title \"%1\" cannot be played: these files are missing:\n%2")
+                             .arg(title->GetName(), missing.join("\n"));
+    QTimer::singleShot(0, this, [this, text] {
+        VRichMessageBox box(this, QDialogButtonBox::Ok, VRichMessageBox::Warning, VRichMessageBox::Caption);
+        box.setDefaultButton(QDialogButtonBox::Ok);
+        box.setText(text);
+        box.exec();
+    });
 }
 
 void VKMDVDPreviewPlayer::EndOfMedia()

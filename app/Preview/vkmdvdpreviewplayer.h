@@ -13,6 +13,7 @@
 #include <QImage>
 #include <QPoint>
 #include <QSize>
+#include <QStringList>
 #include <QWidget>
 
 #include <vector>
@@ -112,6 +113,7 @@ private:
     void PlayFromChapter(CKMMenuButton* button);
     void PlayCurrentTitle(int seekMs);
     void EndOfMedia();
+    void SayMissingFiles(CKMTitleItem* title);
     void LoadChapterStarts();
     bool SelectTitleByName(const QString& name);
     static bool HasFirstPlay(CKMMenuItem* page);
@@ -186,6 +188,7 @@ private:
     bool controlsEnabled_ = false;
     // A title could not be opened: the step after it runs on the next tick.
     bool openFailed_ = false;
+    QStringList missingTold_; // titles whose missing files were named
     bool nextEnabled_ = false;
     bool previousEnabled_ = false;
 

@@ -1,5 +1,6 @@
 #include "ckmvideoitem.h"
 
+#include "kmcarriedpath.h"
 #include "base_exception.h"
 #include "utility.h"
 #include "ckmtimelinebuilder.h"
@@ -646,7 +647,7 @@ void CKMVideoItem::BuildTimeline(bool applyEdits, bool wideOutput)
                 overlay.kind = 3;
                 overlay.width = static_cast<uint16_t>(picW_);
                 overlay.height = static_cast<uint16_t>(picH_);
-                timeline->AddOverlay(0, timeline->CreateElement(0), picPath_.toUtf8().constData(), nullptr,
+                timeline->AddOverlay(0, timeline->CreateElement(0), KMCarriedPath::For(picPath_).toUtf8().constData(), nullptr,
                                      &overlay);
             }
             if (textOn_ && !text_.isEmpty()) {
@@ -666,7 +667,7 @@ void CKMVideoItem::BuildTimeline(bool applyEdits, bool wideOutput)
                                      &overlay);
             }
             if (audioOn_)
-                timeline->AddAudioFile(audioPath_.toUtf8().constData(), nullptr, audioLoop_ ? 1 : 0);
+                timeline->AddAudioFile(KMCarriedPath::For(audioPath_).toUtf8().constData(), nullptr, audioLoop_ ? 1 : 0);
             if (std::fabs(volume_ - 1.0) > 0.0001)
                 timeline->SetVolume(0, volume_);
         }

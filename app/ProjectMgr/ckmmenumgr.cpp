@@ -382,11 +382,17 @@ void CKMMenuMgr::slot_TitleContentChanged(QString name)
             BuildChapterSeries(node);
             owner = page;
         }
-    bool changed = SyncTitlePages();
+    std::vector<CKMMenuItem*> refilled;
+    bool changed = SyncTitlePages(&refilled);
     if (changed)
         emit signal_TitleMenuCountChanged();
     else if (owner)
         emit signal_MenuDataChanged(owner, ContentRebuilt);
+    else
+        // A title listed for the first time (its first clip came after it
+        // was made): it has a node now, and the titles after it moved.
+        for (CKMMenuItem* page : refilled)
+            emit signal_MenuDataChanged(page, ContentRebuilt);
     EmitDuration();
     MENU_SLOT_END
 }

@@ -244,8 +244,11 @@ void CKMMenuPageBuilder::SetupPage(CKMMenuItem* page, int32_t pageType, const Ca
     const MenuPatternInfo* menu = Menu(pageType);
     page->SetWideRatio(mgr_->GetDVDRatio());
     page->SetTemplateText(Utf8(menu->EffectName));
-    if (withIntro && mgr_->GetPattern()->openCartoonPermission) {
-        const BackFileInfo& intro = layout->originalBack;
+    const BackFileInfo& intro = layout->originalBack;
+    // A layout without an intro picture or video plays without intro, even
+    // where the template allows one.
+    const bool introBackground = !Utf8(intro.ShotPaht).isEmpty() || !Utf8(intro.OriginalPath).isEmpty();
+    if (withIntro && mgr_->GetPattern()->openCartoonPermission && introBackground) {
         page->SetIntroEnabled(true);
         page->SetIntroMode(1);
         page->SetIntroPicturePath(Utf8(intro.ShotPaht));

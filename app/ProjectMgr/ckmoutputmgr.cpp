@@ -4,6 +4,7 @@
 #include "ckmchapteritem.h"
 #include "ckmmenuitem.h"
 #include "ckmmenubutton.h"
+#include "ckmneededfiles.h"
 #include "ckmprojectdata.h"
 #include "ckmtitleitem.h"
 #include "kmmediaselection.h"
@@ -216,6 +217,23 @@ void CKMOutputMgr::BuildTitlePGC(CKMTitleItem* title, AVBased::ISetDiscTitle* ta
         pgc->AddCellStart(static_cast<double>(chapter->GetStartTime().GetMilliseconds()));
 }
 
+QStringList CKMOutputMgr::MissingFiles() const
+{
+    return CKMNeededFiles::Missing(project_, menus_, menuMode_);
+}
+
+int CKMOutputMgr::TitlePageOf(CKMTitleItem* title) const
+{
+    if (!menus_ || !title)
+        return 0;
+    const std::vector<CKMMenuItem*> pages = menus_->GetTitlePages();
+    for (size_t k = 0; k < pages.size(); ++k)
+        for (int32_t i = 0; i < pages[k]->GetContentNodeCount(); ++i)
+            if (pages[k]->GetContentNodeAt(i)->GetTitle() == title)
+                return static_cast<int>(k);
+    return 0;
+}
+
 void CKMOutputMgr::BuildMenuPGC(CKMMenuItem* page, AVBased::ISetDiscMenu* menu, int pageKind, int index,
                                 CKMTitleItem* owner)
 {
@@ -280,7 +298,9 @@ void CKMOutputMgr::BuildMenuPGC(CKMMenuItem* page, AVBased::ISetDiscMenu* menu, 
             } else if (code == e_BtnNextPage) {
                 f = {7, Byte(tn), 1, Byte(index + 2), 0};
             } else if (code == e_BtnBack) {
-                f = {8, 0, 1, 2, 0};
+                // Back to the title page that lists this title (the first
+                // title page is the video manager's second menu).
+                f = {8, 0, 1, Byte(TitlePageOf(owner) + 2), 0};
             } else if (code == e_BtnMainMenu) {
                 f = {9, Byte(tn), 1, 1, 0};
             }

@@ -69,6 +69,8 @@ public:
     void SetOptimizeMode(int mode) { optimizeMode_ = mode; }
     void SetBurnSpeed(int speed) { burnSpeed_ = speed; }
     int GetBurnSpeed() const { return burnSpeed_; }
+    // The files the output reads that are gone, each named once.
+    QStringList MissingFiles() const;
     QString GetProjectXmlPath() const { return projectFile_.Path(); }
     QString GetProfileXmlPath() const { return profileFile_.Path(); }
     // 0 folder, 1 ISO, 2 ISO and folder, 3 disc, 4 disc and ISO, 5 disc and
@@ -96,6 +98,7 @@ private:
     void DoBuild();
     QString WrapExactSeek(const QString& seix);
     void BuildTitlePGC(CKMTitleItem* title, AVBased::ISetDiscTitle* target);
+    int TitlePageOf(CKMTitleItem* title) const;
     void BuildMenuPGC(CKMMenuItem* page, AVBased::ISetDiscMenu* menu, int pageKind, int index, CKMTitleItem* owner);
 
     CAppSetting* settings_;

@@ -212,21 +212,32 @@ QString VKMSourcePageWidget::importErrorReportText(QStringList* tivoFiles) const
     QString text;
     if (!cannot.isEmpty()) {
         // One pass over all placeholders: a "%5" inside a name stays text.
-        text += tr("Sorry,this program can not import the following %1 files so far : %2\"%3\"%4Please contact "
-                   "<a href=\"%5\"style=\"color:#%9\">%6</a> for help.Please provide the following log file.Log "
-                   "File <a href=\"%7\"style=\"color:#%9\">%8</a>.")
-                    .arg(QString::number(cannot.size()), "<br>", JoinedNames(cannot), "<br><br>", mail,
-                         email.toHtmlEscaped(), QUrl::fromLocalFile(logPath).toString().toHtmlEscaped(),
-                         logPath.toHtmlEscaped(), kLinkColour);
+        // Without a support address the report names the log alone.
+        text += email.trimmed().isEmpty()
+                    ? tr("Sorry,this program can not import the following %1 files so far : %2\"%3\"%4Log "
+                         "File <a href=\"%5\"style=\"color:#%7\">%6</a>.")
+                          .arg(QString::number(cannot.size()), "<br>", JoinedNames(cannot), "<br><br>",
+                               QUrl::fromLocalFile(logPath).toString().toHtmlEscaped(), logPath.toHtmlEscaped(),
+                               kLinkColour)
+                    : tr("Sorry,this program can not import the following %1 files so far : %2\"%3\"%4Please contact "
+                         "<a href=\"%5\"style=\"color:#%9\">%6</a> for help.Please provide the following log "
+                         "file.Log File <a href=\"%7\"style=\"color:#%9\">%8</a>.")
+                          .arg(QString::number(cannot.size()), "<br>", JoinedNames(cannot), "<br><br>", mail,
+                               email.toHtmlEscaped(), QUrl::fromLocalFile(logPath).toString().toHtmlEscaped(),
+                               logPath.toHtmlEscaped(), kLinkColour);
     }
     if (!failed_[2].isEmpty()) {
         if (!text.isEmpty())
             text += "<br><br>";
-        text += tr("The following %1 file(s) are copy-protected or unsupported and cannot be "
-                   "copied/converted/burned :%2\"%3\".%2 Please import non-protected and supported files or "
-                   "contact <a href=\"%4\"style=\"color:#%5\">%6</a> for help.")
-                    .arg(QString::number(failed_[2].size()), "<br>", JoinedNames(failed_[2]), mail, kLinkColour,
-                         email.toHtmlEscaped());
+        text += email.trimmed().isEmpty()
+                    ? tr("The following %1 file(s) are copy-protected or unsupported and cannot be "
+                         "copied/converted/burned :%2\"%3\".%2 Please import non-protected and supported files.")
+                          .arg(QString::number(failed_[2].size()), "<br>", JoinedNames(failed_[2]))
+                    : tr("The following %1 file(s) are copy-protected or unsupported and cannot be "
+                         "copied/converted/burned :%2\"%3\".%2 Please import non-protected and supported files or "
+                         "contact <a href=\"%4\"style=\"color:#%5\">%6</a> for help.")
+                          .arg(QString::number(failed_[2].size()), "<br>", JoinedNames(failed_[2]), mail, kLinkColour,
+                               email.toHtmlEscaped());
     }
     return text;
 }

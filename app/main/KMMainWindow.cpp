@@ -618,9 +618,14 @@ void KMMainWindow::createHelpMenu(QMenu* helpMenu)
 {
     helpMenu->addSeparator();
     QAction* guide = helpMenu->addAction(tr("Quick Start &Guide"));
+    guide->setObjectName("actQuickStart");
     connect(guide, &QAction::triggered, this, &KMMainWindow::slot_OpenQuickStartPage);
+    // Entries without an address are not offered.
+    guide->setVisible(!settings_->helpURL.trimmed().isEmpty());
     QAction* knowledge = helpMenu->addAction(tr("DVD &Knowledge"));
+    knowledge->setObjectName("actDVDKnowledge");
     connect(knowledge, &QAction::triggered, this, &KMMainWindow::slot_OpenDVDKnowledgePage);
+    knowledge->setVisible(false);
 }
 
 void KMMainWindow::on_btnMainMenu_clicked()
@@ -700,7 +705,11 @@ void KMMainWindow::slot_ShowHelpMenu() {}
 
 void KMMainWindow::slot_OpenHelpPage() { KMOpenAddress(settings_->helpURL); }
 
-void KMMainWindow::slot_OpenQuickStartPage() { KMOpenAddress(settings_->helpURL); }
+void KMMainWindow::slot_OpenQuickStartPage()
+{
+    if (!settings_->helpURL.trimmed().isEmpty())
+        KMOpenAddress(settings_->helpURL + "#quick-start");
+}
 
 void KMMainWindow::slot_OpenProductPage() { KMOpenAddress(settings_->getProductURL()); }
 

@@ -3,10 +3,25 @@
 #include "KMLog.h"
 #include "ostra.h"
 
-#include <QProcess>
+#include "cappsetting.h"
 
-bool KMOpenAddress(const QString& address)
+#include <QProcess>
+#include <QUrl>
+
+QString KMResolveAddress(const QString& address)
 {
+    if (address.trimmed().isEmpty() || address.contains("://") || address.startsWith("mailto:"))
+        return address;
+    const int hash = address.indexOf('#');
+    QUrl url = QUrl::fromLocalFile(CAppSetting::getAppDir() + address.left(hash));
+    if (hash >= 0)
+        url.setFragment(address.mid(hash + 1));
+    return url.toString(QUrl::FullyEncoded);
+}
+
+bool KMOpenAddress(const QString& given)
+{
+    const QString address = KMResolveAddress(given);
     if (address.trimmed().isEmpty())
         return false;
     QString program = qEnvironmentVariable("DVDSTUDIO_FILE_OPENER");

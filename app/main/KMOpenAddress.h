@@ -1,4 +1,5 @@
-// Opens a web or "mailto:" address with the desktop's opener.
+// Opens a web or "mailto:" address, or a document the program ships, with
+// the desktop's opener.
 #pragma once
 
 #include <QString>
@@ -7,3 +8,8 @@
 // goes to it as one argument. An empty address, or an opener that cannot
 // start, does nothing visible (the failure is logged). True when started.
 bool KMOpenAddress(const QString& address);
+
+// An address without a scheme names a file in the program folder
+// ("help/index.html#quick-start"): its file URL, with the fragment kept.
+// Other addresses stay as they are.
+QString KMResolveAddress(const QString& address);

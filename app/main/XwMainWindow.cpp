@@ -71,8 +71,10 @@ XwMainWindow::XwMainWindow(QWidget* parent, Qt::WindowFlags)
 
     helpMenu_ = new QMenu(tr("Help"), this);
     helpMenu_->addSeparator();
-    connect(helpMenu_->addAction(tr("Check Update")), &QAction::triggered, this,
-            &XwMainWindow::on_actionUpdate_triggered);
+    QAction* update = helpMenu_->addAction(tr("Check Update"));
+    update->setObjectName("actCheckUpdate");
+    update->setVisible(!settings_->getProductURL().trimmed().isEmpty()); // no address, no entry
+    connect(update, &QAction::triggered, this, &XwMainWindow::on_actionUpdate_triggered);
     widgetMain_->createHelpMenu(helpMenu_);
     helpMenu_->addSeparator();
     connect(helpMenu_->addAction(tr("Open Log")), &QAction::triggered, this,
@@ -262,7 +264,7 @@ void XwMainWindow::on_actionUpdate_triggered() { KMOpenAddress(settings_->getPro
 
 void XwMainWindow::on_actionHelp_triggered() { KMOpenAddress(settings_->helpURL); }
 
-void XwMainWindow::on_actionOpenLogDir_triggerd() { OpenPathInExplorer(settings_->appHome, QString()); }
+void XwMainWindow::on_actionOpenLogDir_triggerd() { OpenPathInExplorer(settings_->getLogDir(), QString()); }
 
 void XwMainWindow::on_actionAbout_triggered()
 {

@@ -82,6 +82,18 @@ QString FormatFileSize(uint64_t bytes)
     return QString::number(d / 1073741824.0, 'f', 2) + " GB";
 }
 
+QString FormatDiscSize(uint64_t bytes)
+{
+    const double d = static_cast<double>(bytes);
+    if (bytes < 1000)
+        return QString::number(bytes) + " B";
+    if (bytes < 1000000ull)
+        return QString::number(d / 1e3, 'f', 2) + " KB";
+    if (bytes < 1000000000ull)
+        return QString::number(d / 1e6, 'f', 2) + " MB";
+    return QString::number(d / 1e9, 'f', 2) + " GB";
+}
+
 bool OpenPathInExplorer(const QString& folder, const QString& fileName)
 {
     Q_UNUSED(fileName); // the explorer is shown the folder; no desktop selects a file portably

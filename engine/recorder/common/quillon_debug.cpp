@@ -118,11 +118,14 @@ void LoadSection(void (*apply)(const CQuillon_IniFile&, QuillonDebugSettings&))
 
 std::string Quillon_DefaultLogFolder()
 {
+    const char* dir = getenv("DVDSTUDIO_LOG_DIR");
+    if (dir && *dir)
+        return dir;
     const char* state = getenv("XDG_STATE_HOME");
     if (state && *state)
-        return std::string(state) + "/" + kCompanyFolder;
+        return std::string(state) + "/dvdstudio/log";
     const char* home = getenv("HOME");
-    return std::string(home && *home ? home : "/tmp") + "/.local/state/" + kCompanyFolder;
+    return std::string(home && *home ? home : "/tmp") + "/.local/state/dvdstudio/log";
 }
 
 std::string Quillon_SystemSettingsFile()

@@ -21,6 +21,7 @@ void Quillon_LoadDebugSettings(const std::string& systemFile, const std::string&
 // The standard locations.
 std::string Quillon_SystemSettingsFile();
 std::string Quillon_UserSettingsFile();
-// Folder of the default log files: $XDG_STATE_HOME/Corvane Software
-// (~/.local/state/... when unset).
+// Folder of the default log files, the one every log of the program goes
+// to: $DVDSTUDIO_LOG_DIR, else $XDG_STATE_HOME/dvdstudio/log, else
+// ~/.local/state/dvdstudio/log.
 std::string Quillon_DefaultLogFolder();

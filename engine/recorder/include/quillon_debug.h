@@ -7,7 +7,7 @@
  * DebugFacility and DebugFileName; section [Nembra] holds DebugLevel,
  * DebugFacility and DebugFileName. Missing files or values keep the
  * defaults (facility 0, level 0, log files Quillon.log and Nembra.log in
- * $XDG_STATE_HOME/Corvane Software/).
+ * the program's log folder, $XDG_STATE_HOME/dvdstudio/log/).
  *
  * "The debugger" is a sink: by default standard error; the engine may route
  * it elsewhere with Quillon_SetDebugSink. */

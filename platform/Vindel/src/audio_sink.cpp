@@ -2,6 +2,7 @@
 
 #include "kalvo_log.h"
 
+#include <atomic>
 #include <pulse/pulseaudio.h>
 
 #include <algorithm>
@@ -253,9 +254,17 @@ std::unique_ptr<AudioSink> OpenSink(int channels, int rate)
         return NewNullSink(channels, rate);
     if (name.rfind("wav:", 0) == 0)
         return NewNullSink(channels, rate, name.substr(4));
-    if (auto pulse = NewPulseSink(channels, rate))
-        return pulse;
-    KALVO_LOG(KALVO_LOG_INFO, "no sound server answers; sound goes to the null sink");
+    // Once no server has answered, every later player goes silent at once:
+    // one line says so, not one (or one of the sound library's) per player.
+    static std::atomic<bool> noServer{false};
+    if (!noServer.load()) {
+        if (auto pulse = NewPulseSink(channels, rate))
+            return pulse;
+        if (!noServer.exchange(true)) {
+            fprintf(stderr, "dvdstudio: no sound server answers; sound is off\n");
+            KALVO_LOG(KALVO_LOG_INFO, "no sound server answers; sound goes to the null sink");
+        }
+    }
     return NewNullSink(channels, rate);
 }
 

@@ -177,7 +177,8 @@ TEST(AppSetting, SettingsSurviveARestartUnderTheirKeys)
     std::string ini = world.config + "/Ünïcode Co/DVD Stüdio.ini";
     EXPECT_EQ(first["settingsPath"], ini);
     EXPECT_EQ(first["appHome"], world.data + "/Ünïcode Co/DVD Stüdio/");
-    EXPECT_EQ(first["logFileName"], world.data + "/Ünïcode Co/DVD Stüdio/Ünïcode Co DVD Stüdio.log");
+    // The program's log lies in the one log folder of the engine and the recorder.
+    EXPECT_EQ(first["logFileName"], std::string(getenv("DVDSTUDIO_LOG_DIR")) + "/Ünïcode Co DVD Stüdio.log");
     EXPECT_EQ(first["homeDir"], world.home + "/.Ünïcode Co/");
     EXPECT_EQ(first["outputPath"], world.home + "/Videos/Ünïcode Co/");
 

@@ -238,7 +238,8 @@ void BurnUtilityTest::listAndBoxFollowTheManager()
     QCOMPARE(box_.count(), engine_.drives.size());
     for (int i = 0; i < box_.count(); ++i) {
         QCOMPARE(box_.itemData(i).toString(), engine_.drives[i]);
-        QCOMPARE(box_.itemText(i), QString::fromUtf8(list_[i]->GetName()));
+        // The model readable, the device path apart from it.
+        QCOMPARE(box_.itemText(i), "SIMDRV DVDRW SIM-1 (" + engine_.drives[i] + ")");
         QVERIFY(list_[i] != engine_.Device(i)); // copies, not the manager's own
     }
     ClearBurnerList(list_);

@@ -7,6 +7,7 @@
 #include "VKMOutputProgressDlg.h"
 #include "VRichMessageBox.h"
 #include "brio.h"
+#include "cappsetting.h"
 #include "dvd_folder.h"
 #include "dvd_titles.h"
 #include "km_burn_setting_utility.h"
@@ -19,6 +20,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTextBrowser>
 #include <QToolButton>
@@ -72,6 +74,7 @@ private:
     RecordingResponder responder_;
     QStringList captions_;
     QList<int> cancelAnswers_;
+    bool failureFits_ = false;
     int spinnersAtResult_ = -1;
     int jobs_ = 0;
     // A prepared project of the demo job (media, timelines, project file).
@@ -114,8 +117,16 @@ void ProgressDialogTest::initTestCase()
             spinnersAtResult_ += icon->movie() != nullptr;
         if (caption == "Do you want to cancel output?")
             return cancelAnswers_.isEmpty() ? 0 : cancelAnswers_.takeFirst();
-        if (!box->findChild<QTextBrowser*>()->isHidden()) // a failure: the user closes the dialog next
+        if (!box->findChild<QTextBrowser*>()->isHidden()) { // a failure: the user closes the dialog next
+            // Everything it says shows at its size, without scrolling.
+            box->show();
+            const bool exposed = QTest::qWaitForWindowExposed(box);
+            QTextBrowser* text = box->findChild<QTextBrowser*>();
+            failureFits_ = exposed && text->horizontalScrollBar()->maximum() == 0 &&
+                           text->verticalScrollBar()->maximum() == 0;
+            box->hide();
             QTimer::singleShot(0, dlg_, &VKMOutputProgressDlg::reject);
+        }
         return 1;
     };
     dlg_ = new VKMOutputProgressDlg;
@@ -257,8 +268,13 @@ void ProgressDialogTest::failedOutputNamesTheReasonAndTheLog()
     QSignalSpy done(dlg_, &VKMOutputProgressDlg::signal_outputProjectFinished);
     dlg_->slot_StartOutputProject(out + "/project.xml", profile_, false, true, QString());
     QCOMPARE(captions_.size(), 1);
-    QVERIFY2(captions_[0].startsWith("Video Convertion error"), qPrintable(captions_[0]));
-    QVERIFY(captions_[0].contains(".log"));
+    // What failed, at which step, the engine's reason, and the whole log path.
+    const QStringList lines = captions_[0].split('\n');
+    QVERIFY2(lines.value(0) == "Video Convertion error", qPrintable(captions_[0]));
+    QVERIFY2(lines.value(1) == "Failed at: Creating Titles", qPrintable(captions_[0]));
+    QVERIFY2(lines.value(2).startsWith("Reason: ") && lines.value(2).size() > 12, qPrintable(captions_[0]));
+    QVERIFY(captions_[0].contains(CAppSetting::instance()->getLogFileName()));
+    QVERIFY(failureFits_);
     QVERIFY(done.isEmpty()); // closed after a failure: no "finished"
     QVERIFY(!dlg_->isVisible());
 }

@@ -150,8 +150,14 @@ void OutputPageDrivesTest::tooBigForTheDiscAsks()
     seconds = capacity / (page.estimatedSize() / 60.0) + 1;
     QVERIFY(!page.CheckDiscSpace(blank));
     QVERIFY(page.estimatedSize() > qint64(capacity));
-    QVERIFY2(shown.join('|').contains("Insufficient disc space.\nEstimated output size:"),
+    // The sizes in the ruler's unit (decimal GB, as discs are labelled): the
+    // blank DVD-R holds 4.71 GB, the label and the box say the same size.
+    const QString estimate = QString::number(page.estimatedSize() / 1e9, 'f', 2);
+    QVERIFY2(shown.join('|').contains("Insufficient disc space.\nEstimated output size:" + estimate +
+                                      " GB,disc size:4.71 GB"),
              qPrintable(shown.join(" / ")));
+    QCOMPARE(page.findChild<QLabel*>("lblOutputSize")->text(),
+             "Estimated size: " + QString::number(page.estimatedSize() / 1e9, 'g', 2) + "G/4.7G");
     answer = 1;
     QVERIFY(page.CheckDiscSpace(blank));
 }

@@ -12,6 +12,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -159,6 +160,20 @@ void OutputPageTest::estimateAndLabels()
              QString("DVD Screen Ratio:  ") + (manager_->GetDVDRatio() ? "16:9" : "4:3"));
     QVERIFY(child<QLabel>("lblPlayBackStart")->text().startsWith("Playback Start from: "));
     QVERIFY(child<QLabel>("lblPlayBackMode")->text().startsWith("Playback Mode: "));
+    // The menu page changes the playback while this page is hidden: shown
+    // again, the summary says what the disc will get.
+    page_->hide();
+    manager_->SetPlaybackStart(1);
+    manager_->SetPlayMode(2);
+    page_->show();
+    QCOMPARE(child<QLabel>("lblPlayBackStart")->text(), QString("Playback Start from: First title"));
+    QCOMPARE(child<QLabel>("lblPlayBackMode")->text(), QString("Playback Mode: Play all titles in a continuous loop"));
+    page_->hide();
+    manager_->SetPlaybackStart(0);
+    manager_->SetPlayMode(0);
+    page_->show();
+    QCOMPARE(child<QLabel>("lblPlayBackStart")->text(), QString("Playback Start from: Main Menu"));
+    QCOMPARE(child<QLabel>("lblPlayBackMode")->text(), QString("Playback Mode: Play single title"));
 }
 
 void OutputPageTest::refusedStarts_data()
@@ -169,7 +184,12 @@ void OutputPageTest::refusedStarts_data()
     QTest::addColumn<QString>("message");
     const QString out = QString::fromStdString(testsupport::MakeTempDir("target"));
     QTest::newRow("empty path") << "" << 0.0 << false << "Output Path provided does not exist.";
-    QTest::newRow("missing folder") << out + "/gone" << 0.0 << false << "Output Path provided does not exist.";
+    // A missing folder is made (the default one on a new account), and the
+    // start goes on to the build; one that cannot be made is named.
+    QTest::newRow("missing folder is made") << out + "/new/sub" << 0.0 << true << "The DVD project could not be built.";
+    testsupport::WriteFile((out + "/plain").toStdString(), "x");
+    QTest::newRow("folder that cannot be made")
+        << out + "/plain/sub" << 0.0 << false << "The output folder " + out + "/plain/sub could not be created.";
     // 9 GB at 4 Mbit/s: the DVD9 question, answered No.
     QTest::newRow("over DVD9, No") << out << 18000.0 << false << "larger than the DVD9 standard";
     // No free disk holds 500 TB.
@@ -206,6 +226,8 @@ void OutputPageTest::refusedStarts()
     QCOMPARE(started, 0);
     QVERIFY2(!messages_.isEmpty() && messages_.last().contains(message), qPrintable(messages_.join(" / ")));
     QVERIFY(page_->isVisible());
+    if (!path.isEmpty() && !message.contains("could not be created"))
+        QVERIFY(QFileInfo(path).isDir());
 }
 
 void OutputPageTest::statusFollowsTheTargets()

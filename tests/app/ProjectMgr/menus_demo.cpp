@@ -22,6 +22,7 @@
 #include "dravik.h"
 #include "dvd_probe.h"
 #include "dvd_titles.h"
+#include "dvd_walk.h"
 #include "dvdpattern.h"
 #include "fitimagetoframe.h"
 #include "mastrel.h"
@@ -41,6 +42,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <sstream>
 
 using namespace testsupport;
 
@@ -80,7 +82,8 @@ protected:
 
     // Two imported titles of three chapters each.
     void MakeProject();
-    void WireMenus(const QString& templateFolder);
+    // programDefaults: the settings of a new account (16:9, remark menu on).
+    void WireMenus(const QString& templateFolder, bool programDefaults = false);
     std::unique_ptr<CKMOutputMgr> NewOutput(int standard, int menuMode);
 
     static Released<IAVManager> media_;
@@ -122,12 +125,14 @@ std::string Clips()
     return folder;
 }
 
-void MenusDemo::WireMenus(const QString& templateFolder)
+void MenusDemo::WireMenus(const QString& templateFolder, bool programDefaults)
 {
-    // The program's defaults are 16:9 with a remark menu; these runs start 4:3 without.
-    if (settings_.dvdDisplayRatio == 1)
-        settings_.dvdDisplayRatio = 0;
-    settings_.enableInstructionMenu = false;
+    // The program's defaults are 16:9 with a remark menu; most runs start 4:3 without.
+    if (!programDefaults) {
+        if (settings_.dvdDisplayRatio == 1)
+            settings_.dvdDisplayRatio = 0;
+        settings_.enableInstructionMenu = false;
+    }
     styles_ = std::make_unique<CKMMenuStyleMgr>();
     styles_->SetPatternInterface(pattern_);
     styles_->SetSettings(&settings_);
@@ -767,6 +772,166 @@ TEST_F(MenusDemo, ThirteenTitlesMakeThreeTitlePagesKeptInStep)
     EXPECT_EQ(text->GetText(), "Text");
     menus_.reset();
     EXPECT_TRUE(settings_.noMenu);
+}
+
+// The project built and run through the engine: the DVD folder it made, or
+// "" with the engine's words in `printed`.
+std::string AuthoredFolder(CKMOutputMgr& output, std::string* printed)
+{
+    output.BuildProject();
+    *printed = RunEngine(output.GetProjectXmlPath());
+    if (printed->find("exit=0") == std::string::npos)
+        return std::string();
+    return FirstFolder(output.GetOutputPath().toStdString());
+}
+
+// The number the disc gives the page's button with that function (1 first),
+// or of the button of the page's node i when function < 0; 0 when none.
+int ButtonNumber(CKMMenuItem* page, int function, int node = 0)
+{
+    CKMMenuVisibleElem* wanted = function < 0 ? page->GetContentNodeAt(node)->GetButton() : nullptr;
+    int n = 0;
+    for (CKMMenuVisibleElem* e : page->GetElements(KM_ELEM_ALL_BUTTONS)) {
+        ++n;
+        if (function < 0 ? e == wanted : static_cast<CKMMenuButton*>(e)->GetButtonFunction() == function)
+            return n;
+    }
+    return 0;
+}
+
+// Titles made from clones of the first one's clip, as a long project would have.
+void AddClonedTitles(CKMProjectData& project, CKMMenuMgr& menus, int count)
+{
+    CKMTitleItem* first = project.GetTitleAt(0);
+    for (int i = 0; i < count; ++i) {
+        CKMTitleItem* title = project.AddTitle(-1);
+        title->AddSource(first->GetSource(0)->Clone());
+        menus.slot_TitleAdded(title->GetName());
+    }
+}
+
+TEST_F(MenusDemo, ChoicesOfTheBurnAndMenuPagesReachTheProject)
+{
+    MakeProject();
+    WireMenus(Q(ProgramFolder() + "/StandardTemplates"));
+    sources_->slot_createTitle();
+    Import(*sources_, {Q(Clips() + "/bars.mkv")}, 0);
+    ASSERT_EQ(project_->GetTitleAt(0)->GetChapterCount(), 1);
+    // start (0 main menu, 1 first title), play mode, optimize; with one
+    // chapter, optimize is what gives the title its chapter menu.
+    struct Case {
+        int start, playMode, optimize;
+    } const cases[] = {{0, 0, 0}, {1, 1, 1}, {0, 2, 1}, {1, 3, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.start) + " " + std::to_string(c.playMode) + " " + std::to_string(c.optimize));
+        auto output = NewOutput(0, 2);
+        output->SetPlaybackStart(c.start);
+        output->SetPlayMode(c.playMode);
+        output->SetOptimizeMode(c.optimize);
+        output->BuildProject();
+        ASSERT_TRUE(disc_->Load(output->GetProjectXmlPath().toUtf8().constData()));
+        const AVBased::DiscProjectData* data = disc_->GetProjectData();
+        EXPECT_EQ(data->FPCNavMode, uint32_t(c.start));
+        EXPECT_EQ(data->navMode, uint32_t(c.playMode));
+        EXPECT_EQ(data->optimize, uint32_t(c.optimize));
+        ASSERT_EQ(data->vmgmMenuPgcCount, 2);
+        const AVBased::DiscMenuPGC& titleMenu = data->vmgmMenuPgcs[1];
+        int chapterMenus = 0, plays = 0;
+        for (int b = 0; b < titleMenu.buttonCount; ++b) {
+            chapterMenus += titleMenu.buttons[b].function == 5;
+            plays += titleMenu.buttons[b].function == 2;
+        }
+        EXPECT_EQ(chapterMenus, c.optimize);
+        EXPECT_EQ(plays, 1 - c.optimize);
+    }
+}
+
+TEST_F(MenusDemo, BackFromAChapterMenuReturnsToTheTitlePageListingTheTitle)
+{
+    MakeProject();
+    WireMenus(Q(ProgramFolder() + "/StandardTemplates"));
+    sources_->slot_createTitle();
+    Import(*sources_, {Q(Clips() + "/bars.mkv")}, 0);
+    AddClonedTitles(*project_, *menus_, 6);
+    const std::vector<CKMMenuItem*> pages = menus_->GetTitlePages();
+    ASSERT_EQ(pages.size(), 2u);
+    ASSERT_EQ(pages[1]->GetContentNodeCount(), 1);
+    CKMMenuItem* chapterPage = pages[1]->GetContentNodeAt(0)->Pages().at(0);
+    auto output = NewOutput(0, 2);
+    output->SetOptimizeMode(1); // a chapter menu for every title
+    std::string printed;
+    const std::string dvd = AuthoredFolder(*output, &printed);
+    ASSERT_FALSE(dvd.empty()) << printed;
+    // Main menu, title page 1, its next page, the seventh title's chapter
+    // menu, then Back.
+    const std::string steps = "play press:" + std::to_string(ButtonNumber(menus_->GetMainMenu(), e_BtnTitleMenu)) +
+                              " press:" + std::to_string(ButtonNumber(pages[0], e_BtnNextPage)) +
+                              " press:" + std::to_string(ButtonNumber(pages[1], -1)) +
+                              " press:" + std::to_string(ButtonNumber(chapterPage, e_BtnBack));
+    const std::string walk = WalkDisc(dvd, steps);
+    const auto menu = [](CKMMenuItem* page) { return " buttons " + std::to_string(ButtonCount(page)); };
+    std::istringstream lines(walk);
+    std::vector<std::string> where;
+    for (std::string line; std::getline(lines, line);)
+        where.push_back(line.substr(line.find(": ") + 2));
+    ASSERT_EQ(where.size(), 5u) << walk;
+    EXPECT_EQ(where[1], "menu vmgm" + menu(pages[0])) << walk;
+    EXPECT_EQ(where[2], "menu vmgm" + menu(pages[1])) << walk;
+    EXPECT_EQ(where[3], "menu vts 7" + menu(chapterPage)) << walk;
+    EXPECT_EQ(where[4], "menu vmgm" + menu(pages[1])) << walk;
+}
+
+TEST_F(MenusDemo, TheProgramsDefaultSetUpMakesAWideDiscWithItsRemarkMenu)
+{
+    MakeProject();
+    WireMenus(Q(ProgramFolder() + "/StandardTemplates"), true);
+    ASSERT_EQ(menus_->GetDVDRatio(), DVD_RATIO_16_9);
+    ASSERT_TRUE(menus_->IsRemarkMenuEnabled());
+    sources_->slot_createTitle();
+    Import(*sources_, {Q(Clips() + "/wide.mkv")}, 0);
+    CKMMenuItem* main = menus_->GetMainMenu();
+    CKMMenuItem* remark = menus_->GetRemarkMenu();
+    ASSERT_TRUE(main && remark);
+    const int remarkButton = ButtonNumber(main, e_BtnRemarkMenu);
+    ASSERT_GT(remarkButton, 0);
+    auto output = NewOutput(0, 2);
+    std::string printed;
+    const std::string dvd = AuthoredFolder(*output, &printed);
+    ASSERT_FALSE(dvd.empty()) << printed;
+    const std::string info = ShellOutput("lsdvd -v " + ShellQuote(dvd) + " 2>/dev/null");
+    EXPECT_NE(info.find("16/9"), std::string::npos) << info;
+    // The main menu, its remark button, and the title menu key back.
+    const std::string walk = WalkDisc(dvd, "play press:" + std::to_string(remarkButton) + " top");
+    EXPECT_EQ(walk, "play: menu vmgm buttons " + std::to_string(ButtonCount(main)) + "\npress:" +
+                        std::to_string(remarkButton) + ": menu vmgm buttons " + std::to_string(ButtonCount(remark)) +
+                        "\ntop: menu vmgm buttons " + std::to_string(ButtonCount(main)) + "\n");
+}
+
+TEST_F(MenusDemo, ATemplateAllowingAnIntroWithoutIntroPicturePlaysWithoutIntro)
+{
+    // The motion template with intros allowed, while its layouts name no
+    // intro picture or video.
+    const std::string root = MakeTempDir("intro templates");
+    const std::string source = ProgramFolder() + "/StandardTemplates";
+    ASSERT_EQ(0, RunShell("mkdir -p " + ShellQuote(root + "/Motion") + " && cp -r " + ShellQuote(source + "/Common") +
+                          " " + ShellQuote(root) + " && cp -r " + ShellQuote(source + "/Motion/Aurora") + " " +
+                          ShellQuote(root + "/Motion") + " && perl -pi -e 's#open_cartoon_permission=\"0\"#"
+                          "open_cartoon_permission=\"1\"#' " +
+                          ShellQuote(root + "/Motion/Aurora/Pattern.xml")));
+    MakeProject();
+    WireMenus(Q(root));
+    ASSERT_EQ(styles_->GetStyleList().size(), 1u);
+    ASSERT_TRUE(menus_->GetPattern() && menus_->GetPattern()->openCartoonPermission);
+    sources_->slot_createTitle();
+    Import(*sources_, {Q(Clips() + "/bars.mkv")}, 0);
+    ASSERT_NE(menus_->GetMainMenu(), nullptr);
+    EXPECT_FALSE(menus_->GetMainMenu()->IsIntroEnabled());
+    auto output = NewOutput(0, 2);
+    std::string printed;
+    const std::string dvd = AuthoredFolder(*output, &printed);
+    ASSERT_FALSE(dvd.empty()) << printed;
+    EXPECT_EQ(WalkDisc(dvd, "play"), "play: menu vmgm buttons " + std::to_string(ButtonCount(menus_->GetMainMenu())) +
+                                         "\n");
 }
 
 } // namespace

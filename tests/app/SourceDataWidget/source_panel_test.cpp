@@ -594,8 +594,16 @@ void SourcePanelTest::reportEscapesNamesAndSetsTiVoAside()
     const QString html = page->importErrorReportText(&tivo);
     QCOMPARE(tivo, QStringList{"/m/show.TIVO"});
     // Kind 0 first, then kind 1; names escaped, a "%5" in a name kept.
-    QVERIFY2(html.contains("following 2 files so far : <br>\"&lt;b&gt;.mkv\"  ,  \"a%5.avi\"<br><br>Please contact"),
+    // The shipped product file has no support address: the report names no
+    // one to contact, only the log.
+    QVERIFY(CAppSetting::instance()->supportEmail.isEmpty());
+    QVERIFY2(html.contains("following 2 files so far : <br>\"&lt;b&gt;.mkv\"  ,  \"a%5.avi\"<br><br>Log File"),
              qPrintable(html));
+    QVERIFY2(!html.contains("contact") && !html.contains("mailto:"), qPrintable(html));
+    CAppSetting::instance()->supportEmail = "help@example.org";
+    const QString withAddress = page->importErrorReportText(nullptr);
+    CAppSetting::instance()->supportEmail.clear();
+    QVERIFY2(withAddress.contains("<br><br>Please contact <a href=\"mailto:help@example.org\""), qPrintable(withAddress));
     QVERIFY(html.contains("<br><br>The following 1 file(s) are copy-protected"));
     QVERIFY(html.contains("href=\"" + QUrl::fromLocalFile(CAppSetting::instance()->getLogFileName()).toString()));
     QVERIFY(!html.contains("ignored"));

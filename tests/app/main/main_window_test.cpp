@@ -32,9 +32,11 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QLocalSocket>
+#include <QMenu>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QPushButton>
+#include <QUrl>
 #include <QRadioButton>
 #include <QResource>
 #include <QScreen>
@@ -64,6 +66,18 @@ int FillPreferencesAndAccept(QDialog* dialog)
     dlg->findChild<QLineEdit*>("edtTivo")->setText("KEY-1234");
     dlg->buttonBox()->button(QDialogButtonBox::Ok)->click();
     return dlg->result();
+}
+
+// A script that writes its arguments to "<script>.out"; "" when it cannot be made.
+QString MakeRecorder(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return QString();
+    f.write("#!/bin/sh\necho \"$@\" > \"$0.out\"\n");
+    f.close();
+    f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return path;
 }
 
 void SaveScreenshot(QWidget* window, const QString& name)
@@ -112,6 +126,7 @@ private slots:
     void preferencesCancelChangesNothing();
     void shutDownRunsTheCommand();
     void failingShutDownLeavesAMessage();
+    void helpEntriesOpenTheShippedGuideOrAreHidden();
     void settingsSurviveACleanQuit();
     void exitAfterABurnQuitsTheProgram();
     void dialogScreenshots();
@@ -402,12 +417,8 @@ void MainWindowTest::shutDownRunsTheCommand()
 {
     QTemporaryDir dir;
     const QString record = dir.filePath("record.txt");
-    const QString script = dir.filePath("recorder.sh");
-    QFile f(script);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write("#!/bin/sh\necho \"$@\" > \"$0.out\"\n");
-    f.close();
-    f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QString script = MakeRecorder(dir.filePath("recorder.sh"));
+    QVERIFY(!script.isEmpty());
     qputenv("DVDSTUDIO_SHUTDOWN_COMMAND", (script + " -P +2").toUtf8());
     RecordingResponder recorder;
     main_->slot_shutdownAfterComplete();
@@ -429,6 +440,40 @@ void MainWindowTest::failingShutDownLeavesAMessage()
     qunsetenv("DVDSTUDIO_SHUTDOWN_COMMAND");
     QCOMPARE(recorder.dialogs, QStringList{"VRichMessageBox"});
     QCOMPARE(recorder.sounds, QStringList{"error.wav"});
+}
+
+// Every Help entry shown does something: the quick start opens the guide
+// the program ships, as a file URL; entries without an address are hidden.
+void MainWindowTest::helpEntriesOpenTheShippedGuideOrAreHidden()
+{
+    QMenu* help = window_->helpMenu();
+    auto entry = [help](const char* name) {
+        for (QAction* a : help->actions())
+            if (a->objectName() == name)
+                return a;
+        return static_cast<QAction*>(nullptr);
+    };
+    QAction* guide = entry("actQuickStart");
+    QVERIFY(guide && entry("actCheckUpdate") && entry("actDVDKnowledge"));
+    QVERIFY(guide->isVisible());
+    QVERIFY(!entry("actCheckUpdate")->isVisible());
+    QVERIFY(!entry("actDVDKnowledge")->isVisible());
+
+    QTemporaryDir dir;
+    const QString script = MakeRecorder(dir.filePath("opener.sh"));
+    QVERIFY(!script.isEmpty());
+    qputenv("DVDSTUDIO_FILE_OPENER", script.toUtf8());
+    guide->trigger();
+    qunsetenv("DVDSTUDIO_FILE_OPENER");
+    QTRY_VERIFY(QFile::exists(script + ".out"));
+    QFile out(script + ".out");
+    QVERIFY(out.open(QIODevice::ReadOnly));
+    const QUrl opened(QString::fromUtf8(out.readAll().trimmed()));
+    QVERIFY2(opened.isLocalFile(), qPrintable(opened.toString()));
+    QCOMPARE(opened.fragment(), QString("quick-start"));
+    QFile page(opened.toLocalFile());
+    QVERIFY2(page.open(QIODevice::ReadOnly), qPrintable(opened.toLocalFile()));
+    QVERIFY(page.readAll().contains("id=\"quick-start\""));
 }
 
 void MainWindowTest::settingsSurviveACleanQuit()

@@ -22,6 +22,10 @@ TEST(Utility, TextsForSizesAspectsAndChannels)
                               SizeCase{1048576, "1024.00 KB"}, SizeCase{1048577, "1.00 MB"},
                               SizeCase{1073741825ull, "1.00 GB"}})
         EXPECT_EQ(FormatFileSize(c.bytes).toStdString(), c.text) << c.bytes;
+    // Disc and output sizes count in powers of 1000, as the ruler and disc labels do.
+    for (const SizeCase& c : {SizeCase{999, "999 B"}, SizeCase{1000, "1.00 KB"}, SizeCase{4700000000ull, "4.70 GB"},
+                              SizeCase{2298496ull * 2048, "4.71 GB"}, SizeCase{8380000000ull, "8.38 GB"}})
+        EXPECT_EQ(FormatDiscSize(c.bytes).toStdString(), c.text) << c.bytes;
     EXPECT_EQ(AspectRatioText(1.76), "16:9");
     EXPECT_EQ(AspectRatioText(1.35), "4:3");
     EXPECT_EQ(AspectRatioText(1.25), "5:4");

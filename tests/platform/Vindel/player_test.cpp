@@ -350,8 +350,19 @@ TEST_F(PlayerTest, AGoneSoundServerFallsBackToTheNullSink)
     // No server at that address: the player opens the null sink at once.
     unsetenv("VINDEL_AUDIO");
     setenv("PULSE_SERVER", ("unix:" + dir_ + "/no-such-socket").c_str(), 1);
-    ASSERT_TRUE(Open(NumberedClip(dir_ + "/n.mkv", 1.0)));
-    player_->Play();
-    EXPECT_TRUE(WaitUntil([&] { return player_->IsEnd(); }, 15000));
+    // Twice: one line says the sound is off, the second player is silent.
+    testing::internal::CaptureStderr();
+    for (int run = 0; run < 2; ++run) {
+        if (run > 0) {
+            player_->Close();
+            player_.reset(CreatePlayer());
+            recorder_.Attach(player_.get());
+        }
+        ASSERT_TRUE(Open(NumberedClip(dir_ + "/n.mkv", 1.0)));
+        player_->Play();
+        EXPECT_TRUE(WaitUntil([&] { return player_->IsEnd(); }, 15000));
+    }
+    const std::string printed = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(printed, "dvdstudio: no sound server answers; sound is off\n");
     unsetenv("PULSE_SERVER");
 }

@@ -216,6 +216,7 @@ private slots:
     void createChaptersAsksForTheSelectedTitle();
     void playbackPreferenceReachesTheOutputManager();
     void focusElsewhereHidesTheFontPanel();
+    void titleFilledAfterItWasMadeGetsItsNode();
 
 private:
     void ChooseTemplate(int column, bool yes);
@@ -608,6 +609,33 @@ void MenuPageDemoTest::focusElsewhereHidesTheFontPanel()
     QTest::mouseClick(main_->pageButton(0), Qt::LeftButton);
     QVERIFY(!panel->isVisible());
     QTest::mouseClick(main_->pageButton(1), Qt::LeftButton);
+}
+
+// Add Title, then Add Files into it: the title is listed from its first
+// clip on, and the tree has its node without a template or ratio switch.
+void MenuPageDemoTest::titleFilledAfterItWasMadeGetsItsNode()
+{
+    CKMMediaSrcMgr* sources = main_->mediaSrcMgr();
+    const int pages = int(main_->menuMgr()->GetTitlePages().size());
+    const int titles = main_->projectData()->GetTitleCount();
+    sources->slot_createTitle(false);
+    QCOMPARE(main_->projectData()->GetTitleCount(), titles + 1);
+    const QString name = main_->projectData()->GetTitleAt(titles)->GetName();
+    QTreeWidget* tree = Tree()->tree();
+    QVERIFY(!FindEntry(tree, VKMMenuStructWidget::TitleNode, name)); // empty: not listed
+    const QString clip = media_.filePath("third.mkv");
+    QVERIFY(MakeClip(clip, "rgbtestsrc"));
+    QSignalSpy done(sources, &CKMMediaSrcMgr::signal_OnAllFilesImportFinished);
+    sources->slot_ImportMediaFiles(QStringList{clip}, titles);
+    QTRY_COMPARE_WITH_TIMEOUT(done.count(), 1, 180000);
+    // The case at stake: the page count stays, only the content changes.
+    QCOMPARE(int(main_->menuMgr()->GetTitlePages().size()), pages);
+    QTRY_VERIFY(FindEntry(tree, VKMMenuStructWidget::TitleNode, name));
+    QTreeWidgetItem* node = FindEntry(tree, VKMMenuStructWidget::TitleNode, name);
+    tree->scrollToItem(node);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(node).center());
+    QVERIFY(Tree()->GetSelectedNode());
+    QCOMPARE(Tree()->GetSelectedNode()->GetName(), name);
 }
 
 namespace {

@@ -2,6 +2,7 @@
 // three 2 s chapters (red, green, blue), title 2 yellow, a shipped template
 // with chapter menus. The page plays with the real players; sound goes to the
 // null sink; pictures are read back from the player's surface.
+#include "RecordingResponder.h"
 #include "VKMDVDPreviewPageWidget.h"
 #include "cappsetting.h"
 #include "ckmavbasegrappic.h"
@@ -33,6 +34,8 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QtTest>
+#include <QLabel>
+#include <QTextBrowser>
 
 #include <cmath>
 #include <cstdlib>
@@ -526,6 +529,17 @@ void DiscPreviewTest::aTitleWhoseFileVanishedStillEnds()
 {
     QString yellow = Colour("yellow", 2);
     QVERIFY(QFile::rename(yellow, yellow + ".gone"));
+    RecordingResponder responder;
+    QStringList told;
+    responder.onDialog = [&told](QDialog* box) {
+        for (QLabel* l : box->findChildren<QLabel*>())
+            if (!l->text().isEmpty())
+                told << l->text();
+        for (QTextBrowser* t : box->findChildren<QTextBrowser*>())
+            if (!t->toPlainText().isEmpty())
+                told << t->toPlainText();
+        return 1;
+    };
     auto output = Output(1, 1);
     page_->SetOutputMgr(output.get());
     ShowPage();
@@ -535,6 +549,9 @@ void DiscPreviewTest::aTitleWhoseFileVanishedStillEnds()
     Frame()->Play();
     // Title 2 cannot play; the step after it (the menu, in this mode) follows.
     QTRY_COMPARE_WITH_TIMEOUT(Player()->GetMode(), int(KM_PREVIEW_MAIN), 20000);
+    // The user hears which file is gone.
+    QTRY_VERIFY_WITH_TIMEOUT(told.join('|').contains(yellow), 10000);
+    QVERIFY2(told.join('|').contains("cannot be played: these files are missing"), qPrintable(told.join('|')));
     page_->hide();
     QTRY_VERIFY_WITH_TIMEOUT(Player()->IsStopped(), 5000);
     page_->SetOutputMgr(output_.get());

@@ -40,6 +40,12 @@ TEST_F(QuillonDebug, WithoutFilesOnlyLevelZeroReachesTheSinkAndNoFileIsWritten)
     EXPECT_EQ(0u, s.nembraLevel);
     EXPECT_EQ(0u, s.nembraFacility);
     EXPECT_EQ(Quillon_DefaultLogFolder() + "/Quillon.log", s.quillonFileName);
+    // The program's one log folder.
+    EXPECT_EQ(std::string(getenv("DVDSTUDIO_LOG_DIR")), Quillon_DefaultLogFolder());
+    const std::string given = getenv("DVDSTUDIO_LOG_DIR");
+    unsetenv("DVDSTUDIO_LOG_DIR");
+    EXPECT_EQ(std::string(getenv("XDG_STATE_HOME")) + "/dvdstudio/log", Quillon_DefaultLogFolder());
+    setenv("DVDSTUDIO_LOG_DIR", given.c_str(), 1);
 
     Nembra_DebugPrint(0, "Nembra_Open", "(): failed %d\n", 5);
     Nembra_DebugPrint(1, "Nembra_Open", "(): >>> ENTERed\n");

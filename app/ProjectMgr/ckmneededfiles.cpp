@@ -1,0 +1,119 @@
+#include "ckmneededfiles.h"
+
+#include "ckmmenubgframe.h"
+#include "ckmmenubgmusic.h"
+#include "ckmmenucontentnode.h"
+#include "ckmmenuitem.h"
+#include "ckmmenumgr.h"
+#include "ckmmenuthumbnail.h"
+#include "ckmmenuthumbnailbutton.h"
+#include "ckmmusicplayitem.h"
+#include "ckmpicgroupitem.h"
+#include "ckmpicitem.h"
+#include "ckmprojectdata.h"
+#include "ckmtitleitem.h"
+#include "ckmvideoitem.h"
+
+#include <QFileInfo>
+
+#include <vector>
+
+namespace {
+void Add(QStringList& files, const QString& path)
+{
+    if (!path.isEmpty() && !files.contains(path))
+        files << path;
+}
+
+void AddThumbnail(CKMMenuThumbnail* thumbnail, QStringList& files)
+{
+    // 3 a video and 5 a picture the user chose; the other kinds show the
+    // title's own pictures or the program's copies.
+    if (thumbnail && (thumbnail->GetSourceKind() == 3 || thumbnail->GetSourceKind() == 5))
+        Add(files, thumbnail->GetVideoPath());
+}
+} // namespace
+
+void CKMNeededFiles::AddPage(CKMMenuItem* page, QStringList& files)
+{
+    if (!page)
+        return;
+    const CKMMenuBGFrame* bg = page->GetBGFrame();
+    // Kind 1 plays the user's video through its timeline; kinds 2 and 3 use
+    // the program's picture; kind 0 a template file, or (media type 2) the
+    // title's own timeline.
+    if (bg->GetKind() == 1 || (bg->GetKind() == 0 && bg->GetMediaType() != 2))
+        Add(files, bg->GetRawSourcePath());
+    if (page->GetBGMusic()->IsEnabled())
+        Add(files, page->GetBGMusic()->GetFilePath());
+    for (CKMMenuVisibleElem* element : page->GetElements(KM_ELEM_THUMBNAIL))
+        AddThumbnail(dynamic_cast<CKMMenuThumbnail*>(element), files);
+    for (CKMMenuVisibleElem* element : page->GetElements(KM_ELEM_ALL_BUTTONS))
+        if (auto* button = dynamic_cast<CKMMenuThumbnailButton*>(element))
+            AddThumbnail(button->GetThumbnail(), files);
+}
+
+void CKMNeededFiles::AddTitle(CKMTitleItem* title, QStringList& files)
+{
+    for (int32_t i = 0; title && i < title->GetSourceCount(); ++i) {
+        IKMSourceItem* source = title->GetSource(i);
+        if (auto* video = dynamic_cast<CKMVideoItem*>(source)) {
+            Add(files, video->GetFilePath());
+            if (video->IsAudioFileOn())
+                Add(files, video->GetAudioFilePath());
+            if (video->IsPicWatermarkOn())
+                Add(files, video->GetPicWatermarkPath());
+        } else if (auto* show = dynamic_cast<CKMPicGroupItem*>(source)) {
+            for (CKMPicItem* picture : show->GetPictureList())
+                Add(files, picture->GetFilePath());
+            if (show->IsBGMusicOn())
+                Add(files, show->GetMusic()->GetFilePath());
+        }
+    }
+}
+
+QStringList CKMNeededFiles::Needed(CKMProjectData* project, CKMMenuMgr* menus, int menuMode)
+{
+    QStringList files;
+    if (project) {
+        std::vector<CKMTitleItem*> titles;
+        project->GetNonEmptyTitles(titles);
+        for (CKMTitleItem* title : titles)
+            AddTitle(title, files);
+    }
+    if (!menus || menuMode == 0 || menus->IsMenuDisabled() || !menus->GetMainMenu())
+        return files;
+    AddPage(menus->GetMainMenu(), files);
+    for (CKMMenuItem* page : menus->GetTitlePages()) {
+        AddPage(page, files);
+        if (menuMode != 2)
+            continue;
+        for (int32_t i = 0; i < page->GetContentNodeCount(); ++i)
+            for (CKMMenuItem* chapterPage : page->GetContentNodeAt(i)->Pages())
+                AddPage(chapterPage, files);
+    }
+    if (menus->IsRemarkMenuEnabled())
+        AddPage(menus->GetRemarkMenu(), files);
+    return files;
+}
+
+QStringList CKMNeededFiles::Gone(const QStringList& files)
+{
+    QStringList missing;
+    for (const QString& path : files)
+        if (!QFileInfo(path).isFile())
+            missing << path;
+    return missing;
+}
+
+QStringList CKMNeededFiles::Missing(CKMProjectData* project, CKMMenuMgr* menus, int menuMode)
+{
+    return Gone(Needed(project, menus, menuMode));
+}
+
+QStringList CKMNeededFiles::MissingOfTitle(CKMTitleItem* title)
+{
+    QStringList files;
+    AddTitle(title, files);
+    return Gone(files);
+}

@@ -1,0 +1,28 @@
+// CKMNeededFiles: every file outside the program that an output of the
+// project reads (title sources, replacement sound, picture watermarks,
+// slideshow photos and music, menu backgrounds, menu music, custom
+// thumbnails), and those of them that are gone.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class CKMMenuItem;
+class CKMMenuMgr;
+class CKMProjectData;
+class CKMTitleItem;
+
+class CKMNeededFiles {
+public:
+    // menuMode as the engine takes it: 0 no menus, 1 without chapter pages,
+    // 2 with them. Each path once, in project order.
+    static QStringList Needed(CKMProjectData* project, CKMMenuMgr* menus, int menuMode);
+    static QStringList Missing(CKMProjectData* project, CKMMenuMgr* menus, int menuMode);
+    // Those of one title alone (what playing it reads).
+    static QStringList MissingOfTitle(CKMTitleItem* title);
+
+private:
+    static void AddTitle(CKMTitleItem* title, QStringList& files);
+    static void AddPage(CKMMenuItem* page, QStringList& files);
+    static QStringList Gone(const QStringList& files);
+};

@@ -1,0 +1,357 @@
+// The output road as a new user meets it, in the real main window: a new
+// account (empty home and settings) gets its first disc from the offered
+// folder; every file the project needs and lost is named before any work;
+// file names holding "?" reach the disc with their own sound and picture.
+#include "OutputRoad.h"
+
+#include "ckmmenubgframe.h"
+#include "ckmmenubgmusic.h"
+#include "ckmmenucontentnode.h"
+#include "ckmmenuitem.h"
+#include "ckmmenumgr.h"
+#include "ckmmenuthumbnail.h"
+#include "ckmmenuthumbnailbutton.h"
+#include "ckmmusicplayitem.h"
+#include "ckmpicgroupitem.h"
+#include "ckmtitleitem.h"
+#include "ckmvideoitem.h"
+#include "test_environment.h"
+
+#include <QImage>
+
+using namespace road;
+
+namespace {
+bool Ffmpeg(const QStringList& args)
+{
+    QString why;
+    if (Run("ffmpeg", QStringList{"-v", "error", "-y"} + args, &why))
+        return true;
+    qWarning() << why;
+    return false;
+}
+
+// A tone (or silence, frequency 0) of `seconds` as MP3.
+bool MakeSound(const QString& path, int frequency, int seconds = 6)
+{
+    const QString d = QString::number(seconds);
+    const QString source = frequency > 0 ? "sine=frequency=" + QString::number(frequency) + ":duration=" + d
+                                         : "anullsrc=r=48000:cl=stereo:d=" + d;
+    return Ffmpeg({"-f", "lavfi", "-i", source, "-c:a", "libmp3lame", "-f", "mp3", path});
+}
+
+// A clip with a silent sound track.
+bool MakeSilentClip(const QString& path, const QString& video)
+{
+    return Ffmpeg({"-f", "lavfi", "-i", video, "-f", "lavfi", "-i", "anullsrc=r=48000:cl=stereo", "-c:v", "mpeg4",
+                   "-q:v", "5", "-c:a", "aac", "-shortest", path});
+}
+
+// The loudest sample of a file's sound, in dB (-91 for silence).
+double MaxVolume(const QString& file)
+{
+    QProcess p;
+    p.start("ffmpeg", {"-v", "info", "-probesize", "50M", "-analyzeduration", "100M", "-i", file, "-vn", "-af",
+                       "volumedetect", "-f", "null", "-"});
+    p.waitForFinished(300000);
+    const QString log = QString::fromUtf8(p.readAllStandardError());
+    const QRegularExpressionMatch m = QRegularExpression("max_volume: (-?[0-9.]+) dB").match(log);
+    return m.hasMatch() ? m.captured(1).toDouble() : -1000;
+}
+
+// The picture of a VOB at `seconds`, as the player shows it (720 wide).
+QImage FrameAt(const QString& vob, double seconds, const QString& png)
+{
+    if (!Ffmpeg({"-probesize", "50M", "-analyzeduration", "100M", "-ss", QString::number(seconds), "-i", vob,
+                 "-frames:v", "1", png}))
+        return QImage();
+    return QImage(png);
+}
+
+// A picture of one colour.
+bool MakePicture(const QString& path, int width, int height, QRgb colour)
+{
+    QImage picture(width, height, QImage::Format_ARGB32);
+    picture.fill(colour);
+    return picture.save(path, "PNG");
+}
+
+QStringList EntriesOf(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+}
+} // namespace
+
+class OutputFirstRunTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void firstStartOnANewAccountMakesTheOfferedFolder();
+    void missingFilesAreNamedBeforeAnyWork_data();
+    void missingFilesAreNamedBeforeAnyWork();
+    void questionMarkNamesReachTheDisc();
+
+private:
+    CKMVideoItem* Video(int title) const
+    {
+        return dynamic_cast<CKMVideoItem*>(program_.main->projectData()->GetTitleAt(title)->GetSource(0));
+    }
+    CKMPicGroupItem* Slideshow(int title) const
+    {
+        return dynamic_cast<CKMPicGroupItem*>(program_.main->projectData()->GetTitleAt(title)->GetSource(0));
+    }
+    bool ImportInto(const QStringList& files, int title);
+    bool StartShowsNoProgress();
+
+    Program program_;
+    QTemporaryDir media_;
+};
+
+bool OutputFirstRunTest::ImportInto(const QStringList& files, int title)
+{
+    CKMMediaSrcMgr* sources = program_.main->mediaSrcMgr();
+    QSignalSpy ended(sources, &CKMMediaSrcMgr::signal_OnAllFilesImportFinished);
+    if (title >= program_.main->projectData()->GetTitleCount())
+        sources->slot_createTitle(false);
+    sources->slot_ImportMediaFiles(files, title);
+    return QTest::qWaitFor([&] { return ended.count() > 0 && !program_.main->sourcePage()->isImporting(); }, 300000);
+}
+
+void OutputFirstRunTest::initTestCase()
+{
+    // A home of its own, never made: the account is new.
+    QVERIFY(!testsupport::ProcessFolder().empty());
+    QVERIFY(EntriesOf(QDir::homePath()).isEmpty());
+    QVERIFY(program_.Start({"dvd-rw-used"}));
+    QVERIFY(media_.isValid());
+}
+
+void OutputFirstRunTest::firstStartOnANewAccountMakesTheOfferedFolder()
+{
+    const QString first = media_.filePath("first.mkv");
+    QVERIFY(MakeClip(first, 3, "testsrc2=size=320x240:rate=25"));
+    QVERIFY(program_.ImportTitles({first}));
+    QVERIFY(program_.OpenBurnPage());
+    const QString offered = program_.pageChild<QLineEdit>("edtOutputPath")->text();
+    QVERIFY2(offered.startsWith(QDir::homePath() + "/Videos/"), qPrintable(offered));
+    QVERIFY(!QFileInfo::exists(offered));
+
+    // The menu page changes the ratio: the burn page says so when shown again.
+    auto* ratio = program_.pageChild<QLabel>("lblRatioInfo");
+    const bool wide = program_.main->menuMgr()->GetDVDRatio() == DVD_RATIO_16_9;
+    QVERIFY(program_.ChooseTemplate(0));
+    program_.main->menuMgr()->slot_ChangeDVDRatio(wide ? DVD_RATIO_4_3 : DVD_RATIO_16_9);
+    QVERIFY(program_.OpenBurnPage());
+    QCOMPARE(ratio->text(), QString("DVD Screen Ratio:  ") + (wide ? "4:3" : "16:9"));
+
+    // Start as the page comes: the folder is made and the disc burnt.
+    auto* disc = program_.pageChild<QCheckBox>("cbxDisc");
+    if (!disc->isChecked())
+        QTest::mouseClick(disc, Qt::LeftButton);
+    QVERIFY(program_.ChooseBurner(0));
+    program_.captions.clear();
+    program_.answers[KMBurnStateText(3)] = {1};
+    QVERIFY(program_.StartOutput());
+    QCOMPARE(program_.captions, (QStringList{KMBurnStateText(3), "Output task complete"}));
+    QVERIFY(QFileInfo(offered).isDir());
+    QVERIFY(QTest::qWaitFor([] { return KMEjectsRunning() == 0; }, 60000));
+    QCOMPARE(DvdTitles(program_.Medium(0)).count("Title:"), 1);
+}
+
+// Each row points one entry of the project at a file, deletes the file and
+// presses Start: the message names the file, and nothing starts.
+void OutputFirstRunTest::missingFilesAreNamedBeforeAnyWork_data()
+{
+    QTest::addColumn<QString>("kind");
+    for (const char* kind : {"replacement sound", "picture watermark", "slideshow photo", "slideshow music",
+                             "menu background video", "menu music", "custom thumbnail", "title source"})
+        QTest::newRow(kind) << QString(kind);
+}
+
+void OutputFirstRunTest::missingFilesAreNamedBeforeAnyWork()
+{
+    QFETCH(QString, kind);
+    CKMProjectData* project = program_.main->projectData();
+    CKMMenuMgr* menus = program_.main->menuMgr();
+    // Title 0 a clip, title 1 a slideshow of two photos (made once).
+    if (project->GetTitleCount() < 2) {
+        const QString a = media_.filePath("a.png"), b = media_.filePath("b.png");
+        QVERIFY(MakePicture(a, 320, 240, 0xFFFF0000u));
+        QVERIFY(MakePicture(b, 320, 240, 0xFF0000FFu));
+        QVERIFY(ImportInto({a, b}, 1));
+        QVERIFY(Slideshow(1));
+    }
+    QVERIFY(Video(0));
+    const QString file = media_.filePath("gone " + kind);
+    std::function<void()> undo = [] {};
+    if (kind == "replacement sound" || kind == "slideshow music" || kind == "menu music") {
+        QVERIFY(MakeSound(file + ".mp3", 440));
+    } else if (kind == "menu background video" || kind == "title source") {
+        QVERIFY(MakeClip(file + ".mkv", 3, "smptebars=size=320x240:rate=25"));
+    } else {
+        QVERIFY(MakePicture((file + ".png"), 64, 64, 0xFF00FF00u));
+    }
+    const QString path = file + (QFileInfo::exists(file + ".mp3") ? ".mp3" : QFileInfo::exists(file + ".mkv") ? ".mkv"
+                                                                                                                 : ".png");
+    CKMMenuItem* main = menus->GetMainMenu();
+    QVERIFY(main);
+    if (kind == "replacement sound") {
+        Video(0)->SetAudioFilePath(path);
+        Video(0)->SetAudioFileOn(true);
+        undo = [this] { Video(0)->SetAudioFileOn(false); };
+    } else if (kind == "picture watermark") {
+        Video(0)->SetPicWatermarkPath(path);
+        Video(0)->SetPicWatermarkOn(true);
+        undo = [this] { Video(0)->SetPicWatermarkOn(false); };
+    } else if (kind == "slideshow photo") {
+        QVERIFY(ImportInto({path}, 1));
+        undo = [this] {
+            CKMPicGroupItem* show = Slideshow(1);
+            show->RemovePictureAt(show->GetChildCount() - 1);
+        };
+    } else if (kind == "slideshow music") {
+        QVERIFY(Slideshow(1)->GetMusic()->SetFile(path));
+        Slideshow(1)->SetBGMusicOn(true);
+        undo = [this] { Slideshow(1)->SetBGMusicOn(false); };
+    } else if (kind == "menu background video") {
+        const QString before = main->GetBGFrame()->GetRawSourcePath();
+        const int beforeKind = main->GetBGFrame()->GetKind();
+        main->GetBGFrame()->SetKind(1);
+        main->GetBGFrame()->SetSourcePath(path);
+        undo = [main, before, beforeKind] {
+            main->GetBGFrame()->SetKind(beforeKind);
+            main->GetBGFrame()->SetSourcePath(before);
+        };
+    } else if (kind == "menu music") {
+        const QString before = main->GetBGMusic()->GetFilePath();
+        main->GetBGMusic()->SetFilePath(path);
+        undo = [main, before] { main->GetBGMusic()->SetFilePath(before); };
+    } else if (kind == "custom thumbnail") {
+        CKMMenuItem* page = menus->GetTitlePages().at(0);
+        auto* button = dynamic_cast<CKMMenuThumbnailButton*>(page->GetContentNodeAt(0)->GetButton());
+        QVERIFY(button);
+        CKMMenuThumbnail* thumbnail = button->GetThumbnail();
+        const int beforeKind = thumbnail->GetSourceKind();
+        const QString before = thumbnail->GetVideoPath();
+        thumbnail->SetSourceKind(5);
+        thumbnail->SetPicturePath(path);
+        thumbnail->SetVideoPath(path);
+        undo = [thumbnail, beforeKind, before] {
+            thumbnail->SetSourceKind(beforeKind);
+            thumbnail->SetVideoPath(before);
+        };
+    } else if (kind == "title source") {
+        QVERIFY(ImportInto({path}, project->GetTitleCount()));
+    }
+    QVERIFY(QFile::remove(path));
+
+    // Folder and disc targets on the used DVD-RW: nothing is encoded, the
+    // disc is not erased.
+    const QString out = program_.dir.path() + "/missing " + kind;
+    QVERIFY(QDir().mkpath(out));
+    QVERIFY(program_.SetOutput(out, true, false, true));
+    QVERIFY(program_.ChooseBurner(0));
+    const QDateTime mediumTime = QFileInfo(program_.Medium(0)).lastModified();
+    QVERIFY(StartShowsNoProgress());
+    QCOMPARE(program_.captions.size(), 1);
+    const QString message = program_.captions.first();
+    QVERIFY2(message.startsWith("These files of the project are missing:"), qPrintable(message));
+    QVERIFY2(message.split('\n').contains(path), qPrintable(message));
+    QCOMPARE(message.count(media_.path()), 1); // that file alone
+    QVERIFY(EntriesOf(out).isEmpty());
+    QCOMPARE(QFileInfo(program_.Medium(0)).lastModified(), mediumTime);
+    undo();
+}
+
+bool OutputFirstRunTest::StartShowsNoProgress()
+{
+    program_.captions.clear();
+    bool progressShown = false;
+    DialogScript script;
+    script.Watch([&] { progressShown |= program_.progress() && program_.progress()->isVisible(); });
+    const bool ended = program_.StartOutput();
+    script.ClearWatchers();
+    return ended && !progressShown;
+}
+
+// Music of a slideshow, replacement sound, a picture watermark and menu
+// music named with "?", each beside a file of the name before
+// the "?" that would be played in its place: the disc has their sound and
+// picture.
+void OutputFirstRunTest::questionMarkNamesReachTheDisc()
+{
+    CKMProjectData* project = program_.main->projectData();
+    // A grey clip without sound, and a slideshow.
+    const QString grey = media_.filePath("grey.mkv");
+    QVERIFY(MakeSilentClip(grey, "color=c=gray:size=320x240:rate=25:duration=4"));
+    program_.main->sourcePage()->GetSourceDataWidget()->findChild<QToolButton*>("btnClearTitles")->click();
+    QVERIFY(project->GetTitleCount() <= 1);
+    QVERIFY(ImportInto({grey}, 0));
+    const QString photo = media_.filePath("photo.png");
+    QVERIFY(MakePicture(photo, 320, 240, 0xFF808080u));
+    QVERIFY(ImportInto({photo}, 1));
+    QVERIFY(Video(0) && Slideshow(1));
+
+    QTemporaryDir odd(media_.path() + "/odd-XXXXXX");
+    QVERIFY(odd.isValid());
+    auto pair = [&](const QString& name, const QString& neighbour, std::function<bool(const QString&)> loud,
+                    std::function<bool(const QString&)> quiet) {
+        const QString path = odd.filePath(name);
+        return loud(path) && quiet(odd.filePath(neighbour)) ? path : QString();
+    };
+    auto tone = [](const QString& p) { return MakeSound(p, 1000); };
+    auto silence = [](const QString& p) { return MakeSound(p, 0); };
+    const QString song = pair("song?.mp3", "song", tone, silence);
+    const QString voice = pair("voice?.mp3", "voice", tone, silence);
+    const QString tune = pair("tune?x=1.mp3", "tune", tone, silence);
+    const QString mark = pair("mark?.png", "mark",
+                              [](const QString& p) {
+                                  return MakePicture(p, 64, 64, 0xFFFF0000u);
+                              },
+                              [](const QString& p) {
+                                  return MakePicture(p, 64, 64, 0xFF0000FFu);
+                              });
+    QVERIFY(!song.isEmpty() && !voice.isEmpty() && !tune.isEmpty() && !mark.isEmpty());
+
+    QVERIFY(Slideshow(1)->GetMusic()->SetFile(song));
+    Slideshow(1)->SetBGMusicOn(true);
+    Video(0)->SetAudioFilePath(voice);
+    Video(0)->SetAudioFileOn(true);
+    Video(0)->SetPicWatermarkPath(mark);
+    Video(0)->SetPicWatermarkX(0);
+    Video(0)->SetPicWatermarkY(0);
+    Video(0)->SetPicWatermarkWidth(160);
+    Video(0)->SetPicWatermarkHeight(120);
+    Video(0)->SetPicWatermarkOn(true);
+    CKMMenuMgr* menus = program_.main->menuMgr();
+    QVERIFY(menus->GetMainMenu());
+    menus->GetMainMenu()->GetBGMusic()->SetFilePath(tune);
+    menus->GetMainMenu()->GetBGMusic()->SetEnabled(true);
+
+    const QString out = program_.dir.path() + "/odd names";
+    QVERIFY(QDir().mkpath(out));
+    QVERIFY(program_.SetOutput(out, false, false, true));
+    program_.captions.clear();
+    QVERIFY(program_.StartOutput());
+    QCOMPARE(program_.captions, QStringList{"Output task complete"});
+    QString folder;
+    for (const QFileInfo& e : QDir(out).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot))
+        folder = e.filePath();
+    QVERIFY(!folder.isEmpty());
+    const QString vts = folder + "/VIDEO_TS/";
+    // The tones, not the silent neighbours (about -91 dB).
+    const double sound = MaxVolume(vts + "VTS_01_1.VOB"), music = MaxVolume(vts + "VTS_02_1.VOB"),
+                 menu = MaxVolume(vts + "VIDEO_TS.VOB");
+    const QByteArray volumes = QString("%1 %2 %3").arg(sound).arg(music).arg(menu).toUtf8();
+    QVERIFY2(sound > -50, "replacement sound: " + volumes);
+    QVERIFY2(music > -50, "slideshow music: " + volumes);
+    QVERIFY2(menu > -50, "menu music: " + volumes);
+    // The red watermark over the grey picture's top left quarter.
+    const QImage frame = FrameAt(vts + "VTS_01_1.VOB", 2.0, media_.filePath("frame.png"));
+    QVERIFY(!frame.isNull());
+    const QRgb at = frame.pixel(frame.width() / 8, frame.height() / 8);
+    QVERIFY2(qRed(at) > 150 && qBlue(at) < 100, qPrintable(QColor(at).name()));
+}
+
+QTEST_MAIN(OutputFirstRunTest)
+#include "output_first_run_test.moc"
