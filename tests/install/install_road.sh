@@ -61,7 +61,7 @@ run_installed() {
   "${env[@]}" dvdstudio > "$work/dvdstudio.out" 2>&1 &
   local pid=$! deadline=$((SECONDS + 240)) logged=0
   while [ $SECONDS -lt $deadline ] && kill -0 "$pid" 2>/dev/null; do
-    if grep -rqsF "App Version:$version" "$home/data"; then logged=1; break; fi
+    if grep -rqsF "App Version:$version" "$home/state"; then logged=1; break; fi
     sleep 1
   done
   kill "$pid" 2>/dev/null || true
