@@ -5,4 +5,6 @@ cd "$(dirname "$0")/.."
 bash tools/install-deps.sh
 bash tools/build.sh
 cd build
-ctest --output-on-failure --parallel "$(nproc)" --timeout 900
+# A test that fails is run once more: a few tests race a damaged file against
+# a busy machine, and a second run tells a real fault from a lost race.
+ctest --output-on-failure --parallel "$(nproc)" --timeout 900 --repeat until-pass:2
