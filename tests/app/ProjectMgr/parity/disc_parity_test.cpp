@@ -168,30 +168,6 @@ Measure Parity(const QImage& program, const QRect& shown, const QImage& frame, c
                    b.scaled(half, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
 }
 
-// Where the disc draws an element at another size than the program (a
-// caption on a wide title's canvas is drawn in a smaller font), the two
-// rasterisations differ in stroke weight whatever the placement; what must
-// hold is the placement: the disc's picture matches best where the program
-// shows it. The offset, in the program's pixels, of the best match within
-// three pixels each way, and the measure there.
-struct Placed {
-    QPoint offset;
-    Measure measure;
-};
-
-Placed Placement(const QImage& program, const QRect& shown, const QImage& frame, const QRectF& disc)
-{
-    const double sx = disc.width() / shown.width(), sy = disc.height() / shown.height();
-    Placed best{QPoint(), Measure{1e9, 0}};
-    for (int dy = -3; dy <= 3; ++dy)
-        for (int dx = -3; dx <= 3; ++dx) {
-            const Measure m = Parity(program, shown, frame, disc.translated(dx * sx, dy * sy));
-            if (m.mad < best.measure.mad)
-                best = Placed{QPoint(dx, dy), m};
-        }
-    return best;
-}
-
 // The lowest row of dark ink in the right quarter of `box` and a little
 // below it: where the last letters of a heading stand.
 int InkBottom(const QImage& picture0, const QRect& box)
@@ -586,17 +562,7 @@ TEST_P(DiscParity, WhatTheProgramShowsIsWhatTheDiscShows)
         const QRectF onDisc(r.left(), r.top() * discScale, r.width(), r.height() * discScale);
         const Measure m = Parity(slides[i].shown, slides[i].element, frame, onDisc);
         Report(c.name, slides[i].what, m);
-        const bool captionResized = c.ratio == 1 && i >= 1 && i <= 3;
-        if (!captionResized) {
-            ExpectSame(m, slides[i].what);
-        } else {
-            const Placed placed = Placement(slides[i].shown, slides[i].element, frame, onDisc);
-            std::printf("[parity] %-10s %-28s best at %+d,%+d: MAD %.2f\n", c.name, "", placed.offset.x(),
-                        placed.offset.y(), placed.measure.mad);
-            EXPECT_LE(std::abs(placed.offset.x()), 1) << slides[i].what;
-            EXPECT_LE(std::abs(placed.offset.y()), 1) << slides[i].what;
-            EXPECT_LE(placed.measure.mad, 10.0) << slides[i].what;
-        }
+        ExpectSame(m, slides[i].what);
         if (std::getenv("DVDSTUDIO_SCREENSHOTS")) {
             const QString shots = qEnvironmentVariable("DVDSTUDIO_SCREENSHOTS") + "/parity-" + c.name;
             slides[i].shown.save(shots + "-slide" + QString::number(i) + "-canvas.png");
