@@ -217,6 +217,15 @@ QImage DecodedFrame(const std::string& vob, int index, const std::string& folder
     return QImage(Q(png)).convertToFormat(QImage::Format_RGB32);
 }
 
+// The pictures of a video file, counted by decoding it.
+int FrameCount(const std::string& vob)
+{
+    return std::atoi(ShellOutput("ffprobe -v error -count_frames -select_streams v:0 -show_entries "
+                                 "stream=nb_read_frames -of csv=p=0 " +
+                                 ShellQuote(vob))
+                         .c_str());
+}
+
 std::string FirstFolder(const std::string& out)
 {
     std::string found = ShellOutput("cd " + ShellQuote(out) + " && ls -d */ 2>/dev/null | head -1");
@@ -366,6 +375,7 @@ TEST_P(DiscParity, WhatTheProgramShowsIsWhatTheDiscShows)
         picture->SetDuration(CBaseTime(3.0));
         picture->SetTransitionType(0);
     }
+    show->UpdateDuration();
     title->UpdateDuration();
 
     // The portrait photo stands upright once read: taller than wide.
@@ -404,6 +414,15 @@ TEST_P(DiscParity, WhatTheProgramShowsIsWhatTheDiscShows)
         canvas.slot_text_moved();
         QApplication::processEvents();
     }
+    // The editor's result taken as the program takes it: the chapters
+    // (three, so the disc has a chapter menu) and their pictures made anew.
+    title->SetChapterMode(2);
+    title->SetChapterCount(3);
+    title->ApplyChapterMode();
+    title->RegenerateChapters();
+    title->UpdateThumbnail();
+    menus.slot_TitleChapterChanged(title->GetName());
+    ASSERT_EQ(title->GetChapterCount(), 3);
     auto grabSlide = [&](int index, const char* what, const std::function<QRect(CKMPicItem*)>& element) {
         CKMPicItem* picture = show->GetPicture(index);
         canvas.SetPicture(picture);
@@ -511,12 +530,41 @@ TEST_P(DiscParity, WhatTheProgramShowsIsWhatTheDiscShows)
     };
     const QRectF playLabel = linesOf(play);
     const QRectF titleLabelRect = linesOf(titles);
-    // The main menu's thumbnail of the title, where its picture shows.
-    QRectF thumbnailArea;
-    for (CKMMenuVisibleElem* e : main->GetElements(KM_ELEM_THUMBNAIL))
-        if (VKMMenuPicItem* item = menuCanvas.FindPicItem(e); item && item->isVisible())
-            thumbnailArea = item->mapRectToScene(item->GetThumbnailArea().translated(item->GetRect().topLeft()));
-    ASSERT_FALSE(thumbnailArea.isEmpty()) << "the main menu shows no title thumbnail";
+    // Where the canvas shows a title's or chapter's picture on the page it
+    // holds: the main menu's thumbnail, title and chapter buttons.
+    auto picturesOn = [&](CKMMenuItem* shownPage, int kind) {
+        std::vector<QRectF> areas;
+        for (CKMMenuVisibleElem* e : shownPage->GetElements(kind))
+            if (VKMMenuPicItem* item = menuCanvas.FindPicItem(e); item && item->isVisible())
+                areas.push_back(
+                    item->mapRectToScene(item->GetThumbnailArea().translated(item->GetRect().topLeft())));
+        return areas;
+    };
+    const std::vector<QRectF> thumbnails = picturesOn(main, KM_ELEM_THUMBNAIL);
+    ASSERT_EQ(thumbnails.size(), 1u) << "the main menu shows no title thumbnail";
+    const QRectF thumbnailArea = thumbnails[0];
+
+    // The later pages as the user opens them on the canvas: the title page
+    // and the title's chapter page, with their buttons' pictures.
+    struct LaterPage {
+        const char* what;
+        CKMMenuItem* page;
+        QImage shown;
+        std::vector<QRectF> pictures;
+    };
+    const std::vector<CKMMenuItem*> titlePages = menus.GetTitlePages();
+    ASSERT_EQ(titlePages.size(), 1u);
+    ASSERT_EQ(titlePages[0]->GetContentNodeCount(), 1);
+    ASSERT_FALSE(titlePages[0]->GetContentNodeAt(0)->Pages().empty());
+    LaterPage later[] = {{"title button", titlePages[0], {}, {}},
+                         {"chapter button", titlePages[0]->GetContentNodeAt(0)->Pages()[0], {}, {}}};
+    for (LaterPage& l : later) {
+        menuCanvas.slot_SetMenuData(l.page);
+        QApplication::processEvents();
+        l.shown = view->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        l.pictures = picturesOn(l.page, KM_ELEM_THUMBNAIL_BUTTON);
+        ASSERT_FALSE(l.pictures.empty()) << l.what;
+    }
 
     // The disc, through the output manager and the engine.
     settings.outputPath = Q(MakeTempDir("parity out"));
@@ -528,7 +576,7 @@ TEST_P(DiscParity, WhatTheProgramShowsIsWhatTheDiscShows)
     output.SetNTSCProfile(ntsc_.get());
     output.SetMenuMgr(&menus);
     output.SetTVStandard(c.standard);
-    output.SetMenuMode(1);
+    output.SetMenuMode(2); // with chapter menus, as the chapter pages are on
     output.SetDiscOutput(false);
     output.SetISOOutput(false);
     output.SetFolderOutput(true);
@@ -625,6 +673,37 @@ TEST_P(DiscParity, WhatTheProgramShowsIsWhatTheDiscShows)
         const QString shots = qEnvironmentVariable("DVDSTUDIO_SCREENSHOTS") + "/parity-" + c.name;
         page.save(shots + "-menu-canvas.png");
         menu.save(shots + "-menu-disc.png");
+    }
+
+    // The title page follows the main menu in the manager's menus, every
+    // menu as long as the others; the chapter page opens the title set's.
+    // Their buttons play the title from where it or the chapter starts, so
+    // the pictures are taken near the menus' start, where those are the
+    // pictures the canvas shows.
+    ASSERT_EQ(data->vmgmMenuPgcCount, 2);
+    ASSERT_EQ(data->titleCount, 1);
+    ASSERT_GE(data->titles[0].menuPgcCount, 1) << "the disc has no chapter menu";
+    const int managerFrames = FrameCount(dvd + "/VIDEO_TS/VIDEO_TS.VOB");
+    ASSERT_EQ(managerFrames % 2, 0) << managerFrames;
+    const QImage laterMenus[] = {
+        DecodedFrame(dvd + "/VIDEO_TS/VIDEO_TS.VOB", managerFrames / 2 + 5, frames, "title-menu"),
+        DecodedFrame(dvd + "/VIDEO_TS/VTS_01_0.VOB", 5, frames, "chapter-menu")};
+    for (int p = 0; p < 2; ++p) {
+        const LaterPage& l = later[p];
+        ASSERT_EQ(laterMenus[p].size(), QSize(720, discRows)) << l.what;
+        for (size_t b = 0; b < l.pictures.size(); ++b) {
+            const QRect shown = onPage(l.pictures[b].adjusted(3, 3, -3, -3));
+            const Measure m = Parity(l.shown, shown, laterMenus[p], toDisc(pageToScene(shown)));
+            const std::string what = std::string(l.what) + " " + std::to_string(b + 1);
+            Report(c.name, what.c_str(), m);
+            ExpectSame(m, what.c_str());
+        }
+        if (std::getenv("DVDSTUDIO_SCREENSHOTS")) {
+            const QString shots = qEnvironmentVariable("DVDSTUDIO_SCREENSHOTS") + "/parity-" + c.name + "-" +
+                                  QString(l.what).replace(' ', '-');
+            l.shown.save(shots + "-canvas.png");
+            laterMenus[p].save(shots + "-disc.png");
+        }
     }
 }
 
