@@ -4,6 +4,7 @@
 // (grabbed) held against the frame FFmpeg decodes from the disc, in that
 // element's rectangle, at 4:3 and 16:9, PAL and NTSC. One disc per case
 // carries every element, so the four discs are the only builds.
+#include "VKMDVDPreviewPageWidget.h"
 #include "VKMMenuEditWidget.h"
 #include "VKMMenuPicItem.h"
 #include "VKMMenuTextItem.h"
@@ -24,14 +25,19 @@
 #include "disc_project.h"
 #include "dravik.h"
 #include "dvdpattern.h"
+#include "kmdvdpreviewnavigation.h"
 #include "mastrel.h"
 #include "tessar.h"
 #include "private_home.h"
 #include "released.h"
 #include "test_environment.h"
+#include "vindel.h"
+#include "vkmdvdpreviewplayer.h"
+#include "vkmframeplayer.h"
 
 #include <QApplication>
 #include <QBuffer>
+#include <QDeadlineTimer>
 #include <QGraphicsView>
 #include <QImage>
 #include <QKeyEvent>
@@ -48,6 +54,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <utility>
 
 using namespace testsupport;
 
@@ -182,6 +189,43 @@ int InkBottom(const QImage& picture0, const QRect& box)
     return -1;
 }
 
+// Polls `done` with the events running until it holds or `ms` pass.
+template <typename Condition>
+bool WaitFor(Condition done, int ms)
+{
+    QDeadlineTimer deadline(ms);
+    while (!done() && !deadline.hasExpired())
+        QTest::qWait(20);
+    return done();
+}
+
+// How many times the player's surface has painted.
+uint32_t Paints(VKMFramePlayer* screen)
+{
+    QImage shown;
+    uint32_t paints = 0;
+    VindelCopySurface(static_cast<uintptr_t>(screen->winId()), &shown, &paints);
+    return paints;
+}
+
+// The player held at `ms`, once the picture sought has painted and no
+// other follows for a while.
+bool HoldAt(VKMFramePlayer* screen, uint32_t ms)
+{
+    screen->Pause();
+    const uint32_t before = Paints(screen);
+    if (!screen->Seek(ms) || !WaitFor([&] { return Paints(screen) > before; }, 60000))
+        return false;
+    uint32_t last = Paints(screen);
+    return WaitFor(
+        [&] {
+            QTest::qWait(400);
+            const uint32_t now = Paints(screen);
+            return std::exchange(last, now) == now;
+        },
+        60000);
+}
+
 void Report(const char* disc, const char* element, const Measure& m)
 {
     std::printf("[parity] %-10s %-28s MAD %6.2f  PSNR %6.2f dB\n", disc, element, m.mad, m.psnr);
@@ -246,6 +290,8 @@ protected:
     static void SetUpTestSuite()
     {
         UsePrivateHome("parity-home");
+        // The Preview page's sound goes nowhere.
+        setenv("VINDEL_AUDIO", "null", 1);
         TestApplication("disc_parity_test");
         // The program's own pictures: the black frames a slideshow is laid on.
         ASSERT_TRUE(QResource::registerResource(Q(ProgramFolder() + "/skin.rcc")));
@@ -704,6 +750,86 @@ TEST_P(DiscParity, WhatTheProgramShowsIsWhatTheDiscShows)
             l.shown.save(shots + "-canvas.png");
             laterMenus[p].save(shots + "-disc.png");
         }
+    }
+
+    // The Preview page as the user opens it: the main menu in its first
+    // second, where the disc's picture is taken, then Play All and a slide
+    // with its caption, held where the disc's picture of it is taken.
+    VKMDVDPreviewPageWidget preview;
+    preview.resize(760, 560);
+    preview.SetAVManager(media_.get());
+    preview.SetProject(&project);
+    preview.SetMenuMgr(&menus);
+    preview.SetOutputMgr(&output);
+    QObject::connect(&preview, &VKMDVDPreviewPageWidget::signal_BeforeHideShowEvent, [](bool& allowed) {
+        allowed = true;
+    });
+    preview.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&preview));
+    VKMDVDPreviewPlayer* player = preview.Player();
+    VKMFramePlayer* screen = player->FramePlayer();
+    ASSERT_TRUE(WaitFor([&] { return player->GetMode() == KM_PREVIEW_MAIN; }, 60000));
+    ASSERT_TRUE(HoldAt(screen, 1000));
+    // A rectangle of a canvas (`rows` high) where the page shows it, in
+    // whole pixels, and that rectangle back on the canvas.
+    auto previewRect = [&](const QRectF& scene, double rows) {
+        const QRect f(screen->mapTo(&preview, screen->GetFrameRect().topLeft()), screen->GetFrameRect().size());
+        const double sx = f.width() / 720.0, sy = f.height() / rows;
+        const QRect shown =
+            QRectF(f.x() + scene.x() * sx, f.y() + scene.y() * sy, scene.width() * sx, scene.height() * sy)
+                .toAlignedRect();
+        const QRectF back((shown.x() - f.x()) / sx, (shown.y() - f.y()) / sy, shown.width() / sx,
+                          shown.height() / sy);
+        return std::make_pair(shown, back);
+    };
+    const QImage previewMenu = preview.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    struct PreviewElement {
+        const char* what;
+        QRectF scene;
+    } const previewed[] = {{"Preview: main-menu thumbnail", thumbnailArea.adjusted(3, 3, -3, -3)},
+                           {"Preview: CJK heading", cjkLines}};
+    for (const PreviewElement& e : previewed) {
+        const auto [shown, scene] = previewRect(e.scene, main->GetCanvasHeight());
+        const Measure m = Parity(previewMenu, shown, menu, toDisc(scene));
+        Report(c.name, e.what, m);
+        ExpectSame(m, e.what);
+    }
+
+    int playAll = -1;
+    for (size_t b = 0; b < player->GetButtons().list.size(); ++b)
+        if (player->GetButtons().list[b]->GetButtonFunction() == e_BtnPlayAll)
+            playAll = int(b);
+    ASSERT_GE(playAll, 0);
+    const QPoint at = KMDVDPreviewNavigation::MenuCentreToWidget(player->GetButtons().list[size_t(playAll)]->GetRect(),
+                                         screen->GetFrameRect(), QSize(720, main->GetCanvasHeight()));
+    for (QEvent::Type type : {QEvent::MouseMove, QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent event(type, at, screen->mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                          type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(screen, &event);
+    }
+    ASSERT_TRUE(WaitFor([&] { return player->GetMode() == KM_PREVIEW_TITLE; }, 60000));
+    ASSERT_TRUE(HoldAt(screen, 4500));
+    const QImage previewSlide = preview.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage slideFrame = DecodedFrame(dvd + "/VIDEO_TS/VTS_01_1.VOB", int(std::lround(4.5 * fps)), frames,
+                                           "preview-slide");
+    const QRectF captionOnTitle = slides[1].onTitle;
+    const QRectF photoOnTitle = OnTitleCanvas(show->GetPicture(1), show->GetPicture(1)->GetImageRect(), 720, titleRows);
+    struct PreviewSlide {
+        const char* what;
+        QRectF onTitle;
+    } const slideParts[] = {{"Preview: slide", photoOnTitle}, {"Preview: caption, lower quarter", captionOnTitle}};
+    for (const PreviewSlide& e : slideParts) {
+        const auto [shown, onTitle] = previewRect(e.onTitle, titleRows);
+        const QRectF onDisc(onTitle.left(), onTitle.top() * discScale, onTitle.width(), onTitle.height() * discScale);
+        const Measure m = Parity(previewSlide, shown, slideFrame, onDisc);
+        Report(c.name, e.what, m);
+        ExpectSame(m, e.what);
+    }
+    if (std::getenv("DVDSTUDIO_SCREENSHOTS")) {
+        const QString shots = qEnvironmentVariable("DVDSTUDIO_SCREENSHOTS") + "/parity-" + c.name;
+        previewMenu.save(shots + "-preview-menu.png");
+        previewSlide.save(shots + "-preview-slide.png");
+        slideFrame.save(shots + "-preview-slide-disc.png");
     }
 }
 
