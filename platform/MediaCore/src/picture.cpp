@@ -102,6 +102,20 @@ void KeepColourMatrix(AVFrame* derived, const AVFrame* original)
     KeepMatrix(derived, original);
 }
 
+void KeepColourOrigin(AVFrame* bgra, const AVFrame* source)
+{
+    if (bgra == source)
+        return;
+    if (IsRgb(source)) {
+        bgra->colorspace = source->colorspace;
+        bgra->color_range = source->color_range;
+        return;
+    }
+    bgra->colorspace = source->colorspace;
+    KeepMatrix(bgra, source);
+    bgra->color_range = FullRange(source) ? AVCOL_RANGE_JPEG : AVCOL_RANGE_MPEG;
+}
+
 Picture CopyPicture(const Picture& picture)
 {
     AVFrame* frame = av_frame_alloc();
@@ -182,6 +196,7 @@ Picture CropPicture(const Picture& picture, int left, int top, int right, int bo
         return WrapFrame(view);
     }
     Picture out = NewPicture(newW, newH);
+    KeepColourOrigin(out.get(), picture.get());
     av_image_copy_plane(out->data[0], out->linesize[0],
                         picture->data[0] + top * picture->linesize[0] + left * 4, picture->linesize[0],
                         newW * 4, newH);
@@ -228,6 +243,7 @@ Picture PadPicture(const Picture& picture, int left, int top, int right, int bot
         return out;
     }
     Picture out = NewPicture(source->width + left + right, source->height + top + bottom);
+    KeepColourOrigin(out.get(), source.get());
     av_image_copy_plane(out->data[0] + top * out->linesize[0] + left * 4, out->linesize[0], source->data[0],
                         source->linesize[0], source->width * 4, source->height);
     return out;
@@ -298,6 +314,7 @@ Picture Scaler::Scale(const Picture& picture, int width, int height, bool fields
     if (picture->format == AV_PIX_FMT_BGRA && picture->width == width && picture->height == height)
         return picture;
     Picture out = NewPicture(width, height);
+    KeepColourOrigin(out.get(), picture.get());
     int parts = fields && picture->height != height ? 2 : 1;
     context_ = sws_getCachedContext(context_, picture->width, picture->height / parts,
                                     static_cast<AVPixelFormat>(picture->format), width, height / parts,
@@ -334,6 +351,27 @@ Picture Scaler::Resize(const Picture& picture, int width, int height)
     if (!context_)
         KALVO_THROW(KALVO_ERR_FAILED, "Err: Cannot scale a picture", kSource);
     sws_scale(context_, picture->data, picture->linesize, 0, picture->height, frame->data, frame->linesize);
+    return out;
+}
+
+Picture Scaler::ToYuv(const Picture& bgra)
+{
+    AVFrame* frame = av_frame_alloc();
+    if (!frame)
+        KALVO_THROW(KALVO_ERR_NO_MEMORY, "Err: Out of memory", kSource);
+    Picture out = WrapFrame(frame);
+    frame->format = AV_PIX_FMT_YUV444P;
+    frame->width = bgra->width;
+    frame->height = bgra->height;
+    if (av_frame_get_buffer(frame, 0) < 0)
+        KALVO_THROW(KALVO_ERR_NO_MEMORY, "Err: Out of memory for a picture", kSource);
+    av_frame_copy_props(frame, bgra.get());
+    // Only a matrix a YUV picture can name counts as a note.
+    const bool noted = bgra->colorspace != AVCOL_SPC_RGB && bgra->colorspace != AVCOL_SPC_UNSPECIFIED &&
+                       bgra->colorspace < AVCOL_SPC_NB;
+    frame->colorspace = noted ? bgra->colorspace : AVCOL_SPC_SMPTE170M;
+    frame->color_range = bgra->color_range == AVCOL_RANGE_JPEG ? AVCOL_RANGE_JPEG : AVCOL_RANGE_MPEG;
+    WriteInto(bgra, frame);
     return out;
 }
 
