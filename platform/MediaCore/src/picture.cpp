@@ -33,17 +33,29 @@ Picture WrapFrame(AVFrame* frame)
     return Picture(frame, FreeFrame);
 }
 
-Picture NewPicture(int width, int height)
+namespace {
+
+// A picture of its own buffers, at least 1 x 1, its pixels not yet set.
+Picture BlankPicture(int format, int width, int height)
 {
     AVFrame* frame = av_frame_alloc();
     if (!frame)
         KALVO_THROW(KALVO_ERR_NO_MEMORY, "Err: Out of memory", kSource);
     Picture picture = WrapFrame(frame);
-    frame->format = AV_PIX_FMT_BGRA;
+    frame->format = format;
     frame->width = std::max(1, width);
     frame->height = std::max(1, height);
     if (av_frame_get_buffer(frame, 0) < 0)
         KALVO_THROW(KALVO_ERR_NO_MEMORY, "Err: Out of memory for a picture", kSource);
+    return picture;
+}
+
+} // namespace
+
+Picture NewPicture(int width, int height)
+{
+    Picture picture = BlankPicture(AV_PIX_FMT_BGRA, width, height);
+    AVFrame* frame = picture.get();
     for (int y = 0; y < frame->height; ++y) {
         uint32_t* line = reinterpret_cast<uint32_t*>(frame->data[0] + y * frame->linesize[0]);
         std::fill(line, line + frame->width, 0xFF000000u);
@@ -118,16 +130,10 @@ void KeepColourOrigin(AVFrame* bgra, const AVFrame* source)
 
 Picture CopyPicture(const Picture& picture)
 {
-    AVFrame* frame = av_frame_alloc();
-    if (!frame)
-        KALVO_THROW(KALVO_ERR_NO_MEMORY, "Err: Out of memory", kSource);
-    Picture copy = WrapFrame(frame);
-    frame->format = picture->format;
-    frame->width = picture->width;
-    frame->height = picture->height;
-    if (av_frame_get_buffer(frame, 0) < 0 || av_frame_copy(frame, picture.get()) < 0)
+    Picture copy = BlankPicture(picture->format, picture->width, picture->height);
+    if (av_frame_copy(copy.get(), picture.get()) < 0)
         KALVO_THROW(KALVO_ERR_NO_MEMORY, "Err: Out of memory for a picture", kSource);
-    av_frame_copy_props(frame, picture.get());
+    av_frame_copy_props(copy.get(), picture.get());
     return copy;
 }
 
@@ -334,15 +340,8 @@ Picture Scaler::Resize(const Picture& picture, int width, int height)
 {
     if (picture->format == AV_PIX_FMT_BGRA)
         return Scale(picture, width, height);
-    AVFrame* frame = av_frame_alloc();
-    if (!frame)
-        KALVO_THROW(KALVO_ERR_NO_MEMORY, "Err: Out of memory", kSource);
-    Picture out = WrapFrame(frame);
-    frame->format = picture->format;
-    frame->width = std::max(1, width);
-    frame->height = std::max(1, height);
-    if (av_frame_get_buffer(frame, 0) < 0)
-        KALVO_THROW(KALVO_ERR_NO_MEMORY, "Err: Out of memory for a picture", kSource);
+    Picture out = BlankPicture(picture->format, width, height);
+    AVFrame* frame = out.get();
     av_frame_copy_props(frame, picture.get());
     KeepMatrix(frame, picture.get());
     context_ = sws_getCachedContext(context_, picture->width, picture->height,
@@ -356,15 +355,8 @@ Picture Scaler::Resize(const Picture& picture, int width, int height)
 
 Picture Scaler::ToYuv(const Picture& bgra)
 {
-    AVFrame* frame = av_frame_alloc();
-    if (!frame)
-        KALVO_THROW(KALVO_ERR_NO_MEMORY, "Err: Out of memory", kSource);
-    Picture out = WrapFrame(frame);
-    frame->format = AV_PIX_FMT_YUV444P;
-    frame->width = bgra->width;
-    frame->height = bgra->height;
-    if (av_frame_get_buffer(frame, 0) < 0)
-        KALVO_THROW(KALVO_ERR_NO_MEMORY, "Err: Out of memory for a picture", kSource);
+    Picture out = BlankPicture(AV_PIX_FMT_YUV444P, bgra->width, bgra->height);
+    AVFrame* frame = out.get();
     av_frame_copy_props(frame, bgra.get());
     // Only a matrix a YUV picture can name counts as a note.
     const bool noted = bgra->colorspace != AVCOL_SPC_RGB && bgra->colorspace != AVCOL_SPC_UNSPECIFIED &&

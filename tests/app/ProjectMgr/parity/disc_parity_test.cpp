@@ -260,12 +260,8 @@ TEST_P(DiscParity, WhatTheProgramShowsIsWhatTheDiscShows)
     settings.dvdDisplayRatio = c.ratio;
     settings.enableInstructionMenu = false;
     CKMProjectData project;
-    project.SetAVManager(media_.get());
     CKMMediaSrcMgr sources;
-    sources.SetProjectData(&project);
-    sources.SetAVManager(media_.get());
-    sources.SetBlackBG4x3Path(":/blackbg4x3.png");
-    sources.SetBlackBG16x9Path(":/blackbg16x9.png");
+    WireSources(sources, project, media_.get());
     CKMMenuStyleMgr styles;
     styles.SetPatternInterface(pattern_);
     styles.SetSettings(&settings);
@@ -458,17 +454,8 @@ TEST_P(DiscParity, WhatTheProgramShowsIsWhatTheDiscShows)
     // The disc, through the output manager and the engine.
     settings.outputPath = Q(MakeTempDir("parity out"));
     CKMOutputMgr output(&settings);
-    output.SetProjectData(&project);
-    output.SetAVManager(media_.get());
-    output.SetDiscProject(disc_);
-    output.SetPALProfile(pal_.get());
-    output.SetNTSCProfile(ntsc_.get());
+    AimAtFolder(output, project, media_.get(), disc_, pal_.get(), ntsc_.get(), c.standard, 1);
     output.SetMenuMgr(&menus);
-    output.SetTVStandard(c.standard);
-    output.SetMenuMode(1);
-    output.SetDiscOutput(false);
-    output.SetISOOutput(false);
-    output.SetFolderOutput(true);
     output.BuildProject();
     ASSERT_TRUE(disc_->Load(output.GetProjectXmlPath().toUtf8().constData()));
     const AVBased::DiscProjectData* data = disc_->GetProjectData();
@@ -481,11 +468,8 @@ TEST_P(DiscParity, WhatTheProgramShowsIsWhatTheDiscShows)
         const AVBased::DiscButton& b = mainPgc.buttons[at];
         return QRect(QPoint(b.x0, b.y0), QPoint(b.xd - 1, b.yd - 1));
     };
-    const std::string printed = ShellOutput(ShellQuote(ProgramFolder() + "/mastrel-run") + " " +
-                                            ShellQuote(output.GetProjectXmlPath().toStdString()) +
-                                            " 2>&1; echo exit=$?");
-    ASSERT_NE(printed.find("exit=0"), std::string::npos) << printed;
-    const std::string dvd = FirstFolder(output.GetOutputPath().toStdString());
+    std::string printed;
+    const std::string dvd = RunEngine(output, &printed);
     ASSERT_FALSE(dvd.empty()) << printed;
     const std::string frames = MakeTempDir("parity frames");
 

@@ -260,12 +260,8 @@ TEST_P(VideoEditorParity, TheOutputPreviewIsWhatTheDiscShows)
     settings.dvdDisplayRatio = GetParam();
     settings.enableInstructionMenu = false;
     CKMProjectData project;
-    project.SetAVManager(media_.get());
     CKMMediaSrcMgr sources;
-    sources.SetProjectData(&project);
-    sources.SetAVManager(media_.get());
-    sources.SetBlackBG4x3Path(":/blackbg4x3.png");
-    sources.SetBlackBG16x9Path(":/blackbg16x9.png");
+    WireSources(sources, project, media_.get());
 
     RecordingResponder responder;
     VKMVideoEditorDlg editor(nullptr);
@@ -335,22 +331,11 @@ TEST_P(VideoEditorParity, TheOutputPreviewIsWhatTheDiscShows)
     // The disc, through the output manager and the engine.
     settings.outputPath = Q(MakeTempDir("editor parity out"));
     CKMOutputMgr output(&settings);
-    output.SetProjectData(&project);
-    output.SetAVManager(media_.get());
-    output.SetDiscProject(disc_);
-    output.SetPALProfile(pal_.get());
-    output.SetNTSCProfile(pal_.get());
-    output.SetTVStandard(0);
-    output.SetMenuMode(0);
-    output.SetDiscOutput(false);
-    output.SetISOOutput(false);
-    output.SetFolderOutput(true);
+    // PAL, without menus: the titles alone.
+    AimAtFolder(output, project, media_.get(), disc_, pal_.get(), pal_.get(), 0, 0);
     output.BuildProject();
-    const std::string printed = ShellOutput(ShellQuote(ProgramFolder() + "/mastrel-run") + " " +
-                                            ShellQuote(output.GetProjectXmlPath().toStdString()) +
-                                            " 2>&1; echo exit=$?");
-    ASSERT_NE(printed.find("exit=0"), std::string::npos) << printed;
-    const std::string dvd = FirstFolder(output.GetOutputPath().toStdString());
+    std::string printed;
+    const std::string dvd = RunEngine(output, &printed);
     ASSERT_FALSE(dvd.empty()) << printed;
         const std::string frames = MakeTempDir("editor parity frames");
     for (size_t i = 0; i < shown.size(); ++i) {
