@@ -23,10 +23,12 @@
 #include "ckmprojectdata.h"
 #include "ckmtitleitem.h"
 #include "disc_project.h"
+#include "disc_road.h"
 #include "dravik.h"
 #include "dvdpattern.h"
 #include "kmdvdpreviewnavigation.h"
 #include "mastrel.h"
+#include "parity_measure.h"
 #include "tessar.h"
 #include "private_home.h"
 #include "released.h"
@@ -56,6 +58,7 @@
 #include <memory>
 #include <utility>
 
+using namespace parity;
 using namespace testsupport;
 
 namespace {
@@ -120,60 +123,7 @@ QByteArray SidewaysPortraitJpeg(int uprightW, int uprightH)
     return jpeg.left(2) + segment + jpeg.mid(2);
 }
 
-// ------------------------------------------------------------ measures
-
-struct Measure {
-    double mad = 0;  // the largest of the three channels' mean absolute differences
-    double psnr = 0; // over the three channels
-};
-
-// `a` and `b` of one size.
-Measure Compare(const QImage& a0, const QImage& b0)
-{
-    const QImage a = a0.convertToFormat(QImage::Format_RGB32), b = b0.convertToFormat(QImage::Format_RGB32);
-    double sum[3] = {0, 0, 0}, se = 0;
-    const double n = double(a.width()) * a.height();
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-            const int d[3] = {qRed(p) - qRed(q), qGreen(p) - qGreen(q), qBlue(p) - qBlue(q)};
-            for (int c = 0; c < 3; ++c) {
-                sum[c] += std::abs(d[c]);
-                se += d[c] * d[c];
-            }
-        }
-    Measure m;
-    m.mad = std::max({sum[0], sum[1], sum[2]}) / n;
-    const double mse = se / (3 * n);
-    m.psnr = mse > 0 ? 10 * std::log10(255.0 * 255.0 / mse) : 99.0;
-    return m;
-}
-
-// The program's picture of an element (`shown`, in its own pixels) against
-// the disc's (`disc`, the same place in the disc's pixels): the disc's is
-// brought to the program's size, as a player scales it to the screen.
-Measure Parity(const QImage& program, const QRect& shown, const QImage& frame, const QRectF& disc)
-{
-    // Both drawn at the disc's size of the rectangle: the program's picture
-    // scaled as the player scales the disc's rows, the disc's as it is.
-    const QSize size = disc.size().toSize().expandedTo(QSize(2, 2));
-    auto draw = [&](const QImage& source, const QRectF& from) {
-        QImage out(size, QImage::Format_RGB32);
-        out.fill(Qt::black);
-        QPainter painter(&out);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawImage(QRectF(QPointF(0, 0), QSizeF(size)), source, from);
-        return out;
-    };
-    const QImage a = draw(program, QRectF(shown));
-    const QImage b = draw(frame, disc);
-    // The disc keeps colour at half resolution: both are held at half size,
-    // where that no longer shows, while an element moved by a few pixels,
-    // resized or missing still does.
-    const QSize half = (size / 2).expandedTo(QSize(1, 1));
-    return Compare(a.scaled(half, Qt::IgnoreAspectRatio, Qt::SmoothTransformation),
-                   b.scaled(half, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
-}
+// ------------------------------------------------------------ placement
 
 // The lowest row of dark ink in the right quarter of `box` and a little
 // below it: where the last letters of a heading stand.
@@ -226,19 +176,6 @@ bool HoldAt(VKMFramePlayer* screen, uint32_t ms)
         60000);
 }
 
-void Report(const char* disc, const char* element, const Measure& m)
-{
-    std::printf("[parity] %-10s %-28s MAD %6.2f  PSNR %6.2f dB\n", disc, element, m.mad, m.psnr);
-    std::fflush(stdout);
-}
-
-// The same picture within what the disc's encoding and row scaling leave:
-// at most 4 levels apart on average in every channel, or 32 dB.
-void ExpectSame(const Measure& m, const char* what)
-{
-    EXPECT_TRUE(m.mad <= 4.0 || m.psnr >= 32.0) << what << ": MAD " << m.mad << ", PSNR " << m.psnr << " dB";
-}
-
 // ------------------------------------------------------------ the disc
 
 struct DiscCase {
@@ -252,15 +189,6 @@ std::ostream& operator<<(std::ostream& out, const DiscCase& c)
     return out << c.name;
 }
 
-QImage DecodedFrame(const std::string& vob, int index, const std::string& folder, const std::string& name)
-{
-    const std::string png = folder + "/" + name + ".png";
-    if (RunShell("ffmpeg -nostdin -v error -i " + ShellQuote(vob) + " -vf \"select=eq(n\\," + std::to_string(index) +
-                 ")\" -frames:v 1 -y " + ShellQuote(png)) != 0)
-        return QImage();
-    return QImage(Q(png)).convertToFormat(QImage::Format_RGB32);
-}
-
 // The pictures of a video file, counted by decoding it.
 int FrameCount(const std::string& vob)
 {
@@ -268,21 +196,6 @@ int FrameCount(const std::string& vob)
                                  "stream=nb_read_frames -of csv=p=0 " +
                                  ShellQuote(vob))
                          .c_str());
-}
-
-std::string FirstFolder(const std::string& out)
-{
-    std::string found = ShellOutput("cd " + ShellQuote(out) + " && ls -d */ 2>/dev/null | head -1");
-    while (!found.empty() && (found.back() == '\n' || found.back() == '/'))
-        found.pop_back();
-    return found.empty() ? std::string() : out + "/" + found;
-}
-
-void Import(CKMMediaSrcMgr& sources, const QStringList& files, int title)
-{
-    QSignalSpy done(&sources, &CKMMediaSrcMgr::signal_OnAllFilesImportFinished);
-    sources.slot_ImportMediaFiles(files, title);
-    ASSERT_TRUE(done.wait(300000));
 }
 
 class DiscParity : public ::testing::TestWithParam<DiscCase> {
@@ -378,12 +291,8 @@ TEST_P(DiscParity, WhatTheProgramShowsIsWhatTheDiscShows)
     settings.dvdDisplayRatio = c.ratio;
     settings.enableInstructionMenu = false;
     CKMProjectData project;
-    project.SetAVManager(media_.get());
     CKMMediaSrcMgr sources;
-    sources.SetProjectData(&project);
-    sources.SetAVManager(media_.get());
-    sources.SetBlackBG4x3Path(":/blackbg4x3.png");
-    sources.SetBlackBG16x9Path(":/blackbg16x9.png");
+    WireSources(sources, project, media_.get());
     CKMMenuStyleMgr styles;
     styles.SetPatternInterface(pattern_);
     styles.SetSettings(&settings);
@@ -615,17 +524,9 @@ TEST_P(DiscParity, WhatTheProgramShowsIsWhatTheDiscShows)
     // The disc, through the output manager and the engine.
     settings.outputPath = Q(MakeTempDir("parity out"));
     CKMOutputMgr output(&settings);
-    output.SetProjectData(&project);
-    output.SetAVManager(media_.get());
-    output.SetDiscProject(disc_);
-    output.SetPALProfile(pal_.get());
-    output.SetNTSCProfile(ntsc_.get());
+    // With chapter menus, as the chapter pages are on.
+    AimAtFolder(output, project, media_.get(), disc_, pal_.get(), ntsc_.get(), c.standard, 2);
     output.SetMenuMgr(&menus);
-    output.SetTVStandard(c.standard);
-    output.SetMenuMode(2); // with chapter menus, as the chapter pages are on
-    output.SetDiscOutput(false);
-    output.SetISOOutput(false);
-    output.SetFolderOutput(true);
     output.BuildProject();
     ASSERT_TRUE(disc_->Load(output.GetProjectXmlPath().toUtf8().constData()));
     const AVBased::DiscProjectData* data = disc_->GetProjectData();
@@ -638,11 +539,8 @@ TEST_P(DiscParity, WhatTheProgramShowsIsWhatTheDiscShows)
         const AVBased::DiscButton& b = mainPgc.buttons[at];
         return QRect(QPoint(b.x0, b.y0), QPoint(b.xd - 1, b.yd - 1));
     };
-    const std::string printed = ShellOutput(ShellQuote(ProgramFolder() + "/mastrel-run") + " " +
-                                            ShellQuote(output.GetProjectXmlPath().toStdString()) +
-                                            " 2>&1; echo exit=$?");
-    ASSERT_NE(printed.find("exit=0"), std::string::npos) << printed;
-    const std::string dvd = FirstFolder(output.GetOutputPath().toStdString());
+    std::string printed;
+    const std::string dvd = RunEngine(output, &printed);
     ASSERT_FALSE(dvd.empty()) << printed;
     const std::string frames = MakeTempDir("parity frames");
 
