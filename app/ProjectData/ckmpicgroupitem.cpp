@@ -9,7 +9,6 @@
 #include <QPainter>
 #include <QTransform>
 
-#include <cmath>
 #include <cstring>
 
 namespace {
@@ -343,29 +342,34 @@ void CKMPicGroupItem::BuildTimeline(bool preview)
                 overlay.one = 1;
                 overlay.x = static_cast<int16_t>(image.left() + picture->GetTextX());
                 overlay.y = static_cast<int16_t>(image.top() + picture->GetTextY());
-                int32_t fontSize = picture->GetFontSize();
-                // The caption is placed on the frame's canvas; a canvas of
-                // another shape (the wide title's) fits the picture anew,
-                // and the caption follows it there.
-                if (format.width != static_cast<uint32_t>(frameWidth_) ||
-                    format.height != static_cast<uint32_t>(frameHeight_)) {
-                    const CKMPicItem::Caption mapped = picture->CaptionOnCanvas(format.width, format.height);
-                    if (mapped.fontSize > 0) {
-                        overlay.x = static_cast<int16_t>(std::lround(mapped.x));
-                        overlay.y = static_cast<int16_t>(std::lround(mapped.y));
-                        fontSize = mapped.fontSize;
-                    }
-                }
                 overlay.kind = 3;
                 overlay.width = 0xFFFF;
                 overlay.height = 0xFFFF;
-                QColor c = picture->GetTextColor();
-                std::string markup = MakeFontMarkup(
-                    fontSize, c.alpha(), c.red(), c.green(), c.blue(),
-                    picture->GetFontFamily().toUtf8().toStdString(), picture->IsTextItalic(), picture->IsTextBold(),
-                    picture->IsTextUnderline(), picture->IsTextStrikeOut(), picture->GetText().toUtf8().toStdString());
-                timeline->AddOverlay(track, timeline->CreateElement(track), "SimpleHTMLTextImporter://",
-                                     markup.c_str(), &overlay);
+                // The caption is placed on the frame's canvas; a canvas of
+                // another shape (the wide title's) fits the picture anew,
+                // and the caption, as the editor draws it, is scaled with it.
+                // Left out when that picture cannot be written: the frame's
+                // place would put it elsewhere on the photo, or off it.
+                QPoint at;
+                if (format.width != static_cast<uint32_t>(frameWidth_) ||
+                    format.height != static_cast<uint32_t>(frameHeight_)) {
+                    if (picture->WriteCaptionOnCanvas(format.width, format.height, &at)) {
+                        overlay.x = static_cast<int16_t>(at.x());
+                        overlay.y = static_cast<int16_t>(at.y());
+                        timeline->AddOverlay(track, timeline->CreateElement(track),
+                                             picture->GetCaptionPicturePath().toUtf8().constData(), nullptr,
+                                             &overlay);
+                    }
+                } else {
+                    QColor c = picture->GetTextColor();
+                    std::string markup = MakeFontMarkup(
+                        picture->GetFontSize(), c.alpha(), c.red(), c.green(), c.blue(),
+                        picture->GetFontFamily().toUtf8().toStdString(), picture->IsTextItalic(),
+                        picture->IsTextBold(), picture->IsTextUnderline(), picture->IsTextStrikeOut(),
+                        picture->GetText().toUtf8().toStdString());
+                    timeline->AddOverlay(track, timeline->CreateElement(track), "SimpleHTMLTextImporter://",
+                                         markup.c_str(), &overlay);
+                }
             }
         }
         if (musicOn_ && !music_->GetFilePath().isEmpty()) {

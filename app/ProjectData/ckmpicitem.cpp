@@ -7,7 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFont>
-#include <QFontMetricsF>
+#include <QFontMetrics>
 #include <QImageReader>
 #include <QPainter>
 
@@ -74,32 +74,53 @@ void CKMPicItem::FitImageRect()
     imageRect_ = QRect(QPoint(x1, y1), QPoint(x1 + iw - 1, y1 + ih - 1));
 }
 
-CKMPicItem::Caption CKMPicItem::CaptionOnCanvas(double width, double height) const
+bool CKMPicItem::WriteCaptionOnCanvas(double width, double height, QPoint* at)
 {
-    Caption out;
     double pw = width_, ph = height_;
     if (rotation_ == 90 || rotation_ == 270)
         std::swap(pw, ph);
     const double iw = imageRect_.width();
-    if (pw <= 0 || ph <= 0 || width <= 0 || height <= 0 || iw <= 0)
-        return out;
+    if (text_.isEmpty() || pw <= 0 || ph <= 0 || width <= 0 || height <= 0 || iw <= 0)
+        return false;
+    // The text as the text overlay draws it on the frame's canvas.
+    QFont font(fontFamily_);
+    font.setPixelSize(std::max(1, static_cast<int>(fontSize_)));
+    font.setBold(bold_);
+    font.setItalic(italic_);
+    font.setUnderline(underline_);
+    font.setStrikeOut(strikeOut_);
+    const QRect box =
+        QFontMetrics(font).boundingRect(QRect(0, 0, 100000, 100000), Qt::AlignLeft | Qt::AlignTop, text_);
+    if (box.width() <= 0 || box.height() <= 0)
+        return false;
+    QImage text(box.size(), QImage::Format_ARGB32_Premultiplied);
+    text.fill(Qt::transparent);
+    {
+        QPainter painter(&text);
+        painter.setRenderHint(QPainter::TextAntialiasing);
+        painter.setFont(font);
+        painter.setPen(textColor_);
+        painter.drawText(QRect(QPoint(0, 0), box.size()), Qt::AlignLeft | Qt::AlignTop, text_);
+    }
     // The same fit the canvas painter uses: one scale, centred, unrounded.
     const double scale = std::min(width / pw, height / ph);
     const double k = pw * scale / iw;
-    out.fontSize = std::max(1, static_cast<int32_t>(std::lround(fontSize_ * k)));
-    // The text is drawn from its top, its baseline an ascent below; the
-    // baseline is what follows the picture, as the smaller size's ascent
-    // is not the larger one's scaled.
-    auto ascent = [this](int32_t pixels) {
-        QFont font(fontFamily_);
-        font.setPixelSize(std::max(1, pixels));
-        font.setBold(bold_);
-        font.setItalic(italic_);
-        return QFontMetricsF(font).ascent();
-    };
-    out.x = (width - pw * scale) / 2 + textX_ * k;
-    out.y = (height - ph * scale) / 2 + (textY_ + ascent(fontSize_)) * k - ascent(out.fontSize);
-    return out;
+    const double x = (width - pw * scale) / 2 + textX_ * k;
+    const double y = (height - ph * scale) / 2 + textY_ * k;
+    const QPoint corner(static_cast<int>(std::floor(x)), static_cast<int>(std::floor(y)));
+    const QRectF inside(x - corner.x(), y - corner.y(), box.width() * k, box.height() * k);
+    QImage placed(static_cast<int>(std::ceil(inside.right())), static_cast<int>(std::ceil(inside.bottom())),
+                  QImage::Format_ARGB32_Premultiplied);
+    placed.fill(Qt::transparent);
+    {
+        QPainter painter(&placed);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(inside, text);
+    }
+    if (!placed.save(caption_.Path(), "PNG"))
+        return false;
+    *at = corner;
+    return true;
 }
 
 QImage CKMPicItem::GetThumbnailImage()

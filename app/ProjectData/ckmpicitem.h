@@ -64,14 +64,16 @@ public:
     IAVManager* GetAVManager() const { return manager_; }
 
     void FitImageRect();
-    // The caption placed on a canvas of another size than the frame: the
-    // picture fitted there as the disc fits it, the caption moved and sized
-    // with it. Font size 0 when there is no picture to fit.
-    struct Caption {
-        double x = 0, y = 0;
-        int32_t fontSize = 0;
-    };
-    Caption CaptionOnCanvas(double width, double height) const;
+    // The caption on a canvas of another size than the frame (the wide
+    // title's): the picture fitted there as the disc fits it, and the
+    // caption as the editor draws it, scaled with the picture, written as a
+    // transparent picture (GetCaptionPicturePath) whose top-left corner
+    // goes to `at`. Drawn there at the smaller size instead, its hinted
+    // strokes would not be the editor's, and a whole-pixel place would move
+    // it off the picture's fractional one. False without a caption or a
+    // picture to fit, or when the file cannot be written.
+    bool WriteCaptionOnCanvas(double width, double height, QPoint* at);
+    QString GetCaptionPicturePath() const { return caption_.Path(); }
     QImage GetThumbnailImage();
     bool LoadPicture();
     void BuildTimeline();
@@ -94,6 +96,7 @@ private:
     int32_t width_ = 0, height_ = 0;
     CKMItemTempFile timeline_{".seix"};
     CKMItemTempFile rotationTimeline_{".seix"};
+    CKMItemTempFile caption_{".png"};
     IAVManager* manager_ = nullptr;
     // What the saved timeline was built from (see CKMVideoItem).
     QString builtKey_;

@@ -64,6 +64,7 @@ public:
                 // timeline converts it.
                 MediaCore::MatchColours(sws_, in.get());
                 sws_scale(sws_, in->data, in->linesize, 0, in->height, picture->data, picture->linesize);
+                MediaCore::KeepColourOrigin(picture.get(), in.get());
             }
             if (out_)
                 out_->Release();

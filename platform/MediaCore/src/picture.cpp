@@ -33,17 +33,29 @@ Picture WrapFrame(AVFrame* frame)
     return Picture(frame, FreeFrame);
 }
 
-Picture NewPicture(int width, int height)
+namespace {
+
+// A picture of its own buffers, at least 1 x 1, its pixels not yet set.
+Picture BlankPicture(int format, int width, int height)
 {
     AVFrame* frame = av_frame_alloc();
     if (!frame)
         KALVO_THROW(KALVO_ERR_NO_MEMORY, "Err: Out of memory", kSource);
     Picture picture = WrapFrame(frame);
-    frame->format = AV_PIX_FMT_BGRA;
+    frame->format = format;
     frame->width = std::max(1, width);
     frame->height = std::max(1, height);
     if (av_frame_get_buffer(frame, 0) < 0)
         KALVO_THROW(KALVO_ERR_NO_MEMORY, "Err: Out of memory for a picture", kSource);
+    return picture;
+}
+
+} // namespace
+
+Picture NewPicture(int width, int height)
+{
+    Picture picture = BlankPicture(AV_PIX_FMT_BGRA, width, height);
+    AVFrame* frame = picture.get();
     for (int y = 0; y < frame->height; ++y) {
         uint32_t* line = reinterpret_cast<uint32_t*>(frame->data[0] + y * frame->linesize[0]);
         std::fill(line, line + frame->width, 0xFF000000u);
@@ -102,18 +114,26 @@ void KeepColourMatrix(AVFrame* derived, const AVFrame* original)
     KeepMatrix(derived, original);
 }
 
+void KeepColourOrigin(AVFrame* bgra, const AVFrame* source)
+{
+    if (bgra == source)
+        return;
+    if (IsRgb(source)) {
+        bgra->colorspace = source->colorspace;
+        bgra->color_range = source->color_range;
+        return;
+    }
+    bgra->colorspace = source->colorspace;
+    KeepMatrix(bgra, source);
+    bgra->color_range = FullRange(source) ? AVCOL_RANGE_JPEG : AVCOL_RANGE_MPEG;
+}
+
 Picture CopyPicture(const Picture& picture)
 {
-    AVFrame* frame = av_frame_alloc();
-    if (!frame)
-        KALVO_THROW(KALVO_ERR_NO_MEMORY, "Err: Out of memory", kSource);
-    Picture copy = WrapFrame(frame);
-    frame->format = picture->format;
-    frame->width = picture->width;
-    frame->height = picture->height;
-    if (av_frame_get_buffer(frame, 0) < 0 || av_frame_copy(frame, picture.get()) < 0)
+    Picture copy = BlankPicture(picture->format, picture->width, picture->height);
+    if (av_frame_copy(copy.get(), picture.get()) < 0)
         KALVO_THROW(KALVO_ERR_NO_MEMORY, "Err: Out of memory for a picture", kSource);
-    av_frame_copy_props(frame, picture.get());
+    av_frame_copy_props(copy.get(), picture.get());
     return copy;
 }
 
@@ -182,6 +202,7 @@ Picture CropPicture(const Picture& picture, int left, int top, int right, int bo
         return WrapFrame(view);
     }
     Picture out = NewPicture(newW, newH);
+    KeepColourOrigin(out.get(), picture.get());
     av_image_copy_plane(out->data[0], out->linesize[0],
                         picture->data[0] + top * picture->linesize[0] + left * 4, picture->linesize[0],
                         newW * 4, newH);
@@ -228,6 +249,7 @@ Picture PadPicture(const Picture& picture, int left, int top, int right, int bot
         return out;
     }
     Picture out = NewPicture(source->width + left + right, source->height + top + bottom);
+    KeepColourOrigin(out.get(), source.get());
     av_image_copy_plane(out->data[0] + top * out->linesize[0] + left * 4, out->linesize[0], source->data[0],
                         source->linesize[0], source->width * 4, source->height);
     return out;
@@ -298,6 +320,7 @@ Picture Scaler::Scale(const Picture& picture, int width, int height, bool fields
     if (picture->format == AV_PIX_FMT_BGRA && picture->width == width && picture->height == height)
         return picture;
     Picture out = NewPicture(width, height);
+    KeepColourOrigin(out.get(), picture.get());
     int parts = fields && picture->height != height ? 2 : 1;
     context_ = sws_getCachedContext(context_, picture->width, picture->height / parts,
                                     static_cast<AVPixelFormat>(picture->format), width, height / parts,
@@ -317,15 +340,8 @@ Picture Scaler::Resize(const Picture& picture, int width, int height)
 {
     if (picture->format == AV_PIX_FMT_BGRA)
         return Scale(picture, width, height);
-    AVFrame* frame = av_frame_alloc();
-    if (!frame)
-        KALVO_THROW(KALVO_ERR_NO_MEMORY, "Err: Out of memory", kSource);
-    Picture out = WrapFrame(frame);
-    frame->format = picture->format;
-    frame->width = std::max(1, width);
-    frame->height = std::max(1, height);
-    if (av_frame_get_buffer(frame, 0) < 0)
-        KALVO_THROW(KALVO_ERR_NO_MEMORY, "Err: Out of memory for a picture", kSource);
+    Picture out = BlankPicture(picture->format, width, height);
+    AVFrame* frame = out.get();
     av_frame_copy_props(frame, picture.get());
     KeepMatrix(frame, picture.get());
     context_ = sws_getCachedContext(context_, picture->width, picture->height,
@@ -334,6 +350,20 @@ Picture Scaler::Resize(const Picture& picture, int width, int height)
     if (!context_)
         KALVO_THROW(KALVO_ERR_FAILED, "Err: Cannot scale a picture", kSource);
     sws_scale(context_, picture->data, picture->linesize, 0, picture->height, frame->data, frame->linesize);
+    return out;
+}
+
+Picture Scaler::ToYuv(const Picture& bgra)
+{
+    Picture out = BlankPicture(AV_PIX_FMT_YUV444P, bgra->width, bgra->height);
+    AVFrame* frame = out.get();
+    av_frame_copy_props(frame, bgra.get());
+    // Only a matrix a YUV picture can name counts as a note.
+    const bool noted = bgra->colorspace != AVCOL_SPC_RGB && bgra->colorspace != AVCOL_SPC_UNSPECIFIED &&
+                       bgra->colorspace < AVCOL_SPC_NB;
+    frame->colorspace = noted ? bgra->colorspace : AVCOL_SPC_SMPTE170M;
+    frame->color_range = bgra->color_range == AVCOL_RANGE_JPEG ? AVCOL_RANGE_JPEG : AVCOL_RANGE_MPEG;
+    WriteInto(bgra, frame);
     return out;
 }
 

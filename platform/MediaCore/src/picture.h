@@ -65,6 +65,11 @@ void MatchColours(SwsContext* context, const AVFrame* source);
 // which the edit may have changed).
 void KeepColourMatrix(AVFrame* derived, const AVFrame* original);
 
+// Notes on a BGRA picture converted from `source` the matrix and range the
+// source's colours were in (a BGRA source passes on its own note), so that an
+// effect working on luma and colour planes goes back to the same YUV.
+void KeepColourOrigin(AVFrame* bgra, const AVFrame* source);
+
 // Scales each field of an interlaced picture into the same field of `out`,
 // with a context made for half the heights, so the fields stay apart.
 void ScaleFields(SwsContext* context, const AVFrame* picture, AVFrame* out);
@@ -83,6 +88,9 @@ public:
     Picture ToBgra(const Picture& picture) { return Scale(picture, picture->width, picture->height); }
     // The picture at width x height in its own pixel format.
     Picture Resize(const Picture& picture, int width, int height);
+    // The 4:4:4 YUV picture a BGRA picture's colours came from: the matrix
+    // and range KeepColourOrigin noted, BT.601 limited range when none was.
+    Picture ToYuv(const Picture& bgra);
     // Writes a BGRA picture into `target` (same size, any format) with the
     // target's own matrix and range: the inverse of ToBgra.
     void WriteInto(const Picture& bgra, AVFrame* target);

@@ -11,6 +11,7 @@ extern "C" {
 }
 
 #include <cstring>
+#include <initializer_list>
 
 
 namespace MediaCore {
@@ -91,6 +92,14 @@ bool VideoEffect::NeedsRgb() const
     return chain_.find("colorchannelmixer") != std::string::npos;
 }
 
+bool VideoEffect::MovesOnly() const
+{
+    for (const char* name : {"hflip", "vflip", "transpose", "null"})
+        if (chain_.rfind(name, 0) == 0)
+            return true;
+    return false;
+}
+
 bool VideoEffect::ApplyInPlace(AVFrame* picture) const
 {
     // "hue=s=0" on YUV leaves the brightness and sets both colour planes to
@@ -112,6 +121,17 @@ Picture VideoEffect::Apply(const Picture& picture)
         Picture out = CopyPicture(picture);
         ApplyInPlace(out.get());
         return out;
+    }
+    if (picture->format == AV_PIX_FMT_BGRA && !NeedsRgb() && !MovesOnly()) {
+        // A colour effect works on luma and colour planes: a BGRA picture
+        // (cut off its colour grid, scaled onto a canvas) goes back to the
+        // YUV its colours came from, matrix and range, and is changed there
+        // as that YUV picture is; libavfilter's own conversion would take
+        // BT.601 limited range whatever the source was.
+        Picture done = Apply(yuv_.ToYuv(picture));
+        Picture back = rgb_.ToBgra(done);
+        back->pts = picture->pts;
+        return back;
     }
     // Every other effect runs in the picture's own format (libavfilter's eq,
     // hue, negate, flips, turns, blur and convolution take planar YUV), so

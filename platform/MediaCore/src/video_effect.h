@@ -33,7 +33,8 @@ public:
 
     // The picture with the effect applied (a new picture; the input is
     // kept), in the input's own format, except that a YUV picture comes
-    // out BGRA from an effect that mixes RGB channels.
+    // out BGRA from an effect that mixes RGB channels. A colour effect
+    // changes a BGRA picture as it changes the YUV picture it came from.
     Picture Apply(const Picture& picture);
     // Applies the effect to the picture's own pixels when it can be done
     // there (gray on planar YUV: the colour planes set to neutral); false
@@ -42,6 +43,8 @@ public:
     // True when the effect works on RGB channels, so a YUV picture is
     // converted for it.
     bool NeedsRgb() const;
+    // True for mirrors and turns: pixels move, colours stay.
+    bool MovesOnly() const;
     // True for a quarter turn: the picture comes out with width and height swapped.
     bool SwapsSides() const { return chain_.rfind("transpose", 0) == 0; }
 
@@ -49,6 +52,7 @@ private:
     std::string chain_;
     std::unique_ptr<FilterGraph> graph_;
     Scaler rgb_;
+    Scaler yuv_;
     int64_t pts_ = 0;
 };
 

@@ -165,3 +165,54 @@ TEST(Effects, EveryTransitionMovesFromTheFirstPictureToTheSecond)
         EXPECT_TRUE(Near(Pixel(MixTransition(row.name, from, to, 1.0), kW / 3, kH / 3), blue, 5));
     }
 }
+
+// A colour effect gives the same colours whether it meets a YUV picture (the
+// live preview's cut) or the BGRA picture made from it (the timeline's cut
+// off the colour grid, or its canvas), for SD and HD matrices, limited and
+// full range.
+TEST(Effects, ColourEffectsAgreeOnAYuvPictureAndOnItsBgra)
+{
+    struct Source {
+        const char* name;
+        int width, height;
+        AVColorSpace matrix;
+        AVColorRange range;
+    } sources[] = {{"HD BT.709 limited", 1280, 720, AVCOL_SPC_BT709, AVCOL_RANGE_MPEG},
+                   {"HD BT.709 full", 1280, 720, AVCOL_SPC_BT709, AVCOL_RANGE_JPEG},
+                   {"HD, no matrix named", 1280, 720, AVCOL_SPC_UNSPECIFIED, AVCOL_RANGE_MPEG},
+                   {"SD BT.601 limited", 720, 576, AVCOL_SPC_SMPTE170M, AVCOL_RANGE_MPEG}};
+    struct Row {
+        const char* name;
+        EffectParams params;
+    } rows[] = {{"gray", {}},
+                {"brightness_contrast", {{"brightness", "20"}, {"contrast", "40"}, {"saturation", "0"}}},
+                {"brightness_contrast", {{"brightness", "-30"}, {"contrast", "0"}, {"saturation", "50"}}},
+                {"invert", {}}};
+    // Four flat blocks of colour that every matrix keeps inside RGB, so the
+    // BGRA picture is the YUV one without clipping.
+    const uint8_t blocks[4][3] = {{100, 150, 160}, {60, 170, 110}, {180, 100, 140}, {140, 110, 90}};
+    for (const Source& s : sources) {
+        Picture yuv = mediafixtures::YuvPicture(s.width, s.height, [&](int p, int x, int) {
+            return blocks[std::min(3, (p ? 2 * x : x) * 4 / s.width)][p];
+        });
+        ASSERT_TRUE(yuv);
+        yuv->colorspace = s.matrix;
+        yuv->color_range = s.range;
+        Scaler scaler;
+        const Picture bgra = scaler.ToBgra(yuv);
+        for (const Row& row : rows) {
+            SCOPED_TRACE(std::string(s.name) + ", " + VideoEffect::ChainFor(row.name, row.params));
+            Picture fromYuv = scaler.ToBgra(VideoEffect::Create(row.name, row.params)->Apply(yuv));
+            Picture fromBgra = VideoEffect::Create(row.name, row.params)->Apply(bgra);
+            ASSERT_EQ(fromBgra->format, AV_PIX_FMT_BGRA);
+            for (int block = 0; block < 4; ++block) {
+                const int x = s.width * block / 4 + s.width / 8, y = s.height / 2;
+                // The conversions each way round to a level or two; a wrong
+                // matrix or range moves these colours by ten and more.
+                EXPECT_TRUE(Near(Pixel(fromYuv, x, y), Pixel(fromBgra, x, y), 5))
+                    << "block " << block << std::hex << ": " << Pixel(fromYuv, x, y) << " from YUV, "
+                    << Pixel(fromBgra, x, y) << " from BGRA";
+            }
+        }
+    }
+}

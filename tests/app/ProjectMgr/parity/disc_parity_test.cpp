@@ -4,6 +4,7 @@
 // (grabbed) held against the frame FFmpeg decodes from the disc, in that
 // element's rectangle, at 4:3 and 16:9, PAL and NTSC. One disc per case
 // carries every element, so the four discs are the only builds.
+#include "VKMDVDPreviewPageWidget.h"
 #include "VKMMenuEditWidget.h"
 #include "VKMMenuPicItem.h"
 #include "VKMMenuTextItem.h"
@@ -22,16 +23,23 @@
 #include "ckmprojectdata.h"
 #include "ckmtitleitem.h"
 #include "disc_project.h"
+#include "disc_road.h"
 #include "dravik.h"
 #include "dvdpattern.h"
+#include "kmdvdpreviewnavigation.h"
 #include "mastrel.h"
+#include "parity_measure.h"
 #include "tessar.h"
 #include "private_home.h"
 #include "released.h"
 #include "test_environment.h"
+#include "vindel.h"
+#include "vkmdvdpreviewplayer.h"
+#include "vkmframeplayer.h"
 
 #include <QApplication>
 #include <QBuffer>
+#include <QDeadlineTimer>
 #include <QGraphicsView>
 #include <QImage>
 #include <QKeyEvent>
@@ -48,7 +56,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <utility>
 
+using namespace parity;
 using namespace testsupport;
 
 namespace {
@@ -113,84 +123,7 @@ QByteArray SidewaysPortraitJpeg(int uprightW, int uprightH)
     return jpeg.left(2) + segment + jpeg.mid(2);
 }
 
-// ------------------------------------------------------------ measures
-
-struct Measure {
-    double mad = 0;  // the largest of the three channels' mean absolute differences
-    double psnr = 0; // over the three channels
-};
-
-// `a` and `b` of one size.
-Measure Compare(const QImage& a0, const QImage& b0)
-{
-    const QImage a = a0.convertToFormat(QImage::Format_RGB32), b = b0.convertToFormat(QImage::Format_RGB32);
-    double sum[3] = {0, 0, 0}, se = 0;
-    const double n = double(a.width()) * a.height();
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-            const int d[3] = {qRed(p) - qRed(q), qGreen(p) - qGreen(q), qBlue(p) - qBlue(q)};
-            for (int c = 0; c < 3; ++c) {
-                sum[c] += std::abs(d[c]);
-                se += d[c] * d[c];
-            }
-        }
-    Measure m;
-    m.mad = std::max({sum[0], sum[1], sum[2]}) / n;
-    const double mse = se / (3 * n);
-    m.psnr = mse > 0 ? 10 * std::log10(255.0 * 255.0 / mse) : 99.0;
-    return m;
-}
-
-// The program's picture of an element (`shown`, in its own pixels) against
-// the disc's (`disc`, the same place in the disc's pixels): the disc's is
-// brought to the program's size, as a player scales it to the screen.
-Measure Parity(const QImage& program, const QRect& shown, const QImage& frame, const QRectF& disc)
-{
-    // Both drawn at the disc's size of the rectangle: the program's picture
-    // scaled as the player scales the disc's rows, the disc's as it is.
-    const QSize size = disc.size().toSize().expandedTo(QSize(2, 2));
-    auto draw = [&](const QImage& source, const QRectF& from) {
-        QImage out(size, QImage::Format_RGB32);
-        out.fill(Qt::black);
-        QPainter painter(&out);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawImage(QRectF(QPointF(0, 0), QSizeF(size)), source, from);
-        return out;
-    };
-    const QImage a = draw(program, QRectF(shown));
-    const QImage b = draw(frame, disc);
-    // The disc keeps colour at half resolution: both are held at half size,
-    // where that no longer shows, while an element moved by a few pixels,
-    // resized or missing still does.
-    const QSize half = (size / 2).expandedTo(QSize(1, 1));
-    return Compare(a.scaled(half, Qt::IgnoreAspectRatio, Qt::SmoothTransformation),
-                   b.scaled(half, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
-}
-
-// Where the disc draws an element at another size than the program (a
-// caption on a wide title's canvas is drawn in a smaller font), the two
-// rasterisations differ in stroke weight whatever the placement; what must
-// hold is the placement: the disc's picture matches best where the program
-// shows it. The offset, in the program's pixels, of the best match within
-// three pixels each way, and the measure there.
-struct Placed {
-    QPoint offset;
-    Measure measure;
-};
-
-Placed Placement(const QImage& program, const QRect& shown, const QImage& frame, const QRectF& disc)
-{
-    const double sx = disc.width() / shown.width(), sy = disc.height() / shown.height();
-    Placed best{QPoint(), Measure{1e9, 0}};
-    for (int dy = -3; dy <= 3; ++dy)
-        for (int dx = -3; dx <= 3; ++dx) {
-            const Measure m = Parity(program, shown, frame, disc.translated(dx * sx, dy * sy));
-            if (m.mad < best.measure.mad)
-                best = Placed{QPoint(dx, dy), m};
-        }
-    return best;
-}
+// ------------------------------------------------------------ placement
 
 // The lowest row of dark ink in the right quarter of `box` and a little
 // below it: where the last letters of a heading stand.
@@ -206,17 +139,41 @@ int InkBottom(const QImage& picture0, const QRect& box)
     return -1;
 }
 
-void Report(const char* disc, const char* element, const Measure& m)
+// Polls `done` with the events running until it holds or `ms` pass.
+template <typename Condition>
+bool WaitFor(Condition done, int ms)
 {
-    std::printf("[parity] %-10s %-28s MAD %6.2f  PSNR %6.2f dB\n", disc, element, m.mad, m.psnr);
-    std::fflush(stdout);
+    QDeadlineTimer deadline(ms);
+    while (!done() && !deadline.hasExpired())
+        QTest::qWait(20);
+    return done();
 }
 
-// The same picture within what the disc's encoding and row scaling leave:
-// at most 4 levels apart on average in every channel, or 32 dB.
-void ExpectSame(const Measure& m, const char* what)
+// How many times the player's surface has painted.
+uint32_t Paints(VKMFramePlayer* screen)
 {
-    EXPECT_TRUE(m.mad <= 4.0 || m.psnr >= 32.0) << what << ": MAD " << m.mad << ", PSNR " << m.psnr << " dB";
+    QImage shown;
+    uint32_t paints = 0;
+    VindelCopySurface(static_cast<uintptr_t>(screen->winId()), &shown, &paints);
+    return paints;
+}
+
+// The player held at `ms`, once the picture sought has painted and no
+// other follows for a while.
+bool HoldAt(VKMFramePlayer* screen, uint32_t ms)
+{
+    screen->Pause();
+    const uint32_t before = Paints(screen);
+    if (!screen->Seek(ms) || !WaitFor([&] { return Paints(screen) > before; }, 60000))
+        return false;
+    uint32_t last = Paints(screen);
+    return WaitFor(
+        [&] {
+            QTest::qWait(400);
+            const uint32_t now = Paints(screen);
+            return std::exchange(last, now) == now;
+        },
+        60000);
 }
 
 // ------------------------------------------------------------ the disc
@@ -232,28 +189,13 @@ std::ostream& operator<<(std::ostream& out, const DiscCase& c)
     return out << c.name;
 }
 
-QImage DecodedFrame(const std::string& vob, int index, const std::string& folder, const std::string& name)
+// The pictures of a video file, counted by decoding it.
+int FrameCount(const std::string& vob)
 {
-    const std::string png = folder + "/" + name + ".png";
-    if (RunShell("ffmpeg -nostdin -v error -i " + ShellQuote(vob) + " -vf \"select=eq(n\\," + std::to_string(index) +
-                 ")\" -frames:v 1 -y " + ShellQuote(png)) != 0)
-        return QImage();
-    return QImage(Q(png)).convertToFormat(QImage::Format_RGB32);
-}
-
-std::string FirstFolder(const std::string& out)
-{
-    std::string found = ShellOutput("cd " + ShellQuote(out) + " && ls -d */ 2>/dev/null | head -1");
-    while (!found.empty() && (found.back() == '\n' || found.back() == '/'))
-        found.pop_back();
-    return found.empty() ? std::string() : out + "/" + found;
-}
-
-void Import(CKMMediaSrcMgr& sources, const QStringList& files, int title)
-{
-    QSignalSpy done(&sources, &CKMMediaSrcMgr::signal_OnAllFilesImportFinished);
-    sources.slot_ImportMediaFiles(files, title);
-    ASSERT_TRUE(done.wait(300000));
+    return std::atoi(ShellOutput("ffprobe -v error -count_frames -select_streams v:0 -show_entries "
+                                 "stream=nb_read_frames -of csv=p=0 " +
+                                 ShellQuote(vob))
+                         .c_str());
 }
 
 class DiscParity : public ::testing::TestWithParam<DiscCase> {
@@ -261,6 +203,8 @@ protected:
     static void SetUpTestSuite()
     {
         UsePrivateHome("parity-home");
+        // The Preview page's sound goes nowhere.
+        setenv("VINDEL_AUDIO", "null", 1);
         TestApplication("disc_parity_test");
         // The program's own pictures: the black frames a slideshow is laid on.
         ASSERT_TRUE(QResource::registerResource(Q(ProgramFolder() + "/skin.rcc")));
@@ -347,12 +291,8 @@ TEST_P(DiscParity, WhatTheProgramShowsIsWhatTheDiscShows)
     settings.dvdDisplayRatio = c.ratio;
     settings.enableInstructionMenu = false;
     CKMProjectData project;
-    project.SetAVManager(media_.get());
     CKMMediaSrcMgr sources;
-    sources.SetProjectData(&project);
-    sources.SetAVManager(media_.get());
-    sources.SetBlackBG4x3Path(":/blackbg4x3.png");
-    sources.SetBlackBG16x9Path(":/blackbg16x9.png");
+    WireSources(sources, project, media_.get());
     CKMMenuStyleMgr styles;
     styles.SetPatternInterface(pattern_);
     styles.SetSettings(&settings);
@@ -390,6 +330,7 @@ TEST_P(DiscParity, WhatTheProgramShowsIsWhatTheDiscShows)
         picture->SetDuration(CBaseTime(3.0));
         picture->SetTransitionType(0);
     }
+    show->UpdateDuration();
     title->UpdateDuration();
 
     // The portrait photo stands upright once read: taller than wide.
@@ -428,6 +369,15 @@ TEST_P(DiscParity, WhatTheProgramShowsIsWhatTheDiscShows)
         canvas.slot_text_moved();
         QApplication::processEvents();
     }
+    // The editor's result taken as the program takes it: the chapters
+    // (three, so the disc has a chapter menu) and their pictures made anew.
+    title->SetChapterMode(2);
+    title->SetChapterCount(3);
+    title->ApplyChapterMode();
+    title->RegenerateChapters();
+    title->UpdateThumbnail();
+    menus.slot_TitleChapterChanged(title->GetName());
+    ASSERT_EQ(title->GetChapterCount(), 3);
     auto grabSlide = [&](int index, const char* what, const std::function<QRect(CKMPicItem*)>& element) {
         CKMPicItem* picture = show->GetPicture(index);
         canvas.SetPicture(picture);
@@ -535,27 +485,48 @@ TEST_P(DiscParity, WhatTheProgramShowsIsWhatTheDiscShows)
     };
     const QRectF playLabel = linesOf(play);
     const QRectF titleLabelRect = linesOf(titles);
-    // The main menu's thumbnail of the title, where its picture shows.
-    QRectF thumbnailArea;
-    for (CKMMenuVisibleElem* e : main->GetElements(KM_ELEM_THUMBNAIL))
-        if (VKMMenuPicItem* item = menuCanvas.FindPicItem(e); item && item->isVisible())
-            thumbnailArea = item->mapRectToScene(item->GetThumbnailArea().translated(item->GetRect().topLeft()));
-    ASSERT_FALSE(thumbnailArea.isEmpty()) << "the main menu shows no title thumbnail";
+    // Where the canvas shows a title's or chapter's picture on the page it
+    // holds: the main menu's thumbnail, title and chapter buttons.
+    auto picturesOn = [&](CKMMenuItem* shownPage, int kind) {
+        std::vector<QRectF> areas;
+        for (CKMMenuVisibleElem* e : shownPage->GetElements(kind))
+            if (VKMMenuPicItem* item = menuCanvas.FindPicItem(e); item && item->isVisible())
+                areas.push_back(
+                    item->mapRectToScene(item->GetThumbnailArea().translated(item->GetRect().topLeft())));
+        return areas;
+    };
+    const std::vector<QRectF> thumbnails = picturesOn(main, KM_ELEM_THUMBNAIL);
+    ASSERT_EQ(thumbnails.size(), 1u) << "the main menu shows no title thumbnail";
+    const QRectF thumbnailArea = thumbnails[0];
+
+    // The later pages as the user opens them on the canvas: the title page
+    // and the title's chapter page, with their buttons' pictures.
+    struct LaterPage {
+        const char* what;
+        CKMMenuItem* page;
+        QImage shown;
+        std::vector<QRectF> pictures;
+    };
+    const std::vector<CKMMenuItem*> titlePages = menus.GetTitlePages();
+    ASSERT_EQ(titlePages.size(), 1u);
+    ASSERT_EQ(titlePages[0]->GetContentNodeCount(), 1);
+    ASSERT_FALSE(titlePages[0]->GetContentNodeAt(0)->Pages().empty());
+    LaterPage later[] = {{"title button", titlePages[0], {}, {}},
+                         {"chapter button", titlePages[0]->GetContentNodeAt(0)->Pages()[0], {}, {}}};
+    for (LaterPage& l : later) {
+        menuCanvas.slot_SetMenuData(l.page);
+        QApplication::processEvents();
+        l.shown = view->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        l.pictures = picturesOn(l.page, KM_ELEM_THUMBNAIL_BUTTON);
+        ASSERT_FALSE(l.pictures.empty()) << l.what;
+    }
 
     // The disc, through the output manager and the engine.
     settings.outputPath = Q(MakeTempDir("parity out"));
     CKMOutputMgr output(&settings);
-    output.SetProjectData(&project);
-    output.SetAVManager(media_.get());
-    output.SetDiscProject(disc_);
-    output.SetPALProfile(pal_.get());
-    output.SetNTSCProfile(ntsc_.get());
+    // With chapter menus, as the chapter pages are on.
+    AimAtFolder(output, project, media_.get(), disc_, pal_.get(), ntsc_.get(), c.standard, 2);
     output.SetMenuMgr(&menus);
-    output.SetTVStandard(c.standard);
-    output.SetMenuMode(1);
-    output.SetDiscOutput(false);
-    output.SetISOOutput(false);
-    output.SetFolderOutput(true);
     output.BuildProject();
     ASSERT_TRUE(disc_->Load(output.GetProjectXmlPath().toUtf8().constData()));
     const AVBased::DiscProjectData* data = disc_->GetProjectData();
@@ -568,11 +539,8 @@ TEST_P(DiscParity, WhatTheProgramShowsIsWhatTheDiscShows)
         const AVBased::DiscButton& b = mainPgc.buttons[at];
         return QRect(QPoint(b.x0, b.y0), QPoint(b.xd - 1, b.yd - 1));
     };
-    const std::string printed = ShellOutput(ShellQuote(ProgramFolder() + "/mastrel-run") + " " +
-                                            ShellQuote(output.GetProjectXmlPath().toStdString()) +
-                                            " 2>&1; echo exit=$?");
-    ASSERT_NE(printed.find("exit=0"), std::string::npos) << printed;
-    const std::string dvd = FirstFolder(output.GetOutputPath().toStdString());
+    std::string printed;
+    const std::string dvd = RunEngine(output, &printed);
     ASSERT_FALSE(dvd.empty()) << printed;
     const std::string frames = MakeTempDir("parity frames");
 
@@ -586,17 +554,7 @@ TEST_P(DiscParity, WhatTheProgramShowsIsWhatTheDiscShows)
         const QRectF onDisc(r.left(), r.top() * discScale, r.width(), r.height() * discScale);
         const Measure m = Parity(slides[i].shown, slides[i].element, frame, onDisc);
         Report(c.name, slides[i].what, m);
-        const bool captionResized = c.ratio == 1 && i >= 1 && i <= 3;
-        if (!captionResized) {
-            ExpectSame(m, slides[i].what);
-        } else {
-            const Placed placed = Placement(slides[i].shown, slides[i].element, frame, onDisc);
-            std::printf("[parity] %-10s %-28s best at %+d,%+d: MAD %.2f\n", c.name, "", placed.offset.x(),
-                        placed.offset.y(), placed.measure.mad);
-            EXPECT_LE(std::abs(placed.offset.x()), 1) << slides[i].what;
-            EXPECT_LE(std::abs(placed.offset.y()), 1) << slides[i].what;
-            EXPECT_LE(placed.measure.mad, 10.0) << slides[i].what;
-        }
+        ExpectSame(m, slides[i].what);
         if (std::getenv("DVDSTUDIO_SCREENSHOTS")) {
             const QString shots = qEnvironmentVariable("DVDSTUDIO_SCREENSHOTS") + "/parity-" + c.name;
             slides[i].shown.save(shots + "-slide" + QString::number(i) + "-canvas.png");
@@ -659,6 +617,117 @@ TEST_P(DiscParity, WhatTheProgramShowsIsWhatTheDiscShows)
         const QString shots = qEnvironmentVariable("DVDSTUDIO_SCREENSHOTS") + "/parity-" + c.name;
         page.save(shots + "-menu-canvas.png");
         menu.save(shots + "-menu-disc.png");
+    }
+
+    // The title page follows the main menu in the manager's menus, every
+    // menu as long as the others; the chapter page opens the title set's.
+    // Their buttons play the title from where it or the chapter starts, so
+    // the pictures are taken near the menus' start, where those are the
+    // pictures the canvas shows.
+    ASSERT_EQ(data->vmgmMenuPgcCount, 2);
+    ASSERT_EQ(data->titleCount, 1);
+    ASSERT_GE(data->titles[0].menuPgcCount, 1) << "the disc has no chapter menu";
+    const int managerFrames = FrameCount(dvd + "/VIDEO_TS/VIDEO_TS.VOB");
+    ASSERT_EQ(managerFrames % 2, 0) << managerFrames;
+    const QImage laterMenus[] = {
+        DecodedFrame(dvd + "/VIDEO_TS/VIDEO_TS.VOB", managerFrames / 2 + 5, frames, "title-menu"),
+        DecodedFrame(dvd + "/VIDEO_TS/VTS_01_0.VOB", 5, frames, "chapter-menu")};
+    for (int p = 0; p < 2; ++p) {
+        const LaterPage& l = later[p];
+        ASSERT_EQ(laterMenus[p].size(), QSize(720, discRows)) << l.what;
+        for (size_t b = 0; b < l.pictures.size(); ++b) {
+            const QRect shown = onPage(l.pictures[b].adjusted(3, 3, -3, -3));
+            const Measure m = Parity(l.shown, shown, laterMenus[p], toDisc(pageToScene(shown)));
+            const std::string what = std::string(l.what) + " " + std::to_string(b + 1);
+            Report(c.name, what.c_str(), m);
+            ExpectSame(m, what.c_str());
+        }
+        if (std::getenv("DVDSTUDIO_SCREENSHOTS")) {
+            const QString shots = qEnvironmentVariable("DVDSTUDIO_SCREENSHOTS") + "/parity-" + c.name + "-" +
+                                  QString(l.what).replace(' ', '-');
+            l.shown.save(shots + "-canvas.png");
+            laterMenus[p].save(shots + "-disc.png");
+        }
+    }
+
+    // The Preview page as the user opens it: the main menu in its first
+    // second, where the disc's picture is taken, then Play All and a slide
+    // with its caption, held where the disc's picture of it is taken.
+    VKMDVDPreviewPageWidget preview;
+    preview.resize(760, 560);
+    preview.SetAVManager(media_.get());
+    preview.SetProject(&project);
+    preview.SetMenuMgr(&menus);
+    preview.SetOutputMgr(&output);
+    QObject::connect(&preview, &VKMDVDPreviewPageWidget::signal_BeforeHideShowEvent, [](bool& allowed) {
+        allowed = true;
+    });
+    preview.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&preview));
+    VKMDVDPreviewPlayer* player = preview.Player();
+    VKMFramePlayer* screen = player->FramePlayer();
+    ASSERT_TRUE(WaitFor([&] { return player->GetMode() == KM_PREVIEW_MAIN; }, 60000));
+    ASSERT_TRUE(HoldAt(screen, 1000));
+    // A rectangle of a canvas (`rows` high) where the page shows it, in
+    // whole pixels, and that rectangle back on the canvas.
+    auto previewRect = [&](const QRectF& scene, double rows) {
+        const QRect f(screen->mapTo(&preview, screen->GetFrameRect().topLeft()), screen->GetFrameRect().size());
+        const double sx = f.width() / 720.0, sy = f.height() / rows;
+        const QRect shown =
+            QRectF(f.x() + scene.x() * sx, f.y() + scene.y() * sy, scene.width() * sx, scene.height() * sy)
+                .toAlignedRect();
+        const QRectF back((shown.x() - f.x()) / sx, (shown.y() - f.y()) / sy, shown.width() / sx,
+                          shown.height() / sy);
+        return std::make_pair(shown, back);
+    };
+    const QImage previewMenu = preview.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    struct PreviewElement {
+        const char* what;
+        QRectF scene;
+    } const previewed[] = {{"Preview: main-menu thumbnail", thumbnailArea.adjusted(3, 3, -3, -3)},
+                           {"Preview: CJK heading", cjkLines}};
+    for (const PreviewElement& e : previewed) {
+        const auto [shown, scene] = previewRect(e.scene, main->GetCanvasHeight());
+        const Measure m = Parity(previewMenu, shown, menu, toDisc(scene));
+        Report(c.name, e.what, m);
+        ExpectSame(m, e.what);
+    }
+
+    int playAll = -1;
+    for (size_t b = 0; b < player->GetButtons().list.size(); ++b)
+        if (player->GetButtons().list[b]->GetButtonFunction() == e_BtnPlayAll)
+            playAll = int(b);
+    ASSERT_GE(playAll, 0);
+    const QPoint at = KMDVDPreviewNavigation::MenuCentreToWidget(player->GetButtons().list[size_t(playAll)]->GetRect(),
+                                         screen->GetFrameRect(), QSize(720, main->GetCanvasHeight()));
+    for (QEvent::Type type : {QEvent::MouseMove, QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent event(type, at, screen->mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                          type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(screen, &event);
+    }
+    ASSERT_TRUE(WaitFor([&] { return player->GetMode() == KM_PREVIEW_TITLE; }, 60000));
+    ASSERT_TRUE(HoldAt(screen, 4500));
+    const QImage previewSlide = preview.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage slideFrame = DecodedFrame(dvd + "/VIDEO_TS/VTS_01_1.VOB", int(std::lround(4.5 * fps)), frames,
+                                           "preview-slide");
+    const QRectF captionOnTitle = slides[1].onTitle;
+    const QRectF photoOnTitle = OnTitleCanvas(show->GetPicture(1), show->GetPicture(1)->GetImageRect(), 720, titleRows);
+    struct PreviewSlide {
+        const char* what;
+        QRectF onTitle;
+    } const slideParts[] = {{"Preview: slide", photoOnTitle}, {"Preview: caption, lower quarter", captionOnTitle}};
+    for (const PreviewSlide& e : slideParts) {
+        const auto [shown, onTitle] = previewRect(e.onTitle, titleRows);
+        const QRectF onDisc(onTitle.left(), onTitle.top() * discScale, onTitle.width(), onTitle.height() * discScale);
+        const Measure m = Parity(previewSlide, shown, slideFrame, onDisc);
+        Report(c.name, e.what, m);
+        ExpectSame(m, e.what);
+    }
+    if (std::getenv("DVDSTUDIO_SCREENSHOTS")) {
+        const QString shots = qEnvironmentVariable("DVDSTUDIO_SCREENSHOTS") + "/parity-" + c.name;
+        previewMenu.save(shots + "-preview-menu.png");
+        previewSlide.save(shots + "-preview-slide.png");
+        slideFrame.save(shots + "-preview-slide-disc.png");
     }
 }
 

@@ -1,0 +1,88 @@
+// The disc's side of a parity test: sources imported through the manager,
+// the output folder's disc and a frame of a VOB decoded with FFmpeg.
+#pragma once
+
+#include "cappsetting.h"
+#include "ckmmediasrcmgr.h"
+#include "ckmoutputmgr.h"
+#include "ckmprojectdata.h"
+#include "disc_project.h"
+#include "test_environment.h"
+
+#include <QImage>
+#include <QSignalSpy>
+#include <QString>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace parity {
+
+inline QImage DecodedFrame(const std::string& vob, int index, const std::string& folder, const std::string& name)
+{
+    const std::string png = folder + "/" + name + ".png";
+    if (testsupport::RunShell("ffmpeg -nostdin -v error -i " + testsupport::ShellQuote(vob) +
+                              " -vf \"select=eq(n\\," + std::to_string(index) + ")\" -frames:v 1 -y " +
+                              testsupport::ShellQuote(png)) != 0)
+        return QImage();
+    return QImage(QString::fromStdString(png)).convertToFormat(QImage::Format_RGB32);
+}
+
+inline std::string FirstFolder(const std::string& out)
+{
+    std::string found =
+        testsupport::ShellOutput("cd " + testsupport::ShellQuote(out) + " && ls -d */ 2>/dev/null | head -1");
+    while (!found.empty() && (found.back() == '\n' || found.back() == '/'))
+        found.pop_back();
+    return found.empty() ? std::string() : out + "/" + found;
+}
+
+inline void Import(CKMMediaSrcMgr& sources, const QStringList& files, int title)
+{
+    QSignalSpy done(&sources, &CKMMediaSrcMgr::signal_OnAllFilesImportFinished);
+    sources.slot_ImportMediaFiles(files, title);
+    ASSERT_TRUE(done.wait(300000));
+}
+
+// The project and its source manager, wired as the main window wires them.
+inline void WireSources(CKMMediaSrcMgr& sources, CKMProjectData& project, IAVManager* media)
+{
+    project.SetAVManager(media);
+    sources.SetProjectData(&project);
+    sources.SetAVManager(media);
+    sources.SetBlackBG4x3Path(":/blackbg4x3.png");
+    sources.SetBlackBG16x9Path(":/blackbg16x9.png");
+}
+
+// The output manager set to write the project as a DVD folder (no disc, no
+// image) in the TV standard given (0 PAL, 1 NTSC).
+inline void AimAtFolder(CKMOutputMgr& output, CKMProjectData& project, IAVManager* media,
+                        AVBased::IDiscProject* disc, IProfile* pal, IProfile* ntsc, int standard, int menuMode)
+{
+    output.SetProjectData(&project);
+    output.SetAVManager(media);
+    output.SetDiscProject(disc);
+    output.SetPALProfile(pal);
+    output.SetNTSCProfile(ntsc);
+    output.SetTVStandard(standard);
+    output.SetMenuMode(menuMode);
+    output.SetDiscOutput(false);
+    output.SetISOOutput(false);
+    output.SetFolderOutput(true);
+}
+
+// Runs the engine on the project the output manager built: the DVD folder,
+// or "" when there is none; what the engine printed goes in `printed`.
+inline std::string RunEngine(const CKMOutputMgr& output, std::string* printed)
+{
+    *printed = testsupport::ShellOutput(testsupport::ShellQuote(testsupport::ProgramFolder() + "/mastrel-run") + " " +
+                                        testsupport::ShellQuote(output.GetProjectXmlPath().toStdString()) +
+                                        " 2>&1; echo exit=$?");
+    if (printed->find("exit=0") == std::string::npos)
+        return std::string();
+    return FirstFolder(output.GetOutputPath().toStdString());
+}
+
+} // namespace parity
