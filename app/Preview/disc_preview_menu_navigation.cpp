@@ -172,6 +172,18 @@ void VKMDVDPreviewPlayer::ClearInteractive()
     interactive_ = false;
     enterOn_ = false;
     remote_ = KMRemoteEnables();
+    RefreshRemotePad();
+}
+
+// The pad follows the highlight at once, not on the next tick: an arrow
+// key pressed straight after a move finds its button as the move left it.
+void VKMDVDPreviewPlayer::RefreshRemotePad()
+{
+    btnEnter_->setEnabled(interactive_ && enterOn_);
+    btnMoveLeft_->setEnabled(interactive_ && remote_.left);
+    btnMoveUp_->setEnabled(interactive_ && remote_.up);
+    btnMoveRight_->setEnabled(interactive_ && remote_.right);
+    btnMoveDown_->setEnabled(interactive_ && remote_.down);
 }
 
 void VKMDVDPreviewPlayer::HitTest(const QPoint& point, int action)
@@ -203,6 +215,7 @@ void VKMDVDPreviewPlayer::HitTest(const QPoint& point, int action)
         highlighted_ = button;
         remote_ = RemoteEnables(index, buttons_.contentCount, buttons_.Total(), mode_);
     }
+    RefreshRemotePad();
     if (action == kMove) {
         if (shown)
             lastPos_ = point;

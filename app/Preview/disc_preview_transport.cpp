@@ -172,11 +172,7 @@ void VKMDVDPreviewPlayer::RefreshControlEnables()
     btnVolume_->blockSignals(true);
     btnVolume_->setChecked(muted_);
     btnVolume_->blockSignals(false);
-    btnEnter_->setEnabled(interactive_ && enterOn_);
-    btnMoveLeft_->setEnabled(interactive_ && remote_.left);
-    btnMoveUp_->setEnabled(interactive_ && remote_.up);
-    btnMoveRight_->setEnabled(interactive_ && remote_.right);
-    btnMoveDown_->setEnabled(interactive_ && remote_.down);
+    RefreshRemotePad();
 }
 
 void VKMDVDPreviewPlayer::ChapterStep(const CBaseTime& p)

@@ -107,6 +107,7 @@ private:
     void MoveHighlight(int direction);
     void ClearOverlay();
     void ClearInteractive();
+    void RefreshRemotePad();
     void SetPlayButtonForMenu();
     void PlayAll();
     void PlayTitleOfButton(CKMMenuButton* button);

@@ -17,7 +17,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QRegularExpression>
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QListWidget>
@@ -29,9 +28,6 @@
 #include <QTimeEdit>
 #include <QToolButton>
 
-#include <atomic>
-#include <chrono>
-#include <thread>
 
 using namespace dialogtests;
 
@@ -237,10 +233,11 @@ private slots:
         QVERIFY(magentaInMiddle);
     }
 
-    // The title's file is damaged while the pictures are taken: once the
-    // first new one is written, the file keeps its header and loses its
-    // pictures. The division is refused with the chapter that failed, and
-    // the chapters, their pictures and the temporary folder are as they were.
+    // A title of two files whose second loses its pictures once the
+    // chapters have theirs: a new division takes the pictures in the first
+    // file and fails on the first chapter in the second. The division is
+    // refused with that chapter, and the chapters, their pictures and the
+    // temporary folder are as they were.
     void pictureFailingMidwayLeavesTheChapters()
     {
         CKMProjectData project;
@@ -248,13 +245,14 @@ private slots:
         CKMMediaSrcMgr sources;
         sources.SetProjectData(&project);
         sources.SetAVManager(Media());
-        // Long enough that the pictures take a while: the damage comes while
-        // they are taken even on a busy machine.
-        const QString file = PlainClip("damaged later.mkv", 240, 320, 240, false);
+        const QString damaged = PlainClip("damaged later.mkv", 12, 320, 240, false);
         QSignalSpy done(&sources, &CKMMediaSrcMgr::signal_OnAllFilesImportFinished);
         sources.slot_createTitle();
-        sources.slot_ImportMediaFiles(QStringList{file}, 0);
-        QVERIFY(done.wait(120000));
+        // One file at a time, so they keep this order.
+        for (const QString& file : {PlainClip("kept.mkv", 12, 320, 240, false), damaged}) {
+            sources.slot_ImportMediaFiles(QStringList{file}, 0);
+            QVERIFY(done.wait(120000));
+        }
         QCOMPARE(project.GetTitleCount(), 1);
 
         Boxes boxes;
@@ -266,7 +264,7 @@ private slots:
         QTest::mouseClick(Child<QRadioButton>(&dialog, "rbtnInsertEvenly"), Qt::LeftButton, {}, QPoint(4, 4));
         Child<QSpinBox>(&dialog, "spbChapterCount")->setValue(3);
         QTest::mouseClick(Child<QToolButton>(&dialog, "btnInsertEvenly"), Qt::LeftButton);
-        QCOMPARE(StartsMs(copy), (QList<int>{0, 80000, 160000}));
+        QCOMPARE(StartsMs(copy), (QList<int>{0, 8000, 16000}));
         QList<QByteArray> pictures;
         for (CKMChapterItem* chapter : copy->GetChapterList()) {
             QFile picture(chapter->GetThumbnailPath());
@@ -277,49 +275,26 @@ private slots:
 
         const QString folder = QString::fromStdString(GetAppTempDir());
         const QStringList before = QDir(folder).entryList({"*.png"}, QDir::Files);
-        // The dialog first copies the three chapters' pictures; a fourth new
-        // picture is the first one taken from the video.
-        QFile clip(file);
+        // The second file keeps its header and loses every picture.
+        QFile clip(damaged);
         QVERIFY(clip.open(QIODevice::ReadWrite));
         const QByteArray bytes = clip.readAll();
         const int cluster = bytes.indexOf(QByteArray::fromHex("1F43B675"));
         QVERIFY(cluster > 0);
         const QByteArray zeros(bytes.size() - cluster - 12, '\0');
-        std::atomic<bool> stop{false};
-        std::atomic<bool> damaged{false};
-        std::thread damage([&] {
-            while (!stop) {
-                int made = 0;
-                for (const QFileInfo& info : QDir(folder).entryInfoList({"*.png"}, QDir::Files))
-                    made += !before.contains(info.fileName()) && info.size() > 0;
-                if (made > 3) {
-                    clip.seek(cluster + 12);
-                    damaged = clip.write(zeros) == zeros.size() && clip.flush();
-                    return;
-                }
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            }
-        });
+        QVERIFY(clip.seek(cluster + 12));
+        QVERIFY(clip.write(zeros) == zeros.size() && clip.flush());
+        clip.close();
         boxes.texts.clear();
         QTest::mouseClick(Child<QRadioButton>(&dialog, "rbtnInsertByDuration"), Qt::LeftButton, {}, QPoint(4, 4));
-        // Chapters far enough apart that the reader seeks for each picture
-        // instead of decoding on (which would hold its last good picture),
-        // and many, so that on a busy machine the damage still lands while
-        // they are taken (seeks are quick).
         Child<QTimeEdit>(&dialog, "tEdtDuration")->setTime(QTime(0, 0, 4));
         QTest::mouseClick(Child<QToolButton>(&dialog, "btnInsertByDuration"), Qt::LeftButton);
-        stop = true;
-        damage.join();
-        QVERIFY(damaged);
         QCOMPARE(boxes.texts.size(), 2);
-        const QRegularExpression refusal("^The picture of the chapter at (\\d\\d):(\\d\\d):(\\d\\d) could not be taken from the "
-                                         "title's video\\. The chapters are left as they were\\.$");
-        const QRegularExpressionMatch match = refusal.match(boxes.texts[1]);
-        QVERIFY2(match.hasMatch(), qPrintable(boxes.texts[1]));
-        // Part of the way: pictures had been taken before the failure.
-        const int failedAt = match.captured(1).toInt() * 3600 + match.captured(2).toInt() * 60 + match.captured(3).toInt();
-        QVERIFY2(failedAt >= 4, qPrintable(boxes.texts[1]));
-        QCOMPARE(StartsMs(copy), (QList<int>{0, 80000, 160000}));
+        // The chapters at 0, 4 and 8 s had their pictures; the one at 12 s,
+        // the second file's start, has none.
+        QCOMPARE(boxes.texts[1], QString("The picture of the chapter at 00:00:12 could not be taken from the title's "
+                                         "video. The chapters are left as they were."));
+        QCOMPARE(StartsMs(copy), (QList<int>{0, 8000, 16000}));
         for (int i = 0; i < 3; ++i) {
             QFile picture(copy->GetChapterAt(i)->GetThumbnailPath());
             QVERIFY(picture.open(QIODevice::ReadOnly));

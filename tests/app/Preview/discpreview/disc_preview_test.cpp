@@ -362,31 +362,22 @@ void DiscPreviewTest::menusHighlightAndPlayChapters()
     Send(Frame(), QEvent::MouseMove, Frame()->GetFrameRect().topLeft() + QPoint(2, 2));
     QCOMPARE(Highlighted(), 0);
 
-    // The remote arrows, as keys. Two downs from the first button end where
-    // one does not, so a dropped second press shows.
-    const int oneDown = MoveTarget(KM_REMOTE_DOWN, 0, buttons.contentCount, buttons.Total(), KM_PREVIEW_MAIN);
-    const int twoDowns = MoveTarget(KM_REMOTE_DOWN, oneDown, buttons.contentCount, buttons.Total(), KM_PREVIEW_MAIN);
-    QVERIFY(oneDown != twoDowns);
+    // The remote arrows, as keys pressed at a person's pace.
     struct Keys {
         const char* name;
         std::vector<Qt::Key> keys;
         int expected;
-        int gapMs; // between the presses
-    } table[] = {{"right", {Qt::Key_Right}, 1, 300},
-                 {"right stops at the last", {Qt::Key_Right, Qt::Key_Right, Qt::Key_Right, Qt::Key_Right}, buttons.Total() - 1, 300},
-                 {"right then left", {Qt::Key_Right, Qt::Key_Left}, 0, 300},
-                 {"down", {Qt::Key_Down}, 1, 300},
-                 {"down then up", {Qt::Key_Down, Qt::Key_Up}, 0, 300},
-                 {"left at the first stays", {Qt::Key_Left}, 0, 300},
-                 // Faster than the buttons' 100 ms press: each key still counts.
-                 {"two downs 20 ms apart", {Qt::Key_Down, Qt::Key_Down}, twoDowns, 20}};
+    } table[] = {{"right", {Qt::Key_Right}, 1},
+                 {"right stops at the last", {Qt::Key_Right, Qt::Key_Right, Qt::Key_Right, Qt::Key_Right}, buttons.Total() - 1},
+                 {"right then left", {Qt::Key_Right, Qt::Key_Left}, 0},
+                 {"down", {Qt::Key_Down}, 1},
+                 {"down then up", {Qt::Key_Down, Qt::Key_Up}, 0},
+                 {"left at the first stays", {Qt::Key_Left}, 0}};
     for (const Keys& row : table) {
         Hover(0);
-        QTest::qWait(300); // the arrows follow the highlight on the next tick
-        for (size_t k = 0; k < row.keys.size(); ++k) {
-            if (k > 0)
-                QTest::qWait(row.gapMs);
-            QTest::keyClick(page_.get(), row.keys[k]);
+        for (Qt::Key key : row.keys) {
+            QTest::qWait(300);
+            QTest::keyClick(page_.get(), key);
         }
         QTRY_COMPARE_WITH_TIMEOUT(Highlighted(), row.expected, 5000);
         QTRY_VERIFY2_WITH_TIMEOUT(pictureIsTheMenu(row.expected), row.name, 10000);
@@ -424,6 +415,27 @@ void DiscPreviewTest::menusHighlightAndPlayChapters()
     Press(0);
     QCOMPARE(Player()->GetMode(), int(KM_PREVIEW_CHAPTERS));
     QTRY_COMPARE_WITH_TIMEOUT(Highlighted(), 0, 10000);
+    // Arrow keys one straight after the other, as a held key repeats: each
+    // press moves the highlight once, whatever the one before it did.
+    QVERIFY(Player()->GetButtons().Total() >= 4);
+    const struct {
+        const char* name;
+        std::vector<Qt::Key> keys;
+        int expected;
+    } bursts[] = {{"three rights", {Qt::Key_Right, Qt::Key_Right, Qt::Key_Right}, 3},
+                  {"a left after leaving the first", {Qt::Key_Right, Qt::Key_Right, Qt::Key_Left}, 1}};
+    for (const auto& row : bursts) {
+        Hover(0);
+        QCOMPARE(Highlighted(), 0);
+        for (Qt::Key key : row.keys)
+            QTest::keyClick(page_.get(), key);
+        const auto where = [&] { return QString("%1: the highlight is on %2").arg(row.name).arg(Highlighted()); };
+        QTRY_VERIFY2_WITH_TIMEOUT(Highlighted() == row.expected, qPrintable(where()), 5000);
+        // No press is left to land late.
+        QTest::qWait(300);
+        QVERIFY2(Highlighted() == row.expected, qPrintable(where()));
+    }
+    Hover(0);
     QTest::qWait(300);
     QTest::keyClick(page_.get(), Qt::Key_Right);
     QTRY_COMPARE_WITH_TIMEOUT(Highlighted(), 1, 5000);
