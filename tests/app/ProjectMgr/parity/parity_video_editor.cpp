@@ -41,6 +41,7 @@
 
 #include <cmath>
 #include <functional>
+#include <ostream>
 #include <memory>
 
 using namespace parity;
@@ -199,7 +200,18 @@ struct Shown {
     QRectF onCanvas; // as fractions of the title's canvas
 };
 
-class VideoEditorParity : public ::testing::TestWithParam<int> {
+// A disc's shape and TV standard.
+struct EditorCase {
+    int ratio;    // 0 4:3, 1 16:9
+    int standard; // 0 PAL, 1 NTSC
+    const char* name;
+};
+std::ostream& operator<<(std::ostream& out, const EditorCase& c)
+{
+    return out << c.name;
+}
+
+class VideoEditorParity : public ::testing::TestWithParam<EditorCase> {
 protected:
     static void SetUpTestSuite()
     {
@@ -215,6 +227,8 @@ protected:
         ASSERT_TRUE(disc_);
         pal_.reset(CreateProfile());
         ASSERT_TRUE(pal_->LoadFromFile((ProgramFolder() + "/Profile/PAL.xml").c_str()));
+        ntsc_.reset(CreateProfile());
+        ASSERT_TRUE(ntsc_->LoadFromFile((ProgramFolder() + "/Profile/NTSC.xml").c_str()));
         fixtures_ = MakeTempDir("editor parity clips");
         for (const Source& s : kSources)
             mediafixtures::MakeBarsClip(fixtures_ + "/" + s.name + ".mkv", s.spec);
@@ -223,6 +237,7 @@ protected:
     static void TearDownTestSuite()
     {
         pal_.reset();
+        ntsc_.reset();
         engine_.reset();
         media_.reset();
     }
@@ -231,6 +246,7 @@ protected:
     static Released<AVBased::IMastrel> engine_;
     static AVBased::IDiscProject* disc_;
     static Released<IProfile> pal_;
+    static Released<IProfile> ntsc_;
     static std::string fixtures_;
 };
 
@@ -238,6 +254,7 @@ Released<IAVManager> VideoEditorParity::media_;
 Released<AVBased::IMastrel> VideoEditorParity::engine_;
 AVBased::IDiscProject* VideoEditorParity::disc_ = nullptr;
 Released<IProfile> VideoEditorParity::pal_;
+Released<IProfile> VideoEditorParity::ntsc_;
 std::string VideoEditorParity::fixtures_;
 
 bool NotBlack(const QImage& image, const QRect& r)
@@ -254,10 +271,11 @@ bool NotBlack(const QImage& image, const QRect& r)
 
 TEST_P(VideoEditorParity, TheOutputPreviewIsWhatTheDiscShows)
 {
-    const bool wide = GetParam() == 1;
-    const char* ratioName = wide ? "16x9" : "4x3";
+    const EditorCase c = GetParam();
+    const bool wide = c.ratio == 1;
+    const int discRows = c.standard == 1 ? 480 : 576;
     CAppSetting settings;
-    settings.dvdDisplayRatio = GetParam();
+    settings.dvdDisplayRatio = c.ratio;
     settings.enableInstructionMenu = false;
     CKMProjectData project;
     CKMMediaSrcMgr sources;
@@ -331,27 +349,27 @@ TEST_P(VideoEditorParity, TheOutputPreviewIsWhatTheDiscShows)
     // The disc, through the output manager and the engine.
     settings.outputPath = Q(MakeTempDir("editor parity out"));
     CKMOutputMgr output(&settings);
-    // PAL, without menus: the titles alone.
-    AimAtFolder(output, project, media_.get(), disc_, pal_.get(), pal_.get(), 0, 0);
+    // Without menus: the titles alone.
+    AimAtFolder(output, project, media_.get(), disc_, pal_.get(), ntsc_.get(), c.standard, 0);
     output.BuildProject();
     std::string printed;
     const std::string dvd = RunEngine(output, &printed);
     ASSERT_FALSE(dvd.empty()) << printed;
-        const std::string frames = MakeTempDir("editor parity frames");
+    const std::string frames = MakeTempDir("editor parity frames");
     for (size_t i = 0; i < shown.size(); ++i) {
         const Shown& s = shown[i];
         // Each title is a title set of its own.
         char vob[32];
         std::snprintf(vob, sizeof vob, "/VIDEO_TS/VTS_%02d_1.VOB", int(i) + 1);
         const QImage frame = DecodedFrame(dvd + vob, 50, frames, "title" + std::to_string(i));
-        ASSERT_EQ(frame.size(), QSize(720, 576)) << s.what;
-        const QRectF onDisc(s.onCanvas.left() * 720, s.onCanvas.top() * 576, s.onCanvas.width() * 720,
-                            s.onCanvas.height() * 576);
+        ASSERT_EQ(frame.size(), QSize(720, discRows)) << s.what;
+        const QRectF onDisc(s.onCanvas.left() * 720, s.onCanvas.top() * discRows, s.onCanvas.width() * 720,
+                            s.onCanvas.height() * discRows);
         const Measure m = Parity(s.grab, s.picture, frame, onDisc);
-        Report(ratioName, s.what.c_str(), m);
+        Report(c.name, s.what.c_str(), m);
         ExpectSame(m, s.what.c_str());
         if (std::getenv("DVDSTUDIO_SCREENSHOTS")) {
-            const QString shots = qEnvironmentVariable("DVDSTUDIO_SCREENSHOTS") + "/editor-parity-" + ratioName +
+            const QString shots = qEnvironmentVariable("DVDSTUDIO_SCREENSHOTS") + "/editor-parity-" + c.name +
                                   "-" + QString::number(i);
             s.grab.copy(s.picture).save(shots + "-preview.png");
             frame.copy(onDisc.toAlignedRect()).save(shots + "-disc.png");
@@ -359,7 +377,7 @@ TEST_P(VideoEditorParity, TheOutputPreviewIsWhatTheDiscShows)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Discs, VideoEditorParity, ::testing::Values(0, 1),
-                         [](const ::testing::TestParamInfo<int>& info) {
-                             return std::string(info.param == 1 ? "16x9_PAL" : "4x3_PAL");
-                         });
+INSTANTIATE_TEST_SUITE_P(Discs, VideoEditorParity,
+                         ::testing::Values(EditorCase{0, 0, "4x3_PAL"}, EditorCase{1, 0, "16x9_PAL"},
+                                           EditorCase{0, 1, "4x3_NTSC"}, EditorCase{1, 1, "16x9_NTSC"}),
+                         [](const ::testing::TestParamInfo<EditorCase>& info) { return std::string(info.param.name); });
