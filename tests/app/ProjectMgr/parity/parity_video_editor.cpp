@@ -41,8 +41,8 @@
 
 #include <cmath>
 #include <functional>
-#include <ostream>
 #include <memory>
+#include <ostream>
 
 using namespace parity;
 using namespace testsupport;
