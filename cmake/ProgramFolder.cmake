@@ -10,6 +10,7 @@ function(dvdstudio_add_test name)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
   endif()
+  math(EXPR T_TIMEOUT "${T_TIMEOUT} * ${DVDSTUDIO_TEST_TIMEOUT_SCALE}")
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${PROGRAM_DIR}
     PROPERTIES TIMEOUT ${T_TIMEOUT}

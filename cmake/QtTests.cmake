@@ -13,10 +13,17 @@ function(dvdstudio_add_qt_test name)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
   endif()
+  math(EXPR T_TIMEOUT "${T_TIMEOUT} * ${DVDSTUDIO_TEST_TIMEOUT_SCALE}")
+  # Qt Test's own limit of 300 s for each test function grows with the scale.
+  set(function_timeout)
+  if(DVDSTUDIO_TEST_TIMEOUT_SCALE GREATER 1)
+    math(EXPR ms "300000 * ${DVDSTUDIO_TEST_TIMEOUT_SCALE}")
+    set(function_timeout QTEST_FUNCTION_TIMEOUT=${ms})
+  endif()
   set(home ${CMAKE_CURRENT_BINARY_DIR}/${name}-home)
   add_test(NAME ${name}
     COMMAND ${CMAKE_COMMAND} -E env
-      QT_QPA_PLATFORM=offscreen
+      QT_QPA_PLATFORM=offscreen ${function_timeout}
       XDG_CONFIG_HOME=${home}/config XDG_RUNTIME_DIR=${home}/runtime XDG_STATE_HOME=${home}/state
       XDG_DATA_HOME=${home}/data XDG_CACHE_HOME=${home}/cache TMPDIR=${home}/tmp DVDSTUDIO_LOG_DIR=${home}/log
       bash -c "rm -rf '${home}' && mkdir -p '${home}/config' '${home}/runtime' '${home}/state' '${home}/data' '${home}/tmp' && chmod 700 '${home}/runtime' && exec \"$0\" \"$@\"" $<TARGET_FILE:${name}>

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything with AddressSanitizer and UndefinedBehaviorSanitizer into
 # build-asan/ and runs the whole suite there. Extra arguments go to ctest
-# (e.g. -R name). Tests that measure memory skip themselves in this build.
+# (e.g. -R name). Tests that measure memory skip themselves in this build;
+# every test's time limit is three times its normal one.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs="${JOBS:-$(nproc)}"

@@ -56,6 +56,11 @@ run_installed() {
   local env=(env -i HOME="$home" PATH="$prefix/bin:/usr/bin:/bin" LANG=C.UTF-8
              XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" XDG_STATE_HOME="$home/state"
              XDG_RUNTIME_DIR="$home/runtime" TMPDIR="$home/tmp" QT_QPA_PLATFORM=offscreen VINDEL_AUDIO=null)
+  # A sanitizer build keeps the options its run chose (tools/sanitize-test.sh).
+  local var
+  for var in ASAN_OPTIONS UBSAN_OPTIONS; do
+    [ -z "${!var:-}" ] || env+=("$var=${!var}")
+  done
 
   [ "$("${env[@]}" sh -c 'command -v dvdstudio')" = "$prefix/bin/dvdstudio" ] || fail "dvdstudio is not on the PATH"
   "${env[@]}" dvdstudio > "$work/dvdstudio.out" 2>&1 &

@@ -1017,8 +1017,9 @@ void VideoEditorTest::badVideosLeaveTheEditorWorking_data()
         const qint64 size = f.size();
         QVERIFY(f.seek(size / 3));
         QByteArray noise(int(size / 3), '\0');
+        // Unsigned: the index times the step passes INT_MAX in a file this size.
         for (int i = 0; i < noise.size(); ++i)
-            noise[i] = char((i * 7919 + 13) & 0xFF);
+            noise[i] = char((uint32_t(i) * 7919u + 13u) & 0xFFu);
         QVERIFY(f.write(noise) == noise.size());
     }
     QTest::newRow("corrupt mid-way") << corrupt << false << true << 640;

@@ -36,10 +36,11 @@ inline QString Q(const std::string& s)
 // optional audio stream, as an outside source describes a file.
 struct MovieRecord {
     KMMediaStreamInfo streams[3]{};
+    // A member: the record's name must outlive the constructor, as its streams do.
+    char name[6] = "movie";
     KMMovieInfo movie{};
     MovieRecord(int width, int height, uint32_t pixelAspect, double videoSeconds, double audioSeconds)
     {
-        char name[] = "movie";
         movie.name = name;
         int n = 0;
         if (width > 0) {
@@ -66,6 +67,9 @@ struct MovieRecord {
         movie.streamCount = n;
         movie.streams = streams;
     }
+    // The movie points into the record itself.
+    MovieRecord(const MovieRecord&) = delete;
+    MovieRecord& operator=(const MovieRecord&) = delete;
 };
 
 } // namespace itemtests

@@ -238,6 +238,11 @@ TEST_F(Runner, MissingProgramFailsAndLeavesNoTemporaryFile)
 TEST_F(Runner, NoPipeMeansTheChildNeverRuns)
 {
     std::string marker = testsupport::MakeTempDir("pipe") + "/ran";
+#ifdef DVDSTUDIO_SANITIZE
+    // UBSan reads a type's vtable through a pipe of its own the first time it
+    // checks it; meet the exception's type while descriptors are left.
+    CBaseException(0, "", 0, "");
+#endif
     // Use up the descriptors but one: the capture pipe needs two.
     rlimit saved{};
     ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
