@@ -208,17 +208,7 @@ protected:
         TestApplication("disc_parity_test");
         // The program's own pictures: the black frames a slideshow is laid on.
         ASSERT_TRUE(QResource::registerResource(Q(ProgramFolder() + "/skin.rcc")));
-        media_.reset(CreateAVManager((ProgramFolder() + "/").c_str(), 0));
-        ASSERT_TRUE(media_);
-        engine_.reset(static_cast<AVBased::IMastrel*>(media_->QueryModule("IVantor")));
-        ASSERT_TRUE(engine_);
-        pattern_ = static_cast<AVBased::IDVDPattern*>(engine_->GetInterface("DiscPatternTemplate"));
-        disc_ = static_cast<AVBased::IDiscProject*>(engine_->GetInterface("MastrelProject"));
-        ASSERT_TRUE(pattern_ && disc_);
-        pal_.reset(CreateProfile());
-        ntsc_.reset(CreateProfile());
-        ASSERT_TRUE(pal_->LoadFromFile((ProgramFolder() + "/Profile/PAL.xml").c_str()));
-        ASSERT_TRUE(ntsc_->LoadFromFile((ProgramFolder() + "/Profile/NTSC.xml").c_str()));
+        ASSERT_NO_FATAL_FAILURE(road_.Open());
         pictures_ = MakeTempDir("parity pictures");
         Photo(800, 600).save(Q(pictures_ + "/a-photo.png"));
         Photo(800, 600).mirrored(true, false).save(Q(pictures_ + "/b-photo.png"));
@@ -231,27 +221,14 @@ protected:
     }
     static void TearDownTestSuite()
     {
-        pal_.reset();
-        ntsc_.reset();
-        engine_.reset();
-        media_.reset();
+        road_.Close();
     }
 
-    static Released<IAVManager> media_;
-    static Released<AVBased::IMastrel> engine_;
-    static AVBased::IDVDPattern* pattern_;
-    static AVBased::IDiscProject* disc_;
-    static Released<IProfile> pal_;
-    static Released<IProfile> ntsc_;
+    static DiscEngine road_;
     static std::string pictures_;
 };
 
-Released<IAVManager> DiscParity::media_;
-Released<AVBased::IMastrel> DiscParity::engine_;
-AVBased::IDVDPattern* DiscParity::pattern_ = nullptr;
-AVBased::IDiscProject* DiscParity::disc_ = nullptr;
-Released<IProfile> DiscParity::pal_;
-Released<IProfile> DiscParity::ntsc_;
+DiscEngine DiscParity::road_;
 std::string DiscParity::pictures_;
 
 // A slide of the slideshow as the editor's canvas shows it, and where the
@@ -292,9 +269,9 @@ TEST_P(DiscParity, WhatTheProgramShowsIsWhatTheDiscShows)
     settings.enableInstructionMenu = false;
     CKMProjectData project;
     CKMMediaSrcMgr sources;
-    WireSources(sources, project, media_.get());
+    WireSources(sources, project, road_.media.get());
     CKMMenuStyleMgr styles;
-    styles.SetPatternInterface(pattern_);
+    styles.SetPatternInterface(road_.pattern);
     styles.SetSettings(&settings);
     styles.LoadStyles(Q(ProgramFolder() + "/StandardTemplates"));
     // As the main window does: the look is chosen before the menus listen.
@@ -303,7 +280,7 @@ TEST_P(DiscParity, WhatTheProgramShowsIsWhatTheDiscShows)
     CKMMenuMgr menus;
     menus.SetMenuStyleMgr(&styles);
     menus.SetProjectData(&project);
-    menus.SetAVManager(media_.get());
+    menus.SetAVManager(road_.media.get());
     menus.SetSettings(&settings);
     QObject::connect(&styles, QOverload<>::of(&CKMMenuStyleMgr::signal_MenuStyleChanged), &menus,
                      &CKMMenuMgr::slot_MenuStyleChanged);
@@ -525,11 +502,11 @@ TEST_P(DiscParity, WhatTheProgramShowsIsWhatTheDiscShows)
     settings.outputPath = Q(MakeTempDir("parity out"));
     CKMOutputMgr output(&settings);
     // With chapter menus, as the chapter pages are on.
-    AimAtFolder(output, project, media_.get(), disc_, pal_.get(), ntsc_.get(), c.standard, 2);
+    AimAtFolder(output, project, road_.media.get(), road_.disc, road_.pal.get(), road_.ntsc.get(), c.standard, 2);
     output.SetMenuMgr(&menus);
     output.BuildProject();
-    ASSERT_TRUE(disc_->Load(output.GetProjectXmlPath().toUtf8().constData()));
-    const AVBased::DiscProjectData* data = disc_->GetProjectData();
+    ASSERT_TRUE(road_.disc->Load(output.GetProjectXmlPath().toUtf8().constData()));
+    const AVBased::DiscProjectData* data = road_.disc->GetProjectData();
     ASSERT_GE(data->vmgmMenuPgcCount, 1);
     const AVBased::DiscMenuPGC& mainPgc = data->vmgmMenuPgcs[0];
     const std::vector<CKMMenuVisibleElem*> buttons = main->GetElements(KM_ELEM_ALL_BUTTONS);
@@ -655,7 +632,7 @@ TEST_P(DiscParity, WhatTheProgramShowsIsWhatTheDiscShows)
     // with its caption, held where the disc's picture of it is taken.
     VKMDVDPreviewPageWidget preview;
     preview.resize(760, 560);
-    preview.SetAVManager(media_.get());
+    preview.SetAVManager(road_.media.get());
     preview.SetProject(&project);
     preview.SetMenuMgr(&menus);
     preview.SetOutputMgr(&output);

@@ -7,6 +7,11 @@
 #include "ckmoutputmgr.h"
 #include "ckmprojectdata.h"
 #include "disc_project.h"
+#include "dravik.h"
+#include "dvdpattern.h"
+#include "mastrel.h"
+#include "released.h"
+#include "tessar.h"
 #include "test_environment.h"
 
 #include <QImage>
@@ -19,6 +24,40 @@
 #include <string>
 
 namespace parity {
+
+// The media libraries, the engine and both TV standards' profiles, opened
+// once for a test suite as the program opens them.
+struct DiscEngine {
+    testsupport::Released<IAVManager> media;
+    testsupport::Released<AVBased::IMastrel> engine;
+    AVBased::IDVDPattern* pattern = nullptr;
+    AVBased::IDiscProject* disc = nullptr;
+    testsupport::Released<IProfile> pal;
+    testsupport::Released<IProfile> ntsc;
+
+    void Open()
+    {
+        const std::string programs = testsupport::ProgramFolder();
+        media.reset(CreateAVManager((programs + "/").c_str(), 0));
+        ASSERT_TRUE(media);
+        engine.reset(static_cast<AVBased::IMastrel*>(media->QueryModule("IVantor")));
+        ASSERT_TRUE(engine);
+        pattern = static_cast<AVBased::IDVDPattern*>(engine->GetInterface("DiscPatternTemplate"));
+        disc = static_cast<AVBased::IDiscProject*>(engine->GetInterface("MastrelProject"));
+        ASSERT_TRUE(pattern && disc);
+        pal.reset(CreateProfile());
+        ntsc.reset(CreateProfile());
+        ASSERT_TRUE(pal->LoadFromFile((programs + "/Profile/PAL.xml").c_str()));
+        ASSERT_TRUE(ntsc->LoadFromFile((programs + "/Profile/NTSC.xml").c_str()));
+    }
+    void Close()
+    {
+        pal.reset();
+        ntsc.reset();
+        engine.reset();
+        media.reset();
+    }
+};
 
 inline QImage DecodedFrame(const std::string& vob, int index, const std::string& folder, const std::string& name)
 {

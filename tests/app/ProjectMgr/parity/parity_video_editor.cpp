@@ -219,16 +219,7 @@ protected:
         TestApplication("video_editor_parity_test");
         ASSERT_TRUE(QResource::registerResource(Q(ProgramFolder() + "/skin.rcc")));
         qputenv("VINDEL_AUDIO", "null");
-        media_.reset(CreateAVManager((ProgramFolder() + "/").c_str(), 0));
-        ASSERT_TRUE(media_);
-        engine_.reset(static_cast<AVBased::IMastrel*>(media_->QueryModule("IVantor")));
-        ASSERT_TRUE(engine_);
-        disc_ = static_cast<AVBased::IDiscProject*>(engine_->GetInterface("MastrelProject"));
-        ASSERT_TRUE(disc_);
-        pal_.reset(CreateProfile());
-        ASSERT_TRUE(pal_->LoadFromFile((ProgramFolder() + "/Profile/PAL.xml").c_str()));
-        ntsc_.reset(CreateProfile());
-        ASSERT_TRUE(ntsc_->LoadFromFile((ProgramFolder() + "/Profile/NTSC.xml").c_str()));
+        ASSERT_NO_FATAL_FAILURE(road_.Open());
         fixtures_ = MakeTempDir("editor parity clips");
         for (const Source& s : kSources)
             mediafixtures::MakeBarsClip(fixtures_ + "/" + s.name + ".mkv", s.spec);
@@ -236,25 +227,14 @@ protected:
     }
     static void TearDownTestSuite()
     {
-        pal_.reset();
-        ntsc_.reset();
-        engine_.reset();
-        media_.reset();
+        road_.Close();
     }
 
-    static Released<IAVManager> media_;
-    static Released<AVBased::IMastrel> engine_;
-    static AVBased::IDiscProject* disc_;
-    static Released<IProfile> pal_;
-    static Released<IProfile> ntsc_;
+    static DiscEngine road_;
     static std::string fixtures_;
 };
 
-Released<IAVManager> VideoEditorParity::media_;
-Released<AVBased::IMastrel> VideoEditorParity::engine_;
-AVBased::IDiscProject* VideoEditorParity::disc_ = nullptr;
-Released<IProfile> VideoEditorParity::pal_;
-Released<IProfile> VideoEditorParity::ntsc_;
+DiscEngine VideoEditorParity::road_;
 std::string VideoEditorParity::fixtures_;
 
 bool NotBlack(const QImage& image, const QRect& r)
@@ -279,11 +259,11 @@ TEST_P(VideoEditorParity, TheOutputPreviewIsWhatTheDiscShows)
     settings.enableInstructionMenu = false;
     CKMProjectData project;
     CKMMediaSrcMgr sources;
-    WireSources(sources, project, media_.get());
+    WireSources(sources, project, road_.media.get());
 
     RecordingResponder responder;
     VKMVideoEditorDlg editor(nullptr);
-    editor.SetMediaManager(media_.get());
+    editor.SetMediaManager(road_.media.get());
     std::vector<Shown> shown;
     int titleIndex = 0;
     for (const Source& source : kSources)
@@ -350,7 +330,7 @@ TEST_P(VideoEditorParity, TheOutputPreviewIsWhatTheDiscShows)
     settings.outputPath = Q(MakeTempDir("editor parity out"));
     CKMOutputMgr output(&settings);
     // Without menus: the titles alone.
-    AimAtFolder(output, project, media_.get(), disc_, pal_.get(), ntsc_.get(), c.standard, 0);
+    AimAtFolder(output, project, road_.media.get(), road_.disc, road_.pal.get(), road_.ntsc.get(), c.standard, 0);
     output.BuildProject();
     std::string printed;
     const std::string dvd = RunEngine(output, &printed);
