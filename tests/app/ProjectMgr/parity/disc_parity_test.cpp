@@ -178,17 +178,6 @@ bool HoldAt(VKMFramePlayer* screen, uint32_t ms)
 
 // ------------------------------------------------------------ the disc
 
-struct DiscCase {
-    int ratio;    // 0 4:3, 1 16:9
-    int standard; // 0 PAL, 1 NTSC
-    const char* name;
-};
-
-std::ostream& operator<<(std::ostream& out, const DiscCase& c)
-{
-    return out << c.name;
-}
-
 // The pictures of a video file, counted by decoding it.
 int FrameCount(const std::string& vob)
 {
@@ -708,7 +697,4 @@ TEST_P(DiscParity, WhatTheProgramShowsIsWhatTheDiscShows)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Discs, DiscParity,
-                         ::testing::Values(DiscCase{0, 0, "4x3_PAL"}, DiscCase{1, 0, "16x9_PAL"},
-                                           DiscCase{0, 1, "4x3_NTSC"}, DiscCase{1, 1, "16x9_NTSC"}),
-                         [](const ::testing::TestParamInfo<DiscCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Discs, DiscParity, ::testing::ValuesIn(kDiscCases), DiscCaseName);

@@ -21,9 +21,31 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 namespace parity {
+
+// A disc's shape and TV standard, named as the test cases are.
+struct DiscCase {
+    int ratio;    // 0 4:3, 1 16:9
+    int standard; // 0 PAL, 1 NTSC
+    const char* name;
+};
+
+inline std::ostream& operator<<(std::ostream& out, const DiscCase& c)
+{
+    return out << c.name;
+}
+
+// Every shape in every standard.
+inline const DiscCase kDiscCases[] = {
+    {0, 0, "4x3_PAL"}, {1, 0, "16x9_PAL"}, {0, 1, "4x3_NTSC"}, {1, 1, "16x9_NTSC"}};
+
+inline std::string DiscCaseName(const ::testing::TestParamInfo<DiscCase>& info)
+{
+    return info.param.name;
+}
 
 // The media libraries, the engine and both TV standards' profiles, opened
 // once for a test suite as the program opens them.

@@ -200,18 +200,7 @@ struct Shown {
     QRectF onCanvas; // as fractions of the title's canvas
 };
 
-// A disc's shape and TV standard.
-struct EditorCase {
-    int ratio;    // 0 4:3, 1 16:9
-    int standard; // 0 PAL, 1 NTSC
-    const char* name;
-};
-std::ostream& operator<<(std::ostream& out, const EditorCase& c)
-{
-    return out << c.name;
-}
-
-class VideoEditorParity : public ::testing::TestWithParam<EditorCase> {
+class VideoEditorParity : public ::testing::TestWithParam<DiscCase> {
 protected:
     static void SetUpTestSuite()
     {
@@ -251,7 +240,7 @@ bool NotBlack(const QImage& image, const QRect& r)
 
 TEST_P(VideoEditorParity, TheOutputPreviewIsWhatTheDiscShows)
 {
-    const EditorCase c = GetParam();
+    const DiscCase c = GetParam();
     const bool wide = c.ratio == 1;
     const int discRows = c.standard == 1 ? 480 : 576;
     CAppSetting settings;
@@ -357,7 +346,4 @@ TEST_P(VideoEditorParity, TheOutputPreviewIsWhatTheDiscShows)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Discs, VideoEditorParity,
-                         ::testing::Values(EditorCase{0, 0, "4x3_PAL"}, EditorCase{1, 0, "16x9_PAL"},
-                                           EditorCase{0, 1, "4x3_NTSC"}, EditorCase{1, 1, "16x9_NTSC"}),
-                         [](const ::testing::TestParamInfo<EditorCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Discs, VideoEditorParity, ::testing::ValuesIn(kDiscCases), DiscCaseName);
