@@ -515,18 +515,22 @@ bool VKMVideoEditorDlg::NeedsSeek(int value) const
 
 void VKMVideoEditorDlg::slot_CheckPlaySliderTimer()
 {
-    if (frmOrgPlayer->GetRunState() != 3 && NeedsSeek(pendingSliderValue_)) {
-        const qint64 target = SliderTargetMs(pendingSliderValue_);
-        const bool playing = frmOrgPlayer->GetRunState() == 0;
-        playPosition_ = double(target) / 1000.0;
-        // The sought time stands for the position only while the player
-        // rests; once it plays on, the player's own position counts.
-        seekDone_ = !playing;
-        frmOrgPlayer->Seek(static_cast<uint32_t>(qMax<qint64>(0, target)));
-        if (playing)
-            frmOrgPlayer->Play();
-    }
+    if (frmOrgPlayer->GetRunState() != 3 && NeedsSeek(pendingSliderValue_))
+        SeekToSlider(pendingSliderValue_);
     seekTimer_->stop();
+}
+
+void VKMVideoEditorDlg::SeekToSlider(int value)
+{
+    const qint64 target = SliderTargetMs(value);
+    const bool playing = frmOrgPlayer->GetRunState() == 0;
+    playPosition_ = double(target) / 1000.0;
+    // The sought time stands for the position only while the player
+    // rests; once it plays on, the player's own position counts.
+    seekDone_ = !playing;
+    frmOrgPlayer->Seek(static_cast<uint32_t>(qMax<qint64>(0, target)));
+    if (playing)
+        frmOrgPlayer->Play();
 }
 
 void VKMVideoEditorDlg::slot_videoEdtUpdataTimer()

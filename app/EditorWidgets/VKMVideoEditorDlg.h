@@ -163,6 +163,8 @@ public:
     // it lies far enough from the current position to be worth a seek.
     qint64 SliderTargetMs(int value) const;
     bool NeedsSeek(int value) const;
+    // Seeks the source player to a trim-bar value, playing on if it played.
+    void SeekToSlider(int value);
 
 protected:
     bool event(QEvent* e) override;

@@ -280,13 +280,7 @@ void VKMVideoEditorDlg::on_trimBar_valueChanged(int value)
 {
     if (!frmOrgPlayer || frmOrgPlayer->IsEmpty() || frmOrgPlayer->GetRunState() == 3 || !NeedsSeek(value))
         return;
-    const qint64 target = SliderTargetMs(value);
-    const bool playing = frmOrgPlayer->GetRunState() == 0;
-    playPosition_ = double(target) / 1000.0;
-    seekDone_ = !playing;
-    frmOrgPlayer->Seek(static_cast<uint32_t>(qMax<qint64>(0, target)));
-    if (playing)
-        frmOrgPlayer->Play();
+    SeekToSlider(value);
 }
 
 void VKMVideoEditorDlg::on_trimBar_sliderMoved(int value)

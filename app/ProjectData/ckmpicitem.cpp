@@ -74,6 +74,18 @@ void CKMPicItem::FitImageRect()
     imageRect_ = QRect(QPoint(x1, y1), QPoint(x1 + iw - 1, y1 + ih - 1));
 }
 
+QFont CKMPicItem::GetCaptionFont() const
+{
+    QFont font(fontFamily_);
+    if (fontSize_ > 0)
+        font.setPixelSize(fontSize_);
+    font.setBold(bold_);
+    font.setItalic(italic_);
+    font.setUnderline(underline_);
+    font.setStrikeOut(strikeOut_);
+    return font;
+}
+
 bool CKMPicItem::WriteCaptionOnCanvas(double width, double height, QPoint* at)
 {
     double pw = width_, ph = height_;
@@ -83,12 +95,7 @@ bool CKMPicItem::WriteCaptionOnCanvas(double width, double height, QPoint* at)
     if (text_.isEmpty() || pw <= 0 || ph <= 0 || width <= 0 || height <= 0 || iw <= 0)
         return false;
     // The text as the text overlay draws it on the frame's canvas.
-    QFont font(fontFamily_);
-    font.setPixelSize(std::max(1, static_cast<int>(fontSize_)));
-    font.setBold(bold_);
-    font.setItalic(italic_);
-    font.setUnderline(underline_);
-    font.setStrikeOut(strikeOut_);
+    const QFont font = GetCaptionFont();
     const QRect box =
         QFontMetrics(font).boundingRect(QRect(0, 0, 100000, 100000), Qt::AlignLeft | Qt::AlignTop, text_);
     if (box.width() <= 0 || box.height() <= 0)

@@ -9,6 +9,7 @@
 #include "ikmsourcemetaitem.h"
 
 #include <QColor>
+#include <QFont>
 #include <QImage>
 #include <QRect>
 #include <QString>
@@ -49,6 +50,9 @@ public:
     void SetTextUnderline(bool v) { underline_ = v; }
     bool IsTextStrikeOut() const { return strikeOut_; }
     void SetTextStrikeOut(bool v) { strikeOut_ = v; }
+    // The caption's font, its size in picture pixels as the disc draws it
+    // (the family's own size when none is set).
+    QFont GetCaptionFont() const;
     QString GetFontFamily() const { return fontFamily_; }
     void SetFontFamily(QString family) { fontFamily_ = family; }
     QRect GetFrameRect() const { return frameRect_; }

@@ -9,25 +9,6 @@
 #include <QFontMetrics>
 #include <QGraphicsScene>
 
-namespace {
-
-QFont CaptionFont(CKMPicItem* picture)
-{
-    QFont font(picture->GetFontFamily());
-    // The disc draws the caption with its size in picture pixels; the
-    // canvas does the same in the frame's pixels, so what the user places
-    // here (and the clamp at the edges) is what the disc shows.
-    if (picture->GetFontSize() > 0)
-        font.setPixelSize(picture->GetFontSize());
-    font.setWeight(picture->IsTextBold() ? QFont::Bold : QFont::Normal);
-    font.setItalic(picture->IsTextItalic());
-    font.setUnderline(picture->IsTextUnderline());
-    font.setStrikeOut(picture->IsTextStrikeOut());
-    return font;
-}
-
-} // namespace
-
 VKMPicEditWidget::VKMPicEditWidget(QWidget* parent) : QGraphicsView(parent)
 {
     scene_ = new QGraphicsScene(this);
@@ -99,7 +80,10 @@ void VKMPicEditWidget::RefreshCaption()
         connect(caption_, &VKMSimplePicEditItem::signal_text_moved, this, &VKMPicEditWidget::slot_text_moved);
     }
     caption_->setText(text);
-    caption_->setFont(CaptionFont(picture_));
+    // Sized in the frame's pixels as the disc sizes it in the picture's, so
+    // what the user places here (and the clamp at the edges) is what the
+    // disc shows.
+    caption_->setFont(picture_->GetCaptionFont());
     caption_->setBrush(QBrush(picture_->GetTextColor()));
     const QRect image = picture_->GetImageRect();
     // Placing the item is no user move: it must not write the offsets back.

@@ -118,14 +118,11 @@ void KeepColourOrigin(AVFrame* bgra, const AVFrame* source)
 {
     if (bgra == source)
         return;
-    if (IsRgb(source)) {
-        bgra->colorspace = source->colorspace;
-        bgra->color_range = source->color_range;
-        return;
-    }
+    // A BGRA source passes on its own note; KeepMatrix leaves it as it is.
     bgra->colorspace = source->colorspace;
+    bgra->color_range =
+        IsRgb(source) ? source->color_range : (FullRange(source) ? AVCOL_RANGE_JPEG : AVCOL_RANGE_MPEG);
     KeepMatrix(bgra, source);
-    bgra->color_range = FullRange(source) ? AVCOL_RANGE_JPEG : AVCOL_RANGE_MPEG;
 }
 
 Picture CopyPicture(const Picture& picture)
