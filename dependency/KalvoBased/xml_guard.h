@@ -14,8 +14,9 @@ constexpr size_t kXmlMaxBytes = size_t(64) << 20;
 constexpr int kXmlMaxDepth = 256;
 
 // Empty when `text` may be parsed; otherwise the reason, with the line it
-// stands on.
-std::string XmlTextProblem(const std::string& text);
+// stands on. The text is read as the parser reads it, so `depth` (when given)
+// gets the deepest its elements will nest once parsed.
+std::string XmlTextProblem(const std::string& text, int* depth = nullptr);
 
 // Reads the whole file for parsing, line ends made "\n" as the parser's own
 // file reader does. False with the reason, naming the file, when it cannot be

@@ -50,9 +50,10 @@ int main(int argc, char** argv)
         {"profile", {FuzzProfile, "Profile"}},
         {"template_folder", {FuzzTemplateFolder, "DVDPattern"}},
         {"settings", {FuzzSettings, ""}},
+        {"xml_guard", {FuzzXmlGuard, "r"}},
     };
     if (argc < 2 || !targets.count(argv[1])) {
-        fprintf(stderr, "usage: fuzz_replay project_file|seix|profile|template_folder|settings [FILE|FOLDER]...\n");
+        fprintf(stderr, "usage: fuzz_replay project_file|seix|profile|template_folder|settings|xml_guard [FILE|FOLDER]...\n");
         return 2;
     }
     const auto& [entry, root] = targets.at(argv[1]);
@@ -81,7 +82,15 @@ int main(int argc, char** argv)
         // 50,000 levels (350 KB) once overflowed the stack of every reader.
         Run("generated: 50,000 nested elements", entry, Nested(root, 50000));
         Run("generated: nesting at the limit", entry, Nested(root, 255));
+        // The same depth behind markup a guard might read past: a processing
+        // instruction the parser ends at its first '>', and end tags before
+        // the root, which the parser skips as unknown markup.
+        Run("generated: 50,000 levels after <?foo >", entry, "<?foo >" + Nested(root, 50000));
+        std::string closers;
+        for (int i = 0; i < 50000; ++i)
+            closers += "</x>";
+        Run("generated: 50,000 levels after 50,000 </x>", entry, closers + Nested(root, 50000));
     }
-    printf("%zu input(s) replayed through %s\n", files.size() + (root.empty() ? 0 : 2), argv[1]);
+    printf("%zu input(s) replayed through %s\n", files.size() + (root.empty() ? 0 : 4), argv[1]);
     return 0;
 }

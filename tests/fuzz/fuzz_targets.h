@@ -16,3 +16,5 @@ int FuzzProfile(const uint8_t* data, size_t size);
 // relative to the templates' root).
 int FuzzTemplateFolder(const uint8_t* data, size_t size);
 int FuzzSettings(const uint8_t* data, size_t size);
+// The XML checks against the parser, on any text.
+int FuzzXmlGuard(const uint8_t* data, size_t size);

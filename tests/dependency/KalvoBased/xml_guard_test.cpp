@@ -31,6 +31,26 @@ TEST(XmlGuard, RefusesWhatTheParserWouldMisreadWithTheLine)
         {"nesting at the limit", Nested(kXmlMaxDepth - 1), ""},
         {"nesting past the limit", "<r>\n" + Nested(kXmlMaxDepth), "line 2: elements nest deeper than 256 levels"},
         {"50,000 levels", Nested(50000), "line 1: elements nest deeper than 256 levels"},
+        // The parser ends "<?foo" at its first '>' and skips end tags before
+        // the root as unknown markup: neither hides the nesting after them.
+        {"after a processing instruction", "<?foo >" + Nested(50000), "line 1: elements nest deeper"},
+        {"after end tags before the root", [] {
+             std::string s;
+             for (int i = 0; i < 50000; ++i)
+                 s += "</x>";
+             return s;
+         }() + Nested(50000), "line 1: elements nest deeper"},
+        {"end tags in a comment", "<r><!--> " + [] {
+             std::string s;
+             for (int i = 0; i < 300; ++i)
+                 s += "</a>";
+             return s;
+         }() + " -->" + Nested(300) + "</r>", "line 1: elements nest deeper"},
+        {"a leaf past the limit", Nested(kXmlMaxDepth - 1).insert(3 + 9 * 255, "<a/>"), "line 1: elements nest deeper"},
+        // The parser steps past the end of these.
+        {"unclosed comment", "<r/>\n<!-- ", "line 2: a comment that is not closed"},
+        {"unclosed CDATA", "<r><![CDATA[ ", "line 1: a CDATA section that is not closed"},
+        {"unclosed quoted value", "<r a='x", "line 1: a quoted value that is not closed"},
         {"empty elements do not nest", "<r>" + std::string(1000, ' ') + [] {
              std::string s;
              for (int i = 0; i < 1000; ++i)
