@@ -132,6 +132,10 @@ private slots:
     void dialogScreenshots();
 
 private:
+    // Imports the 6 s clip through the source manager, once; a test function
+    // that needs a source calls it, so it runs on its own as well.
+    void importClip();
+
     XwMainWindow* window_ = nullptr;
     KMMainWindow* main_ = nullptr;
     // The imported clip lives as long as the project that holds it.
@@ -185,8 +189,12 @@ void MainWindowTest::startsWithTheProjectAndItsManagers()
     QVERIFY(main_->menuStyleMgr()->GetCurrentPattern());
 }
 
-void MainWindowTest::sourceImportedThroughTheManagerOpensThePages()
+void MainWindowTest::importClip()
 {
+    std::vector<CKMTitleItem*> filled;
+    main_->projectData()->GetNonEmptyTitles(filled);
+    if (!filled.empty())
+        return;
     QVERIFY(media_.isValid());
     const QString clip = media_.filePath("clip.mkv");
     QProcess ffmpeg;
@@ -197,13 +205,20 @@ void MainWindowTest::sourceImportedThroughTheManagerOpensThePages()
     QVERIFY(ffmpeg.waitForFinished(120000));
     QCOMPARE(ffmpeg.exitCode(), 0);
     QSignalSpy done(main_->mediaSrcMgr(), &CKMMediaSrcMgr::signal_OnAllFilesImportFinished);
-    QSignalSpy menus(main_->menuMgr(), &CKMMenuMgr::signal_MenuDurationChanged);
-    for (int i = 1; i < 4; ++i)
-        QVERIFY(!main_->pageButton(i)->isEnabled());
     main_->mediaSrcMgr()->slot_ImportMediaFiles(QStringList{clip}, 0);
     // The import runs on its own thread; the window keeps serving events.
     QTRY_COMPARE_WITH_TIMEOUT(done.count(), 1, 120000);
     QVERIFY(done.first().first().toBool());
+}
+
+void MainWindowTest::sourceImportedThroughTheManagerOpensThePages()
+{
+    QSignalSpy menus(main_->menuMgr(), &CKMMenuMgr::signal_MenuDurationChanged);
+    for (int i = 1; i < 4; ++i)
+        QVERIFY(!main_->pageButton(i)->isEnabled());
+    importClip();
+    if (QTest::currentTestFailed())
+        return;
     for (int i = 1; i < 4; ++i)
         QVERIFY(main_->pageButton(i)->isEnabled());
     QCOMPARE(main_->pages()->currentIndex(), 0);
@@ -247,6 +262,9 @@ void MainWindowTest::pageButtons()
 // AddressSanitizer this is also a use-after-free check.
 void MainWindowTest::fastPageSwitchesDuringThePreview()
 {
+    importClip();
+    if (QTest::currentTestFailed())
+        return;
     emit main_->sourcePage()->GetSourceDataWidget()->signal_checkSourceEmpty(false);
     auto* preview = main_->findChild<VKMDVDPreviewPageWidget*>();
     QVERIFY(preview);
@@ -380,6 +398,9 @@ void MainWindowTest::addFilesRemembersTheFirstFolder()
 
 void MainWindowTest::preferencesFromTheSettingsButton()
 {
+    importClip();
+    if (QTest::currentTestFailed())
+        return;
     RecordingResponder recorder;
     recorder.onDialog = FillPreferencesAndAccept;
     window_->button("setting_pushButton")->click();
@@ -390,8 +411,8 @@ void MainWindowTest::preferencesFromTheSettingsButton()
     QCOMPARE(settings->outputMaxProcess, 2);
     QCOMPARE(settings->outputCPUCores, qMin(2, main_->findChild<QComboBox*>("cbxCustomCores")->count()));
     QCOMPARE(settings->tivoMediaKey, QString("KEY-1234"));
-    // The project follows at once: its title (holding the 6 s clip imported
-    // above) is now chaptered evenly, in five.
+    // The project follows at once: its title (holding the 6 s clip) is now
+    // chaptered evenly, in five.
     CKMTitleItem* title = main_->projectData()->GetTitleAt(0);
     QCOMPARE(title->GetChapterMode(), 2);
     QVERIFY(title->GetDuration()->GetSeconds() > 5.5);
