@@ -18,6 +18,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 
@@ -73,6 +74,24 @@ QDate Converted(const QVariant& stored, const QDate& fallback)
 {
     QDate date = stored.toDate();
     return date.isValid() ? date : fallback;
+}
+
+// The settings file holds a few KB.
+constexpr qint64 kMaxSettingsBytes = 64 * 1024;
+
+// Why the settings file at `path` is not to be read, or "" when it may be (or
+// is not there yet). A pipe would block the start and a device or a huge
+// file hold it for minutes, so only a regular file of a sane size is read.
+QString SettingsFileProblem(const QString& path)
+{
+    struct stat info = {};
+    if (stat(QFile::encodeName(path).constData(), &info) != 0)
+        return QString();
+    if (!S_ISREG(info.st_mode))
+        return "it is not a regular file";
+    if (info.st_size > kMaxSettingsBytes)
+        return QString("it is larger than %1 KB (%2 bytes)").arg(kMaxSettingsBytes / 1024).arg(info.st_size);
+    return QString();
 }
 
 template <typename T>
@@ -141,7 +160,17 @@ CAppSetting::CAppSetting()
     readProductInfo();
     appHome = getAppHome();
 
-    QSettings settings(settingsPath(), QSettings::IniFormat);
+    const QString path = settingsPath();
+    refusedFileProblem_ = SettingsFileProblem(path);
+    if (!refusedFileProblem_.isEmpty()) {
+        // Started on the defaults; the file is left as it is, never replaced.
+        visitSettings([](const char*, auto& field, const auto& fallback) { field = std::decay_t<decltype(field)>(fallback); });
+        QByteArray text = (path + ": " + refusedFileProblem_).toUtf8();
+        KALVO_LOG(KALVO_LOG_ERROR, "the settings file is not read and is left as it is: %s", text.constData());
+        fprintf(stderr, "the settings file is not read and is left as it is: %s\n", text.constData());
+        return;
+    }
+    QSettings settings(path, QSettings::IniFormat);
     settings.setIniCodec("UTF-8");
     visitSettings([&settings](const char* key, auto& field, const auto& fallback) {
         field = Converted(settings.value(key), std::decay_t<decltype(field)>(fallback));
@@ -152,6 +181,8 @@ CAppSetting::CAppSetting()
 
 CAppSetting::~CAppSetting()
 {
+    if (!refusedFileProblem_.isEmpty())
+        return;
     QString path = settingsPath();
     QString reason;
     if (!writeSettings(path, &reason)) {

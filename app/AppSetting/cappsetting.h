@@ -134,4 +134,6 @@ private:
 
     QString homeLocation_;
     bool storedFileClean_ = false;
+    // Why the file found was not read (and is kept as it is); "" when it was.
+    QString refusedFileProblem_;
 };

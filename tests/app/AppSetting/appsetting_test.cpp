@@ -289,3 +289,35 @@ TEST(AppSetting, BadFilesStartOnDefaultsOrConvertedValues)
     EXPECT_EQ(after["outputMaxProcess"], "4");
     EXPECT_EQ(after["noMenu"], "true");
 }
+
+TEST(AppSetting, OnlyARegularFileOfASaneSizeIsReadAndAnyOtherIsKept)
+{
+    World world;
+    world.WriteProductInfo("companyName=Co\r\nproductName=Prod\r\n");
+    mkdir((world.config + "/Co").c_str(), 0700);
+    const std::string ini = world.config + "/Co/Prod.ini";
+    std::string huge = "[General]\noutputBitrate=55\n";
+    while (huge.size() <= 64 * 1024)
+        huge += "other" + std::to_string(huge.size()) + "=x\n";
+    struct Case {
+        const char* name;
+        std::string make; // shell command that puts it at the settings path
+        std::string problem;
+    } const cases[] = {
+        {"a pipe", "mkfifo " + ShellQuote(ini), "it is not a regular file"},
+        {"a device", "ln -s /dev/zero " + ShellQuote(ini), "it is not a regular file"},
+        {"a huge file", "printf %s " + ShellQuote(huge) + " > " + ShellQuote(ini), "it is larger than 64 KB"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(testsupport::RunShell("rm -f " + ShellQuote(ini) + " && " + c.make), 0);
+        const std::string before = testsupport::ShellOutput("ls -l " + ShellQuote(ini) + " | cut -c1-40");
+        int status = -1;
+        auto values = world.Run("outputBitrate=77", &status, "timeout 60");
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(values["windowSize"], "874x585");
+        EXPECT_NE(world.Stderr().find(ini + ": " + c.problem), std::string::npos) << world.Stderr();
+        EXPECT_EQ(testsupport::ShellOutput("ls -l " + ShellQuote(ini) + " | cut -c1-40"), before);
+    }
+    EXPECT_EQ(testsupport::ReadFile(ini), huge);
+}
