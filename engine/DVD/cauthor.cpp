@@ -12,6 +12,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <thread>
 #include <unistd.h>
 
@@ -28,6 +29,34 @@ const char* const kForceCancel = "Force Cancel!\n";
 [[noreturn]] void Fail(const std::string& message)
 {
     KALVO_THROW(KALVO_ERR_FAILED, message, kSource);
+}
+
+// Less room than this on the disk of a failed disc means it ran out.
+constexpr uint64_t kFullBelow = 4u << 20;
+
+// "" unless the disk `folder` is on (or would be) has next to no room left;
+// then a sentence naming the disk, by where it is mounted, and the folder.
+std::string FullDiskText(const std::string& folder)
+{
+    std::string on = folder;
+    struct stat st;
+    while (stat(on.c_str(), &st) != 0 && on.find('/') != std::string::npos)
+        on = on.substr(0, on.find_last_of('/')).empty() ? "/" : on.substr(0, on.find_last_of('/'));
+    struct statvfs disk;
+    if (statvfs(on.c_str(), &disk) != 0 || uint64_t(disk.f_bavail) * disk.f_frsize >= kFullBelow)
+        return std::string();
+    // The mount point: the last folder upwards on the same device.
+    std::string mount = on;
+    for (std::string up = mount; up != "/";) {
+        up = up.substr(0, up.find_last_of('/'));
+        if (up.empty())
+            up = "/";
+        struct stat above;
+        if (stat(up.c_str(), &above) != 0 || above.st_dev != st.st_dev)
+            break;
+        mount = up;
+    }
+    return "The disk " + mount + " is full: there is no room to write the disc to " + folder;
 }
 
 void Sleep100()
@@ -241,6 +270,11 @@ void CAuthor::FailTask(AuthorTask* task)
     {
         MutexLocker guard(lock_);
         std::string cause = task->child ? task->child->FailureText() : std::string();
+        // Before the partial disc is removed, which frees the room: dvdauthor
+        // itself reports a full disk as "Error 0 -- Success".
+        const std::string full = FullDiskText(outputFolder_);
+        if (!full.empty())
+            message += "\n" + full;
         if (!cause.empty())
             message += "\ndvdauthor: " + cause;
         StopChild(task, nullptr);

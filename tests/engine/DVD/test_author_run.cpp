@@ -404,6 +404,29 @@ TEST(AuthorRun, FailingToolLeavesNoPartialFolder)
     EXPECT_EQ(author.Reason(), "Err: Author 0 sub process error\ndvdauthor: ERR: the disc is broken");
 }
 
+TEST(AuthorRun, AFullDiskIsNamedWithTheFolder)
+{
+    // A disk of 512 KB, too small for the disc: a memory disk mounted here.
+    const std::string disk = MakeTempDir("small-disk");
+    if (RunShell("mount -t tmpfs -o size=512k tmpfs " + ShellQuote(disk) + " 2>/dev/null") != 0)
+        GTEST_SKIP() << "no right to mount a small disk";
+    struct Unmount {
+        std::string at;
+        ~Unmount() { RunShell("umount " + ShellQuote(at)); }
+    } unmount{disk};
+    ProfilePtr profile = NtscProfile();
+    SampleJob job(0);
+    CAuthor author;
+    const std::string dest = disk + "/DISC";
+    ASSERT_TRUE(author.AddTask(job.Data(), job.Results(), profile.get(), dest.c_str(), 1)) << Pending();
+    ASSERT_TRUE(author.Start());
+    EXPECT_EQ(WaitForEnd(author), MODULE_FAILED);
+    EXPECT_NE(author.Reason().find("\nThe disk " + disk + " is full: there is no room to write the disc to " + dest),
+              std::string::npos)
+        << author.Reason();
+    EXPECT_FALSE(PathExists(dest));
+}
+
 TEST(AuthorRun, ToolOutputIsLoggedAsItArrives)
 {
     ProfilePtr profile = NtscProfile();
