@@ -13,8 +13,13 @@
 #include <QResource>
 #include <QSplashScreen>
 
+#include <csignal>
+
 int main(int argc, char** argv)
 {
+    // A file-size limit then fails the write (EFBIG, "File too large"), which
+    // the output reports and cleans up after, instead of killing the program.
+    signal(SIGXFSZ, SIG_IGN);
     QtSingleApplication app(argc, argv, true);
     if (app.sendMessage("Wake up!", 5000))
         return 0;

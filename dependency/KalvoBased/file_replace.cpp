@@ -1,6 +1,7 @@
 #include "file_replace.h"
 
 #include "base_exception.h"
+#include "regular_file.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -85,9 +86,14 @@ void WriteFileReplacing(const std::string& path, const std::string& text, const 
 
 std::string ReadWholeFile(const std::string& path, const char* source)
 {
-    FILE* file = fopen(path.c_str(), "rb");
-    if (!file)
-        KALVO_THROW(KALVO_ERR_NOT_FOUND, "Err: Cannot open " + path + ": " + strerror(errno), source);
+    std::string why;
+    const int fd = OpenRegularFile(path, &why);
+    FILE* file = fd < 0 ? nullptr : fdopen(fd, "rb");
+    if (!file) {
+        if (fd >= 0)
+            close(fd);
+        KALVO_THROW(KALVO_ERR_NOT_FOUND, "Err: Cannot open " + path + ": " + why, source);
+    }
     std::string text;
     char buffer[8192];
     size_t got;

@@ -155,13 +155,19 @@ bool CDiscBurnner::CheckFolder(const std::string& folder)
         // Read, not only listed: a file that cannot be read would fail the
         // burn after the disc was erased.
         const std::string path = base + record->name;
-        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        // Never blocking: a pipe named like a VOB would hold the open.
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        struct stat opened;
+        const bool regular = fd < 0 || (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode));
         char byte;
-        const bool readable = fd >= 0 && (record->size == 0 || (::pread(fd, &byte, 1, 0) == 1 &&
-                                                                ::pread(fd, &byte, 1, record->size - 1) == 1));
+        const bool readable = fd >= 0 && regular &&
+                              (record->size == 0 || (::pread(fd, &byte, 1, 0) == 1 &&
+                                                     ::pread(fd, &byte, 1, record->size - 1) == 1));
         const int error = errno;
         if (fd >= 0)
             ::close(fd);
+        if (!regular)
+            Throw(StringFormat("%s is not a regular file", name));
         if (!readable)
             Throw(StringFormat("%s cannot be read: %s", name, std::strerror(error)));
     } while (KalvoBased::find_next(record));

@@ -45,6 +45,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <functional>
 
@@ -472,6 +473,8 @@ int Run(const Options& o)
 
 int main(int argc, char** argv)
 {
+    // As the program: a file-size limit fails the write instead of killing it.
+    signal(SIGXFSZ, SIG_IGN);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     qInstallMessageHandler(QuietMessages);

@@ -58,6 +58,8 @@ int main(int argc, char** argv)
         fprintf(stderr, "usage: mastrel-run PROJECT.xml\n");
         return 2;
     }
+    // A file-size limit fails the write instead of killing the run.
+    signal(SIGXFSZ, SIG_IGN);
     // Menu and title timelines may hold text, which is drawn with Qt.
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QGuiApplication application(argc, argv);

@@ -9,6 +9,7 @@
 #include "seix_file.h"
 #include "tessar.h"
 #include "timeline_renderer.h"
+#include "xml_guard.h"
 
 #include <QFileInfo>
 #include <QImage>
@@ -20,6 +21,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <thread>
+#include <unistd.h>
 
 namespace seixtool {
 
@@ -137,6 +139,9 @@ int Make(const std::vector<std::string>& args)
             t.outputSize[1] = standard == 1 ? 576 : 480;
         }
         for (const std::string& name : inputs) {
+            std::string written;
+            if (!KalvoBased::XmlWritableValue(name, &written))
+                return Fail(name + ": the name is not UTF-8 text, and a timeline holds only UTF-8 names");
             // Timelines store absolute paths.
             std::string input = QFileInfo(QString::fromUtf8(name.c_str())).absoluteFilePath().toUtf8().toStdString();
             MediaCore::SeixSegment s;
@@ -242,6 +247,13 @@ int Convert(const std::vector<std::string>& args)
             }
         }
         if (stopSignal) {
+            // A task stuck in a system call never sees the stop; the signal
+            // is honoured all the same.
+            std::thread([signo = static_cast<int>(stopSignal)] {
+                std::this_thread::sleep_for(std::chrono::seconds(20));
+                fprintf(stderr, "seix: a task did not stop within 20 s; ending without it\n");
+                _exit(128 + signo);
+            }).detach();
             converter->Stop(1);
             fprintf(stderr, "seix: stopped by %s; unfinished outputs are not written\n",
                     stopSignal == SIGINT ? "SIGINT" : "SIGTERM");

@@ -4,6 +4,7 @@
 
 #include <QGuiApplication>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -23,6 +24,9 @@ void Usage()
 
 int main(int argc, char** argv)
 {
+    // A file-size limit then fails the write (EFBIG, "File too large"), which
+    // is reported and leaves no partial output, instead of killing the tool.
+    signal(SIGXFSZ, SIG_IGN);
     // Text overlays are drawn with Qt fonts, which need an application object.
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     // Never destroyed: the offscreen platform's teardown reads the whole

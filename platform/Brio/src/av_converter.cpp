@@ -22,12 +22,6 @@ namespace {
 
 const char* const kSource = "Brio\\Converter";
 
-bool FileExists(const std::string& name)
-{
-    struct stat st;
-    return stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
 // A task that ends without output removes its destination when that is an
 // empty name reservation (callers create the file to reserve the name); a
 // real file left from before is kept.
@@ -78,8 +72,12 @@ int32_t CAVConverter::AddTask(const char* source, const char* destination, IProf
         std::string dst = destination;
         // The source may be a media-selection string; its file must exist.
         std::string file = src.substr(0, src.find('?'));
-        if (!FileExists(file))
+        struct stat st;
+        if (stat(file.c_str(), &st) != 0)
             KALVO_THROW(KALVO_ERR_NOT_FOUND, "Err: Source file not found: " + src, kSource);
+        // A pipe would block the task that opens it.
+        if (!S_ISREG(st.st_mode))
+            KALVO_THROW(KALVO_ERR_BAD_FILE, "Err: Cannot open " + file + ": it is not a regular file", kSource);
         auto task = std::make_unique<Task>();
         task->source = src;
         task->destination = dst;

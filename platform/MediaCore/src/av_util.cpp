@@ -4,6 +4,7 @@
 
 #include "base_exception.h"
 #include "kalvo_log.h"
+#include "regular_file.h"
 
 extern "C" {
 #include <libavutil/display.h>
@@ -57,8 +58,12 @@ void QuietFfmpegLog()
 FormatPtr OpenMediaFile(const std::string& path, const char* source)
 {
     QuietFfmpegLog();
+    // Only a regular file: opening a pipe named like a clip would block.
+    const std::string problem = KalvoBased::RegularFileProblem(path);
+    if (!problem.empty())
+        KALVO_THROW(KALVO_ERR_BAD_FILE, "Err: Cannot open media file " + path + ": " + problem, source);
     struct stat st {};
-    if (stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 0)
+    if (stat(path.c_str(), &st) == 0 && st.st_size == 0)
         KALVO_THROW(KALVO_ERR_BAD_FILE, "Err: Cannot open media file " + path + ": the file is empty", source);
     AVFormatContext* raw = nullptr;
     int error = avformat_open_input(&raw, path.c_str(), nullptr, nullptr);

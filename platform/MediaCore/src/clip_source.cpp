@@ -5,6 +5,7 @@
 #include "kalvo_log.h"
 #include "kmmediaselection.h"
 #include "media_probe.h"
+#include "regular_file.h"
 #include "seix_file.h"
 #include "timeline_renderer.h"
 #include "video_reader.h"
@@ -12,10 +13,15 @@
 #include <QImage>
 #include <QImageReader>
 
+extern "C" {
+#include <libavutil/imgutils.h>
+}
+
 #include <condition_variable>
 #include <mutex>
 
 #include <algorithm>
+#include <climits>
 #include <map>
 #include <mutex>
 
@@ -174,6 +180,15 @@ private:
     Scaler scaler_;
 };
 
+// Refuses anything but a regular file before a reader opens it: opening a
+// pipe named like a picture would block.
+void CheckPictureFile(const std::string& path)
+{
+    const std::string problem = KalvoBased::RegularFileProblem(path);
+    if (!problem.empty())
+        KALVO_THROW(KALVO_ERR_BAD_FILE, "Err: Cannot read picture " + path + ": " + problem, kSource);
+}
+
 // The size of the picture a reader reads, as shown (turned as its file
 // says); invalid when the header does not tell. A picture is held as 4
 // bytes a pixel: one too big to hold is refused before it is read, rather
@@ -187,6 +202,21 @@ QSize CheckedPictureSize(QImageReader& reader, const std::string& path)
                         std::to_string(size.height()) + " pixels; pictures of up to " +
                         std::to_string(kMaxPicturePixels / 1000000) + " megapixels can be used",
                     kSource);
+    // A picture keeps its shape on a 4:3 or 16:9 title by bars at its own
+    // scale; one far wider than high (or the other way) whose barred picture
+    // no picture can hold is refused by its shape.
+    if (size.isValid()) {
+        const int64_t w = size.width(), h = size.height();
+        const int64_t barredW = std::max(w, (h * 16 + 8) / 9), barredH = std::max(h, (w * 3 + 3) / 4);
+        if (barredW > INT_MAX || barredH > INT_MAX ||
+            av_image_check_size(static_cast<unsigned>(barredW), static_cast<unsigned>(barredH), 0, nullptr) < 0)
+            KALVO_THROW(KALVO_ERR_FAILED,
+                        "Err: The picture " + path + " is " + std::to_string(w) + " x " + std::to_string(h) +
+                            " pixels, too " + (w > h ? "wide for its height" : "high for its width") +
+                            " to be shown: with the bars that give it a title's shape it would be " +
+                            std::to_string(barredW) + " x " + std::to_string(barredH) + " pixels",
+                        kSource);
+    }
     return size;
 }
 
@@ -194,6 +224,7 @@ QSize CheckedPictureSize(QImageReader& reader, const std::string& path)
 // shown (at once when the header does not tell the size).
 std::unique_ptr<ClipSource> OpenStill(const std::string& path, int channels)
 {
+    CheckPictureFile(path);
     QImageReader reader(QString::fromUtf8(path.c_str()));
     reader.setAutoTransform(true);
     QSize size = CheckedPictureSize(reader, path);
@@ -241,6 +272,7 @@ private:
 // JPEG photos are), so a photo is held once, not twice, while it is read.
 Picture ReadPicture(const std::string& path)
 {
+    CheckPictureFile(path);
     QImageReader reader(QString::fromUtf8(path.c_str()));
     reader.setAutoTransform(true);
     QSize size = CheckedPictureSize(reader, path);
@@ -299,12 +331,15 @@ std::string FileVersionKey(const std::string& path)
 
 bool IsAnimatedPicture(const std::string& path)
 {
+    if (!KalvoBased::RegularFileProblem(path).empty())
+        return false;
     QImageReader reader(QString::fromUtf8(path.c_str()));
     return reader.supportsAnimation() && reader.imageCount() > 1;
 }
 
 QImage ReadOverlayImage(const std::string& path)
 {
+    CheckPictureFile(path);
     QImageReader reader(QString::fromUtf8(path.c_str()));
     CheckedPictureSize(reader, path);
     return reader.read();
@@ -313,7 +348,7 @@ QImage ReadOverlayImage(const std::string& path)
 bool IsPictureFile(const std::string& path)
 {
     // Qt's SVG reader claims any XML file, timelines included.
-    if (IsSeixName(path))
+    if (IsSeixName(path) || !KalvoBased::RegularFileProblem(path).empty())
         return false;
     QImageReader reader(QString::fromUtf8(path.c_str()));
     return reader.canRead();

@@ -48,6 +48,7 @@ TEST_F(BurnJob, FolderCheckRefusesWhatNoDvdHolds)
         {"touch '%s/notes.txt'", "notes.txt folder include invalid file"},
         {"truncate -s 1073741825 '%s/VTS_01_2.VOB'", "VTS_01_2.VOB folder include greater than 1GB file"},
         {"rm '%s/VIDEO_TS.IFO'", "file not exist"},
+        {"mkfifo '%s/VTS_01_3.VOB'", "VTS_01_3.VOB is not a regular file"},
     };
     for (const Case& c : cases) {
         const std::string copy = testsupport::MakeTempDir("case") + "/VIDEO_TS";

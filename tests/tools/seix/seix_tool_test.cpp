@@ -160,3 +160,78 @@ TEST(SeixTool, MakeKeepsTheDisplayAspectOfWideAnamorphicAndPortraitClips)
         EXPECT_EQ(white(230, 288), true);
     }
 }
+
+// A pipe named like a clip, a picture or a timeline would block every
+// command in open(); each is refused at once, by name.
+TEST(SeixTool, PipesAreRefusedByName)
+{
+    std::string dir = MakeTempDir("pipes");
+    ClipSpec spec;
+    spec.seconds = 1;
+    MakeClip(dir + "/clip.mp4", spec);
+    ASSERT_EQ(RunShell("cd '" + dir + "' && mkfifo pipe.mp4 pipe.png pipe.seix"), 0);
+    MediaCore::SaveSeixFile(MediaCore::OneClipTimeline(dir + "/pipe.mp4"), dir + "/clip-pipe.seix");
+    const std::string profile = " --profile '" + ProgramFolder() + "/Profile/PAL.xml'";
+    struct Case {
+        std::string arguments;
+        std::string pipe;
+    } const cases[] = {
+        {"make x.seix clip.mp4 pipe.mp4", "pipe.mp4"},
+        {"make x.seix pipe.png", "pipe.png"},
+        {"info pipe.seix", "pipe.seix"},
+        {"info clip-pipe.seix", "pipe.mp4"},
+        {"frame clip-pipe.seix 0 f.png", "pipe.mp4"},
+        {"convert clip-pipe.seix out.mpg" + profile, "pipe.mp4"},
+        {"convert pipe.seix out.mpg" + profile, "pipe.seix"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        // A hang ends at the time-out (status 124).
+        const std::string out =
+            ShellOutput("cd '" + dir + "' && timeout 60 " + Seix() + c.arguments + " 2>&1; echo EXIT=$?");
+        EXPECT_NE(out.find("EXIT=1"), std::string::npos) << out;
+        EXPECT_NE(out.find(c.pipe + ": it is not a regular file"), std::string::npos) << out;
+    }
+    EXPECT_EQ(ShellOutput("ls '" + dir + "'"), "clip-pipe.seix\nclip.mp4\npipe.mp4\npipe.png\npipe.seix\n");
+}
+
+// Under a file-size limit the write fails as on a full disk: the tool says
+// so and leaves neither the output nor its partial file.
+TEST(SeixTool, AFileSizeLimitIsReportedAndLeavesNothing)
+{
+    std::string dir = MakeTempDir("xfsz");
+    ClipSpec spec;
+    spec.seconds = 3;
+    MediaCore::SaveSeixFile(MediaCore::OneClipTimeline(MakeClip(dir + "/clip.mp4", spec)), dir + "/t.seix");
+    const std::string out = ShellOutput("cd '" + dir + "' && (ulimit -f 64; exec " + Seix() +
+                                        "convert t.seix out.mpg --profile '" + ProgramFolder() +
+                                        "/Profile/PAL.xml') 2>&1; echo EXIT=$?");
+    EXPECT_NE(out.find("EXIT=1\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("File too large"), std::string::npos) << out;
+    EXPECT_EQ(ShellOutput("ls '" + dir + "'"), "clip.mp4\nt.seix\n");
+}
+
+// What is wrong is said, not a lost file or a lack of memory.
+TEST(SeixTool, NamesAndPicturesThatCannotBeUsedSayWhy)
+{
+    std::string dir = MakeTempDir("cannot");
+    MakePicture(dir + "/wide.png", 30000, 10, 0xFFFF0000);
+    MakePicture(dir + "/tall.png", 10, 30000, 0xFFFF0000);
+    ASSERT_EQ(RunShell("cd '" + dir + "' && cp wide.png \"$(printf 'caf\\351.png')\""), 0);
+    struct Case {
+        std::string arguments;
+        std::string says;
+    } const cases[] = {
+        {"make x.seix \"$(printf 'caf\\351.png')\"",
+         "caf\xe9.png: the name is not UTF-8 text, and a timeline holds only UTF-8 names"},
+        {"make x.seix --pal wide.png", dir + "/wide.png is 30000 x 10 pixels, too wide for its height to be shown"},
+        {"make x.seix tall.png", dir + "/tall.png is 10 x 30000 pixels, too high for its width to be shown"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        const std::string out = ShellOutput("cd '" + dir + "' && " + Seix() + c.arguments + " 2>&1; echo EXIT=$?");
+        EXPECT_NE(out.find("EXIT=1"), std::string::npos) << out;
+        EXPECT_NE(out.find(c.says), std::string::npos) << out;
+    }
+    EXPECT_FALSE(PathExists(dir + "/x.seix"));
+}
