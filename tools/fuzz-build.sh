@@ -3,8 +3,9 @@
 # AddressSanitizer and UndefinedBehaviorSanitizer) and, given a number of
 # seconds, runs each of them that long side by side, one job each, from a
 # copy of the committed corpus. Crashes land in build-fuzz/findings/<target>/.
-# Inputs reach 1 MB, so that deep nesting is within reach, and the stack is
-# held to 8 MB, so that a parse running too deep crashes visibly.
+# Inputs reach 1 MB from the start, so that deep nesting is within reach,
+# and the stack is held to 8 MB, so that a parse running too deep crashes
+# visibly.
 #   tools/fuzz-build.sh [SECONDS] [TARGET...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -37,7 +38,7 @@ for t in "${targets[@]}"; do
   dict=()
   [ "$t" = settings ] || dict=(-dict="$PWD/tests/fuzz/xml.dict")
   (ulimit -s 8192; cd "$findings" && "$root/bin/fuzz_$t" -max_total_time="$seconds" -rss_limit_mb=4096 -timeout=30 \
-     -max_len=1048576 "${dict[@]}" -print_final_stats=1 "$corpus" > "$root/fuzz_$t.log" 2>&1; echo "$t exit=$?" >> "$root/fuzz_$t.log") &
+     -max_len=1048576 -len_control=0 "${dict[@]}" -print_final_stats=1 "$corpus" > "$root/fuzz_$t.log" 2>&1; echo "$t exit=$?" >> "$root/fuzz_$t.log") &
   pids+=($!)
 done
 status=0
