@@ -51,6 +51,15 @@ inline QString KMBurnerBusyText()
                                        "The disc burner is busy. Please wait until its task has finished.");
 }
 
+// Shown when a burn job refused its source: what was chosen, then the
+// engine's reason (which names the file and what is wrong with it).
+inline QString KMRefusedSourceText(bool image, const QString& reason)
+{
+    const QString what = image ? QCoreApplication::translate("km_burn_setting_utility", "Invalid ISO file.")
+                               : QCoreApplication::translate("km_burn_setting_utility", "Invalid DVD folder.");
+    return reason.isEmpty() ? what : what + "\n" + reason;
+}
+
 // A warning that shows only its caption, with the single button Ok.
 inline void KMWarn(QWidget* owner, const QString& text)
 {
@@ -323,6 +332,7 @@ struct KMBurnJob {
     std::unique_ptr<AVBased::IBurnner, KMBurnJobRelease> job;
     bool busy = false;    // a burn or an erase held the drives
     bool refused = false; // SetTask refused the task (the job is gone)
+    QString reason;       // why it refused: the source or the drive named, and what is wrong
 };
 
 // Creates the burn job under the drive lock and hands it its task (the task
@@ -352,6 +362,7 @@ inline KMBurnJob KMMakeBurnJob(AVBased::IBurnnerMgr* manager, const QString& bur
                                       eraseMode, recordMode, writeSpeed};
     if (!job->SetTask(&task)) {
         made.refused = true;
+        made.reason = QString::fromUtf8(GetKalvoException()->GetMessage());
         made.job.reset();
     }
     return made;

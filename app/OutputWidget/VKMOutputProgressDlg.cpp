@@ -165,12 +165,16 @@ QString VKMOutputProgressDlg::FailureText(int errorCode) const
 {
     const QString log = settings_->getLogFileName();
     const QString error = errorCode < 0 ? tr("The output task did not start.") : ErrorText(errorCode);
-    const QString reason = taskKind_ == 0 && converter_ ? QString::fromUtf8(converter_->GetTaskReason(0)) : QString();
+    QString reason;
+    if (taskKind_ == 0 && converter_)
+        reason = QString::fromUtf8(converter_->GetTaskReason(0));
+    else if (taskKind_ == 1 && burnJob_)
+        reason = QString::fromUtf8(burnJob_->GetReason()); // the step, the recorder and the drive's answer
     QString html = "<b>" + error.toHtmlEscaped() + "</b>";
     if (!lastStep_.isEmpty())
         html += "<br>" + tr("Failed at: %1").arg(lastStep_.toHtmlEscaped());
     if (!reason.isEmpty())
-        html += "<br>" + tr("Reason: %1").arg(reason.toHtmlEscaped());
+        html += "<br>" + tr("Reason: %1").arg(reason.toHtmlEscaped().replace(QLatin1Char('\n'), "<br>"));
     const QString link = QString("<a href=\"%1\" style=\"color:#000000\">%2</a>")
                              .arg(QUrl::fromLocalFile(log).toString(QUrl::FullyEncoded), log.toHtmlEscaped());
     return html + "<br><br>" + tr("Output task failed,please send the following log file to us<br>%1").arg(link);
