@@ -51,13 +51,11 @@ inline QString KMBurnerBusyText()
                                        "The disc burner is busy. Please wait until its task has finished.");
 }
 
-// Shown when a burn job refused its source: what was chosen, then the
-// engine's reason (which names the file and what is wrong with it).
-inline QString KMRefusedSourceText(bool image, const QString& reason)
+// Shown when a burn job refused its source.
+inline QString KMRefusedSourceText(bool image)
 {
-    const QString what = image ? QCoreApplication::translate("km_burn_setting_utility", "Invalid ISO file.")
-                               : QCoreApplication::translate("km_burn_setting_utility", "Invalid DVD folder.");
-    return reason.isEmpty() ? what : what + "\n" + reason;
+    return image ? QCoreApplication::translate("km_burn_setting_utility", "Invalid ISO file.")
+                 : QCoreApplication::translate("km_burn_setting_utility", "Invalid DVD folder.");
 }
 
 // A warning that shows only its caption, with the single button Ok.
@@ -66,6 +64,22 @@ inline void KMWarn(QWidget* owner, const QString& text)
     VRichMessageBox box(owner, QDialogButtonBox::Ok, VRichMessageBox::Warning, VRichMessageBox::Caption);
     box.setDefaultButton(QDialogButtonBox::Ok);
     box.setText(text);
+    box.exec();
+}
+
+// A warning with its details under the caption (an engine's reason naming
+// files and sizes): the box grows to show them, and scrolls beyond.
+inline void KMWarn(QWidget* owner, const QString& text, const QString& details)
+{
+    if (details.isEmpty())
+        return KMWarn(owner, text);
+    VRichMessageBox box(owner, QDialogButtonBox::Ok, VRichMessageBox::Warning,
+                        VRichMessageBox::Caption | VRichMessageBox::RichText);
+    box.setDefaultButton(QDialogButtonBox::Ok);
+    box.setText(text);
+    box.setRichText(details.toHtmlEscaped().replace(QLatin1Char('\n'), "<br>"));
+    box.setMsgBoxWidth(520);
+    box.fitRichText(360);
     box.exec();
 }
 

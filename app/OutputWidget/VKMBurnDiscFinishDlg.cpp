@@ -204,7 +204,7 @@ void VKMBurnDiscFinishDlg::burnAgain()
             if (made.busy)
                 return KMWarn(parentWidget(), KMBurnerBusyText());
             if (made.refused)
-                return KMWarn(parentWidget(), KMRefusedSourceText(info.sourceKind == 1, made.reason));
+                return KMWarn(parentWidget(), KMRefusedSourceText(info.sourceKind == 1), made.reason);
             emit signal_StartBurnDisc(made.job.release());
         });
 }

@@ -446,17 +446,10 @@ void VKMOutputProgressDlg::ShowResult(int result, int errorCode)
         // The stage, the reason and the log path all show: the path breaks
         // anywhere rather than needing a scroll bar.
         box.setMsgBoxWidth(520);
-        box.setMsgBoxHeight(270);
-        if (auto* text = box.findChild<QTextBrowser*>()) {
+        if (auto* text = box.findChild<QTextBrowser*>())
             text->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-            // Taller for a long reason, up to what a small screen shows.
-            if (box.layout())
-                box.layout()->activate();
-            text->document()->setTextWidth(text->viewport()->width());
-            const int more = static_cast<int>(text->document()->size().height()) - text->viewport()->height();
-            if (more > 0)
-                box.setMsgBoxHeight(qMin(270 + more + 8, 640));
-        }
+        // As tall as the reason needs, up to what a small screen shows.
+        box.fitRichText(640);
     } else if (result == Canceled) {
         box.setIcon(VRichMessageBox::Warning);
         box.setText(tr("Output task canceled"));

@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
+#include <QTextBrowser>
 
 Q_DECLARE_METATYPE(AVBased::IBurnner*)
 
@@ -46,7 +47,13 @@ private slots:
     void keysOnTheQuestionsNeverDestroy();
 
 private:
-    QString Caption(QDialog* d) { return d->findChild<QLabel*>("lblCaption")->text(); }
+    // The caption, and the details under it when the box shows any.
+    QString Caption(QDialog* d)
+    {
+        const QString caption = d->findChild<QLabel*>("lblCaption")->text();
+        auto* details = d->findChild<QTextBrowser*>();
+        return details && details->isVisibleTo(d) ? caption + "\n" + details->toPlainText() : caption;
+    }
     void Choose(bool folder, const QString& path, const QString& label, int drive);
     AVBased::IBurnner* ClickBurn();
 
