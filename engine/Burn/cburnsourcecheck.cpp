@@ -208,10 +208,13 @@ public:
 
     // The set's sectors from the header: the last sector of the set and of
     // the IFO (bytes 12 and 28), and the video object sets, each from its
-    // first sector to the next one's (the last up to the backup).
+    // first sector to the next one's (the last up to the backup). Of a set
+    // the files must hold what its cells use (its cell address table): a
+    // menu without video is given sectors that dvdauthor never writes.
     struct Vobs {
         std::vector<std::string> names; // the files that may hold it, in order
         uint32_t first;
+        uint32_t cellTable; // header byte of the sector of its cell address table
         const char* what;
     };
     std::string Check(const uint8_t* header, const std::vector<Vobs>& vobs) const
@@ -232,7 +235,10 @@ public:
             if (first < previous || end < first || end > backupFirst)
                 return Impossible(ifoPath);
             previous = first;
-            why = HoldsVobs(vobs[i], end - first);
+            uint64_t used = 0;
+            if (!CellsEnd(Be32(header + vobs[i].cellTable), &used) || used > end - first)
+                return Impossible(ifoPath);
+            why = HoldsVobs(vobs[i], used);
             if (!why.empty())
                 return why;
         }
@@ -243,6 +249,31 @@ public:
     }
 
 private:
+    // The sectors the cells of a cell address table reach, from the start of
+    // their set: its 8-byte header ends with the table's last byte, then
+    // come 12-byte entries whose last word is a cell's last sector.
+    bool CellsEnd(uint32_t tableSector, uint64_t* end) const
+    {
+        *end = 0;
+        if (tableSector == 0)
+            return true; // no cells
+        SourceFile ifo(files_.Path(files_.Find(ifoName_)->name));
+        uint8_t head[8];
+        const uint64_t at = static_cast<uint64_t>(tableSector) * kSector;
+        if (!ifo.ReadAt(at, head, sizeof(head)))
+            return false;
+        const uint64_t bytes = static_cast<uint64_t>(Be32(head + 4)) + 1;
+        const uint64_t entries = bytes > sizeof(head) ? (bytes - sizeof(head)) / 12 : 0;
+        if (at + sizeof(head) + entries * 12 > ifo.Size())
+            return false;
+        std::vector<uint8_t> table(entries * 12);
+        if (!table.empty() && !ifo.ReadAt(at + sizeof(head), table.data(), table.size()))
+            return false;
+        for (uint64_t i = 0; i < entries; ++i)
+            *end = std::max<uint64_t>(*end, static_cast<uint64_t>(Be32(&table[i * 12 + 8])) + 1);
+        return true;
+    }
+
     std::string Impossible(const std::string& ifoPath) const
     {
         return ifoPath + " gives its files impossible sectors: the folder cannot be laid out on a disc";
@@ -321,8 +352,9 @@ std::string CBurnSourceCheck::FolderShortfall(const std::string& folder)
     // Bytes 62: the number of title sets; 192: the first sector of the menu video.
     const uint32_t titleSets = std::min<uint32_t>(Be16(header + 62), 99);
     std::vector<SetCheck::Vobs> vobs;
+    // Byte 216: the sector of the menu's cell address table.
     if (const uint32_t menu = Be32(header + 192))
-        vobs.push_back({{"VIDEO_TS.VOB"}, menu, "the menu video"});
+        vobs.push_back({{"VIDEO_TS.VOB"}, menu, 216, "the menu video"});
     why = manager.Check(header, vobs);
     for (uint32_t set = 1; set <= titleSets && why.empty(); ++set) {
         const std::string ifo = TitleSetName(set, 0, "IFO");
@@ -331,11 +363,12 @@ std::string CBurnSourceCheck::FolderShortfall(const std::string& folder)
         const SetCheck titleSet(files, ifo);
         if (!titleSet.ReadHeader("DVDVIDEO-VTS", header, sizeof(header), &why))
             return why;
-        // Bytes 192 and 196: the first sectors of the menu and the title video.
+        // Bytes 192 and 196: the first sectors of the menu and the title
+        // video; 216 and 224: the sectors of their cell address tables.
         vobs.clear();
         if (const uint32_t menu = Be32(header + 192))
-            vobs.push_back({{TitleSetName(set, 0, "VOB")}, menu, "the menu video"});
-        SetCheck::Vobs titles{{}, Be32(header + 196), "the title video"};
+            vobs.push_back({{TitleSetName(set, 0, "VOB")}, menu, 216, "the menu video"});
+        SetCheck::Vobs titles{{}, Be32(header + 196), 224, "the title video"};
         for (uint32_t part = 1; part <= 9; ++part)
             titles.names.push_back(TitleSetName(set, part, "VOB"));
         vobs.push_back(titles);

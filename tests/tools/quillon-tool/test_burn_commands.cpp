@@ -210,6 +210,40 @@ TEST_F(QuillonToolBurn, BrokenSourcesNeverReachTheDisc)
     }
 }
 
+// The menus' video is held to what their cells use: a disc whose menus have
+// video is refused with a menu cut short, and a menu without video (to which
+// dvdauthor gives sectors it never writes) takes the burn.
+TEST_F(QuillonToolBurn, MenuVideoIsHeldToItsCells)
+{
+    const std::string& w = *work;
+    const std::string menus = MakeTempDir("menus");
+    testsupport::WriteFile(menus + "/menus.xml",
+                           "<dvdauthor dest=\"menus\"><vmgm><menus><pgc><vob file=\"" + w +
+                               "/t1.mpg\"/><post>jump titleset 1 menu;</post></pgc></menus></vmgm><titleset><menus>"
+                               "<pgc><vob file=\"" + w + "/t1.mpg\"/><post>jump title 1;</post></pgc></menus><titles>"
+                               "<pgc><vob file=\"" + w + "/t1.mpg\"/></pgc></titles></titleset></dvdauthor>");
+    testsupport::WriteFile(menus + "/blank.xml",
+                           "<dvdauthor dest=\"blank\"><vmgm><fpc>jump title 1;</fpc><menus><pgc><post>jump title "
+                           "1;</post></pgc></menus></vmgm><titleset><titles><pgc><vob file=\"" + w +
+                               "/t1.mpg\"/></pgc></titles></titleset></dvdauthor>");
+    ASSERT_EQ(0, RunShell("cd '" + menus + "' && VIDEO_FORMAT=NTSC dvdauthor -x menus.xml >/dev/null 2>&1 && "
+                          "VIDEO_FORMAT=NTSC dvdauthor -x blank.xml >/dev/null 2>&1"));
+    int status = -1;
+    std::string out = Burn(menus + "/blank", Drive("dvd-r"), "", &status);
+    EXPECT_EQ(0, status) << out;
+    for (const char* vob : {"VIDEO_TS.VOB", "VTS_01_0.VOB"}) {
+        ASSERT_EQ(0, RunShell("cp -r '" + menus + "/menus' '" + menus + "/cut' && truncate -s -2048 '" + menus +
+                              "/cut/VIDEO_TS/" + vob + "'"));
+        out = Burn(menus + "/cut", Drive("dvd-r"), "", &status);
+        EXPECT_EQ(1, status) << out;
+        EXPECT_NE(std::string::npos, out.find(std::string(vob) + " is cut short: ")) << out;
+        EXPECT_NE(std::string::npos, out.find("gives the menu video")) << out;
+        ASSERT_EQ(0, RunShell("rm -r '" + menus + "/cut'"));
+    }
+    out = Burn(menus + "/menus", Drive("dvd-r"), "", &status);
+    EXPECT_EQ(0, status) << out;
+}
+
 // A disc image that its drive cannot write (a full disk, here a file-size
 // limit) is a write error of the disc, not a burn that says done.
 TEST_F(QuillonToolBurn, HostWriteFailureFailsTheBurn)
