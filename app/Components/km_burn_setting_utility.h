@@ -51,12 +51,35 @@ inline QString KMBurnerBusyText()
                                        "The disc burner is busy. Please wait until its task has finished.");
 }
 
+// Shown when a burn job refused its source.
+inline QString KMRefusedSourceText(bool image)
+{
+    return image ? QCoreApplication::translate("km_burn_setting_utility", "Invalid ISO file.")
+                 : QCoreApplication::translate("km_burn_setting_utility", "Invalid DVD folder.");
+}
+
 // A warning that shows only its caption, with the single button Ok.
 inline void KMWarn(QWidget* owner, const QString& text)
 {
     VRichMessageBox box(owner, QDialogButtonBox::Ok, VRichMessageBox::Warning, VRichMessageBox::Caption);
     box.setDefaultButton(QDialogButtonBox::Ok);
     box.setText(text);
+    box.exec();
+}
+
+// A warning with its details under the caption (an engine's reason naming
+// files and sizes): the box grows to show them, and scrolls beyond.
+inline void KMWarn(QWidget* owner, const QString& text, const QString& details)
+{
+    if (details.isEmpty())
+        return KMWarn(owner, text);
+    VRichMessageBox box(owner, QDialogButtonBox::Ok, VRichMessageBox::Warning,
+                        VRichMessageBox::Caption | VRichMessageBox::RichText);
+    box.setDefaultButton(QDialogButtonBox::Ok);
+    box.setText(text);
+    box.setRichText(details.toHtmlEscaped().replace(QLatin1Char('\n'), "<br>"));
+    box.setMsgBoxWidth(520);
+    box.fitRichText(360);
     box.exec();
 }
 
@@ -323,6 +346,7 @@ struct KMBurnJob {
     std::unique_ptr<AVBased::IBurnner, KMBurnJobRelease> job;
     bool busy = false;    // a burn or an erase held the drives
     bool refused = false; // SetTask refused the task (the job is gone)
+    QString reason;       // why it refused: the source or the drive named, and what is wrong
 };
 
 // Creates the burn job under the drive lock and hands it its task (the task
@@ -352,6 +376,7 @@ inline KMBurnJob KMMakeBurnJob(AVBased::IBurnnerMgr* manager, const QString& bur
                                       eraseMode, recordMode, writeSpeed};
     if (!job->SetTask(&task)) {
         made.refused = true;
+        made.reason = QString::fromUtf8(GetKalvoException()->GetMessage());
         made.job.reset();
     }
     return made;

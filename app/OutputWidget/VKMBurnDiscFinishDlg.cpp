@@ -204,8 +204,7 @@ void VKMBurnDiscFinishDlg::burnAgain()
             if (made.busy)
                 return KMWarn(parentWidget(), KMBurnerBusyText());
             if (made.refused)
-                return KMWarn(parentWidget(),
-                              info.sourceKind == 1 ? tr("Invalid ISO file.") : tr("Invalid DVD folder."));
+                return KMWarn(parentWidget(), KMRefusedSourceText(info.sourceKind == 1), made.reason);
             emit signal_StartBurnDisc(made.job.release());
         });
 }

@@ -150,11 +150,11 @@ void VKMBurnSettingDlg::hideEvent(QHideEvent* e)
     VBaseDialog::hideEvent(e);
 }
 
-void VKMBurnSettingDlg::endStart(const QString& message)
+void VKMBurnSettingDlg::endStart(const QString& message, const QString& details)
 {
     start_->End();
     if (!message.isEmpty())
-        KMWarn(this, message);
+        KMWarn(this, message, details);
 }
 
 void VKMBurnSettingDlg::refreshBurners()
@@ -330,8 +330,7 @@ void VKMBurnSettingDlg::makeJob(const Source& source)
             if (made.busy)
                 return endStart(KMBurnerBusyText());
             if (made.refused)
-                return endStart(source.type == AVBased::BURN_IMAGE ? tr("Invalid ISO file.")
-                                                                   : tr("Invalid DVD folder."));
+                return endStart(KMRefusedSourceText(source.type == AVBased::BURN_IMAGE), made.reason);
             *taskInfo_ = KMBurnTaskInfo{source.folder, source.image, source.label, burnerPath,
                                         eraseMode,     recordMode,   writeSpeed,   source.kind};
             start_->End();

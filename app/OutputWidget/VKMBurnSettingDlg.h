@@ -64,7 +64,7 @@ private:
     void sourceSized(const Source& source, int64_t size);
     void makeJob(const Source& source);
     bool checkDvd9Limit(int sourceKind, int64_t size);
-    void endStart(const QString& message = QString());
+    void endStart(const QString& message = QString(), const QString& details = QString());
 
     QPushButton* btnNotice_;
     QLabel* lblNotice_;

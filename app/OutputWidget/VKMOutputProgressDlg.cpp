@@ -165,12 +165,16 @@ QString VKMOutputProgressDlg::FailureText(int errorCode) const
 {
     const QString log = settings_->getLogFileName();
     const QString error = errorCode < 0 ? tr("The output task did not start.") : ErrorText(errorCode);
-    const QString reason = taskKind_ == 0 && converter_ ? QString::fromUtf8(converter_->GetTaskReason(0)) : QString();
+    QString reason;
+    if (taskKind_ == 0 && converter_)
+        reason = QString::fromUtf8(converter_->GetTaskReason(0));
+    else if (taskKind_ == 1 && burnJob_)
+        reason = QString::fromUtf8(burnJob_->GetReason()); // the step, the recorder and the drive's answer
     QString html = "<b>" + error.toHtmlEscaped() + "</b>";
     if (!lastStep_.isEmpty())
         html += "<br>" + tr("Failed at: %1").arg(lastStep_.toHtmlEscaped());
     if (!reason.isEmpty())
-        html += "<br>" + tr("Reason: %1").arg(reason.toHtmlEscaped());
+        html += "<br>" + tr("Reason: %1").arg(reason.toHtmlEscaped().replace(QLatin1Char('\n'), "<br>"));
     const QString link = QString("<a href=\"%1\" style=\"color:#000000\">%2</a>")
                              .arg(QUrl::fromLocalFile(log).toString(QUrl::FullyEncoded), log.toHtmlEscaped());
     return html + "<br><br>" + tr("Output task failed,please send the following log file to us<br>%1").arg(link);
@@ -442,17 +446,10 @@ void VKMOutputProgressDlg::ShowResult(int result, int errorCode)
         // The stage, the reason and the log path all show: the path breaks
         // anywhere rather than needing a scroll bar.
         box.setMsgBoxWidth(520);
-        box.setMsgBoxHeight(270);
-        if (auto* text = box.findChild<QTextBrowser*>()) {
+        if (auto* text = box.findChild<QTextBrowser*>())
             text->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-            // Taller for a long reason, up to what a small screen shows.
-            if (box.layout())
-                box.layout()->activate();
-            text->document()->setTextWidth(text->viewport()->width());
-            const int more = static_cast<int>(text->document()->size().height()) - text->viewport()->height();
-            if (more > 0)
-                box.setMsgBoxHeight(qMin(270 + more + 8, 640));
-        }
+        // As tall as the reason needs, up to what a small screen shows.
+        box.fitRichText(640);
     } else if (result == Canceled) {
         box.setIcon(VRichMessageBox::Warning);
         box.setText(tr("Output task canceled"));

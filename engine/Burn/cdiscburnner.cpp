@@ -1,6 +1,7 @@
 #include "cdiscburnner.h"
 
 #include "base_exception.h"
+#include "cburnsourcecheck.h"
 #include "cutils.h"
 #include "kalvo_log.h"
 #include "ostra.h"
@@ -171,6 +172,11 @@ bool CDiscBurnner::CheckFolder(const std::string& folder)
         if (!readable)
             Throw(StringFormat("%s cannot be read: %s", name, std::strerror(error)));
     } while (KalvoBased::find_next(record));
+    // Every file there is not enough: each must hold the sectors its IFO
+    // gives it, or the disc would be erased for a burn that cannot end well.
+    const std::string shortfall = CBurnSourceCheck::FolderShortfall(folder);
+    if (!shortfall.empty())
+        Throw(StringFormat("%s not valid DVD-Video folder\n%s", folder.c_str(), shortfall.c_str()));
     return true;
 }
 
@@ -187,6 +193,10 @@ bool CDiscBurnner::CheckImage(const std::string& image)
         DVDClose(dvd);
     if (!valid)
         Throw(StringFormat("%s Image file is not valid DVD-Video Image", image.c_str()));
+    // The video manager sits at the start: a cut image still opens.
+    const std::string shortfall = CBurnSourceCheck::ImageShortfall(image);
+    if (!shortfall.empty())
+        Throw(StringFormat("%s not valid DVD-Video Image\n%s", image.c_str(), shortfall.c_str()));
     return true;
 }
 

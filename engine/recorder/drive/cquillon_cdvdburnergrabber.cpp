@@ -199,7 +199,7 @@ bool CQuillon_CdvdBurnerGrabber::DiscInformationSupported()
     return device_->ReadDiscInformationSupported();
 }
 
-void CQuillon_CdvdBurnerGrabber::WaitForUnit(uint32_t tries, uint32_t sleepMs, bool useDiscInformation,
+bool CQuillon_CdvdBurnerGrabber::WaitForUnit(uint32_t tries, uint32_t sleepMs, bool useDiscInformation,
                                              bool giveUpWithoutMedium)
 {
     std::lock_guard<std::recursive_mutex> guard(lock_);
@@ -211,18 +211,19 @@ void CQuillon_CdvdBurnerGrabber::WaitForUnit(uint32_t tries, uint32_t sleepMs, b
             if (r.Ok())
                 break;
             if (giveUpWithoutMedium && r.NoMedium())
-                return;
+                return false;
             clock.SleepMs(sleepMs);
         }
     }
     for (uint32_t i = 0; i < tries; ++i) {
         const QuillonTryResult r = Quillon_Try([&] { device_->TestUnitReady(); });
         if (r.Ok())
-            return;
+            return true;
         if (giveUpWithoutMedium && r.NoMedium())
-            return;
+            return false;
         clock.SleepMs(sleepMs);
     }
+    return false;
 }
 
 void CQuillon_CdvdBurnerGrabber::TestUnitReady()

@@ -45,8 +45,13 @@ public:
     // drive reports none or the command fails.
     uint32_t MediumClass();
     // Sends READ DISC INFORMATION and then TEST UNIT READY until each
-    // succeeds (tries x sleep); never throws.
-    void WaitForUnit(uint32_t tries, uint32_t sleepMs, bool useDiscInformation, bool giveUpWithoutMedium);
+    // succeeds (tries x sleep); never throws. False when the unit never
+    // answered ready (no medium, or the tries ran out).
+    bool WaitForUnit(uint32_t tries, uint32_t sleepMs, bool useDiscInformation, bool giveUpWithoutMedium);
+    // Waits for the drive's own work (a flush, a close, an erase) to end. A
+    // disc taken out meanwhile was not finished: the drive's answer to one
+    // more TEST UNIT READY (medium not present) then fails the call.
+    void WaitForWork(uint32_t tries, bool useDiscInformation);
     void TestUnitReady();
     void GetDiscInformation(QuillonDiscInformation* information);
     // The medium class, or 14 when the unit does not become ready; never throws.

@@ -50,13 +50,19 @@ void CQuillon_CdvdBurnerGrabber::FlushCache()
     }
     const bool discInformation =
         cls != QUILLON_MEDIUM_DVD_RAM && !ModelSkipsDiscInfoWait(Identity());
-    WaitForUnit(kFlushTries, kWaitMs, discInformation, true);
+    WaitForWork(kFlushTries, discInformation);
+}
+
+void CQuillon_CdvdBurnerGrabber::WaitForWork(uint32_t tries, bool useDiscInformation)
+{
+    if (!WaitForUnit(tries, kWaitMs, useDiscInformation, true))
+        device_->TestUnitReady();
 }
 
 void CQuillon_CdvdBurnerGrabber::Close(bool immed, uint8_t function, uint8_t track, bool discInformationWait)
 {
     device_->CloseTrackSession(immed, function, track);
-    WaitForUnit(kCloseTries, kWaitMs, discInformationWait && MediumClass() != QUILLON_MEDIUM_DVD_RAM, true);
+    WaitForWork(kCloseTries, discInformationWait && MediumClass() != QUILLON_MEDIUM_DVD_RAM);
 }
 
 void CQuillon_CdvdBurnerGrabber::CloseSession()
@@ -117,14 +123,14 @@ void CQuillon_CdvdBurnerGrabber::Blank(uint32_t blankingType)
         const uint8_t* current = caps.data() + 4;
         Progress(23);
         Format(1, GetBe32(current), static_cast<uint8_t>(current[4] & 0x03), 0x000800);
-        WaitForUnit(kEraseTries, kWaitMs, false, true);
+        WaitForWork(kEraseTries, false);
         Progress(24);
         return;
     }
     case QUILLON_MEDIUM_DVD_PLUS_RW: {
         Progress(21);
         Format(1, 0xFFFFFFFF, 0x26 << 2, 0);
-        WaitForUnit(kEraseTries, kWaitMs, true, true);
+        WaitForWork(kEraseTries, true);
         Progress(22);
         // A quick reformat keeps the old data on the disc: zeros over the
         // volume descriptors (blocks 0-31) make it read as blank.
@@ -150,7 +156,7 @@ void CQuillon_CdvdBurnerGrabber::Blank(uint32_t blankingType)
         }
         Progress(44);
         Format(1, bestBlocks, bestType, bestParameter);
-        WaitForUnit(kEraseTries, kWaitMs, true, true);
+        WaitForWork(kEraseTries, true);
         Progress(45);
         std::vector<uint8_t> zeros(32 * 2048, 0);
         device_->Write10(0, 32, zeros.data(), static_cast<uint32_t>(zeros.size()));
@@ -159,7 +165,7 @@ void CQuillon_CdvdBurnerGrabber::Blank(uint32_t blankingType)
     }
     default:
         device_->Blank(static_cast<uint8_t>(blankingType), true, 0);
-        WaitForUnit(kEraseTries, kWaitMs, true, true);
+        WaitForWork(kEraseTries, true);
         return;
     }
 }
@@ -170,6 +176,6 @@ void CQuillon_CdvdBurnerGrabber::QuickFormat(bool full)
     const uint32_t capacity = FormatCapacity(nullptr);
     Progress(30);
     Format(1, capacity, static_cast<uint8_t>((full ? 0x15 : 0x13) << 2), 16);
-    WaitForUnit(kEraseTries, kWaitMs, true, true);
+    WaitForWork(kEraseTries, true);
     Progress(31);
 }

@@ -47,14 +47,18 @@ bool CSimDrive::StoreWrite(const Request& r, uint32_t lba, uint32_t blocks)
     return medium_.StoreRuns(lba, ScanWrite(r).runs, r.buffer);
 }
 
-void CSimDrive::FlushCache(size_t keepBytes)
+bool CSimDrive::FlushCache(size_t keepBytes)
 {
+    bool recorded = true;
     while (!cache_.empty() && cachedBytes_ > keepBytes) {
         CachedWrite& w = cache_.front();
         if (w.stored) {
             medium_.NoteRuns(w.lba, w.runs);
         } else {
-            medium_.WriteBlocks(w.lba, w.blocks, w.data.data());
+            // The image file failing (a full disk) is the disc failing: the
+            // data never got there, and the drive must say so.
+            if (!medium_.WriteBlocks(w.lba, w.blocks, w.data.data()))
+                recorded = false;
             // A burn sends a million writes of one size: their buffers go round.
             if (spareBuffers_.size() < kSpareBuffers)
                 spareBuffers_.push_back(std::move(w.data));
@@ -62,6 +66,7 @@ void CSimDrive::FlushCache(size_t keepBytes)
         cachedBytes_ -= static_cast<size_t>(w.blocks) * kBlockSize;
         cache_.pop_front();
     }
+    return recorded;
 }
 
 void CSimDrive::DiscardCache(bool rollBack)
@@ -115,7 +120,7 @@ CSimDrive::Outcome CSimDrive::Write10(const Request& r)
     if (static_cast<uint64_t>(lba) + blocks > medium_.capacity)
         return Check(5, 0x63, 0x00);
 
-    uint32_t trackNumber = 0;
+    SimTrack* track = nullptr;
     if (medium_.IsSequential()) {
         SimTrack* t = nullptr;
         for (SimTrack& c : medium_.tracks)
@@ -129,19 +134,20 @@ CSimDrive::Outcome CSimDrive::Write10(const Request& r)
             return Check(5, 0x21, 0x00);
         if (page05_.testWrite)
             return Outcome{};
-        t->written += blocks;
-        if (t->state == SimTrack::kInvisible)
-            t->state = SimTrack::kIncomplete;
-        trackNumber = t->number;
+        track = t;
     } else {
         if (page05_.testWrite)
             return Outcome{};
         medium_.formatted = true; // DVD+RW drives format in the background on a first write
     }
-    CachedWrite w{lba, trackNumber, blocks, false, {}, {}};
-    // Straight from the host's buffer: no copy to make, and none to read back at the flush.
-    w.stored = StoresWrites() && StoreWrite(r, lba, blocks);
+    CachedWrite w{lba, track ? track->number : 0, blocks, StoresWrites(), {}, {}};
     if (w.stored) {
+        // Straight from the host's buffer: no copy to make, and none to read
+        // back at the flush. A failed host write records nothing.
+        if (!StoreWrite(r, lba, blocks)) {
+            medium_.PunchBlocks(lba, blocks);
+            return Check(3, 0x0C, 0x00);
+        }
         w.runs = writeScan_.runs;
     } else {
         if (!spareBuffers_.empty()) {
@@ -150,15 +156,25 @@ CSimDrive::Outcome CSimDrive::Write10(const Request& r)
         }
         w.data.assign(r.buffer, r.buffer + r.length);
     }
+    if (track) {
+        track->written += blocks;
+        if (track->state == SimTrack::kInvisible)
+            track->state = SimTrack::kIncomplete;
+    }
     cache_.push_back(std::move(w));
     cachedBytes_ += r.length;
-    FlushCache(static_cast<size_t>(switches_.bufferKb) * 1024);
+    // An earlier write failing on its way from the cache is reported here,
+    // as a drive reports a deferred error.
+    if (!FlushCache(static_cast<size_t>(switches_.bufferKb) * 1024))
+        return Check(3, 0x0C, 0x00);
     return Outcome{};
 }
 
 CSimDrive::Outcome CSimDrive::SynchronizeCache(const Request& r)
 {
-    FlushCache(0);
+    // A track whose data did not all reach the disc is not complete.
+    if (!FlushCache(0))
+        return Check(3, 0x0C, 0x00);
     if (medium_.IsCd() && cdRecorder_.Flush(medium_, page05_))
         saveWanted_ = true;
     CompleteFullReservations();

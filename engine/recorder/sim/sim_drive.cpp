@@ -353,6 +353,7 @@ bool CSimDrive::FaultFires(const Request& r, Outcome* out, std::string* label)
         SimFault fired = f;
         if (f.times > 0 && --f.times == 0)
             faults_.erase(faults_.begin() + static_cast<std::ptrdiff_t>(i));
+        saveWanted_ = true; // another process holding the folder sees it spent
         *label = fired.label.empty() ? "fault" : fired.label;
         Outcome o;
         switch (fired.kind) {
@@ -511,13 +512,17 @@ bool CSimDrive::Unplugged() const
 void CSimDrive::InjectFault(const SimFault& fault)
 {
     std::lock_guard<std::mutex> lock(mutex_);
+    SyncWithFolderLocked();
     faults_.push_back(fault);
+    SaveFolderLocked(); // kept in the folder: every process using the drive meets it
 }
 
 void CSimDrive::ClearFaults()
 {
     std::lock_guard<std::mutex> lock(mutex_);
+    SyncWithFolderLocked();
     faults_.clear();
+    SaveFolderLocked();
 }
 
 void CSimDrive::SetPreset(const SimPreset& preset)

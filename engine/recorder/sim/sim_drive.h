@@ -208,7 +208,8 @@ private:
     void BuildPage05(uint8_t* page, bool defaults) const;
     uint8_t ControlAdr(uint8_t point) const;
     uint32_t CurrentWriteSpeed() const;
-    void FlushCache(size_t keepBytes);
+    // False when a write could not be stored (the image file failed).
+    bool FlushCache(size_t keepBytes);
     // What never reached the disc is not recorded: stored writes are punched
     // out again, and with rollBack the tracks fall back to their flushed state.
     void DiscardCache(bool rollBack);

@@ -6,6 +6,7 @@
 
 #include "quillon_clock.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -13,6 +14,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <sys/file.h>
@@ -146,6 +148,47 @@ std::vector<uint32_t> SplitSpeeds(const std::string& text)
     return v;
 }
 
+const char* const kFaultKinds[] = {"sense", "busy", "os-error", "host-timeout", "power-loss", "medium-removed"};
+
+// One armed fault as a line of the state file, so that a fault set by one
+// process (the tool) meets the burn of another; the label ends the line.
+std::string FaultText(const SimFault& f)
+{
+    std::ostringstream out;
+    out << kFaultKinds[f.kind] << "," << static_cast<int>(f.key) << "," << static_cast<int>(f.asc) << ","
+        << static_cast<int>(f.ascq) << "," << f.osError << "," << f.opcode << "," << f.lbaFrom << ","
+        << f.fromTimeMs << "," << f.skip << "," << f.times << "," << f.label;
+    return out.str();
+}
+
+bool ParseFault(const std::string& text, SimFault* f)
+{
+    std::vector<std::string> fields;
+    size_t start = 0;
+    for (int i = 0; i < 10; ++i) {
+        const size_t comma = text.find(',', start);
+        if (comma == std::string::npos)
+            return false;
+        fields.push_back(text.substr(start, comma - start));
+        start = comma + 1;
+    }
+    const auto kind = std::find(std::begin(kFaultKinds), std::end(kFaultKinds), fields[0]);
+    if (kind == std::end(kFaultKinds))
+        return false;
+    f->kind = static_cast<SimFault::Kind>(kind - std::begin(kFaultKinds));
+    f->key = static_cast<uint8_t>(std::strtoul(fields[1].c_str(), nullptr, 10));
+    f->asc = static_cast<uint8_t>(std::strtoul(fields[2].c_str(), nullptr, 10));
+    f->ascq = static_cast<uint8_t>(std::strtoul(fields[3].c_str(), nullptr, 10));
+    f->osError = static_cast<int32_t>(std::strtol(fields[4].c_str(), nullptr, 10));
+    f->opcode = static_cast<int32_t>(std::strtol(fields[5].c_str(), nullptr, 10));
+    f->lbaFrom = std::strtoll(fields[6].c_str(), nullptr, 10);
+    f->fromTimeMs = std::strtoull(fields[7].c_str(), nullptr, 10);
+    f->skip = static_cast<int32_t>(std::strtol(fields[8].c_str(), nullptr, 10));
+    f->times = static_cast<int32_t>(std::strtol(fields[9].c_str(), nullptr, 10));
+    f->label = text.substr(start);
+    return true;
+}
+
 } // namespace
 
 bool CSimDrive::CreateFolder(const std::string& folder, const std::string& kind, const std::string& preset,
@@ -197,6 +240,8 @@ std::string CSimDrive::StateTextLocked() const
         << "strict=" << switches_.strictWriteType << "\n"
         << "minimaldao=" << switches_.minimalBlankRefusesDao << "\n"
         << "formatwipes=" << switches_.formatWipes << "\n";
+    for (const SimFault& f : faults_)
+        out << "fault=" << FaultText(f) << "\n";
     medium_.Save(out);
     return out.str();
 }
@@ -244,6 +289,7 @@ bool CSimDrive::SaveFolderLocked()
 bool CSimDrive::ApplyStateTextLocked(const std::string& text, std::string* error)
 {
     medium_.Unload();
+    faults_.clear();
     std::istringstream in(text);
     std::string line;
     while (std::getline(in, line)) {
@@ -280,6 +326,10 @@ bool CSimDrive::ApplyStateTextLocked(const std::string& text, std::string* error
             switches_.minimalBlankRefusesDao = n != 0;
         } else if (key == "formatwipes") {
             switches_.formatWipes = n != 0;
+        } else if (key == "fault") {
+            SimFault f;
+            if (ParseFault(value, &f))
+                faults_.push_back(f);
         } else {
             medium_.LoadKey(key, value);
         }

@@ -12,16 +12,19 @@
 #include "km_burn_setting_utility.h"
 
 #include <QComboBox>
+#include <QFileInfo>
+#include <QProcess>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
+#include <QTextBrowser>
 
 Q_DECLARE_METATYPE(AVBased::IBurnner*)
 
 namespace {
-enum Drive { BlankDvdR, UsedDvdRw, NoDisc, Spare, Fresh };
+enum Drive { BlankDvdR, UsedDvdRw, NoDisc, Spare, Fresh, KeptDvdRw };
 } // namespace
 
 class BurnDialogsTest : public QObject {
@@ -35,6 +38,8 @@ private slots:
     void folderToBlankDvdR();
     void isoToUsedDvdRwAfterErase();
     void notDvdVideoFolderIsRefused();
+    void brokenSourcesLeaveTheDiscAlone_data();
+    void brokenSourcesLeaveTheDiscAlone();
     void burnAgainOntoAFreshDisc();
     void burnAgainWithTheDriveGone();
     void exitAsksFirst();
@@ -42,7 +47,13 @@ private slots:
     void keysOnTheQuestionsNeverDestroy();
 
 private:
-    QString Caption(QDialog* d) { return d->findChild<QLabel*>("lblCaption")->text(); }
+    // The caption, and the details under it when the box shows any.
+    QString Caption(QDialog* d)
+    {
+        const QString caption = d->findChild<QLabel*>("lblCaption")->text();
+        auto* details = d->findChild<QTextBrowser*>();
+        return details && details->isVisibleTo(d) ? caption + "\n" + details->toPlainText() : caption;
+    }
     void Choose(bool folder, const QString& path, const QString& label, int drive);
     AVBased::IBurnner* ClickBurn();
 
@@ -58,7 +69,7 @@ private:
 void BurnDialogsTest::initTestCase()
 {
     qRegisterMetaType<AVBased::IBurnner*>();
-    QVERIFY(engine_.Start({"dvd-r", "dvd-rw-used", "none", "dvd-r", "dvd-r"}));
+    QVERIFY(engine_.Start({"dvd-r", "dvd-rw-used", "none", "dvd-r", "dvd-r", "dvd-rw-used"}));
     work_ = engine_.dir.path() + "/work dir é";
     QVERIFY(QDir().mkpath(work_));
     QCOMPARE(testsupport::AuthorNtscDvd(work_.toStdString(), {{2, "0"}, {1, "0"}}), std::string());
@@ -218,8 +229,67 @@ void BurnDialogsTest::notDvdVideoFolderIsRefused()
     f.close();
     Choose(true, plain, "L", Spare);
     QVERIFY(!ClickBurn());
-    QCOMPARE(captions_, QStringList{"Invalid DVD folder."});
+    QCOMPARE(captions_, QStringList{"Invalid DVD folder.\n" + plain + "/VIDEO_TS folder is not include VIDEO_TS"});
     QVERIFY(quick_->isVisible());
+    quick_->hide();
+}
+
+void BurnDialogsTest::brokenSourcesLeaveTheDiscAlone_data()
+{
+    QTest::addColumn<bool>("folder");
+    QTest::addColumn<QString>("make"); // a shell command
+    QTest::addColumn<QString>("message");
+    const qint64 isoBytes = QFileInfo(iso_).size();
+    const qint64 vobBytes = QFileInfo(folder_ + "/VIDEO_TS/VTS_01_1.VOB").size();
+    const qint64 half = isoBytes / 2048 / 2 * 2048;
+    // {copy} stands for the copy of the source.
+    const QString vob = "{copy}/VTS_01_1.VOB is cut short: VTS_01_0.IFO gives the title video %1 sectors (%2 bytes), "
+                        "the file holds %3 bytes; %4 bytes missing";
+    QTest::newRow("half an image")
+        << false << "truncate -s " + QString::number(half) + " '{copy}'"
+        << QString("{copy} is cut short: its ISO 9660 volume declares %1 blocks (%2 bytes), the file holds %3 bytes; "
+                   "%4 bytes missing")
+               .arg(isoBytes / 2048)
+               .arg(isoBytes)
+               .arg(half)
+               .arg(isoBytes - half);
+    QTest::newRow("an empty VOB") << true << "truncate -s 0 '{copy}/VTS_01_1.VOB'"
+                                  << vob.arg(vobBytes / 2048).arg(vobBytes).arg(0).arg(vobBytes);
+    QTest::newRow("a VOB 100,000 bytes short")
+        << true << "truncate -s -100000 '{copy}/VTS_01_1.VOB'"
+        << vob.arg(vobBytes / 2048).arg(vobBytes).arg(vobBytes - 100000).arg(100000);
+    QTest::newRow("a missing BUP") << true << "rm '{copy}/VTS_01_0.BUP'"
+                                   << "{copy}/VTS_01_0.BUP is missing: VTS_01_0.IFO needs its backup copy beside it";
+}
+
+// The user says yes to erasing the used disc, but the source is cut short:
+// the refusal names the file and what is missing, and the disc is untouched.
+void BurnDialogsTest::brokenSourcesLeaveTheDiscAlone()
+{
+    QFETCH(bool, folder);
+    QFETCH(QString, make);
+    QFETCH(QString, message);
+    const QString copy = work_ + "/broken/" + QTest::currentDataTag() + (folder ? "/VIDEO_TS" : "/disc.iso");
+    QVERIFY(QDir().mkpath(QFileInfo(copy).path()));
+    QProcess shell;
+    shell.start("sh", {"-c", QString("cp -r '%1' '%2' && ").arg(folder ? folder_ + "/VIDEO_TS" : iso_, copy) +
+                                 make.replace("{copy}", copy)});
+    QVERIFY(shell.waitForFinished(60000) && shell.exitCode() == 0);
+    QFile conf(engine_.drives[KeptDvdRw] + "/drive.conf");
+    QVERIFY(conf.open(QIODevice::ReadOnly));
+    const QByteArray before = conf.readAll();
+    conf.close();
+
+    Choose(folder, copy, "L", KeptDvdRw);
+    answers_ = {1}; // erase: Yes
+    QVERIFY(!ClickBurn());
+    QVERIFY(quick_->isVisible());
+    const QString refusal = (folder ? "Invalid DVD folder.\n{copy} not valid DVD-Video folder\n"
+                                    : "Invalid ISO file.\n{copy} not valid DVD-Video Image\n") +
+                            message;
+    QCOMPARE(captions_, (QStringList{KMBurnStateText(3), QString(refusal).replace("{copy}", copy)}));
+    QVERIFY(conf.open(QIODevice::ReadOnly));
+    QCOMPARE(conf.readAll(), before);
     quick_->hide();
 }
 

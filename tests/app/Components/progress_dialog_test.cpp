@@ -58,6 +58,7 @@ private slots:
     void errorTexts();
     void burnRunsToTheEndAndEjects();
     void burnWithShutDownShowsNoBox();
+    void burnFailureGivesTheDrivesAnswer();
     void refusedStartsSayWhy();
     void outputCompleteSlots();
     void outputRunsToAVideoFolder();
@@ -97,7 +98,7 @@ QString ProgressDialogTest::PrepareProject(const QString& options)
 
 void ProgressDialogTest::initTestCase()
 {
-    QVERIFY(engine_.Start({"dvd-r", "dvd-r"}));
+    QVERIFY(engine_.Start({"dvd-r", "dvd-r", "dvd-r"}));
     const QString work = engine_.dir.path() + "/work";
     QVERIFY(QDir().mkpath(work));
     QCOMPARE(testsupport::AuthorNtscDvd(work.toStdString(), {{2, "0"}}), std::string());
@@ -208,6 +209,23 @@ void ProgressDialogTest::burnWithShutDownShowsNoBox()
     QCOMPARE(shutdown.size(), 1);
     QCOMPARE(finished.size(), 1);
     QVERIFY(!dlg_->findChild<QCheckBox*>("cbxShutDown")->isChecked());
+}
+
+// A fault armed with quillon-tool, as a user tries a failing burn: the
+// program's burn meets it, and the failure box gives the drive's answer.
+void ProgressDialogTest::burnFailureGivesTheDrivesAnswer()
+{
+    const QString drive = engine_.drives[2];
+    QVERIFY(BurnTestEngine::Tool({"sim-fault", drive, "write-error", "--lba", "300"}));
+    info_.burnerPath = drive;
+    AVBased::IBurnner* job = FolderJob(engine_.manager, drive, folder_);
+    QVERIFY(job);
+    dlg_->slot_StartBurnDisc(job);
+    QCOMPARE(captions_.size(), 1);
+    QVERIFY2(captions_[0].contains("Burn disc error"), qPrintable(captions_[0]));
+    QVERIFY2(captions_[0].contains("WRITE(10) failed: MEDIUM ERROR, write error (sense 3/0C/00)"),
+             qPrintable(captions_[0]));
+    QVERIFY(failureFits_);
 }
 
 void ProgressDialogTest::refusedStartsSayWhy()

@@ -308,6 +308,34 @@ INSTANTIATE_TEST_SUITE_P(Faults, BurnJobFault,
                                                     "NOT READY, medium not present"}),
                          [](const ::testing::TestParamInfo<JobFault>& i) { return i.param.name; });
 
+// A disc taken out while the drive finishes it was not finished. On the
+// real clock a DVD+R is finalised for seconds after its last command; an
+// eject then (by another process, as a user would) fails the burn with the
+// drive's answer instead of letting it say done.
+TEST_F(BurnJob, DiscTakenOutWhileTheDriveFinishesFailsTheBurn)
+{
+    Quillon::SetClock(nullptr);
+    IBurnner* j = JobOn("dvd+r");
+    QuillonSim::SimDurations durations;
+    durations.closeTrack = 0;
+    durations.finalise = 3000;
+    drive->SetDurations(durations);
+    BurnTaskParam task = Task(BURN_IMAGE, "", Image());
+    ASSERT_TRUE(j->SetTask(&task)) << Message();
+    ASSERT_TRUE(j->Start());
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (drive->Count(kOpCloseTrackSession) < 2 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(0, testsupport::RunShell("'" + testsupport::ProgramFolder() + "/quillon-tool' sim-eject '" + folder +
+                                       "'"));
+    while (BurnStateOf(j->GetStatus()) == 1 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_EQ(4, BurnStateOf(j->GetStatus())) << drive->DumpLog();
+    EXPECT_EQ(8u, j->GetStatus()->error);
+    const std::string reason = j->GetReason();
+    EXPECT_NE(std::string::npos, reason.find("NOT READY, medium not present")) << reason;
+}
+
 TEST_F(BurnJob, CancelDuringBurnIsRefusedAndTheJobGoesOn)
 {
     IBurnner* j = JobOn("dvd-r");
