@@ -1,3 +1,4 @@
+#include "ckmavbasegrappic.h"
 #include "ckmmusicplayitem.h"
 #include "ckmpicgroupitem.h"
 #include "ckmpicitem.h"
@@ -5,6 +6,8 @@
 
 #include <QFile>
 #include <QImage>
+
+#include <cmath>
 
 #include <gtest/gtest.h>
 
@@ -161,4 +164,55 @@ TEST(Slideshow, TransitionsCaptionsAndMusicInTheTimeline)
     show.RemovePictureAt(0);
     EXPECT_DOUBLE_EQ(Seconds(show.GetDuration()), 0.0);
     EXPECT_DOUBLE_EQ(show.GetMusic()->GetPlayLength().GetSeconds(), 0.0);
+}
+
+// A caption wider than its photo (a portrait photo on either title's shape)
+// ends at the photo's edge on the disc, as the editor cuts it: the bars
+// beside the photo stay black.
+TEST(Slideshow, ACaptionEndsAtThePhotosEdge)
+{
+    mediafixtures::EnsureGuiApplication();
+    std::string frame = mediafixtures::MakePicture(Folder() + "/black frame.png", 720, 540, 0xFF000000u);
+    std::string wideFrame = mediafixtures::MakePicture(Folder() + "/black wide frame.png", 720, 404, 0xFF000000u);
+    CKMPicGroupItem show;
+    show.SetAVManager(Media());
+    show.SetFrameImage(Q(frame));
+    show.SetPreviewFrameImage(Q(wideFrame));
+    CKMPicItem* portrait = Picture(300, 400);
+    portrait->SetText("A caption far wider than this photo");
+    portrait->SetFontFamily("DejaVu Sans");
+    portrait->SetFontSize(40);
+    portrait->SetTextColor(QColor(255, 255, 255));
+    portrait->SetTextX(20);
+    portrait->SetTextY(100);
+    show.InsertPicture(portrait, -1);
+    for (bool wide : {false, true}) {
+        SCOPED_TRACE(wide ? "16:9 title" : "4:3 title");
+        show.BuildTimeline(wide);
+        testsupport::Released<IAVSource> source(Media()->CreateImporter("SimpleEditImporter"));
+        ASSERT_TRUE(source && source->Open(show.GetTimelinePath().toUtf8().constData()));
+        testsupport::Released<IAVPlaySource> play(source->CreatePlaySource(0, 0, -1));
+        ASSERT_TRUE(play);
+        CKMAVBaseGrapPic grabber(play.get(), false);
+        ASSERT_TRUE(grabber.GrabFrame(1000));
+        const std::string png = Folder() + "/caption on " + (wide ? "wide" : "narrow") + ".png";
+        ASSERT_TRUE(grabber.SaveImage(png.c_str(), 5, -1, -1));
+        const QImage shown = QImage(Q(png)).convertToFormat(QImage::Format_RGB32);
+        const int rows = wide ? 404 : 540;
+        ASSERT_EQ(shown.size(), QSize(720, rows));
+        // The photo fills the height, centred.
+        const double photoWidth = 300.0 * rows / 400.0;
+        const int right = int(std::ceil((720 + photoWidth) / 2));
+        int onPhoto = 0, onBars = 0;
+        for (int y = 0; y < rows; ++y)
+            for (int x = 0; x < 720; ++x) {
+                const bool white = qGray(shown.pixel(x, y)) > 200;
+                if (x < right - 4 && x > 720 - right + 4)
+                    onPhoto += white;
+                else if (x > right + 2)
+                    onBars += white;
+            }
+        EXPECT_GT(onPhoto, 200) << "the caption is missing on the photo";
+        EXPECT_EQ(onBars, 0) << "the caption runs on over the bars";
+    }
 }
