@@ -38,6 +38,17 @@ CKMPicItem* Picture(int width, int height)
     return picture;
 }
 
+// A slideshow on black frames: 720 x 540, and `previewRows` high for the wide title.
+void OnBlackFrames(CKMPicGroupItem& show, int previewRows)
+{
+    mediafixtures::EnsureGuiApplication();
+    const std::string rows = std::to_string(previewRows);
+    show.SetAVManager(Media());
+    show.SetFrameImage(Q(mediafixtures::MakePicture(Folder() + "/frame.png", 720, 540, 0xFF000000u)));
+    show.SetPreviewFrameImage(
+        Q(mediafixtures::MakePicture(Folder() + "/frame-" + rows + ".png", 720, previewRows, 0xFF000000u)));
+}
+
 double Seconds(const CBaseTime* t)
 {
     return t->GetSeconds();
@@ -116,12 +127,8 @@ TEST(PictureItem, LargePicturesFitInsideTheStoredSize)
 
 TEST(Slideshow, TransitionsCaptionsAndMusicInTheTimeline)
 {
-    mediafixtures::EnsureGuiApplication();
-    std::string frame = mediafixtures::MakePicture(Folder() + "/frame.png", 720, 540, 0xFF000000u);
     CKMPicGroupItem show;
-    show.SetAVManager(Media());
-    show.SetFrameImage(Q(frame));
-    show.SetPreviewFrameImage(Q(frame));
+    OnBlackFrames(show, 540);
     CKMPicItem* first = Picture(400, 300);
     first->SetText("Hello & <bye>");
     show.InsertPicture(first, -1);
@@ -171,13 +178,8 @@ TEST(Slideshow, TransitionsCaptionsAndMusicInTheTimeline)
 // beside the photo stay black.
 TEST(Slideshow, ACaptionEndsAtThePhotosEdge)
 {
-    mediafixtures::EnsureGuiApplication();
-    std::string frame = mediafixtures::MakePicture(Folder() + "/black frame.png", 720, 540, 0xFF000000u);
-    std::string wideFrame = mediafixtures::MakePicture(Folder() + "/black wide frame.png", 720, 404, 0xFF000000u);
     CKMPicGroupItem show;
-    show.SetAVManager(Media());
-    show.SetFrameImage(Q(frame));
-    show.SetPreviewFrameImage(Q(wideFrame));
+    OnBlackFrames(show, 404);
     CKMPicItem* portrait = Picture(300, 400);
     portrait->SetText("A caption far wider than this photo");
     portrait->SetFontFamily("DejaVu Sans");
