@@ -349,10 +349,12 @@ void CKMPicGroupItem::BuildTimeline(bool preview)
                 // another shape (the wide title's) fits the picture anew,
                 // and the caption, as the editor draws it, is scaled with it.
                 // Left out when that picture cannot be written: the frame's
-                // place would put it elsewhere on the photo, or off it.
+                // place would put it elsewhere on the photo, or off it. A
+                // caption running past the picture's edge is cut there, as
+                // the editor cuts it, so it too goes as that picture.
                 QPoint at;
                 if (format.width != static_cast<uint32_t>(frameWidth_) ||
-                    format.height != static_cast<uint32_t>(frameHeight_)) {
+                    format.height != static_cast<uint32_t>(frameHeight_) || !picture->CaptionInsidePicture()) {
                     if (picture->WriteCaptionOnCanvas(format.width, format.height, &at)) {
                         overlay.x = static_cast<int16_t>(at.x());
                         overlay.y = static_cast<int16_t>(at.y());

@@ -122,12 +122,26 @@ bool CKMPicItem::WriteCaptionOnCanvas(double width, double height, QPoint* at)
     {
         QPainter painter(&placed);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        // The editor cuts the caption at the picture's edge; the bars
+        // around the picture stay bare.
+        painter.setClipRect(QRectF((width - pw * scale) / 2 - corner.x(), (height - ph * scale) / 2 - corner.y(),
+                                   pw * scale, ph * scale));
         painter.drawImage(inside, text);
     }
     if (!placed.save(caption_.Path(), "PNG"))
         return false;
     *at = corner;
     return true;
+}
+
+bool CKMPicItem::CaptionInsidePicture() const
+{
+    if (text_.isEmpty())
+        return true;
+    const QRect box =
+        QFontMetrics(GetCaptionFont()).boundingRect(QRect(0, 0, 100000, 100000), Qt::AlignLeft | Qt::AlignTop, text_);
+    return textX_ >= 0 && textY_ >= 0 && textX_ + box.width() <= imageRect_.width() &&
+           textY_ + box.height() <= imageRect_.height();
 }
 
 QImage CKMPicItem::GetThumbnailImage()

@@ -74,9 +74,12 @@ public:
     // transparent picture (GetCaptionPicturePath) whose top-left corner
     // goes to `at`. Drawn there at the smaller size instead, its hinted
     // strokes would not be the editor's, and a whole-pixel place would move
-    // it off the picture's fractional one. False without a caption or a
-    // picture to fit, or when the file cannot be written.
+    // it off the picture's fractional one. As in the editor, the caption
+    // ends at the picture's edge. False without a caption or a picture to
+    // fit, or when the file cannot be written.
     bool WriteCaptionOnCanvas(double width, double height, QPoint* at);
+    // Whether the caption, where it stands, lies wholly on the picture.
+    bool CaptionInsidePicture() const;
     QString GetCaptionPicturePath() const { return caption_.Path(); }
     QImage GetThumbnailImage();
     bool LoadPicture();

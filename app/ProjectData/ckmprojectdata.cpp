@@ -31,6 +31,7 @@ CKMTitleItem* CKMProjectData::AddTitle(int32_t index)
     title->SetName(NextTitleName());
     title->SetAVManager(manager_);
     title->SetChapterMode(chapterMode_);
+    title->SetWideFlag(wide_);
     title->SetChapterInterval(chapterInterval_);
     title->SetChapterCount(chapterCount_);
     if (index < 0 || index > GetTitleCount())
@@ -141,6 +142,13 @@ void CKMProjectData::SetChapterMode(int32_t mode)
     chapterMode_ = mode;
     for (CKMTitleItem* t : titles_)
         t->SetChapterMode(mode);
+}
+
+void CKMProjectData::SetWideFlag(int32_t wide)
+{
+    wide_ = wide;
+    for (CKMTitleItem* t : titles_)
+        t->SetWideFlag(wide);
 }
 
 void CKMProjectData::SetChapterCount(int32_t count)

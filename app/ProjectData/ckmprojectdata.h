@@ -36,6 +36,9 @@ public:
     int32_t IndexOfNonEmptyTitle(CKMTitleItem* title);
     CBaseTime GetTotalDuration();
     void SetChapterMode(int32_t mode);
+    // The disc's shape (1 16:9), given to every title now and later: a
+    // title's pictures take it before any output.
+    void SetWideFlag(int32_t wide);
     void SetChapterCount(int32_t count);
     IKMSourceMetaItem* AddMediaSource(IKMSourceMetaItem* item);
     IKMSourceMetaItem* FindMediaSourceByPath(const QString& path);
@@ -54,6 +57,7 @@ private:
     IAVManager* manager_ = nullptr;
     int32_t nextTitleNumber_ = 1;
     int32_t chapterMode_ = 0;
+    int32_t wide_ = 0;
     CBaseTime chapterInterval_ = 60.0;
     int32_t chapterCount_ = 3;
 };

@@ -64,6 +64,8 @@ void CKMMenuMgr::InitFromSettings()
     if (settings_->dvdDisplayRatio != 0 && settings_->dvdDisplayRatio != 1)
         settings_->dvdDisplayRatio = 0;
     ratio_ = static_cast<DVDFrameRatio>(settings_->dvdDisplayRatio);
+    if (project_)
+        project_->SetWideFlag(ratio_ == DVD_RATIO_16_9);
     remarkEnabled_ = settings_->enableInstructionMenu;
     chapterPages_ = settings_->enableChapterMenu;
 }
@@ -456,6 +458,8 @@ void CKMMenuMgr::slot_ChangeDVDRatio(DVDFrameRatio ratio)
     if (ratio == ratio_)
         return;
     ratio_ = ratio;
+    if (project_)
+        project_->SetWideFlag(ratio_ == DVD_RATIO_16_9);
     RebuildAll();
     emit signal_DVDRatioChanged(ratio);
     EmitDuration();

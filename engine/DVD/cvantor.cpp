@@ -721,7 +721,12 @@ std::vector<VideoConvertTask> CVantor::BuildVideoTasks()
             if (Empty(seix))
                 Fail(KALVO_ERR_FAILED, "Err: DVD title converter seix name empty");
             results_.emplace(seix, std::string());
-            tasks.push_back(VideoConvertTask{seix, std::string()});
+            const DiscTitlePGC& pgc = title.titlePgcs[p];
+            // In whole ms, as the authoring description writes them.
+            std::vector<int64_t> chapters;
+            for (int c = 0; pgc.cellStarts && c < pgc.cellCount; ++c)
+                chapters.push_back(static_cast<int64_t>(pgc.cellStarts[c]));
+            tasks.push_back(VideoConvertTask{seix, std::string(), chapters});
         }
     }
     return tasks;

@@ -77,6 +77,11 @@ bool CVideoConverter::AddTask(std::vector<VideoConvertTask>& tasks, IProfile* pr
                 Fail(KALVO_ERR_FAILED, StringFormat("War: Add video converter tasked failed, Src=%s, Dst=%s!",
                                                     task.source.c_str(), task.destination.c_str()));
             taskIndexes_.insert(index);
+            // Each chapter opens a GOP of its own, where dvdauthor will look for it.
+            if (!task.chaptersMs.empty() &&
+                !converter_->SetTaskChapters(index, task.chaptersMs.data(), static_cast<int32_t>(task.chaptersMs.size())))
+                Fail(KALVO_ERR_FAILED, StringFormat("War: Add video converter tasked failed, Src=%s, Dst=%s!",
+                                                    task.source.c_str(), task.destination.c_str()));
             sources_[index] = task.source;
         }
         return true;

@@ -21,6 +21,7 @@ namespace AVBased {
 struct VideoConvertTask {
     std::string source;      // the program chain's ".seix"
     std::string destination; // filled by AddTask: the ".mpg" to be written
+    std::vector<int64_t> chaptersMs; // the chain's chapter starts, as authored
 };
 
 enum VideoConverterError : uint32_t {

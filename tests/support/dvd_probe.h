@@ -18,4 +18,9 @@ struct MenuPgc {
 std::vector<MenuPgc> MenuPgcs(const std::string& folder, int titleSet);
 int TitleSetCount(const std::string& folder);
 
+// Where each chapter of the first title of a title set starts, in ms from
+// the title's first picture: the presentation time of the navigation pack
+// that opens the chapter's first cell. Empty when the folder cannot be read.
+std::vector<double> ChapterStartsMs(const std::string& folder, int titleSet);
+
 } // namespace dvdprobe

@@ -63,7 +63,10 @@ public:
     // Why a failed task failed, in the converter's words ("" until it has
     // failed, or for an unknown index); valid until ClearTasks.
     virtual const char* GetTaskReason(int32_t index) = 0;                  // slot 4
-    virtual int32_t Reserved5() = 0;                                       // slot 5
+    // Where a waiting task's chapters start, in ms from the title's start:
+    // each opens a closed GOP of its own, so an authored chapter lands on
+    // its own picture. False for an unknown or started task.
+    virtual bool SetTaskChapters(int32_t index, const int64_t* startsMs, int32_t count) = 0; // slot 5
     virtual int32_t Reserved6() = 0;                                       // slot 6
     virtual int32_t Reserved7() = 0;                                       // slot 7
     virtual int32_t Reserved8() = 0;                                       // slot 8

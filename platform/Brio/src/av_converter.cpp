@@ -102,6 +102,18 @@ int32_t CAVConverter::AddTask(const char* source, const char* destination, IProf
     return -1;
 }
 
+bool CAVConverter::SetTaskChapters(int32_t index, const int64_t* startsMs, int32_t count)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (index < 0 || index >= static_cast<int32_t>(tasks_.size()) || count < 0 || (count > 0 && !startsMs))
+        return false;
+    Task* task = tasks_[static_cast<size_t>(index)].get();
+    if (task->started || task->info.kind != 0)
+        return false;
+    task->settings.chaptersMs.assign(startsMs, startsMs + count);
+    return true;
+}
+
 bool CAVConverter::Start()
 {
     try {

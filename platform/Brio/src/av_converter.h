@@ -27,7 +27,7 @@ public:
     bool Start() override;
     void Stop(int32_t wait) override;
     const char* GetTaskReason(int32_t index) override;
-    int32_t Reserved5() override { return 0; }
+    bool SetTaskChapters(int32_t index, const int64_t* startsMs, int32_t count) override;
     int32_t Reserved6() override { return 0; }
     int32_t Reserved7() override { return 0; }
     int32_t Reserved8() override { return 0; }

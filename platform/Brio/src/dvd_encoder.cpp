@@ -2,6 +2,7 @@
 
 #include "audio_reader.h"
 #include "disc_picture.h"
+#include "gop_plan.h"
 #include "run_plan.h"
 #include "av_util.h"
 #include "base_exception.h"
@@ -327,10 +328,13 @@ void MuxRun(Muxer& muxer, const Run& run)
 // What the parallel runs of one title share.
 class RunPool {
 public:
+    // `gops` holds the first picture of each GOP; a run starts at one.
     RunPool(const RendererFactory& open, const EncodeSettings& settings, int perRun, int64_t frames,
-            const std::string& destination, const std::atomic<bool>& cancel)
+            const std::vector<int64_t>& gops, const std::vector<bool>& opens, const std::string& destination,
+            const std::atomic<bool>& cancel)
         : open_(open), settings_(settings), perRun_(perRun), frames_(frames), gop_(std::max(1, settings.gopLength)),
-          plan_((frames + gop_ - 1) / gop_, kMinLateRunFrames / gop_ + 1), destination_(destination), cancel_(cancel)
+          gops_(gops), opens_(opens), plan_(static_cast<int64_t>(gops.size()), kMinLateRunFrames / gop_ + 1),
+          destination_(destination), cancel_(cancel)
     {
     }
     ~RunPool()
@@ -353,8 +357,8 @@ public:
     {
         std::vector<double> costs(static_cast<size_t>(plan_.Units()), 0.0);
         for (size_t u = 1; u < costs.size(); ++u) {
-            const int64_t first = int64_t(u) * gop_;
-            const int64_t warm = WarmUp(first);
+            const int64_t first = UnitStart(static_cast<int64_t>(u));
+            const int64_t warm = WarmUp(static_cast<int64_t>(u));
             costs[u] = double(warm) / gop_ +
                        double(renderer.PicturesBefore(FrameUs(first - warm, settings_.frameRate))) * decodeShare / gop_;
         }
@@ -438,9 +442,16 @@ private:
     // Later runs leave at least this much to each side of a split.
     static const int64_t kMinLateRunFrames = 30;
 
-    // How many pictures before `first` a run starting there codes and
-    // throws away (see EncodeRun).
-    int64_t WarmUp(int64_t first) const { return settings_.closedGop ? std::min(first, gop_) : 0; }
+    int64_t UnitStart(int64_t unit) const
+    {
+        return unit < static_cast<int64_t>(gops_.size()) ? gops_[static_cast<size_t>(unit)] : frames_;
+    }
+    // How many pictures before its first a run starting at `unit` codes and
+    // throws away (see EncodeRun): the GOP before.
+    int64_t WarmUp(int64_t unit) const
+    {
+        return settings_.closedGop && unit > 0 ? UnitStart(unit) - UnitStart(unit - 1) : 0;
+    }
 
     void Work(int64_t unit)
     {
@@ -470,7 +481,7 @@ private:
         {
             FILE* file = ScratchFile(destination_);
             std::lock_guard<std::mutex> lock(mutex_);
-            runs_.push_back(Run{unit * gop_, 0, file, false});
+            runs_.push_back(Run{UnitStart(unit), 0, file, false});
             mine = &runs_.back();  // a deque keeps its elements in place
         }
         const Run& run = *mine;
@@ -480,7 +491,7 @@ private:
         // is thrown away; the run opens a closed GOP, so nothing kept refers
         // to it.
         VideoEncoder encoder(settings_, 1);
-        const int64_t warm = WarmUp(run.first);
+        const int64_t warm = WarmUp(unit);
         const int64_t start = run.first - warm;
         // The encoder's rate control weighs the bits it spent against its
         // bit rate times the time stamps it saw, and pays an overspend back
@@ -500,7 +511,7 @@ private:
                 WritePacket(run.file, packet, title);
             }
         };
-        int64_t end = std::min(frames_, (unit + 1) * gop_);
+        int64_t end = UnitStart(unit + 1);
         for (int64_t i = start; i < end; ++i) {
             if (Stopping())
                 return;
@@ -514,11 +525,11 @@ private:
             }
             MediaCore::Bars bars;
             MediaCore::Picture picture = renderer.VideoAt(FrameUs(i, settings_.frameRate), true, &bars);
-            encoder.Encode(picture, bars, i - start + (i >= run.first ? skip : 0), sink, warm > 0 && i == run.first);
+            encoder.Encode(picture, bars, i - start + (i >= run.first ? skip : 0), sink, opens_[static_cast<size_t>(i)]);
             if (i >= run.first)
                 done_.fetch_add(1);
             if (i + 1 == end && plan_.Continue(++unit))
-                end = std::min(frames_, (unit + 1) * gop_);
+                end = UnitStart(unit + 1);
         }
         encoder.Flush(sink);
         if (fflush(run.file) != 0)
@@ -535,6 +546,8 @@ private:
     const int perRun_;
     const int64_t frames_;
     const int64_t gop_;
+    const std::vector<int64_t>& gops_;
+    const std::vector<bool>& opens_;
     RunPlan plan_;
     const std::string destination_;
     const std::atomic<bool>& cancel_;
@@ -683,10 +696,11 @@ private:
 
 // One pass, through a pipeline when the encode holds more than one core.
 void EncodeInOne(MediaCore::TimelineRenderer& renderer, Muxer& muxer, VideoEncoder& encoder,
-                 const EncodeSettings& settings, int64_t frames, int64_t lengthUs, int cores,
+                 const EncodeSettings& settings, const std::vector<bool>& opens, int64_t lengthUs, int cores,
                  const std::atomic<bool>& cancel, const std::function<void(int64_t)>& progress)
 {
     auto sink = [&](AVPacket* packet) { muxer.WriteVideo(packet, 0); };
+    const int64_t frames = static_cast<int64_t>(opens.size());
     std::unique_ptr<PicturePipeline> pipeline;
     // Half the cores convert (the decoder and the encoder have threads of
     // their own); at most three, as each holds a source picture.
@@ -696,11 +710,11 @@ void EncodeInOne(MediaCore::TimelineRenderer& renderer, Muxer& muxer, VideoEncod
         if (cancel.load())
             throw EncodeCancelled();
         if (pipeline) {
-            encoder.EncodeConverted(pipeline->Next(i), i, sink);
+            encoder.EncodeConverted(pipeline->Next(i), i, sink, opens[static_cast<size_t>(i)]);
         } else {
             MediaCore::Bars bars;
             MediaCore::Picture picture = renderer.VideoAt(FrameUs(i, settings.frameRate), true, &bars);
-            encoder.Encode(picture, bars, i, sink);
+            encoder.Encode(picture, bars, i, sink, opens[static_cast<size_t>(i)]);
         }
         if (progress && (i % 12 == 0 || i + 1 == frames))
             progress(std::min(lengthUs, FrameUs(i + 1, settings.frameRate)) / 1000);
@@ -713,10 +727,12 @@ void EncodeInOne(MediaCore::TimelineRenderer& renderer, Muxer& muxer, VideoEncod
 // one to keep up, and fewer runs hold fewer of its pictures).
 void EncodeInRuns(MediaCore::TimelineRenderer& renderer, const RendererFactory& open, Muxer& muxer,
                   const EncodeSettings& settings, const CoreGrant& cores, int perRun, double decodeShare,
-                  int64_t frames, int64_t lengthUs, const std::string& destination,
-                  const std::atomic<bool>& cancel, const std::function<void(int64_t)>& progress)
+                  const std::vector<int64_t>& gops, const std::vector<bool>& opens, int64_t lengthUs,
+                  const std::string& destination, const std::atomic<bool>& cancel,
+                  const std::function<void(int64_t)>& progress)
 {
-    RunPool pool(open, settings, perRun, frames, destination, cancel);
+    const int64_t frames = static_cast<int64_t>(opens.size());
+    RunPool pool(open, settings, perRun, frames, gops, opens, destination, cancel);
     // Asked before the sound thread takes the renderer.
     const std::vector<double> startCost = pool.StartCosts(renderer, decodeShare);
     // The sound is encoded beside the runs rather than after them; a long
@@ -838,6 +854,10 @@ void EncodeDvdStream(std::unique_ptr<MediaCore::TimelineRenderer> renderer, cons
     const int64_t frames =
         std::max<int64_t>(1, av_rescale_rnd(lengthUs, rate.num, int64_t(rate.den) * AV_TIME_BASE, AV_ROUND_NEAR_INF));
     const int64_t totalSamples = FrameSamples(frames, rate);
+    const std::vector<int64_t> gops = GopStarts(frames, settings.gopLength, rate, settings.chaptersMs);
+    std::vector<bool> opens(static_cast<size_t>(frames), false);
+    for (int64_t g : gops)
+        opens[static_cast<size_t>(g)] = true;
     // A title too short for two runs is encoded in one pass on every core
     // the encode can have now.
     const bool inRuns = frames >= 2 * kMinSegmentFrames;
@@ -863,7 +883,7 @@ void EncodeDvdStream(std::unique_ptr<MediaCore::TimelineRenderer> renderer, cons
             // encoded at the disc's size, more for bigger sources on the
             // run's own cores.
             EncodeInRuns(*renderer, open, muxer, settings, cores, perRun, kDecodeShare * std::max(1.0, bigger) / perRun,
-                         frames, lengthUs, destination, cancel, progress);
+                         gops, opens, lengthUs, destination, cancel, progress);
         } else {
             // Pictures from a renderer of their own whose decoder has the
             // cores too, unless there is only one.
@@ -872,7 +892,7 @@ void EncodeDvdStream(std::unique_ptr<MediaCore::TimelineRenderer> renderer, cons
                 pictures = open(held);
                 pictures->SetOutputSize(settings.width, settings.height);
             }
-            EncodeInOne(pictures ? *pictures : *renderer, muxer, encoder, settings, frames, lengthUs, held,
+            EncodeInOne(pictures ? *pictures : *renderer, muxer, encoder, settings, opens, lengthUs, held,
                         cancel, progress);
         }
         muxer.Finish();

@@ -8,6 +8,7 @@ extern "C" {
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class IProfile;
 
@@ -30,6 +31,8 @@ struct EncodeSettings {
     // Set from the title's first source, not the profile: 0 progressive,
     // 1 top field first, 2 bottom field first.
     int fieldOrder = 0;
+    // Where the title's chapters start, in ms: each opens a GOP of its own.
+    std::vector<int64_t> chaptersMs;
 
     // The sample aspect that makes mpeg2video write the 4:3 or 16:9 code.
     AVRational SampleAspect() const;

@@ -40,8 +40,11 @@ VideoEncoder::VideoEncoder(const EncodeSettings& s, int threads) : settings_(s),
     v->rc_max_rate = s.maxVideoRate;
     v->rc_min_rate = 0;
     v->rc_buffer_size = kVbvBufferBits;
-    v->gop_size = s.gopLength;
     v->max_b_frames = 2;
+    // The caller marks every picture that opens a GOP (chapters open their
+    // own). The encoder's own count would close a GOP up to its B-pictures
+    // early, just before a marked one, so it is set past any GOP it gets.
+    v->gop_size = s.gopLength + v->max_b_frames + 1;
     if (s.closedGop) {
         v->flags |= AV_CODEC_FLAG_CLOSED_GOP;
         // The encoder takes closed GOPs only without scene-change key frames,

@@ -21,7 +21,8 @@ public:
 
     AVCodecContext* Context() const { return codec_.get(); }
     // Encodes picture number `index`; each finished packet goes to `sink`
-    // with time stamps in frames. `opensGop` makes it the I-picture of a new GOP.
+    // with time stamps in frames. `opensGop` makes it the I-picture of a new GOP:
+    // the caller marks every one.
     // `bars` go around the picture (TimelineRenderer::VideoAt).
     void Encode(const MediaCore::Picture& picture, const MediaCore::Bars& bars, int64_t index,
                 const std::function<void(AVPacket*)>& sink, bool opensGop = false);

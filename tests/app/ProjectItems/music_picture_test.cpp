@@ -1,3 +1,4 @@
+#include "ckmavbasegrappic.h"
 #include "ckmmusicplayitem.h"
 #include "ckmpicgroupitem.h"
 #include "ckmpicitem.h"
@@ -5,6 +6,8 @@
 
 #include <QFile>
 #include <QImage>
+
+#include <cmath>
 
 #include <gtest/gtest.h>
 
@@ -33,6 +36,17 @@ CKMPicItem* Picture(int width, int height)
     picture->SetAVManager(Media());
     EXPECT_TRUE(picture->LoadPicture());
     return picture;
+}
+
+// A slideshow on black frames: 720 x 540, and `previewRows` high for the wide title.
+void OnBlackFrames(CKMPicGroupItem& show, int previewRows)
+{
+    mediafixtures::EnsureGuiApplication();
+    const std::string rows = std::to_string(previewRows);
+    show.SetAVManager(Media());
+    show.SetFrameImage(Q(mediafixtures::MakePicture(Folder() + "/frame.png", 720, 540, 0xFF000000u)));
+    show.SetPreviewFrameImage(
+        Q(mediafixtures::MakePicture(Folder() + "/frame-" + rows + ".png", 720, previewRows, 0xFF000000u)));
 }
 
 double Seconds(const CBaseTime* t)
@@ -113,12 +127,8 @@ TEST(PictureItem, LargePicturesFitInsideTheStoredSize)
 
 TEST(Slideshow, TransitionsCaptionsAndMusicInTheTimeline)
 {
-    mediafixtures::EnsureGuiApplication();
-    std::string frame = mediafixtures::MakePicture(Folder() + "/frame.png", 720, 540, 0xFF000000u);
     CKMPicGroupItem show;
-    show.SetAVManager(Media());
-    show.SetFrameImage(Q(frame));
-    show.SetPreviewFrameImage(Q(frame));
+    OnBlackFrames(show, 540);
     CKMPicItem* first = Picture(400, 300);
     first->SetText("Hello & <bye>");
     show.InsertPicture(first, -1);
@@ -161,4 +171,50 @@ TEST(Slideshow, TransitionsCaptionsAndMusicInTheTimeline)
     show.RemovePictureAt(0);
     EXPECT_DOUBLE_EQ(Seconds(show.GetDuration()), 0.0);
     EXPECT_DOUBLE_EQ(show.GetMusic()->GetPlayLength().GetSeconds(), 0.0);
+}
+
+// A caption wider than its photo (a portrait photo on either title's shape)
+// ends at the photo's edge on the disc, as the editor cuts it: the bars
+// beside the photo stay black.
+TEST(Slideshow, ACaptionEndsAtThePhotosEdge)
+{
+    CKMPicGroupItem show;
+    OnBlackFrames(show, 404);
+    CKMPicItem* portrait = Picture(300, 400);
+    portrait->SetText("A caption far wider than this photo");
+    portrait->SetFontFamily("DejaVu Sans");
+    portrait->SetFontSize(40);
+    portrait->SetTextColor(QColor(255, 255, 255));
+    portrait->SetTextX(20);
+    portrait->SetTextY(100);
+    show.InsertPicture(portrait, -1);
+    for (bool wide : {false, true}) {
+        SCOPED_TRACE(wide ? "16:9 title" : "4:3 title");
+        show.BuildTimeline(wide);
+        testsupport::Released<IAVSource> source(Media()->CreateImporter("SimpleEditImporter"));
+        ASSERT_TRUE(source && source->Open(show.GetTimelinePath().toUtf8().constData()));
+        testsupport::Released<IAVPlaySource> play(source->CreatePlaySource(0, 0, -1));
+        ASSERT_TRUE(play);
+        CKMAVBaseGrapPic grabber(play.get(), false);
+        ASSERT_TRUE(grabber.GrabFrame(1000));
+        const std::string png = Folder() + "/caption on " + (wide ? "wide" : "narrow") + ".png";
+        ASSERT_TRUE(grabber.SaveImage(png.c_str(), 5, -1, -1));
+        const QImage shown = QImage(Q(png)).convertToFormat(QImage::Format_RGB32);
+        const int rows = wide ? 404 : 540;
+        ASSERT_EQ(shown.size(), QSize(720, rows));
+        // The photo fills the height, centred.
+        const double photoWidth = 300.0 * rows / 400.0;
+        const int right = int(std::ceil((720 + photoWidth) / 2));
+        int onPhoto = 0, onBars = 0;
+        for (int y = 0; y < rows; ++y)
+            for (int x = 0; x < 720; ++x) {
+                const bool white = qGray(shown.pixel(x, y)) > 200;
+                if (x < right - 4 && x > 720 - right + 4)
+                    onPhoto += white;
+                else if (x > right + 2)
+                    onBars += white;
+            }
+        EXPECT_GT(onPhoto, 200) << "the caption is missing on the photo";
+        EXPECT_EQ(onBars, 0) << "the caption runs on over the bars";
+    }
 }

@@ -38,7 +38,7 @@ public:
     bool Start() override { return false; }
     void Stop(int32_t) override {}
     const char* GetTaskReason(int32_t) override { return ""; }
-    int32_t Reserved5() override { return 0; }
+    bool SetTaskChapters(int32_t, const int64_t*, int32_t) override { return true; }
     int32_t Reserved6() override { return 0; }
     int32_t Reserved7() override { return 0; }
     int32_t Reserved8() override { return 0; }

@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <map>
 #include <thread>
 #include <vector>
 
@@ -41,6 +42,7 @@ public:
     const CVideoConverter* stage = nullptr;
 
     std::vector<std::string> outputs;
+    std::map<int32_t, std::vector<int64_t>> chapters; // handed over per task index
     std::vector<double> progressAtPoll; // the stage's progress at each IsBusy
     std::atomic<int> polls{0};
     std::atomic<int> releases{0};
@@ -69,7 +71,11 @@ public:
     bool Start() override { return startSucceeds; }
     void Stop(int32_t) override { ++stops; }
     const char* GetTaskReason(int32_t) override { return ""; }
-    int32_t Reserved5() override { return 0; }
+    bool SetTaskChapters(int32_t index, const int64_t* startsMs, int32_t count) override
+    {
+        chapters[index].assign(startsMs, startsMs + count);
+        return true;
+    }
     int32_t Reserved6() override { return 0; }
     int32_t Reserved7() override { return 0; }
     int32_t Reserved8() override { return 0; }
@@ -130,7 +136,7 @@ struct Harness {
     {
         tasks.clear();
         for (size_t i = 0; i < count; ++i)
-            tasks.push_back({"/job/title" + std::to_string(i + 1) + ".seix", ""});
+            tasks.push_back({"/job/title" + std::to_string(i + 1) + ".seix", "", {0, 1000 * int64_t(i + 1)}});
         return stage.AddTask(tasks, given);
     }
     std::vector<VideoConvertTask> tasks;
@@ -184,6 +190,8 @@ TEST(VideoConverterStage, WeighsEachTaskEquallyAndFinishesAtFullProgress)
         ASSERT_EQ(converter.outputs.size(), h.tasks.size());
         for (size_t i = 0; i < h.tasks.size(); ++i) {
             EXPECT_EQ(h.tasks[i].destination, converter.outputs[i]);
+            // Each task's chapters go with it, so the converter opens a GOP at each.
+            EXPECT_EQ(converter.chapters[int32_t(i)], h.tasks[i].chaptersMs);
             EXPECT_TRUE(testsupport::PathExists(converter.outputs[i]));
         }
         h.stage.Clear();

@@ -8,6 +8,7 @@
 #include "VRichMessageBox.h"
 #include "ckmchapteritem.h"
 #include "ckmmediasrcmgr.h"
+#include "ckmmenumgr.h"
 #include "ckmprojectdata.h"
 #include "ckmtitleitem.h"
 #include "dialogs_support.h"
@@ -181,6 +182,35 @@ private slots:
         QCOMPARE(StartsMs(dialog.GetCurrentTitle()), QList<int>{0});
         QTest::keyClick(&dialog, Qt::Key_Escape);
         QCOMPARE(StartsMs(first).size(), 4);
+    }
+
+    // The pictures take the disc's shape as it is now: before any output,
+    // and again after the ratio is switched back.
+    void chapterPicturesTakeTheCurrentDiscShape()
+    {
+        Boxes boxes;
+        CKMMenuMgr menus;
+        menus.SetProjectData(&project_);
+        const std::pair<DVDFrameRatio, QSize> shapes[] = {{DVD_RATIO_16_9, QSize(720, 404)},
+                                                           {DVD_RATIO_4_3, QSize(720, 540)}};
+        for (const auto& shape : shapes) {
+            menus.slot_ChangeDVDRatio(shape.first);
+            VKMChapterSettingDlg dialog(Media());
+            dialog.SetProjectData(&project_);
+            dialog.SetCurrentTitle(project_.GetTitleAt(1));
+            dialog.show();
+            QTest::mouseClick(Child<QRadioButton>(&dialog, "rbtnInsertEvenly"), Qt::LeftButton, {}, QPoint(4, 4));
+            QTest::mouseClick(Child<QToolButton>(&dialog, "btnInsertEvenly"), Qt::LeftButton);
+            CKMTitleItem* copy = dialog.GetCurrentTitle();
+            QCOMPARE(copy->GetChapterCount(), 3);
+            for (CKMChapterItem* chapter : copy->GetChapterList())
+                QCOMPARE(QImage(chapter->GetThumbnailPath()).size(), shape.second);
+            QVERIFY(dialog.GetFramePlayer()->Seek(6000));
+            QTest::mouseClick(Child<QPushButton>(&dialog, "btnInsert"), Qt::LeftButton);
+            QCOMPARE(copy->GetChapterCount(), 4);
+            QCOMPARE(QImage(copy->GetChapterAt(2)->GetThumbnailPath()).size(), shape.second);
+            QTest::keyClick(&dialog, Qt::Key_Escape);
+        }
     }
 
     void titleWithoutLengthIsRefusedAndDrawsNoMarkers()

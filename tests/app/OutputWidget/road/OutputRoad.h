@@ -22,6 +22,7 @@
 #include "cappsetting.h"
 #include "ckmmediasrcmgr.h"
 #include "ckmprojectdata.h"
+#include "ckmtitleitem.h"
 #include "km_burn_setting_utility.h"
 
 #include <QCheckBox>
@@ -296,6 +297,22 @@ public:
         }
         responder->files.clear();
         return main->projectData()->GetTitleCount() == clips.size();
+    }
+
+    // Clears the project's titles, then imports the clips into one title
+    // through one "add title" and the seam's file dialog.
+    bool ImportTitle(const QStringList& clips)
+    {
+        VKMSourceDataWidget* list = main->sourcePage()->GetSourceDataWidget();
+        QSignalSpy ended(main->mediaSrcMgr(), &CKMMediaSrcMgr::signal_OnAllFilesImportFinished);
+        list->findChild<QToolButton*>("btnClearTitles")->click();
+        responder->files = clips;
+        list->findChild<QToolButton*>("btnAddTitle")->click();
+        const bool done = QTest::qWaitFor(
+            [&] { return ended.count() > 0 && !main->sourcePage()->isImporting(); }, 300000);
+        responder->files.clear();
+        return done && main->projectData()->GetTitleCount() == 1 &&
+               main->projectData()->GetTitleAt(0)->GetChildCount() == clips.size();
     }
 
     // Clicks a template of the menu page's gallery (the last one is "No
