@@ -103,22 +103,6 @@ bool XServerInput::Click(QWidget* widget, QPoint local)
     return true;
 }
 
-bool XServerInput::DoubleClick(QWidget* widget, QPoint local)
-{
-    QPoint global;
-    if (!Reach(widget, local, &global))
-        return false;
-    XTestFakeMotionEvent(display_, -1, global.x(), global.y(), CurrentTime);
-    Sync();
-    QTest::qWait(30);
-    for (int i = 0; i < 2; ++i) {
-        XTestFakeButtonEvent(display_, 1, True, CurrentTime);
-        XTestFakeButtonEvent(display_, 1, False, CurrentTime);
-    }
-    Sync();
-    return true;
-}
-
 void XServerInput::Key(unsigned long keysym)
 {
     const KeyCode code = XKeysymToKeycode(display_, keysym);

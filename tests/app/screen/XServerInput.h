@@ -25,7 +25,6 @@ public:
     // in the widget, its centre by default), then moves the pointer there
     // and clicks the left button. False when the window never came up there.
     bool Click(QWidget* widget, QPoint local = QPoint(-1, -1));
-    bool DoubleClick(QWidget* widget, QPoint local = QPoint(-1, -1));
     // One key pressed and released (an X keysym, e.g. XK_Return).
     void Key(unsigned long keysym);
     // Digits and letters, one key each.

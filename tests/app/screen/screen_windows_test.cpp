@@ -122,8 +122,8 @@ private:
     }
     void showPage(int page);
     void selectMenuEntry(int type);
-    // The background and thumbnail dialogs: a kind of source chosen, then Cancel.
-    void chooseSourceKind(QWidget* dialog);
+    // Clicks whichever of the two radio buttons is not checked, then Cancel.
+    void checkOneThenCancel(QWidget* dialog, const char* first, const char* second);
 
     XServerInput x_;
     XwMainWindow* window_ = nullptr;
@@ -371,10 +371,10 @@ void ScreenWindowsTest::selectMenuEntry(int type)
     QFAIL("no such entry");
 }
 
-void ScreenWindowsTest::chooseSourceKind(QWidget* d)
+void ScreenWindowsTest::checkOneThenCancel(QWidget* d, const char* first, const char* second)
 {
-    auto* video = Child<QRadioButton>(d, "rbtnVideo");
-    QRadioButton* target = video->isChecked() ? Child<QRadioButton>(d, "rbtnDefault") : video;
+    auto* a = Child<QRadioButton>(d, first);
+    QRadioButton* target = a->isChecked() ? Child<QRadioButton>(d, second) : a;
     QVERIFY(click(target));
     QTRY_VERIFY2_WITH_TIMEOUT(target->isChecked(), qPrintable(under(target)), kEffectMs);
     QPushButton* cancel = ButtonOf(d, QDialogButtonBox::Cancel);
@@ -386,7 +386,8 @@ void ScreenWindowsTest::menuBackground()
 {
     selectMenuEntry(VKMMenuStructWidget::MainMenu);
     VMenuEditToolBar* tools = main_->menuEditPage()->GetMenuEditWidget()->GetToolBar();
-    inWindow("VKMBGFrameSettingDlg", tools->btnCustomizeBG, [this](QWidget* d) { chooseSourceKind(d); });
+    inWindow("VKMBGFrameSettingDlg", tools->btnCustomizeBG,
+             [this](QWidget* d) { checkOneThenCancel(d, "rbtnVideo", "rbtnDefault"); });
 }
 
 void ScreenWindowsTest::menuMusic()
@@ -421,39 +422,24 @@ void ScreenWindowsTest::menuThumbnail()
     QTRY_VERIFY2_WITH_TIMEOUT(item->isSelected(), qPrintable(under(view->viewport(), at)), kEffectMs);
     VMenuEditToolBar* tools = canvas->GetToolBar();
     QTRY_VERIFY(tools->btnCustomizeThumbnail->isEnabled());
-    inWindow("VKMCustomThumbnailDlg", tools->btnCustomizeThumbnail, [this](QWidget* d) { chooseSourceKind(d); });
+    inWindow("VKMCustomThumbnailDlg", tools->btnCustomizeThumbnail,
+             [this](QWidget* d) { checkOneThenCancel(d, "rbtnVideo", "rbtnDefault"); });
 }
 
 void ScreenWindowsTest::menuPlayback()
 {
     showPage(1);
     auto* opener = Child<QToolButton>(main_->menuEditPage(), "btnPlaybackOption");
-    inWindow("VKMPlayBackSettingDlg", opener, [this](QWidget* d) {
-        auto* loop = Child<QRadioButton>(d, "rbtnLoopAllTitles");
-        auto* single = Child<QRadioButton>(d, "rbtnPlaybackSingle");
-        QRadioButton* target = loop->isChecked() ? single : loop;
-        QVERIFY(click(target));
-        QTRY_VERIFY2_WITH_TIMEOUT(target->isChecked(), qPrintable(under(target)), kEffectMs);
-        QPushButton* cancel = ButtonOf(d, QDialogButtonBox::Cancel);
-        QVERIFY(click(cancel));
-        QTRY_VERIFY2_WITH_TIMEOUT(!d->isVisible(), qPrintable(under(cancel)), kEffectMs);
-    });
+    inWindow("VKMPlayBackSettingDlg", opener,
+             [this](QWidget* d) { checkOneThenCancel(d, "rbtnLoopAllTitles", "rbtnPlaybackSingle"); });
 }
 
 void ScreenWindowsTest::menuChapters()
 {
     selectMenuEntry(VKMMenuStructWidget::MainMenu);
     auto* opener = Child<QToolButton>(main_->menuEditPage(), "btnCreateChapter");
-    inWindow("VKMChapterSettingDlg", opener, [this](QWidget* d) {
-        auto* evenly = Child<QRadioButton>(d, "rbtnInsertEvenly");
-        auto* byFile = Child<QRadioButton>(d, "rbtnInsertbyFile");
-        QRadioButton* target = evenly->isChecked() ? byFile : evenly;
-        QVERIFY(click(target));
-        QTRY_VERIFY2_WITH_TIMEOUT(target->isChecked(), qPrintable(under(target)), kEffectMs);
-        QPushButton* cancel = ButtonOf(d, QDialogButtonBox::Cancel);
-        QVERIFY(click(cancel));
-        QTRY_VERIFY2_WITH_TIMEOUT(!d->isVisible(), qPrintable(under(cancel)), kEffectMs);
-    });
+    inWindow("VKMChapterSettingDlg", opener,
+             [this](QWidget* d) { checkOneThenCancel(d, "rbtnInsertEvenly", "rbtnInsertbyFile"); });
 }
 
 void ScreenWindowsTest::menuRatioQuestion()
