@@ -96,7 +96,9 @@ bool XServerInput::Click(QWidget* widget, QPoint local)
         return false;
     XTestFakeMotionEvent(display_, -1, global.x(), global.y(), CurrentTime);
     Sync();
-    QTest::qWait(30);
+    // Qt has seen the pointer arrive (hover states set) before the press;
+    // a widget that never hears of it is covered, and the click shows it.
+    (void)QTest::qWaitFor([widget] { return widget->underMouse(); }, 2000);
     XTestFakeButtonEvent(display_, 1, True, CurrentTime);
     XTestFakeButtonEvent(display_, 1, False, CurrentTime);
     Sync();
