@@ -41,6 +41,8 @@ VKMBurnDiscFinishDlg::VKMBurnDiscFinishDlg(QWidget* parent) : VBaseDialog(parent
         grid->addWidget(*labels[i], 1, i, Qt::AlignHCenter);
     }
     setClientLayout(grid);
+    // Return ends the box; only a click (or the focus moved there) burns again.
+    btnReturn_->setDefault(true);
     setMinMaxButtonsHidden(true);
     retranslateUi();
     QMetaObject::connectSlotsByName(this);

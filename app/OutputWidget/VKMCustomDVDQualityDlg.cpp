@@ -7,6 +7,7 @@
 #include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QToolTip>
 #include <QVBoxLayout>
 
@@ -39,6 +40,7 @@ VKMCustomDVDQualityDlg::VKMCustomDVDQualityDlg(QWidget* parent) : VBaseDialog(pa
     verticalLayout->addWidget(btnBox);
     setClientLayout(verticalLayout);
 
+    setReturnButton(btnBox->button(QDialogButtonBox::Ok));
     connect(btnBox, &QDialogButtonBox::accepted, this, &VKMCustomDVDQualityDlg::accept);
     connect(btnBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
     setMinMaxButtonsHidden(true);

@@ -537,7 +537,7 @@ bool VKMOutputSettingPageWidget::CheckDiscSpace(AVBased::IDevice* drive)
     return AskYesNo(tr("Insufficient disc space.\nEstimated output size:%1,disc size:%2\nAre you sure to continue?")
                         .arg(FormatDiscSize(static_cast<uint64_t>(estimate_)),
                              FormatDiscSize(static_cast<uint64_t>(qMax<qint64>(capacity, 0)))),
-                    true);
+                    false);
 }
 
 // Everything before the drive check; the check, when the disc is a target,

@@ -164,12 +164,10 @@ void VSourceDataPropertyDlg::retranslate()
 
 void VSourceDataPropertyDlg::showEvent(QShowEvent* e)
 {
-    VBaseDialog::showEvent(e);
     // The read-only summary comes first in the tab order and would keep
-    // Return from OK.
-    QPushButton* ok = btnBox_->button(QDialogButtonBox::Ok);
-    ok->setDefault(true);
-    ok->setFocus(Qt::OtherFocusReason);
+    // Return from OK: the default button takes the focus (the base).
+    btnBox_->button(QDialogButtonBox::Ok)->setDefault(true);
+    VBaseDialog::showEvent(e);
 }
 
 int VSourceDataPropertyDlg::exec()

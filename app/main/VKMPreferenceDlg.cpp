@@ -7,6 +7,7 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QListWidget>
+#include <QPushButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -35,6 +36,7 @@ VKMPreferenceDlg::VKMPreferenceDlg(QWidget* parent) : VBaseDialog(parent, kDialo
     setFixedSizeMode(true);
     setMinMaxButtonsHidden(true);
     setWindowTitle(tr("Option"));
+    setReturnButton(btnBox_->button(QDialogButtonBox::Ok));
     connect(btnBox_, &QDialogButtonBox::accepted, this, &VKMPreferenceDlg::accept);
     connect(btnBox_, &QDialogButtonBox::rejected, this, &QDialog::reject);
     QMetaObject::connectSlotsByName(this);

@@ -1,13 +1,15 @@
 #include "VBaseDialog.h"
 
 #include "VBaseTitleBar.h"
-#include "VDialogOutline.h"
 #include "VFramelessHandler.h"
 
 #include <QApplication>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPushButton>
 #include <QRegion>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -29,7 +31,9 @@ VBaseDialog::VBaseDialog(QWidget* parent, Qt::WindowFlags flags) : QDialog(paren
     mainLayout_->setSpacing(0);
     mainLayout_->setContentsMargins(0, 0, 0, 0);
     setLayout(mainLayout_);
-    outline_ = new VDialogOutline(this);
+    // The children never cover the edge, wherever the layout puts them.
+    titleBar_->installEventFilter(this);
+    client_->installEventFilter(this);
     nativeFrame_ = false;
     setContentsMargins(5, 3, 5, 5);
     connect(titleBar_, &VBaseTitleBar::signal_isMaximize, this, &VBaseDialog::slot_isMaximize);
@@ -64,12 +68,14 @@ void VBaseDialog::setDialogHidden(bool on)
             flags ^= f;
         setWindowFlags(flags);
         titleBar_->hide();
-        outline_->hide();
         clearMask();
+        outline_ = QRegion();
+        keepOffTheEdge(titleBar_);
+        keepOffTheEdge(client_);
+        update();
     } else {
         setWindowFlags(flags | Qt::FramelessWindowHint | Qt::WindowSystemMenuHint);
         titleBar_->show();
-        outline_->show();
         updateMask();
     }
     if (wasVisible)
@@ -136,9 +142,11 @@ void VBaseDialog::setCornerRadius(int radius)
     updateMask();
 }
 
-QColor VBaseDialog::outlineColor() const { return outline_->color(); }
-
-void VBaseDialog::setOutlineColor(const QColor& color) { outline_->setColor(color); }
+void VBaseDialog::setOutlineColor(const QColor& color)
+{
+    outlineColor_ = color;
+    update();
+}
 
 void VBaseDialog::slot_isMaximize(bool maximized)
 {
@@ -149,8 +157,11 @@ void VBaseDialog::slot_isMaximize(bool maximized)
 void VBaseDialog::keyPressEvent(QKeyEvent* e)
 {
     // The default button is pressed only by a focused button itself.
-    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+        if (returnButton_ && returnButton_->isEnabled() && returnButton_->isVisible())
+            returnButton_->click();
         return;
+    }
     QDialog::keyPressEvent(e);
 }
 
@@ -185,20 +196,47 @@ void VBaseDialog::changeEvent(QEvent* e)
 
 void VBaseDialog::showEvent(QShowEvent* e)
 {
-    // Children a subclass added later must not cover the outline.
-    outline_->raise();
     QDialog::showEvent(e);
+    for (QPushButton* b : findChildren<QPushButton*>())
+        if (b->isDefault() && b->isEnabled() && b->isVisibleTo(this)) {
+            b->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+}
+
+bool VBaseDialog::eventFilter(QObject* watched, QEvent* e)
+{
+    if ((watched == titleBar_ || watched == client_) && (e->type() == QEvent::Move || e->type() == QEvent::Resize))
+        keepOffTheEdge(static_cast<QWidget*>(watched));
+    return QDialog::eventFilter(watched, e);
+}
+
+void VBaseDialog::paintEvent(QPaintEvent* e)
+{
+    QDialog::paintEvent(e);
+    if (!outlineColor_.isValid() || nativeFrame_)
+        return;
+    QPainter painter(this);
+    for (const QRect& r : outline_ & e->region())
+        painter.fillRect(r, outlineColor_);
+}
+
+void VBaseDialog::keepOffTheEdge(QWidget* child)
+{
+    // Only where a child reaches the edge (the rounded corners) is it cut.
+    const QRegion covered = outline_ & child->geometry();
+    if (covered.isEmpty())
+        child->clearMask();
+    else
+        child->setMask(QRegion(child->rect()) - covered.translated(-child->pos()));
 }
 
 void VBaseDialog::updateMask()
 {
     const QRect R = rect();
     const int r = cornerRadius_;
-    outline_->setGeometry(R);
-    outline_->raise();
     if (r <= 0) {
-        setMask(QRegion(R));
-        outline_->setShape(QRegion(R));
+        setShape(QRegion(R));
         return;
     }
     const int l = R.left(), t = R.top(), x = R.right(), y = R.bottom();
@@ -209,6 +247,18 @@ void VBaseDialog::updateMask()
     region += QRegion(x - d + 1, t, d, d, QRegion::Ellipse);
     region += QRegion(l, y - d + 1, d, d, QRegion::Ellipse);
     region += QRegion(x - d + 1, y - d + 1, d, d, QRegion::Ellipse);
-    setMask(region);
-    outline_->setShape(region);
+    setShape(region);
+}
+
+void VBaseDialog::setShape(const QRegion& shape)
+{
+    setMask(shape);
+    // The edge: the shape's pixels with a neighbour outside it.
+    QRegion inner = shape;
+    for (const QPoint& step : {QPoint(1, 0), QPoint(-1, 0), QPoint(0, 1), QPoint(0, -1)})
+        inner &= shape.translated(step);
+    outline_ = shape - inner;
+    keepOffTheEdge(titleBar_);
+    keepOffTheEdge(client_);
+    update();
 }

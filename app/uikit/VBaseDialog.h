@@ -6,9 +6,9 @@
 #include <QColor>
 #include <QDialog>
 
+class QAbstractButton;
 class QVBoxLayout;
 class VBaseTitleBar;
-class VDialogOutline;
 class VFramelessHandler;
 
 class VBaseDialog : public QDialog {
@@ -37,12 +37,17 @@ public:
     virtual void minimizeDialog();
 
     void setModalFollowParent(bool modal);
+    // A box with one field and OK: Return and Enter that reach the dialog
+    // press `button` (null: they are dropped, as for every other dialog).
+    void setReturnButton(QAbstractButton* button) { returnButton_ = button; }
     void setCloseButtonEnabled(bool on);
     int cornerRadius() const { return cornerRadius_; }
     void setCornerRadius(int radius);
     // The skin's colour of the one-pixel edge along the rounded shape.
-    QColor outlineColor() const;
+    QColor outlineColor() const { return outlineColor_; }
     void setOutlineColor(const QColor& color);
+    // The edge's pixels, in the dialog's coordinates.
+    QRegion outline() const { return outline_; }
 
     VBaseTitleBar* titleBar() const { return titleBar_; }
     QWidget* clientArea() const { return client_; }
@@ -58,19 +63,31 @@ public slots:
 
 protected:
     bool event(QEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
     void changeEvent(QEvent* e) override;
+    // The default push button, if any, takes the focus: Qt would give it to
+    // the first button, and Return and Space would press that one.
     void showEvent(QShowEvent* e) override;
 
 private:
     void updateMask();
+    void setShape(const QRegion& shape);
+    void keepOffTheEdge(QWidget* child);
 
     bool nativeFrame_ = false;
     int cornerRadius_ = 13;
     QVBoxLayout* mainLayout_;
     VFramelessHandler* handler_;
     VBaseTitleBar* titleBar_;
-    VDialogOutline* outline_;
+    // The edge is painted by the dialog itself, under its children: a
+    // widget laid over the whole dialog would become a native window as
+    // soon as a child asks for one (a video surface), and the display
+    // server would then hand it every click.
+    QRegion outline_;
+    QColor outlineColor_;
     QWidget* client_;
+    QAbstractButton* returnButton_ = nullptr;
 };

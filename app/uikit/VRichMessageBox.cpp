@@ -213,17 +213,8 @@ void VRichMessageBox::showEvent(QShowEvent* e)
     const int option = cbxOption_->isVisibleTo(this) ? cbxOption_->sizeHint().height() : 0;
     edtRich_->setMaximumHeight(
         qMax(0, msgBoxHeight_ - titleBar()->height() - caption - option - buttonBox_->sizeHint().height()));
+    // The base focuses the question's default button.
     VBaseDialog::showEvent(e);
-    // Qt focuses the first button, and a focused button becomes the
-    // default: without this, Return and Space answered Yes to every
-    // question, whichever button the question made default.
-    for (QAbstractButton* b : buttonBox_->buttons()) {
-        auto* push = qobject_cast<QPushButton*>(b);
-        if (push && push->isDefault() && push->isEnabled()) {
-            push->setFocus(Qt::OtherFocusReason);
-            break;
-        }
-    }
 }
 
 void VRichMessageBox::information(const QString& text, QDialogButtonBox::StandardButton button, int visibleParts)

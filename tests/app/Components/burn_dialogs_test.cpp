@@ -371,7 +371,7 @@ void BurnDialogsTest::keysOnTheQuestionsNeverDestroy_data()
 {
     QTest::addColumn<QString>("question");
     QTest::addColumn<int>("key");
-    for (const char* question : {"erase", "exit"})
+    for (const char* question : {"erase", "exit", "finished"})
         for (int key : {int(Qt::Key_Return), int(Qt::Key_Enter), int(Qt::Key_Space), int(Qt::Key_Escape)})
             QTest::addRow("%s, %s", question, qPrintable(QKeySequence(key).toString()))
                 << QString(question) << key;
@@ -384,6 +384,28 @@ void BurnDialogsTest::keysOnTheQuestionsNeverDestroy()
     QFETCH(QString, question);
     QFETCH(int, key);
     realBoxes_ = true;
+    if (question == "finished") {
+        // The box itself: a key ends it, and never burns again.
+        KMBurnTaskInfo info{folder_, QString(), "AGAIN", engine_.drives[Fresh], 2, 1, 99, 0};
+        VKMBurnDiscFinishDlg finish;
+        finish.SetBurnnerMgr(engine_.manager);
+        finish.SetBurnTaskInfo(&info);
+        QSignalSpy started(&finish, &VKMBurnDiscFinishDlg::signal_StartBurnDisc);
+        QSignalSpy another(&finish, &VKMBurnDiscFinishDlg::signal_BurnAnotherProject);
+        auto seen = modalkeys::PressWhenShown(key, "VKMBurnDiscFinishDlg");
+        finish.exec();
+        realBoxes_ = false;
+        QVERIFY(seen->pressed);
+        QVERIFY2(!seen->leftOpen, "the key answered nothing");
+        if (key != Qt::Key_Escape)
+            QCOMPARE(seen->focused, QString()); // the buttons carry no text: the name says which
+        QCOMPARE(finish.focusWidget() ? finish.focusWidget()->objectName() : QString(), QString("btnReturn"));
+        QVERIFY(!finish.IsStarting());
+        QTest::qWait(200); // the second stage of a burn again would come 100 ms later
+        QVERIFY(started.isEmpty());
+        QVERIFY(another.isEmpty());
+        return;
+    }
     auto seen = modalkeys::PressWhenShown(key);
     if (question == "erase") {
         const QString medium = engine_.drives[UsedDvdRw] + "/medium.img";

@@ -23,11 +23,17 @@
 namespace {
 // Types `text` into the custom dialog and clicks OK; returns what the dialog
 // ended with (0 while it stays open).
-int TypeAndClickOk(QDialog* box, const QString& text)
+// Types into the one field, then confirms with a click on OK or, when
+// `byReturn`, with Return typed in the field.
+int TypeAndClickOk(QDialog* box, const QString& text, bool byReturn = false)
 {
     auto* edit = box->findChild<QLineEdit*>("edtBitRate");
     edit->clear();
     QTest::keyClicks(edit, text);
+    if (byReturn) {
+        QTest::keyClick(edit, Qt::Key_Return);
+        return box->result();
+    }
     auto* ok = box->findChild<QDialogButtonBox*>("btnBox")->button(QDialogButtonBox::Ok);
     QTest::mouseClick(ok, Qt::LeftButton);
     return box->result();
@@ -223,22 +229,27 @@ void CalcOutputTest::customDialogRange_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<int>("result");
-    QTest::newRow("empty") << "" << 0;
-    QTest::newRow("0") << "0" << 0;
-    QTest::newRow("1") << "1" << 0;
-    QTest::newRow("10 is cut by the validator to 1") << "10" << 0;
-    QTest::newRow("2") << "2" << 1;
-    QTest::newRow("9") << "9" << 1;
+    QTest::addColumn<bool>("byReturn");
+    QTest::newRow("empty") << "" << 0 << false;
+    QTest::newRow("0") << "0" << 0 << false;
+    QTest::newRow("1") << "1" << 0 << false;
+    QTest::newRow("10 is cut by the validator to 1") << "10" << 0 << false;
+    QTest::newRow("2") << "2" << 1 << false;
+    QTest::newRow("9") << "9" << 1 << false;
+    // Return in the field presses OK, with OK's own check.
+    QTest::newRow("9, Return") << "9" << 1 << true;
+    QTest::newRow("1, Return") << "1" << 0 << true;
 }
 
 void CalcOutputTest::customDialogRange()
 {
     QFETCH(QString, typed);
     QFETCH(int, result);
+    QFETCH(bool, byReturn);
     VKMCustomDVDQualityDlg dialog;
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-    QCOMPARE(TypeAndClickOk(&dialog, typed), result);
+    QCOMPARE(TypeAndClickOk(&dialog, typed, byReturn), result);
     QCOMPARE(dialog.isVisible(), result == 0);
     if (result == 0)
         QCOMPARE(QToolTip::text(), QString("Please enter a valid value"));

@@ -2,6 +2,7 @@
 // disc target follows the drives, the chosen drive reaches the manager, and
 // the disc checks run before the project is built.
 #include "BurnTestEngine.h"
+#include "ModalKeys.h"
 #include "RecordingResponder.h"
 #include "VKMOutputSettingPageWidget.h"
 #include "cappsetting.h"
@@ -26,6 +27,8 @@ private slots:
     void discChecksComeBeforeTheBuild_data();
     void discChecksComeBeforeTheBuild();
     void tooBigForTheDiscAsks();
+    void tooBigForTheDiscKeysSayNo_data();
+    void tooBigForTheDiscKeysSayNo();
     void driveReportsFromTheMonitorThread();
 
 private:
@@ -160,6 +163,35 @@ void OutputPageDrivesTest::tooBigForTheDiscAsks()
              "Estimated size: " + QString::number(page.estimatedSize() / 1e9, 'g', 2) + "G/4.7G");
     answer = 1;
     QVERIFY(page.CheckDiscSpace(blank));
+}
+
+void OutputPageDrivesTest::tooBigForTheDiscKeysSayNo_data()
+{
+    QTest::addColumn<int>("key");
+    for (int key : {int(Qt::Key_Return), int(Qt::Key_Enter), int(Qt::Key_Space), int(Qt::Key_Escape)})
+        QTest::newRow(qPrintable(QKeySequence(key).toString())) << key;
+}
+
+// Hours of encoding toward a disc the output cannot fit are never started
+// by a key: the question's default is No.
+void OutputPageDrivesTest::tooBigForTheDiscKeysSayNo()
+{
+    QFETCH(int, key);
+    VKMOutputSettingPageWidget page;
+    page.SetOutputMgr(manager_.get());
+    AVBased::IDevice* blank = engine_.Device(0);
+    QVERIFY(blank);
+    const double capacity = blank->GetDiscCapacity();
+    connect(&page, &VKMOutputSettingPageWidget::signal_QuerySourceDuration, this,
+            [capacity](CBaseTime& t) { t = CBaseTime(capacity / 500000.0); }); // 4 Mbit/s: twice the disc
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    auto seen = modalkeys::PressWhenShown(key);
+    QVERIFY(!page.CheckDiscSpace(blank));
+    QVERIFY(seen->pressed);
+    QVERIFY2(seen->caption.startsWith("Insufficient disc space."), qPrintable(seen->caption));
+    QVERIFY2(!seen->leftOpen, "the key answered nothing");
+    QCOMPARE(seen->focused.remove(QLatin1Char('&')), QString("No"));
 }
 
 // Reports arrive on another thread; they reach the list, the box and the

@@ -1,5 +1,6 @@
 // The three preference pages against stand-ins of the converter and the
 // media manager, which record what they are told.
+#include "ModalKeys.h"
 #include "RecordingResponder.h"
 #include "VKMPreferenceConvert.h"
 #include "VKMPreferenceDlg.h"
@@ -93,6 +94,8 @@ private slots:
     void general_evenlyWithCount();
     void general_resetKeepsTheShowFlags();
     void dialog_cancelSendsNothing();
+    void dialog_returnPressesOk_data();
+    void dialog_returnPressesOk();
     void dialog_everyTextShowsWhole_data();
     void dialog_everyTextShowsWhole();
 
@@ -259,6 +262,45 @@ void PreferencesTest::dialog_cancelSendsNothing()
         return d->findChild<QLineEdit*>("edtTivo")->text().isEmpty() ? 1 : 0;
     };
     QCOMPARE(dialog.exec(), 1);
+}
+
+void PreferencesTest::dialog_returnPressesOk_data()
+{
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QString>("field");
+    QTest::newRow("the key typed") << 2 << "edtTivo";
+    QTest::newRow("the chapter count") << 0 << "spbChapterCount";
+}
+
+// Return typed in a field is OK, as in any box with fields and OK.
+void PreferencesTest::dialog_returnPressesOk()
+{
+    QFETCH(int, page);
+    QFETCH(QString, field);
+    FakeConverter converter;
+    FakeManager manager;
+    VKMPreferenceDlg dialog;
+    AddThePages(dialog, converter, manager);
+    settings_->chapterGeneratePolicy = 2;
+    bool typed = false;
+    modalkeys::WhenShown("VKMPreferenceDlg", [&](QDialog* d) {
+        auto* dlg = static_cast<VKMPreferenceDlg*>(d);
+        dlg->pageList()->setCurrentRow(page);
+        QWidget* edit = d->findChild<QWidget*>(field);
+        QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(4, edit->height() / 2));
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(edit, "5");
+        typed = true;
+        QTest::keyClick(edit, Qt::Key_Return);
+        if (d->isVisible())
+            d->reject(); // the key left the box open: end the test's wait
+    });
+    QCOMPARE(dialog.exec(), int(QDialog::Accepted));
+    QVERIFY(typed);
+    if (page == 2)
+        QCOMPARE(settings_->tivoMediaKey, QString("5"));
+    else
+        QCOMPARE(settings_->chapterGenerateCount, 5);
 }
 
 void PreferencesTest::dialog_everyTextShowsWhole_data()

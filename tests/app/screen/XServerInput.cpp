@@ -1,0 +1,152 @@
+#include "XServerInput.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+#include <QWindow>
+#include <QtTest>
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+
+XServerInput::XServerInput() = default;
+
+XServerInput::~XServerInput()
+{
+    if (display_)
+        XCloseDisplay(display_);
+}
+
+bool XServerInput::Open(QString* why)
+{
+    display_ = XOpenDisplay(nullptr);
+    if (!display_) {
+        *why = "no X display at \"" + qEnvironmentVariable("DISPLAY") + "\"";
+        return false;
+    }
+    int event = 0, error = 0, major = 0, minor = 0;
+    if (!XTestQueryExtension(display_, &event, &error, &major, &minor)) {
+        *why = "the X server has no XTest extension";
+        return false;
+    }
+    return true;
+}
+
+void XServerInput::Sync() { XSync(display_, False); }
+
+unsigned long XServerInput::WindowAt(QPoint global) const
+{
+    Window root = DefaultRootWindow(display_), at = root, child = 0;
+    for (;;) {
+        int cx = 0, cy = 0;
+        if (!XTranslateCoordinates(display_, root, at, global.x(), global.y(), &cx, &cy, &child) || !child)
+            return at;
+        at = child;
+    }
+}
+
+QString XServerInput::WindowsAt(QPoint global) const
+{
+    QStringList chain;
+    Window root = DefaultRootWindow(display_), at = root, child = 0;
+    for (;;) {
+        int cx = 0, cy = 0;
+        if (!XTranslateCoordinates(display_, root, at, global.x(), global.y(), &cx, &cy, &child) || !child)
+            break;
+        at = child;
+        XWindowAttributes a{};
+        XGetWindowAttributes(display_, at, &a);
+        chain << QString("0x%1 %2x%3+%4+%5").arg(at, 0, 16).arg(a.width).arg(a.height).arg(a.x).arg(a.y);
+    }
+    return chain.join(" > ");
+}
+
+bool XServerInput::Reach(QWidget* widget, QPoint local, QPoint* global)
+{
+    if (!widget || !QTest::qWaitFor([widget] { return widget->isVisible(); }, 10000))
+        return false;
+    QWidget* top = widget->window();
+    if (!QTest::qWaitForWindowExposed(top))
+        return false;
+    if (local.x() < 0)
+        local = widget->rect().center();
+    *global = widget->mapToGlobal(local);
+    // The server has the window mapped and on top at that point once Qt's
+    // own requests went out; until then a click would go elsewhere.
+    const Window want = static_cast<Window>(top->winId());
+    const Window root = DefaultRootWindow(display_);
+    const QPoint at = *global;
+    return QTest::qWaitFor(
+        [&] {
+            XSync(display_, False);
+            int x = 0, y = 0;
+            Window child = 0;
+            return XTranslateCoordinates(display_, root, root, at.x(), at.y(), &x, &y, &child) && child == want;
+        },
+        10000);
+}
+
+bool XServerInput::Click(QWidget* widget, QPoint local)
+{
+    QPoint global;
+    if (!Reach(widget, local, &global))
+        return false;
+    XTestFakeMotionEvent(display_, -1, global.x(), global.y(), CurrentTime);
+    Sync();
+    // Qt has seen the pointer arrive (hover states set) before the press;
+    // a widget that never hears of it is covered, and the click shows it.
+    (void)QTest::qWaitFor([widget] { return widget->underMouse(); }, 2000);
+    XTestFakeButtonEvent(display_, 1, True, CurrentTime);
+    XTestFakeButtonEvent(display_, 1, False, CurrentTime);
+    Sync();
+    return true;
+}
+
+void XServerInput::Key(unsigned long keysym)
+{
+    const KeyCode code = XKeysymToKeycode(display_, keysym);
+    XTestFakeKeyEvent(display_, code, True, CurrentTime);
+    XTestFakeKeyEvent(display_, code, False, CurrentTime);
+    Sync();
+}
+
+void XServerInput::Type(const QString& text)
+{
+    for (QChar c : text)
+        Key(XStringToKeysym(QString(c).toLatin1().constData()));
+}
+
+std::shared_ptr<bool> WhenWindowUp(const char* className, std::function<void(QWidget*)> step, int timeoutMs)
+{
+    auto done = std::make_shared<bool>(false);
+    auto* timer = new QTimer;
+    QElapsedTimer clock;
+    clock.start();
+    const QByteArray name(className);
+    QObject::connect(timer, &QTimer::timeout, [=] {
+        QWidget* found = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->inherits(name) && w->isVisible() && w->windowHandle() && w->windowHandle()->isExposed())
+                found = w;
+        if (!found && clock.elapsed() < timeoutMs)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        if (found) {
+            QPointer<QWidget> window(found);
+            step(found);
+            if (window && window->isVisible()) {
+                if (auto* dialog = qobject_cast<QDialog*>(window.data()))
+                    dialog->reject();
+                else
+                    window->close();
+            }
+        }
+        *done = true;
+    });
+    timer->start(20);
+    return done;
+}
