@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QSound>
 
+#include "vindel.h"
+
 namespace {
 IUiResponder* g_responder = nullptr;
 }
@@ -72,7 +74,8 @@ void CUiSeam::playSound(const QString& fileName)
     }
     const QString path = QCoreApplication::applicationDirPath() + QDir::separator() + "sound" +
                          QDir::separator() + fileName;
-    // QSound plays on its own; an absent device only leaves a warning.
-    if (QFile::exists(path))
+    // Without a sound server the sound library would warn at every chime;
+    // the player's own check has already said once that sound is off.
+    if (QFile::exists(path) && VindelSoundServerAnswers())
         QSound::play(path);
 }

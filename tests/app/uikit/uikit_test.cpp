@@ -63,6 +63,7 @@ private slots:
     void aboutBox_titledAndFilled();
     void waitingBox_escapeDoesNotClose();
     void fileDialogs_startInTheNearestFolder();
+    void chimes_withoutASoundServerStayQuiet();
 };
 
 void UikitTest::questionWithOption_rememberedAnswer()
@@ -454,6 +455,28 @@ void UikitTest::fileDialogs_startInTheNearestFolder()
     // A folder that exists is kept as it is given.
     QCOMPARE(CUiSeam::startFolder(home.path()), home.path());
     QCOMPARE(CUiSeam::startFolder(QString()), QString());
+}
+
+namespace {
+QStringList g_messages;
+void Collect(QtMsgType, const QMessageLogContext&, const QString& text) { g_messages << text; }
+} // namespace
+
+// No sound server: the boxes' chimes are silent without a warning each.
+void UikitTest::chimes_withoutASoundServerStayQuiet()
+{
+    QVERIFY(QFile::exists(QCoreApplication::applicationDirPath() + "/sound/notify.wav"));
+    QTemporaryDir dir;
+    qunsetenv("VINDEL_AUDIO");
+    qputenv("PULSE_SERVER", ("unix:" + dir.path() + "/no-such-socket").toUtf8());
+    g_messages.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(Collect);
+    for (const char* chime : {"notify.wav", "warning.wav", "error.wav", "notify.wav"})
+        CUiSeam::playSound(chime);
+    QTest::qWait(1000);
+    qInstallMessageHandler(previous);
+    qunsetenv("PULSE_SERVER");
+    QVERIFY2(g_messages.filter("PulseAudio").isEmpty(), qPrintable(g_messages.join('\n')));
 }
 
 QTEST_MAIN(UikitTest)
