@@ -626,6 +626,12 @@ int ChildImportAndQuit(const QString& clip)
     main->pageButton(1)->click(); // the menu pages make their pictures
     QTest::qWait(500);
     const QString folder = QString::fromStdString(GetAppTempDir());
+    // And one that no object of the program owns any more, as a picture
+    // reserved and never written leaves behind.
+    QFile stray(folder + "/kmstray.png");
+    if (!stray.open(QIODevice::WriteOnly))
+        return 5;
+    stray.close();
     printf("temporary files: %d\n",
            int(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot).size()));
     fflush(stdout);

@@ -577,6 +577,17 @@ void DiscPreviewTest::aTitleWhoseFileVanishedShowsItsThumbnailMarked()
 {
     QString yellow = Colour("yellow", 2);
     QVERIFY(QFile::rename(yellow, yellow + ".gone"));
+    // The file comes back and the preview stops, whatever this test finds.
+    struct Restore {
+        DiscPreviewTest* test;
+        QString file;
+        ~Restore()
+        {
+            test->page_->hide();
+            (void)QTest::qWaitFor([this] { return test->Player()->IsStopped(); }, 5000);
+            QFile::rename(file + ".gone", file);
+        }
+    } restore{this, yellow};
     RecordingResponder responder;
     responder.onDialog = [](QDialog*) { return 1; };
     page_->SetOutputMgr(output_.get());
@@ -597,9 +608,6 @@ void DiscPreviewTest::aTitleWhoseFileVanishedShowsItsThumbnailMarked()
     QVERIFY2(qRed(picture) > 60 && qGreen(picture) > 60 && qBlue(picture) < 50,
              qPrintable(QColor(picture).name()));
     QVERIFY2(qRed(band) > 2 * qGreen(band) && qRed(band) > 2 * qBlue(band), qPrintable(QColor(band).name()));
-    page_->hide();
-    QTRY_VERIFY_WITH_TIMEOUT(Player()->IsStopped(), 5000);
-    QVERIFY(QFile::rename(yellow + ".gone", yellow));
 }
 
 void DiscPreviewTest::volumeAndPositionControls()
