@@ -327,7 +327,7 @@ QString CKMMenuItem::ThumbnailSource(const CKMMenuThumbnail* thumbnail)
 {
     const QString video = thumbnail->GetCurrentPicture();
     const int32_t kind = thumbnail->GetSourceKind();
-    if ((kind == 1 || kind == 2) && unplayable_.contains(video))
+    if (kind >= 0 && kind <= 2 && unplayable_.contains(video)) // the title's own video
         return MissingThumbnail(thumbnail);
     const int32_t startMs = thumbnail->GetClipStart().GetMilliseconds();
     if (kind == 4 || kind == 5 || startMs <= 0 || video.isEmpty() || !QFile::exists(video))
