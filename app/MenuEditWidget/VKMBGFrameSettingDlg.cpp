@@ -125,7 +125,10 @@ void VKMBGFrameSettingDlg::SetBGFrame(CKMMenuBGFrame* frame)
     if (!frame)
         return;
     frame_.reset(frame->Clone());
-    SyncChoiceButtons(frame_->GetKind());
+    const int kind = frame_->GetKind();
+    KMShowChoicePaths(ui_, kind == 1 || kind == 2 ? frame_->GetRawSourcePath() : QString(),
+                      kind == 3 ? frame_->GetRawSourcePath() : QString());
+    SyncChoiceButtons(kind);
     player_->OpenSource(nullptr);
     CreatePreviewItem();
     BindPreview();
@@ -358,7 +361,7 @@ void VKMBGFrameSettingDlg::slot_CheckEditTimer_trigger()
 
 void VKMBGFrameSettingDlg::UpdateChoiceControls()
 {
-    KMUpdateChoiceControls(ui_);
+    KMUpdateChoiceControls(ui_, item_ != nullptr);
 }
 
 void VKMBGFrameSettingDlg::UpdateTrimState()

@@ -105,12 +105,15 @@ void VKMCustomThumbnailDlg::SetThumbnail(CKMMenuThumbnail* thumbnail)
         return;
     delete thumbnail_;
     thumbnail_ = thumbnail->Clone();
-    SyncChoiceButtons(thumbnail_->GetSourceKind());
+    const int kind = thumbnail_->GetSourceKind();
+    KMShowChoicePaths(ui_, kind == 3 || kind == 4 ? thumbnail_->GetVideoPath() : QString(),
+                      kind == 5 ? thumbnail_->GetPicturePath() : QString());
+    SyncChoiceButtons(kind);
     player_->OpenSource(nullptr);
     CreatePreviewItem();
     KMBindPreview(player_, item_);
     UpdateTrimState();
-    KMUpdateChoiceControls(ui_);
+    KMUpdateChoiceControls(ui_, item_ != nullptr);
     UpdateTimeEdits();
     slot_CheckEditTimer_trigger();
 }
@@ -174,7 +177,7 @@ void VKMCustomThumbnailDlg::GrabStill()
 
 void VKMCustomThumbnailDlg::AfterChoice()
 {
-    KMUpdateChoiceControls(ui_);
+    KMUpdateChoiceControls(ui_, item_ != nullptr);
     UpdateTimeEdits();
     UpdateTrimState();
     player_->update();
@@ -245,7 +248,7 @@ void VKMCustomThumbnailDlg::on_btnBrowseVideo_clicked()
         timer_->start(kTimerMs);
     UpdateTrimState();
     UpdateTimeEdits();
-    KMUpdateChoiceControls(ui_);
+    KMUpdateChoiceControls(ui_, item_ != nullptr);
     slot_CheckEditTimer_trigger();
     settings_->importFilePath = QDir::toNativeSeparators(QFileInfo(file).absolutePath());
 }
@@ -264,7 +267,7 @@ void VKMCustomThumbnailDlg::on_btnBrowsePicture_clicked()
     if (isVisible())
         timer_->start(kTimerMs);
     UpdateTrimState();
-    KMUpdateChoiceControls(ui_);
+    KMUpdateChoiceControls(ui_, item_ != nullptr);
     slot_CheckEditTimer_trigger();
     settings_->importImagePath = QDir::toNativeSeparators(QFileInfo(file).absolutePath());
 }

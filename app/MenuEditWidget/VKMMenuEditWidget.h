@@ -79,8 +79,13 @@ public:
     VKMMenuTextItem* FindTextItem(const CKMMenuVisibleElem* element) const;
     // The one selected item, or null with none or several.
     QGraphicsItem* SelectedItem() const;
-    // Where the font panel goes beside a text item, in canvas coordinates.
+    // Where the font panel goes beside a text item, in canvas coordinates:
+    // right of it, below, above or left of it, wherever it fits whole.
     QPoint GetFontPanelPos(VKMMenuTextItem* item) const;
+    // A text item's bounding box in canvas coordinates.
+    QRect TextBoxOnCanvas(VKMMenuTextItem* item) const;
+    // Moves the shown panel off the item when the item has grown under it.
+    void KeepFontPanelClear(VKMMenuTextItem* item);
 
     // The canvas side of the three dialogs: what an accepted dialog's edited
     // setting does to the page and the scene. The dialog slots load and run

@@ -68,7 +68,10 @@ void VKMMenuPicItem::ReloadThumbnail()
 // stretched over the thumbnail, is laid on the thumbnail's own.
 void VKMMenuPicItem::MaskThumbnail()
 {
-    QImage picture(thumbnailPath_);
+    // An element without a thumbnail yet has no path: nothing to read.
+    QImage picture;
+    if (!thumbnailPath_.isEmpty())
+        picture.load(thumbnailPath_);
     if (picture.isNull()) {
         thumbnail_ = QPixmap();
         return;

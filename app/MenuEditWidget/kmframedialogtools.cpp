@@ -7,6 +7,7 @@
 #include "ckmvideoplayer.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -30,14 +31,20 @@ bool KMSeekNeeded(VKMFramePlayer* player, VKMVideoTrimBar* bar, double fraction)
     return std::fabs(target - position) >= lengthMs * bar->GetPixelRatio() * 0.125;
 }
 
-void KMUpdateChoiceControls(Ui_VKMBGFrameSettingDlg& ui)
+void KMShowChoicePaths(Ui_VKMBGFrameSettingDlg& ui, const QString& video, const QString& picture)
+{
+    ui.edtVideoPath->setText(QDir::toNativeSeparators(video));
+    ui.edtPicturePath->setText(QDir::toNativeSeparators(picture));
+}
+
+void KMUpdateChoiceControls(Ui_VKMBGFrameSettingDlg& ui, bool videoOpen)
 {
     bool video, frame, picture, all;
     if (ui.rbtnDefault->isChecked()) {
         video = frame = picture = all = false;
     } else if (ui.rbtnVideo->isChecked()) {
         video = true;
-        frame = !ui.edtVideoPath->text().isEmpty();
+        frame = videoOpen && !ui.edtVideoPath->text().isEmpty();
         picture = false;
         all = true;
     } else if (ui.rbtnPicture->isChecked()) {

@@ -16,8 +16,12 @@ class QWidget;
 // True when the player holds media and the fraction of its length lies far
 // enough from the position (an eighth of the handle's share of the groove).
 bool KMSeekNeeded(VKMFramePlayer* player, VKMVideoTrimBar* bar, double fraction);
-// Enables the path, video and picture controls by the checked choice.
-void KMUpdateChoiceControls(Ui_VKMBGFrameSettingDlg& ui);
+// Enables the path, video and picture controls by the checked choice; the
+// clip and still options only while a chosen video is open (`videoOpen`).
+void KMUpdateChoiceControls(Ui_VKMBGFrameSettingDlg& ui, bool videoOpen);
+// The path fields as the edited element has them: its own video or picture
+// for those choices, empty otherwise (never another page's or title's).
+void KMShowChoicePaths(Ui_VKMBGFrameSettingDlg& ui, const QString& video, const QString& picture);
 // Shows a clip in the time edits without their slots running; `has` false
 // sets every limit and value to 00:00:00.
 void KMShowClipTimes(Ui_VKMBGFrameSettingDlg& ui, bool has, const CBaseTime& length, const CBaseTime& start,

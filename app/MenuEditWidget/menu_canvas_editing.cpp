@@ -30,6 +30,7 @@
 #include <QGraphicsView>
 
 #include <algorithm>
+#include <climits>
 
 using namespace KMMenuCanvasTools;
 
@@ -169,6 +170,7 @@ void VKMMenuEditWidget::slot_TextItem_contentsChanged()
         button->SetLabel(item->toPlainText());
     else
         text->SetText(item->toPlainText());
+    KeepFontPanelClear(item);
 }
 
 void VKMMenuEditWidget::slot_RemoveTextItem()
@@ -190,29 +192,53 @@ void VKMMenuEditWidget::slot_RemoveTextItem()
 
 // -------------------------------------------------------------- font panel
 
+QRect VKMMenuEditWidget::TextBoxOnCanvas(VKMMenuTextItem* item) const
+{
+    const QRect box = view_->mapFromScene(item->mapToScene(item->boundingRect())).boundingRect();
+    return box.translated(view_->viewport()->mapTo(const_cast<VKMMenuEditWidget*>(this), QPoint(0, 0)));
+}
+
 QPoint VKMMenuEditWidget::GetFontPanelPos(VKMMenuTextItem* item) const
 {
     const int pw = fontDlg_->width(), ph = fontDlg_->height();
     const int W = width(), H = height();
-    const QRect box = view_->mapFromScene(item->mapToScene(item->boundingRect())).boundingRect();
-    int x = box.x(), y = box.y();
-    if (W >= x + box.width() + pw) {
-        x = x + box.width();
-        y = std::max(0, y);
-    } else {
-        x = W - pw;
-        y = H >= y + box.height() + ph ? y + box.height() : y - ph;
+    const QRect box = TextBoxOnCanvas(item);
+    auto clamped = [&](QPoint at) {
+        at.setX(W >= pw ? std::clamp(at.x(), 0, W - pw) : 0);
+        at.setY(H >= ph ? std::clamp(at.y(), 0, H - ph) : 0);
+        return at;
+    };
+    // Right of the text, below it, above it, left of it: the first place
+    // where the whole panel fits on the canvas.
+    const QPoint places[] = {{box.right() + 1, std::max(0, box.top())},
+                             {W - pw, box.bottom() + 1},
+                             {W - pw, box.top() - ph},
+                             {box.left() - pw, std::max(0, box.top())}};
+    const QRect canvas = rect();
+    for (const QPoint& at : places)
+        if (canvas.contains(QRect(at, QSize(pw, ph))))
+            return at;
+    // None is free (a small canvas): where the panel hides the least of the
+    // text being edited.
+    QPoint best = clamped(places[0]);
+    int hidden = INT_MAX;
+    for (const QPoint& place : places) {
+        const QPoint at = clamped(place);
+        const QRect over = QRect(at, QSize(pw, ph)).intersected(box);
+        const int area = over.isEmpty() ? 0 : over.width() * over.height();
+        if (area < hidden) {
+            hidden = area;
+            best = at;
+        }
     }
-    QPoint at = view_->viewport()->mapTo(const_cast<VKMMenuEditWidget*>(this), QPoint(x, y));
-    if (W >= pw)
-        at.setX(std::clamp(at.x(), 0, W - pw));
-    else
-        at.setX(0);
-    if (H >= ph)
-        at.setY(std::clamp(at.y(), 0, H - ph));
-    else
-        at.setY(0);
-    return at;
+    return best;
+}
+
+void VKMMenuEditWidget::KeepFontPanelClear(VKMMenuTextItem* item)
+{
+    // The text grows as it is typed or restyled: the panel moves off it.
+    if (item && fontDlg_->isVisible() && fontDlg_->geometry().intersects(TextBoxOnCanvas(item)))
+        fontDlg_->move(GetFontPanelPos(item));
 }
 
 void VKMMenuEditWidget::slot_ShowFontDialog(bool show)
@@ -261,6 +287,7 @@ void VKMMenuEditWidget::slot_font_changed(QString family)
         f.setFamily(family);
         t->SetFontFamily(family);
     });
+    KeepFontPanelClear(SelectedTextItem());
 }
 
 void VKMMenuEditWidget::slot_bold_changed(bool on)
@@ -269,6 +296,7 @@ void VKMMenuEditWidget::slot_bold_changed(bool on)
         f.setWeight(on ? 75 : 50);
         t->SetBold(on);
     });
+    KeepFontPanelClear(SelectedTextItem());
 }
 
 void VKMMenuEditWidget::slot_Italic_changed(bool on)
@@ -277,6 +305,7 @@ void VKMMenuEditWidget::slot_Italic_changed(bool on)
         f.setItalic(on);
         t->SetItalic(on);
     });
+    KeepFontPanelClear(SelectedTextItem());
 }
 
 void VKMMenuEditWidget::slot_Underline_changed(bool on)
@@ -285,6 +314,7 @@ void VKMMenuEditWidget::slot_Underline_changed(bool on)
         f.setUnderline(on);
         t->SetUnderline(on);
     });
+    KeepFontPanelClear(SelectedTextItem());
 }
 
 void VKMMenuEditWidget::slot_Strikeout_changed(bool on)
@@ -293,6 +323,7 @@ void VKMMenuEditWidget::slot_Strikeout_changed(bool on)
         f.setStrikeOut(on);
         t->SetStrikeOut(on);
     });
+    KeepFontPanelClear(SelectedTextItem());
 }
 
 void VKMMenuEditWidget::slot_FontSizeChanged(int size)
@@ -303,6 +334,7 @@ void VKMMenuEditWidget::slot_FontSizeChanged(int size)
         f.setPointSize(size);
         t->SetFontSize(size);
     });
+    KeepFontPanelClear(SelectedTextItem());
 }
 
 void VKMMenuEditWidget::slot_TextColorChanged(QColor colour)

@@ -12,7 +12,6 @@
 #include <QCheckBox>
 #include <QDateTime>
 #include <QDialogButtonBox>
-#include <QLayout>
 #include <QTextBrowser>
 #include <QElapsedTimer>
 #include <QEvent>
@@ -439,17 +438,19 @@ void VKMOutputProgressDlg::ShowResult(int result, int errorCode)
             setIcon(icon, result == Success ? IconDone : result == Failed ? IconError : IconClear);
     VRichMessageBox box(this, QDialogButtonBox::Ok, VRichMessageBox::Information, VRichMessageBox::Caption);
     setAbortEnabled(true);
+    // Nothing is left to abort: the one button now closes the dialog.
+    btnBox_->button(QDialogButtonBox::Abort)->setText(tr("Close"));
     if (result == Failed) {
         box.setIcon(VRichMessageBox::Critical);
         box.setVisibleParts(VRichMessageBox::RichText);
-        box.setRichText(FailureText(errorCode));
         // The stage, the reason and the log path all show: the path breaks
-        // anywhere rather than needing a scroll bar.
-        box.setMsgBoxWidth(520);
+        // anywhere rather than needing a scroll bar, and the box is as tall
+        // as its text.
         if (auto* text = box.findChild<QTextBrowser*>())
             text->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-        // As tall as the reason needs, up to what a small screen shows.
-        box.fitRichText(640);
+        box.setRichText(FailureText(errorCode));
+        box.setMsgBoxWidth(520);
+        box.fitRichText(kFailureBoxMaxHeight);
     } else if (result == Canceled) {
         box.setIcon(VRichMessageBox::Warning);
         box.setText(tr("Output task canceled"));
@@ -485,8 +486,8 @@ void VKMOutputProgressDlg::StopTask()
         burnJob_ = nullptr;
     }
     timer_->stop();
-    for (QLabel* icon : stateIcons_)
-        icon->setPixmap(QPixmap());
+    // The stage marks stay until the dialog closes: a failed stage shows
+    // where the output stopped.
     // The machine may sleep again.
     inhibitor_->Release();
 }
@@ -530,7 +531,10 @@ void VKMOutputProgressDlg::ResetView()
     for (QFrame* row : rows_)
         row->show();
     pbProgress_->setValue(0);
+    for (QLabel* icon : stateIcons_)
+        setIcon(icon, IconClear);
     setAbortEnabled(true);
+    btnBox_->button(QDialogButtonBox::Abort)->setText(tr("Abort"));
     cbxShutDown_->setChecked(false);
 }
 

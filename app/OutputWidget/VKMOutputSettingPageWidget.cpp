@@ -103,6 +103,8 @@ VKMOutputSettingPageWidget::VKMOutputSettingPageWidget(QWidget* parent) : QWidge
     cbxBurner_ = Named<QComboBox>(burn, "cbxBurner");
     btnEject_ = Named<QToolButton>(burn, "btnEject");
     btnRefreshBurner_ = Named<QToolButton>(burn, "btnRefreshBurner");
+    lblBurner_->setEnabled(false); // until "Burn to disc" is ticked
+    cbxBurner_->setEnabled(false);
     auto* burnLayout = new QVBoxLayout(burn);
     auto* targets = new QHBoxLayout;
     for (QCheckBox* b : {cbxDisc_, cbxISO_, cbxFloder_})
@@ -456,6 +458,9 @@ void VKMOutputSettingPageWidget::on_rbtnFive_toggled(bool on)
 
 void VKMOutputSettingPageWidget::on_cbxDisc_toggled(bool on)
 {
+    // The burner only matters to a disc target.
+    lblBurner_->setEnabled(on);
+    cbxBurner_->setEnabled(on);
     if (outputMgr_)
         outputMgr_->SetDiscOutput(on);
 }

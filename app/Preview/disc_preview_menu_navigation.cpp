@@ -72,7 +72,7 @@ void VKMDVDPreviewPlayer::ShowTitleMenu()
     mode_ = KM_PREVIEW_TITLES;
     titlePageIndex_ = 0;
     titlePage_ = titlePages_.front();
-    titlePage_->BuildPlayTimeline();
+    titlePage_->BuildPlayTimeline(unplayable_);
     RebuildButtonList(titlePage_);
     SetPlayButtonForMenu();
     if (!stopped_)
@@ -93,7 +93,7 @@ void VKMDVDPreviewPlayer::ShowChapterMenu(CKMMenuButton* button)
     chapterPages_ = node->Pages();
     chapterPageIndex_ = 0;
     chapterPage_ = chapterPages_.front();
-    chapterPage_->BuildPlayTimeline();
+    chapterPage_->BuildPlayTimeline(unplayable_);
     if (chapterPage_->GetContentNodeCount() == 1 && !chapterMenuFlag_) {
         LoadChapterStarts();
         PlayCurrentTitle(0);
@@ -114,7 +114,7 @@ void VKMDVDPreviewPlayer::ShowRemarkMenu()
     inMenu_ = true;
     mode_ = KM_PREVIEW_REMARK;
     RebuildButtonList(remarkPage_);
-    remarkPage_->BuildPlayTimeline();
+    remarkPage_->BuildPlayTimeline(unplayable_);
     SetPlayButtonForMenu();
     if (!stopped_)
         ShowPageStart(remarkPage_);
@@ -136,7 +136,7 @@ void VKMDVDPreviewPlayer::TurnPage(int step)
         return;
     *index = std::max(0, std::min(*index + step, static_cast<int>(pages->size()) - 1));
     *current = (*pages)[static_cast<size_t>(*index)];
-    (*current)->BuildPlayTimeline();
+    (*current)->BuildPlayTimeline(unplayable_);
     RebuildButtonList(*current);
     if (HasFirstPlay(*current))
         OpenAndPlay((*current)->GetIntroSource(), false);

@@ -206,6 +206,11 @@ void VKMDVDPreviewPlayer::slot_StartPreview()
     }
     stopped_ = false;
     missingTold_.clear();
+    // Titles that cannot play show their thumbnails marked on the menus.
+    unplayable_.clear();
+    for (CKMTitleItem* title : titles_)
+        if (!CKMNeededFiles::MissingOfTitle(title).isEmpty())
+            unplayable_ << title->GetTimelinePath();
     menuDepth_ = outputMgr_ ? outputMgr_->GetMenuMode() : 0;
     mainPage_ = remarkPage_ = nullptr;
     mainIntro_ = mainLoop_ = remarkIntro_ = remarkLoop_ = nullptr;
@@ -227,7 +232,7 @@ void VKMDVDPreviewPlayer::slot_StartPreview()
         for (CKMMenuItem* page : {mainPage_, remarkPage_}) {
             if (!page)
                 continue;
-            page->BuildPlayTimeline();
+            page->BuildPlayTimeline(unplayable_);
             IKMPlaySourceItem* intro = HasFirstPlay(page) ? page->GetIntroSource() : nullptr;
             (page == mainPage_ ? mainIntro_ : remarkIntro_) = intro;
             (page == mainPage_ ? mainLoop_ : remarkLoop_) = page->GetLoopSource();

@@ -190,6 +190,7 @@ private:
     // A title could not be opened: the step after it runs on the next tick.
     bool openFailed_ = false;
     QStringList missingTold_; // titles whose missing files were named
+    QStringList unplayable_;  // timelines of titles whose files are gone, as of the start
     bool nextEnabled_ = false;
     bool previousEnabled_ = false;
 

@@ -11,6 +11,7 @@
 #include "kmfilecopy.h"
 #include "kmmediaselection.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
@@ -296,10 +297,38 @@ int32_t CKMMenuItem::BuildBGTimeline(IAVSource* importer, ISimpleEditTimeLine* t
     return static_cast<int32_t>(L);
 }
 
+QString CKMMenuItem::MissingThumbnail(const CKMMenuThumbnail* thumbnail)
+{
+    const QSize size(std::max(thumbnail->GetWidth(), 16), std::max(thumbnail->GetHeight(), 16));
+    QImage marked(size, QImage::Format_ARGB32);
+    marked.fill(Qt::darkGray);
+    QPainter painter(&marked);
+    const QImage picture(thumbnail->GetPicturePath());
+    if (!picture.isNull())
+        painter.drawImage(marked.rect(), picture);
+    painter.fillRect(marked.rect(), QColor(0, 0, 0, 110));
+    // A band across the lower part names what is wrong; the upper part
+    // still shows which title it is.
+    const QRect band(0, size.height() * 2 / 3, size.width(), size.height() - size.height() * 2 / 3);
+    painter.fillRect(band, QColor(150, 20, 20, 220));
+    QFont font = painter.font();
+    font.setBold(true);
+    font.setPixelSize(std::max(8, std::min(band.height() * 3 / 5, size.width() / 8)));
+    painter.setFont(font);
+    painter.setPen(Qt::white);
+    painter.drawText(band, Qt::AlignCenter, QCoreApplication::translate("CKMMenuItem", "File missing"));
+    painter.end();
+    thumbnailClips_.push_back(std::make_unique<CKMItemTempFile>(".png"));
+    const QString path = thumbnailClips_.back()->Path();
+    return marked.save(path) ? path : QString();
+}
+
 QString CKMMenuItem::ThumbnailSource(const CKMMenuThumbnail* thumbnail)
 {
     const QString video = thumbnail->GetCurrentPicture();
     const int32_t kind = thumbnail->GetSourceKind();
+    if (kind >= 0 && kind <= 2 && unplayable_.contains(video)) // the title's own video
+        return MissingThumbnail(thumbnail);
     const int32_t startMs = thumbnail->GetClipStart().GetMilliseconds();
     if (kind == 4 || kind == 5 || startMs <= 0 || video.isEmpty() || !QFile::exists(video))
         return video;
@@ -318,8 +347,13 @@ QString CKMMenuItem::ThumbnailSource(const CKMMenuThumbnail* thumbnail)
     return thumbnailClips_.back()->Path();
 }
 
-void CKMMenuItem::BuildPlayTimeline()
+void CKMMenuItem::BuildPlayTimeline(const QStringList& unplayable)
 {
+    unplayable_ = unplayable;
+    struct Forget {
+        QStringList& list;
+        ~Forget() { list.clear(); }
+    } forget{unplayable_};
     // The highlights the disc gets hold the labels as they now read.
     for (CKMMenuVisibleElem* element : GetElements(KM_ELEM_TEXT_BUTTON))
         static_cast<CKMMenuTextButton*>(element)->FitToLabel();

@@ -14,6 +14,7 @@
 #include "dravik.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <vector>
@@ -81,8 +82,10 @@ public:
     CKMMenuContentNode* FindContentNodeByName(const QString& name) const;
     bool RemoveContentNodeAt(int32_t index);
 
-    // Writes the background, loop and (with an intro) intro timelines.
-    void BuildPlayTimeline();
+    // Writes the background, loop and (with an intro) intro timelines. A
+    // thumbnail whose video is one of `unplayable` (a title timeline whose
+    // files are gone) shows its picture marked as missing instead.
+    void BuildPlayTimeline(const QStringList& unplayable = QStringList());
     // Writes the three highlight pictures at width x height.
     void RenderHighlightLayers(int width, int height);
 
@@ -97,6 +100,8 @@ private:
     // What a thumbnail shows on the disc: its picture, its video, or the
     // part of the video from its clip start as a timeline of its own.
     QString ThumbnailSource(const CKMMenuThumbnail* thumbnail);
+    // The thumbnail's picture, dimmed and marked as missing, as a new file.
+    QString MissingThumbnail(const CKMMenuThumbnail* thumbnail);
     int32_t IntroMs() const;
 
     int32_t type_;
@@ -125,5 +130,6 @@ private:
     QString templateText_;
     CKMItemTempFile layers_[3] = {CKMItemTempFile(".png"), CKMItemTempFile(".png"), CKMItemTempFile(".png")};
     std::vector<std::unique_ptr<CKMItemTempFile>> thumbnailClips_;
+    QStringList unplayable_; // during BuildPlayTimeline only
     CKMItemTempFile bgTimeline_{".seix"};
 };

@@ -545,6 +545,11 @@ KMMainWindow::~KMMainWindow()
         mediaManager_->Release();
         mediaManager_ = nullptr;
     }
+    // Every item and engine object that named a temporary file is gone: a
+    // quit leaves none behind (a crash's are removed by the next start).
+    const std::string tempDir = GetAppTempDir();
+    if (!tempDir.empty())
+        KalvoBased::RemoveFolder(tempDir);
 }
 
 VKMLabelButton* KMMainWindow::pageButton(int index) const

@@ -136,7 +136,7 @@ void VKMPreferenceGeneral::on_btnResetHint_clicked()
 {
     settings_->confirmSwitchDVDRatio = true;
     settings_->confirmChangeMenuStyle = true;
-    VRichMessageBox::information(tr("Reset succeeded!"), QDialogButtonBox::Ok, VRichMessageBox::Caption);
+    VRichMessageBox::information(tr("Reset succeeded!"), QDialogButtonBox::Ok, VRichMessageBox::Caption, this);
 }
 
 void VKMPreferenceGeneral::on_rbtnInsertEvenly_toggled(bool checked) { spbChapterCount_->setEnabled(checked); }

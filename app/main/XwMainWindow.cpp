@@ -95,7 +95,6 @@ void XwMainWindow::setupUi()
 {
     setObjectName("XwMainWindow");
     resize(807, 473);
-    setWindowTitle(tr("MainWindow"));
     auto* central = Named(new QWidget(this), "centralWidget");
     auto* column = Flat(new QVBoxLayout(central), "verticalLayout");
 
@@ -106,9 +105,10 @@ void XwMainWindow::setupUi()
     iconLabel_ = Named(new QLabel(titleFrame_), "icon_label");
     iconLabel_->setFixedSize(28, 28);
     titleLabel_ = Named(new QLabel(titleFrame_), "title_label");
-    // The title bar names the product.
-    const QString product = settings_->productName;
-    titleLabel_->setText(product.isEmpty() ? QStringLiteral("dvdstudio") : product);
+    // The title bar, the task bar and the window switcher name the product.
+    const QString product = settings_->productName.isEmpty() ? QStringLiteral("dvdstudio") : settings_->productName;
+    setWindowTitle(product);
+    titleLabel_->setText(product);
     titleInner->addWidget(iconLabel_);
     titleInner->addWidget(titleLabel_);
     titleInner->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));

@@ -50,6 +50,9 @@ public:
         }
         return run();
     }
+    // The folder a file dialog starts in: `dir` when it is a folder (or
+    // empty), else the nearest folder above it that exists.
+    static QString startFolder(const QString& dir);
     // Plays "sound/<fileName>" of the program folder without waiting; a
     // missing file or audio device means silence.
     static void playSound(const QString& fileName);

@@ -217,9 +217,10 @@ void VRichMessageBox::showEvent(QShowEvent* e)
     VBaseDialog::showEvent(e);
 }
 
-void VRichMessageBox::information(const QString& text, QDialogButtonBox::StandardButton button, int visibleParts)
+void VRichMessageBox::information(const QString& text, QDialogButtonBox::StandardButton button, int visibleParts,
+                                  QWidget* parent)
 {
-    VRichMessageBox box(nullptr, button, Information, visibleParts);
+    VRichMessageBox box(parent, button, Information, visibleParts);
     box.setDefaultButton(button);
     box.setText(text);
     box.runModal();

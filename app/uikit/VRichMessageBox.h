@@ -52,7 +52,9 @@ public:
     // The sound file of an icon kind, or empty for none.
     static QString soundOf(int kind);
 
-    static void information(const QString& text, QDialogButtonBox::StandardButton button, int visibleParts);
+    // Over `parent` when one is given, else in the middle of the screen.
+    static void information(const QString& text, QDialogButtonBox::StandardButton button, int visibleParts,
+                            QWidget* parent = nullptr);
     static bool questionWithOption(bool& answer, bool& showAgain, const QString& text,
                                    QDialogButtonBox::StandardButtons buttons,
                                    QDialogButtonBox::StandardButton defaultButton, int iconKind,

@@ -84,14 +84,16 @@ QString FormatFileSize(uint64_t bytes)
 
 QString FormatDiscSize(uint64_t bytes)
 {
+    // A no-break space: a size in a wrapped message never splits from its unit.
+    const QChar space(QChar::Nbsp);
     const double d = static_cast<double>(bytes);
     if (bytes < 1000)
-        return QString::number(bytes) + " B";
+        return QString::number(bytes) + space + "B";
     if (bytes < 1000000ull)
-        return QString::number(d / 1e3, 'f', 2) + " KB";
+        return QString::number(d / 1e3, 'f', 2) + space + "KB";
     if (bytes < 1000000000ull)
-        return QString::number(d / 1e6, 'f', 2) + " MB";
-    return QString::number(d / 1e9, 'f', 2) + " GB";
+        return QString::number(d / 1e6, 'f', 2) + space + "MB";
+    return QString::number(d / 1e9, 'f', 2) + space + "GB";
 }
 
 bool OpenPathInExplorer(const QString& folder, const QString& fileName)

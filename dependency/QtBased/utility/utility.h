@@ -23,7 +23,7 @@ class IKalvoStream;
 // "1024 B", "1.00 KB", "1024.00 KB", "1.00 GB", ...
 QString FormatFileSize(uint64_t bytes);
 // Sizes of outputs and discs, in decimal units as discs are labelled
-// ("4.70 GB" for a single-layer DVD).
+// ("4.70 GB" for a single-layer DVD), the unit joined by a no-break space.
 QString FormatDiscSize(uint64_t bytes);
 // Opens the folder in the desktop's file explorer. The program comes from
 // the environment variable DVDSTUDIO_FILE_OPENER, else "xdg-open"; the

@@ -117,6 +117,10 @@ protected:
 };
 
 VINDEL_API IPlayer* CreatePlayer();
+// True when the desktop's sound server answers, so other sounds of the
+// program (the message boxes' chimes) may be played; asked at most until
+// the first answer, and never again once none came.
+VINDEL_API bool VindelSoundServerAnswers();
 // Null (with the pending error) for a bad descriptor.
 VINDEL_API IVideoDriver* CreateVideoDriver(const VindelDriverDesc* desc);
 

@@ -246,6 +246,20 @@ std::unique_ptr<AudioSink> NewPulseSink(int channels, int rate)
     return sink;
 }
 
+namespace {
+// Once no server has answered, every later player and chime goes silent at
+// once: one line says so, not one (or one of the sound library's) each.
+std::atomic<bool> g_noServer{false};
+
+void SayNoServer()
+{
+    if (!g_noServer.exchange(true)) {
+        fprintf(stderr, "dvdstudio: no sound server answers; sound is off\n");
+        KALVO_LOG(KALVO_LOG_INFO, "no sound server answers; sound goes to the null sink");
+    }
+}
+} // namespace
+
 std::unique_ptr<AudioSink> OpenSink(int channels, int rate)
 {
     const char* choice = getenv("VINDEL_AUDIO");
@@ -254,18 +268,30 @@ std::unique_ptr<AudioSink> OpenSink(int channels, int rate)
         return NewNullSink(channels, rate);
     if (name.rfind("wav:", 0) == 0)
         return NewNullSink(channels, rate, name.substr(4));
-    // Once no server has answered, every later player goes silent at once:
-    // one line says so, not one (or one of the sound library's) per player.
-    static std::atomic<bool> noServer{false};
-    if (!noServer.load()) {
+    if (!g_noServer.load()) {
         if (auto pulse = NewPulseSink(channels, rate))
             return pulse;
-        if (!noServer.exchange(true)) {
-            fprintf(stderr, "dvdstudio: no sound server answers; sound is off\n");
-            KALVO_LOG(KALVO_LOG_INFO, "no sound server answers; sound goes to the null sink");
-        }
+        SayNoServer();
     }
     return NewNullSink(channels, rate);
+}
+
+bool SoundServerAnswers()
+{
+    const char* choice = getenv("VINDEL_AUDIO");
+    if (choice && *choice)
+        return false; // sound is sent elsewhere on purpose
+    static std::atomic<bool> answered{false};
+    if (answered.load())
+        return true;
+    if (g_noServer.load())
+        return false;
+    if (NewPulseSink(2, 44100)) {
+        answered = true;
+        return true;
+    }
+    SayNoServer();
+    return false;
 }
 
 } // namespace Vindel

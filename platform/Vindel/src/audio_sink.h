@@ -28,5 +28,8 @@ std::unique_ptr<AudioSink> NewNullSink(int channels, int rate, const std::string
 std::unique_ptr<AudioSink> NewPulseSink(int channels, int rate);
 // The sink VINDEL_AUDIO names ("null", "wav:FILE"), else PulseAudio, else null.
 std::unique_ptr<AudioSink> OpenSink(int channels, int rate);
+// True when a sound server answered (asked once, until one answers; never
+// again once none did). False when VINDEL_AUDIO sends sound elsewhere.
+bool SoundServerAnswers();
 
 } // namespace Vindel

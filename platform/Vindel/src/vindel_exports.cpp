@@ -1,5 +1,6 @@
 #include "vindel.h"
 
+#include "audio_sink.h"
 #include "base_exception.h"
 #include "player.h"
 #include "surface.h"
@@ -10,6 +11,11 @@
 VINDEL_API IPlayer* CreatePlayer()
 {
     return Vindel::NewPlayer();
+}
+
+VINDEL_API bool VindelSoundServerAnswers()
+{
+    return Vindel::SoundServerAnswers();
 }
 
 VINDEL_API IVideoDriver* CreateVideoDriver(const VindelDriverDesc* desc)

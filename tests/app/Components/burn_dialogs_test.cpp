@@ -121,7 +121,7 @@ void BurnDialogsTest::checks_data()
     QTest::addColumn<qint64>("sparseSize"); // > 0: path is made as a sparse file of that size
     QTest::addColumn<int>("drive");
     QTest::addColumn<QString>("message");
-    const QString space = "Insufficient disc space.\n%1 size:%2,disc size:4.71 GB\nPlease insert another disc.";
+    const QString space = "Insufficient disc space.\n%1 size:%2,disc size:4.71\u00a0GB\nPlease insert another disc.";
     QTest::newRow("no folder") << true << "" << "L" << 0LL << 0 << "Please select a valid DVD floder";
     QTest::newRow("missing folder") << true << "/no/such" << "L" << 0LL << 0 << "Please select a valid DVD floder";
     QTest::newRow("no label") << true << "dvd" << "" << 0LL << 0 << "DVD label can not be empty";
@@ -129,11 +129,11 @@ void BurnDialogsTest::checks_data()
     QTest::newRow("ISO without label reaches the drive check")
         << false << "disc.iso" << "" << 0LL << int(NoDisc) << KMBurnStateText(2);
     QTest::newRow("folder over 8.5 GB") << true << "big" << "L" << 8500000001LL << 0
-                                       << "Invalid DVD floder\nDVD floder size:8.50 GB,larger than DVD 9 standard.";
+                                       << "Invalid DVD floder\nDVD floder size:8.50\u00a0GB,larger than DVD 9 standard.";
     QTest::newRow("folder of exactly 8.5 GB passes the limit")
-        << true << "big" << "L" << 8500000000LL << 0 << space.arg("DVD floder", "8.50 GB");
+        << true << "big" << "L" << 8500000000LL << 0 << space.arg("DVD floder", "8.50\u00a0GB");
     QTest::newRow("ISO exactly as large as the disc")
-        << false << "cap.iso" << "" << 2298496LL * 2048 << 0 << space.arg("ISO file", "4.71 GB");
+        << false << "cap.iso" << "" << 2298496LL * 2048 << 0 << space.arg("ISO file", "4.71\u00a0GB");
 }
 
 void BurnDialogsTest::checks()

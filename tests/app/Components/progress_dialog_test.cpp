@@ -23,6 +23,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTextBrowser>
+#include <QtMath>
 #include <QToolButton>
 
 namespace {
@@ -76,6 +77,9 @@ private:
     QStringList captions_;
     QList<int> cancelAnswers_;
     bool failureFits_ = false;
+    int failureBlank_ = -1;
+    QString endButton_;
+    QStringList markedStages_;
     int spinnersAtResult_ = -1;
     int jobs_ = 0;
     // A prepared project of the demo job (media, timelines, project file).
@@ -125,12 +129,33 @@ void ProgressDialogTest::initTestCase()
             QTextBrowser* text = box->findChild<QTextBrowser*>();
             failureFits_ = exposed && text->horizontalScrollBar()->maximum() == 0 &&
                            text->verticalScrollBar()->maximum() == 0;
+            // And the box is as tall as its text: no blank under it.
+            failureBlank_ = text->viewport()->height() - qCeil(text->document()->size().height());
+            SaveScreenshot(box, "progress-failure-box");
             box->hide();
-            QTimer::singleShot(0, dlg_, &VKMOutputProgressDlg::reject);
+            // What the dialog shows once the box is answered, then the user closes it.
+            QTimer::singleShot(0, dlg_, [this] {
+                SaveScreenshot(dlg_, "progress-after-failure");
+                endButton_ = dlg_->findChild<QDialogButtonBox*>("btnBox")->buttons().value(0)->text();
+                markedStages_.clear();
+                for (QLabel* icon : dlg_->findChildren<QLabel*>(QRegularExpression("^lblState"))) {
+                    const QPixmap mark = icon->pixmap(Qt::ReturnByValue);
+                    if (!mark.isNull())
+                        markedStages_ << icon->objectName() +
+                                             (mark.cacheKey() == dlg_->pixmapError().cacheKey() ? ":error" : ":done");
+                }
+                dlg_->reject();
+            });
         }
         return 1;
     };
     dlg_ = new VKMOutputProgressDlg;
+    // The stage marks the skin gives.
+    QPixmap done(16, 16), error(16, 16);
+    done.fill(Qt::green);
+    error.fill(Qt::red);
+    dlg_->setPixmapFinish(done);
+    dlg_->setPixmapError(error);
     dlg_->SetAVManager(engine_.mediaManager);
     dlg_->SetBurnnerMgr(engine_.manager);
     dlg_->SetConverter(converter_);
@@ -293,6 +318,10 @@ void ProgressDialogTest::failedOutputNamesTheReasonAndTheLog()
     QVERIFY2(lines.value(2).startsWith("Reason: ") && lines.value(2).size() > 12, qPrintable(captions_[0]));
     QVERIFY(captions_[0].contains(CAppSetting::instance()->getLogFileName()));
     QVERIFY(failureFits_);
+    QVERIFY2(failureBlank_ >= 0 && failureBlank_ <= 12, qPrintable(QString::number(failureBlank_)));
+    // Behind the box: the failed stage keeps its mark, and the button closes.
+    QCOMPARE(markedStages_, QStringList{"lblStateTitle:error"});
+    QCOMPARE(endButton_, QString("Close"));
     QVERIFY(done.isEmpty()); // closed after a failure: no "finished"
     QVERIFY(!dlg_->isVisible());
 }

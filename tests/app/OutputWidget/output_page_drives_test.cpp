@@ -65,8 +65,12 @@ void OutputPageDrivesTest::discTargetFollowsTheDrives()
     QCOMPARE(manager_->GetBurner(), engine_.drives[1]);
     burners->setCurrentIndex(0);
     QCOMPARE(manager_->GetBurner(), engine_.drives[0]);
-    QTest::mouseClick(disc, Qt::LeftButton);
-    QCOMPARE(manager_->IsDiscOutput(), disc->isChecked());
+    // The burner list is for the disc target only.
+    for (int click = 0; click < 2; ++click) {
+        QTest::mouseClick(disc, Qt::LeftButton);
+        QCOMPARE(manager_->IsDiscOutput(), disc->isChecked());
+        QCOMPARE(burners->isEnabled(), disc->isChecked());
+    }
 }
 
 void OutputPageDrivesTest::discChecksComeBeforeTheBuild_data()
@@ -157,7 +161,7 @@ void OutputPageDrivesTest::tooBigForTheDiscAsks()
     // blank DVD-R holds 4.71 GB, the label and the box say the same size.
     const QString estimate = QString::number(page.estimatedSize() / 1e9, 'f', 2);
     QVERIFY2(shown.join('|').contains("Insufficient disc space.\nEstimated output size:" + estimate +
-                                      " GB,disc size:4.71 GB"),
+                                      "\u00a0GB,disc size:4.71\u00a0GB"),
              qPrintable(shown.join(" / ")));
     QCOMPARE(page.findChild<QLabel*>("lblOutputSize")->text(),
              "Estimated size: " + QString::number(page.estimatedSize() / 1e9, 'g', 2) + "G/4.7G");

@@ -15,6 +15,7 @@
 #include "XwAboutDialog.h"
 #include "XwMainWindow.h"
 #include "cappsetting.h"
+#include "utility.h"
 #include "vkmdvdpreviewplayer.h"
 #include "vkmframeplayer.h"
 #include "ckmmediasrcmgr.h"
@@ -128,6 +129,7 @@ private slots:
     void failingShutDownLeavesAMessage();
     void helpEntriesOpenTheShippedGuideOrAreHidden();
     void settingsSurviveACleanQuit();
+    void aCleanQuitLeavesNoTemporaryFiles();
     void exitAfterABurnQuitsTheProgram();
     void dialogScreenshots();
 
@@ -168,6 +170,8 @@ void MainWindowTest::startsOnTheSourcePage()
     for (int i = 1; i < 4; ++i)
         QVERIFY(!main_->pageButton(i)->isEnabled());
     QCOMPARE(window_->size(), QSize(874, 585));
+    // The task bar and the window switcher name the product.
+    QCOMPARE(window_->windowTitle(), QString("dvdstudio"));
 }
 
 void MainWindowTest::startsWithTheProjectAndItsManagers()
@@ -517,6 +521,29 @@ void MainWindowTest::settingsSurviveACleanQuit()
     QCOMPARE(ini.value("windowSize").toSize(), QSize(900, 600));
 }
 
+void MainWindowTest::aCleanQuitLeavesNoTemporaryFiles()
+{
+    // A child run imports the clip, so its items name their files, and
+    // quits; it has a runtime folder of its own, as another login would.
+    QVERIFY(QFile::exists(media_.filePath("clip.mkv")));
+    QTemporaryDir runtime;
+    QVERIFY(runtime.isValid());
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_RUNTIME_DIR", runtime.path());
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::SeparateChannels);
+    child.start(QCoreApplication::applicationFilePath(), {"--child-import-and-quit", media_.filePath("clip.mkv")});
+    QVERIFY(child.waitForFinished(180000));
+    const QString said = QString::fromUtf8(child.readAllStandardOutput());
+    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(child.exitCode(), 0);
+    const QRegularExpressionMatch before = QRegularExpression("temporary files: (\\d+)").match(said);
+    QVERIFY2(before.hasMatch() && before.captured(1).toInt() > 0, qPrintable(said));
+    const QString folder = runtime.path() + "/" + QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+}
+
 void MainWindowTest::exitAfterABurnQuitsTheProgram()
 {
     // A child run answers "Exit" in "Disc burning finished" with Yes; a
@@ -603,6 +630,36 @@ int ChildQuit()
     QTimer::singleShot(0, &window, &XwMainWindow::onClose);
     return qApp->exec();
 }
+// The clip imported, then a normal quit; says how many temporary files
+// the run made.
+int ChildImportAndQuit(const QString& clip)
+{
+    QResource::registerResource(CAppSetting::getAppDir() + "skin.rcc");
+    XwMainWindow window(nullptr);
+    if (!window.mainWidget()->isReady())
+        return 3;
+    window.showMainWindow();
+    KMMainWindow* main = window.mainWidget();
+    QSignalSpy done(main->mediaSrcMgr(), &CKMMediaSrcMgr::signal_OnAllFilesImportFinished);
+    main->mediaSrcMgr()->slot_ImportMediaFiles(QStringList{clip}, 0);
+    if (!done.wait(120000))
+        return 4;
+    main->pageButton(1)->click(); // the menu pages make their pictures
+    QTest::qWait(500);
+    const QString folder = QString::fromStdString(GetAppTempDir());
+    // And one that no object of the program owns any more, as a picture
+    // reserved and never written leaves behind.
+    QFile stray(folder + "/kmstray.png");
+    if (!stray.open(QIODevice::WriteOnly))
+        return 5;
+    stray.close();
+    printf("temporary files: %d\n",
+           int(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot).size()));
+    fflush(stdout);
+    QTimer::singleShot(0, &window, &XwMainWindow::onClose);
+    return qApp->exec();
+}
+
 // The burn-finished dialog as a finished burn opens it: "Exit", then Yes
 // clicked on the real question.
 int ChildExitAfterBurn()
@@ -630,6 +687,8 @@ int main(int argc, char** argv)
         return ChildQuit();
     if (argc > 1 && QByteArray(argv[1]) == "--child-exit-after-burn")
         return ChildExitAfterBurn();
+    if (argc > 2 && QByteArray(argv[1]) == "--child-import-and-quit")
+        return ChildImportAndQuit(QString::fromLocal8Bit(argv[2]));
     app.sendMessage("Are you there?", 1000); // makes this process the one that listens
     MainWindowTest test;
     return QTest::qExec(&test, argc, argv);

@@ -93,6 +93,7 @@ private slots:
     void tivo_okHandsTheKeyOn();
     void general_evenlyWithCount();
     void general_resetKeepsTheShowFlags();
+    void general_resetNoticeOpensOverItsDialog();
     void dialog_cancelSendsNothing();
     void dialog_returnPressesOk_data();
     void dialog_returnPressesOk();
@@ -232,6 +233,35 @@ void PreferencesTest::general_resetKeepsTheShowFlags()
     // Good news, told with the information icon.
     QCOMPARE(caption, QString("Reset succeeded!"));
     QCOMPARE(icon, int(VRichMessageBox::Information));
+}
+
+void PreferencesTest::general_resetNoticeOpensOverItsDialog()
+{
+    FakeConverter converter;
+    FakeManager manager;
+    VKMPreferenceDlg dialog;
+    AddThePages(dialog, converter, manager);
+    dialog.move(330, 130); // its middle well away from the screen's
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    RecordingResponder recorder;
+    QPoint noticeCentre;
+    recorder.onDialog = [&](QDialog* d) {
+        d->show();
+        (void)QTest::qWaitForWindowExposed(d);
+        noticeCentre = d->frameGeometry().center();
+        d->hide();
+        return int(QDialog::Accepted);
+    };
+    QTest::mouseClick(Find<QToolButton>(&dialog, "btnResetHint"), Qt::LeftButton);
+    QCOMPARE(recorder.dialogs, QStringList{"VRichMessageBox"});
+    const QPoint dialogCentre = dialog.frameGeometry().center();
+    QVERIFY2(dialog.frameGeometry().contains(noticeCentre) && (noticeCentre - dialogCentre).manhattanLength() < 60,
+             qPrintable(QString("notice at %1,%2, dialog at %3,%4")
+                            .arg(noticeCentre.x())
+                            .arg(noticeCentre.y())
+                            .arg(dialogCentre.x())
+                            .arg(dialogCentre.y())));
 }
 
 void PreferencesTest::dialog_cancelSendsNothing()

@@ -14,6 +14,8 @@
 #include "cappsetting.h"
 
 #include <QCheckBox>
+#include <QFileDialog>
+#include <QTemporaryDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -60,6 +62,8 @@ private slots:
     void xwMessageBox_openOutput();
     void aboutBox_titledAndFilled();
     void waitingBox_escapeDoesNotClose();
+    void fileDialogs_startInTheNearestFolder();
+    void chimes_withoutASoundServerStayQuiet();
 };
 
 void UikitTest::questionWithOption_rememberedAnswer()
@@ -419,6 +423,60 @@ void UikitTest::waitingBox_escapeDoesNotClose()
     QVERIFY(box.isVisible());
     box.accept();
     QVERIFY(!box.isVisible());
+}
+
+// A remembered folder that is gone (a new account's "Videos") opens the
+// real dialog in the nearest folder that exists, its name field empty.
+void UikitTest::fileDialogs_startInTheNearestFolder()
+{
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    const QString gone = home.path() + "/Videos/Tallowbay";
+    using Open = std::function<void()>;
+    const QList<QPair<QString, Open>> dialogs{
+        {"open file", [&] { CUiSeam::getOpenFileName(nullptr, "Open", gone, "All (*)"); }},
+        {"open files", [&] { CUiSeam::getOpenFileNames(nullptr, "Open", gone, "All (*)"); }},
+        {"folder", [&] { CUiSeam::getExistingDirectory(nullptr, "Folder", gone); }}};
+    for (const auto& dialog : dialogs) {
+        QString folder, typed = "unseen";
+        WhenModal([&](QWidget* w) {
+            auto* d = qobject_cast<QFileDialog*>(w);
+            if (!d)
+                return;
+            folder = d->directory().absolutePath();
+            if (auto* name = d->findChild<QLineEdit*>("fileNameEdit"))
+                typed = name->text();
+            d->reject();
+        });
+        dialog.second();
+        QCOMPARE(folder, QDir(home.path()).absolutePath());
+        QVERIFY2(typed.isEmpty(), qPrintable(dialog.first + ": " + typed));
+    }
+    // A folder that exists is kept as it is given.
+    QCOMPARE(CUiSeam::startFolder(home.path()), home.path());
+    QCOMPARE(CUiSeam::startFolder(QString()), QString());
+}
+
+namespace {
+QStringList g_messages;
+void Collect(QtMsgType, const QMessageLogContext&, const QString& text) { g_messages << text; }
+} // namespace
+
+// No sound server: the boxes' chimes are silent without a warning each.
+void UikitTest::chimes_withoutASoundServerStayQuiet()
+{
+    QVERIFY(QFile::exists(QCoreApplication::applicationDirPath() + "/sound/notify.wav"));
+    QTemporaryDir dir;
+    qunsetenv("VINDEL_AUDIO");
+    qputenv("PULSE_SERVER", ("unix:" + dir.path() + "/no-such-socket").toUtf8());
+    g_messages.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(Collect);
+    for (const char* chime : {"notify.wav", "warning.wav", "error.wav", "notify.wav"})
+        CUiSeam::playSound(chime);
+    QTest::qWait(1000);
+    qInstallMessageHandler(previous);
+    qunsetenv("PULSE_SERVER");
+    QVERIFY2(g_messages.filter("PulseAudio").isEmpty(), qPrintable(g_messages.join('\n')));
 }
 
 QTEST_MAIN(UikitTest)

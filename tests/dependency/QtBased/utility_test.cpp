@@ -3,6 +3,8 @@
 #include "text_markup.h"
 #include "utility.h"
 
+#include <QTextBoundaryFinder>
+
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -23,9 +25,17 @@ TEST(Utility, TextsForSizesAspectsAndChannels)
                               SizeCase{1073741825ull, "1.00 GB"}})
         EXPECT_EQ(FormatFileSize(c.bytes).toStdString(), c.text) << c.bytes;
     // Disc and output sizes count in powers of 1000, as the ruler and disc labels do.
-    for (const SizeCase& c : {SizeCase{999, "999 B"}, SizeCase{1000, "1.00 KB"}, SizeCase{4700000000ull, "4.70 GB"},
-                              SizeCase{2298496ull * 2048, "4.71 GB"}, SizeCase{8380000000ull, "8.38 GB"}})
-        EXPECT_EQ(FormatDiscSize(c.bytes).toStdString(), c.text) << c.bytes;
+    // A wrapped message never breaks between the number and its unit.
+    for (const SizeCase& c :
+         {SizeCase{999, "999\u00a0B"}, SizeCase{1000, "1.00\u00a0KB"}, SizeCase{4700000000ull, "4.70\u00a0GB"},
+          SizeCase{2298496ull * 2048, "4.71\u00a0GB"}, SizeCase{8380000000ull, "8.38\u00a0GB"}}) {
+        const QString text = FormatDiscSize(c.bytes);
+        EXPECT_EQ(text.toStdString(), c.text) << c.bytes;
+        const int unit = text.size() - (text.endsWith("KB") || text.endsWith("MB") || text.endsWith("GB") ? 2 : 1);
+        QTextBoundaryFinder lines(QTextBoundaryFinder::Line, text);
+        lines.setPosition(unit);
+        EXPECT_FALSE(lines.isAtBoundary()) << c.text;
+    }
     EXPECT_EQ(AspectRatioText(1.76), "16:9");
     EXPECT_EQ(AspectRatioText(1.35), "4:3");
     EXPECT_EQ(AspectRatioText(1.25), "5:4");

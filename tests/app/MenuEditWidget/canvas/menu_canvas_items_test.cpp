@@ -64,6 +64,24 @@ struct PlainView {
 class MenuCanvasItemsTest : public QObject {
     Q_OBJECT
 private slots:
+    // A thumbnail area laid out before its title has a picture reads no
+    // file (and so logs nothing).
+    void thumbnailWithoutAPictureReadsNothing()
+    {
+        static QStringList messages;
+        messages.clear();
+        const QtMessageHandler previous =
+            qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) { messages << text; });
+        {
+            VKMMenuPicItem item;
+            item.SetRect(QRectF(0, 0, 100, 50));
+            item.SetThumbnailCanvas(QSize(100, 50));
+            item.SetThumbnailPath(QString());
+            item.ReloadThumbnail();
+        }
+        qInstallMessageHandler(previous);
+        QVERIFY2(messages.isEmpty(), qPrintable(messages.join('\n')));
+    }
     void cornerDragsProposeSizesAtTheTemplateAspect_data()
     {
         QTest::addColumn<int>("corner");

@@ -346,6 +346,63 @@ private slots:
         QCOMPARE(c.widget.FindPicItem(p.play)->scenePos().toPoint(), button.topLeft() + QPoint(10, 20));
     }
 
+    // A heading typed until it is as wide as the page, on a canvas the size
+    // the main window gives it: the font panel never covers the text being
+    // edited.
+    void theFontPanelLeavesAPageWideHeadingInSight_data()
+    {
+        QTest::addColumn<int>("top");
+        QTest::addColumn<int>("height");
+        QTest::newRow("at the top") << 20 << 330;
+        QTest::newRow("in the middle") << 250 << 330;
+        QTest::newRow("at the bottom") << 470 << 330;
+        QTest::newRow("tall canvas, top") << 20 << 540;
+    }
+    void theFontPanelLeavesAPageWideHeadingInSight()
+    {
+        QFETCH(int, top);
+        QFETCH(int, height);
+        Page p(0);
+        SetFont(p.title, "My DVD", 30);
+        p.title->SetAllRects(QRect(10, top, 200, 50));
+        Canvas c(height);
+        c.widget.resize(620, height);
+        QVERIFY(QTest::qWaitForWindowExposed(&c.widget));
+        c.widget.slot_SetMenuData(p.page.get());
+        c.widget.activateWindow();
+        c.View()->setFocus();
+        VKMMenuTextItem* item = c.widget.FindTextItem(p.title);
+        QVERIFY(item);
+        c.Click(item->mapToScene(item->GetInnerRect().center()));
+        VKMFontDlg* panel = c.widget.GetFontPanel();
+        QVERIFY(panel->isVisible());
+        QTRY_COMPARE(item->textCursor().selectedText(), QString("My DVD"));
+        auto covered = [&] {
+            const QRect box = c.View()
+                                  ->mapFromScene(item->sceneBoundingRect())
+                                  .boundingRect()
+                                  .translated(c.View()->viewport()->mapTo(&c.widget, QPoint(0, 0)))
+                                  .intersected(c.widget.rect());
+            return panel->geometry().intersects(box) ? QString("panel %1,%2 %3x%4 over the text %5,%6 %7x%8")
+                                                           .arg(panel->x())
+                                                           .arg(panel->y())
+                                                           .arg(panel->width())
+                                                           .arg(panel->height())
+                                                           .arg(box.x())
+                                                           .arg(box.y())
+                                                           .arg(box.width())
+                                                           .arg(box.height())
+                                                     : QString();
+        };
+        QCOMPARE(covered(), QString());
+        c.Type("A heading as wide as the whole page");
+        QCOMPARE(p.title->GetText(), QString("A heading as wide as the whole page"));
+        QVERIFY(item->sceneBoundingRect().width() > 600);
+        QCOMPARE(covered(), QString());
+        QVERIFY(panel->isVisible());
+        QVERIFY(c.widget.rect().contains(panel->geometry()));
+    }
+
     void typingStylingAddingAndDeletingTexts()
     {
         Page p(0);

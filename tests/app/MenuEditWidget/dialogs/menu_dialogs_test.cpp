@@ -18,6 +18,7 @@
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -277,9 +278,15 @@ private slots:
             responder.files = QStringList{ColourClip()};
             Click(dialog, "btnBrowseVideo");
             QTRY_VERIFY_WITH_TIMEOUT(Near(centre(), qRgb(255, 0, 0), 60), 10000);
+            const char* clipControls[] = {"edtStartTime", "edtEndTime", "cbxUseVideoFrame"};
+            for (const char* name : clipControls)
+                QVERIFY2(Child<QWidget>(dialog, name)->isEnabled(), name);
             responder.files = QStringList{TextFileAsVideo()};
             Click(dialog, "btnBrowseVideo");
             QVERIFY(!hasItem());
+            // No video: nothing to cut or take a still from.
+            for (const char* name : clipControls)
+                QVERIFY2(!Child<QWidget>(dialog, name)->isEnabled(), name);
             QTRY_VERIFY_WITH_TIMEOUT(Near(centre(), qRgb(0, 0, 0), 30), 5000);
             QTest::qWait(500);
             QVERIFY(Near(centre(), qRgb(0, 0, 0), 30));
@@ -297,6 +304,37 @@ private slots:
         ShowOn(thumbnail, button);
         goodThenUnreadable(&thumbnail, thumbnail.GetFramePlayer(),
                            [&] { return thumbnail.GetPreviewItem() != nullptr; });
+    }
+
+    // One dialog serves every page: each page shows its own paths, never the
+    // previous page's.
+    void reopenedOnAnotherPageShowsThatPagesPaths()
+    {
+        RecordingResponder responder;
+        responder.onDialog = [](QDialog*) { return int(QDialog::Accepted); };
+        CKMMenuBGFrame first, second, withClip;
+        TemplateBackground(first);
+        TemplateBackground(second);
+        TemplateBackground(withClip);
+        withClip.SetKind(1);
+        withClip.SetSourcePath(ColourClip());
+        VKMBGFrameSettingDlg dialog;
+        ShowOn(dialog, first);
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        Click(&dialog, "rbtnVideo");
+        responder.files = QStringList{ColourClip()};
+        Click(&dialog, "btnBrowseVideo");
+        QVERIFY(dialog.GetPreviewItem());
+        dialog.reject();
+        ShowOn(dialog, second);
+        QVERIFY(Child<QRadioButton>(&dialog, "rbtnDefault")->isChecked());
+        QCOMPARE(Child<QLineEdit>(&dialog, "edtVideoPath")->text(), QString());
+        QCOMPARE(Child<QLineEdit>(&dialog, "edtPicturePath")->text(), QString());
+        dialog.reject();
+        ShowOn(dialog, withClip);
+        QCOMPARE(Child<QLineEdit>(&dialog, "edtVideoPath")->text(), QDir::toNativeSeparators(ColourClip()));
+        QVERIFY(Child<QLineEdit>(&dialog, "edtVideoPath")->isEnabled());
+        dialog.reject();
     }
 
     void musicIsEditedOnACopyAndDefaultRestoresTheTemplate()

@@ -139,6 +139,7 @@ private slots:
     void titleEndFollowsThePlaybackMode();
     void hidingWhileTheOwnerSaysNoKeepsPlaying();
     void aTitleWhoseFileVanishedStillEnds();
+    void aTitleWhoseFileVanishedShowsItsThumbnailMarked();
     void volumeAndPositionControls();
     void editsOfATitleShowOnce();
     void cleanupTestCase();
@@ -568,6 +569,45 @@ void DiscPreviewTest::aTitleWhoseFileVanishedStillEnds()
     QTRY_VERIFY_WITH_TIMEOUT(Player()->IsStopped(), 5000);
     page_->SetOutputMgr(output_.get());
     QVERIFY(QFile::rename(yellow + ".gone", yellow));
+}
+
+// The title menu keeps showing which title it is, not an empty frame, and
+// says that its file is gone.
+void DiscPreviewTest::aTitleWhoseFileVanishedShowsItsThumbnailMarked()
+{
+    QString yellow = Colour("yellow", 2);
+    QVERIFY(QFile::rename(yellow, yellow + ".gone"));
+    // The file comes back and the preview stops, whatever this test finds.
+    struct Restore {
+        DiscPreviewTest* test;
+        QString file;
+        ~Restore()
+        {
+            test->page_->hide();
+            (void)QTest::qWaitFor([this] { return test->Player()->IsStopped(); }, 5000);
+            QFile::rename(file + ".gone", file);
+        }
+    } restore{this, yellow};
+    RecordingResponder responder;
+    responder.onDialog = [](QDialog*) { return 1; };
+    page_->SetOutputMgr(output_.get());
+    ShowPage();
+    QTRY_COMPARE_WITH_TIMEOUT(Player()->GetMode(), int(KM_PREVIEW_MAIN), 20000);
+    Hover(IndexOf(e_BtnTitleMenu));
+    QTRY_VERIFY_WITH_TIMEOUT(Btn("btnEnter")->isEnabled(), 5000);
+    QTest::mouseClick(Btn("btnEnter"), Qt::LeftButton);
+    QCOMPARE(Player()->GetMode(), int(KM_PREVIEW_TITLES));
+    QCOMPARE(Player()->GetButtons().contentCount, 2);
+    Shot(page_.get(), "title-menu-missing-file");
+    const QImage menu = Grab(Player()->GetCurrentPage());
+    QVERIFY(!menu.isNull());
+    // The second title's button: its yellow picture, dimmed, above a red band.
+    const QRect button = Player()->GetButtons().list.at(1)->GetRect();
+    const QRgb picture = menu.pixel(button.center().x(), button.top() + button.height() / 4);
+    const QRgb band = menu.pixel(button.center().x() - button.width() / 3, button.bottom() - button.height() / 10);
+    QVERIFY2(qRed(picture) > 60 && qGreen(picture) > 60 && qBlue(picture) < 50,
+             qPrintable(QColor(picture).name()));
+    QVERIFY2(qRed(band) > 2 * qGreen(band) && qRed(band) > 2 * qBlue(band), qPrintable(QColor(band).name()));
 }
 
 void DiscPreviewTest::volumeAndPositionControls()
