@@ -1,13 +1,14 @@
 #include "ckmvideoitem.h"
 
-#include "kmcarriedpath.h"
 #include "base_exception.h"
 #include "utility.h"
 #include "ckmtimelinebuilder.h"
+#include "ckmvideoitemgrappic.h"
 #include "kmmediainfo.h"
 #include "kmreleaseinterface.h"
 #include "kmmediaselection.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
@@ -148,6 +149,8 @@ void CKMVideoItem::CopyEditsFrom(const CKMVideoItem& o)
     selectedSubtitle_ = o.selectedSubtitle_;
     builtVideoId_ = o.builtVideoId_;
     builtAudioId_ = o.builtAudioId_;
+    sourceSize_ = o.sourceSize_;
+    sourceTime_ = o.sourceTime_;
 }
 
 void CKMVideoItem::CopyFrom(const CKMVideoItem& other)
@@ -274,13 +277,9 @@ bool CKMVideoItem::OpenSource()
             return true;
         if (!manager_)
             KALVO_THROW(KALVO_ERR_BAD_POINTER, "Bad pointer", kSource);
-        // A name the media-selection grammar cannot carry would open
-        // another file: such paths are refused.
-        if (!CKMMediaSelection::CanCarryPath(filePath_.toUtf8().toStdString()))
-            KALVO_THROW(KALVO_ERR_BAD_POINTER, "Bad pointer", kSource);
         IAVSource* source = manager_->OpenSource(filePath_.toUtf8().constData());
         if (!source)
-            KALVO_THROW(KALVO_ERR_BAD_POINTER, "Bad pointer", kSource);
+            KALVO_THROW_PENDING_OR(KALVO_ERR_BAD_POINTER, "Bad pointer", kSource);
         const KMSourceInfo* info = source->GetInfo();
         importerName_ = info && info->importerName ? info->importerName : "";
         const KMMovieInfo* first = source->GetMovie(0);
@@ -304,6 +303,58 @@ bool CKMVideoItem::OpenSource()
     return false;
 }
 
+bool CKMVideoItem::IsSourceChanged() const
+{
+    if (sourceSize_ < 0)
+        return false;
+    const QFileInfo file(filePath_);
+    return file.exists() &&
+           (file.size() != sourceSize_ || file.lastModified().toMSecsSinceEpoch() != sourceTime_);
+}
+
+std::unique_ptr<CKMVideoItem> CKMVideoItem::ReadFile(IAVManager* manager, const QString& path)
+{
+    auto reading = std::make_unique<CKMVideoItem>();
+    reading->SetAVManager(manager);
+    reading->SetFilePath(path);
+    if (!reading->OpenSource())
+        return nullptr;
+    reading->ReloadMovieInfo();
+    const bool grabbed = GrabVideoItemFrame(reading.get(), 0, reading->GetThumbnailPath().toUtf8().toStdString(), 5,
+                                            640, 480, true, true);
+    reading->CloseSource();
+    return grabbed ? std::move(reading) : nullptr;
+}
+
+void CKMVideoItem::TakeReading(const CKMVideoItem& reading)
+{
+    if (&reading == this)
+        return;
+    const bool whole = trimStart_ <= 0.0 && trimEnd_ >= duration_;
+    const CBaseTime start = trimStart_, end = trimEnd_;
+    CloseSource();
+    builtKey_.clear();
+    CopyMoviesFrom(reading);
+    duration_ = reading.duration_;
+    width_ = reading.width_;
+    height_ = reading.height_;
+    displayWidth_ = reading.displayWidth_;
+    displayHeight_ = reading.displayHeight_;
+    currentMovie_ = reading.currentMovie_;
+    selectedAudio_ = reading.selectedAudio_;
+    selectedVideo_ = reading.selectedVideo_;
+    selectedSubtitle_ = reading.selectedSubtitle_;
+    sourceInterlaced_ = reading.sourceInterlaced_;
+    deinterlace_ = reading.deinterlace_;
+    importerName_ = reading.importerName_;
+    sourceSize_ = reading.sourceSize_;
+    sourceTime_ = reading.sourceTime_;
+    std::copy(reading.crop_, reading.crop_ + 4, crop_);
+    SetTrimEnd(whole ? duration_ : std::min(end, duration_), true);
+    SetTrimStart(whole ? CBaseTime(0.0) : start, false);
+    CopyThumbnailFile(reading);
+}
+
 void CKMVideoItem::CloseSource()
 {
     KMReleaseInterface(playSource_);
@@ -319,6 +370,10 @@ void CKMVideoItem::ReloadMovieInfo()
 {
     if (!importer_)
         return;
+    // The file as read now: a later change of it shows as another size or time.
+    const QFileInfo file(filePath_);
+    sourceSize_ = file.size();
+    sourceTime_ = file.lastModified().toMSecsSinceEpoch();
     std::vector<const KMMovieInfo*> movies;
     for (int32_t i = 0; i < importer_->GetMovieCount(); ++i) {
         const KMMovieInfo* m = importer_->GetMovie(i);
@@ -647,7 +702,7 @@ void CKMVideoItem::BuildTimeline(bool applyEdits, bool wideOutput)
                 overlay.kind = 3;
                 overlay.width = static_cast<uint16_t>(picW_);
                 overlay.height = static_cast<uint16_t>(picH_);
-                timeline->AddOverlay(0, timeline->CreateElement(0), KMCarriedPath::For(picPath_).toUtf8().constData(), nullptr,
+                timeline->AddOverlay(0, timeline->CreateElement(0), picPath_.toUtf8().constData(), nullptr,
                                      &overlay);
             }
             if (textOn_ && !text_.isEmpty()) {
@@ -667,7 +722,7 @@ void CKMVideoItem::BuildTimeline(bool applyEdits, bool wideOutput)
                                      &overlay);
             }
             if (audioOn_)
-                timeline->AddAudioFile(KMCarriedPath::For(audioPath_).toUtf8().constData(), nullptr, audioLoop_ ? 1 : 0);
+                timeline->AddAudioFile(audioPath_.toUtf8().constData(), nullptr, audioLoop_ ? 1 : 0);
             if (std::fabs(volume_ - 1.0) > 0.0001)
                 timeline->SetVolume(0, volume_);
         }
