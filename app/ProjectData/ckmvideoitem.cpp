@@ -97,9 +97,26 @@ void CKMVideoItem::CopyMoviesFrom(const CKMVideoItem& other)
         streamLists_[i] = other.streamLists_[i];
 }
 
-void CKMVideoItem::CopyEditsFrom(const CKMVideoItem& o)
+void CKMVideoItem::CopyReadingOf(const CKMVideoItem& o)
 {
     duration_ = o.duration_;
+    width_ = o.width_;
+    height_ = o.height_;
+    displayWidth_ = o.displayWidth_;
+    displayHeight_ = o.displayHeight_;
+    currentMovie_ = o.currentMovie_;
+    selectedAudio_ = o.selectedAudio_;
+    selectedVideo_ = o.selectedVideo_;
+    selectedSubtitle_ = o.selectedSubtitle_;
+    sourceInterlaced_ = o.sourceInterlaced_;
+    importerName_ = o.importerName_;
+    sourceSize_ = o.sourceSize_;
+    sourceTime_ = o.sourceTime_;
+}
+
+void CKMVideoItem::CopyEditsFrom(const CKMVideoItem& o)
+{
+    CopyReadingOf(o);
     name_ = o.name_;
     filePath_ = o.filePath_;
     trimStart_ = o.trimStart_;
@@ -133,24 +150,12 @@ void CKMVideoItem::CopyEditsFrom(const CKMVideoItem& o)
     contrast_ = o.contrast_;
     saturation_ = o.saturation_;
     filterIndex_ = o.filterIndex_;
-    sourceInterlaced_ = o.sourceInterlaced_;
     deinterlace_ = o.deinterlace_;
     volume_ = o.volume_;
     manager_ = o.manager_;
-    importerName_ = o.importerName_;
     changed_ = o.changed_;
-    width_ = o.width_;
-    height_ = o.height_;
-    displayWidth_ = o.displayWidth_;
-    displayHeight_ = o.displayHeight_;
-    currentMovie_ = o.currentMovie_;
-    selectedAudio_ = o.selectedAudio_;
-    selectedVideo_ = o.selectedVideo_;
-    selectedSubtitle_ = o.selectedSubtitle_;
     builtVideoId_ = o.builtVideoId_;
     builtAudioId_ = o.builtAudioId_;
-    sourceSize_ = o.sourceSize_;
-    sourceTime_ = o.sourceTime_;
 }
 
 void CKMVideoItem::CopyFrom(const CKMVideoItem& other)
@@ -335,20 +340,8 @@ void CKMVideoItem::TakeReading(const CKMVideoItem& reading)
     CloseSource();
     builtKey_.clear();
     CopyMoviesFrom(reading);
-    duration_ = reading.duration_;
-    width_ = reading.width_;
-    height_ = reading.height_;
-    displayWidth_ = reading.displayWidth_;
-    displayHeight_ = reading.displayHeight_;
-    currentMovie_ = reading.currentMovie_;
-    selectedAudio_ = reading.selectedAudio_;
-    selectedVideo_ = reading.selectedVideo_;
-    selectedSubtitle_ = reading.selectedSubtitle_;
-    sourceInterlaced_ = reading.sourceInterlaced_;
+    CopyReadingOf(reading);
     deinterlace_ = reading.deinterlace_;
-    importerName_ = reading.importerName_;
-    sourceSize_ = reading.sourceSize_;
-    sourceTime_ = reading.sourceTime_;
     std::copy(reading.crop_, reading.crop_ + 4, crop_);
     SetTrimEnd(whole ? duration_ : std::min(end, duration_), true);
     SetTrimStart(whole ? CBaseTime(0.0) : start, false);

@@ -183,6 +183,9 @@ private:
     const std::vector<int32_t>* StreamList(int32_t movie, int32_t type) const;
     int32_t* Selection(int32_t type);
     int32_t SelectedId(int32_t type);
+    // What reading the file tells: length, frame size, movie and streams
+    // chosen, and the file's size and time.
+    void CopyReadingOf(const CKMVideoItem& o);
 
     CBaseTime duration_;
     QString name_;
