@@ -3,6 +3,7 @@
 #include "CUiSeam.h"
 #include "VKMEstimateBar.h"
 #include "VRichMessageBox.h"
+#include "ckmmediasrcmgr.h"
 #include "ckmmenumgr.h"
 #include "ckmoutputmgr.h"
 #include "CKMBurnStart.h"
@@ -607,6 +608,29 @@ void VKMOutputSettingPageWidget::StartOutput()
         return Warn(tr("These files of the project are missing:\n%1\nPut them back or remove them from the "
                        "project, then start again.")
                         .arg(missing.join("\n")));
+    if (!sources_)
+        return StartWithSourcesAsTheyAre();
+    // A source replaced since it was read (same name, other length and
+    // picture) is read again first, away from this thread.
+    const unsigned run = start_->Begin();
+    sources_->ReadChangedSources([this, run](const QStringList& unreadable) {
+        if (!start_->IsCurrent(run))
+            return;
+        EndStart();
+        if (!unreadable.isEmpty())
+            return Warn(tr("These files of the project were replaced and can no longer be read:\n%1\nPut them "
+                           "back or remove them from the project, then start again.")
+                            .arg(unreadable.join("\n")));
+        const QString error = CKMDriveWork::CatchText([this] { StartWithSourcesAsTheyAre(); });
+        if (!error.isEmpty()) {
+            EndStart();
+            ShowBuildError(error);
+        }
+    });
+}
+
+void VKMOutputSettingPageWidget::StartWithSourcesAsTheyAre()
+{
     if (!PrepareOutput())
         return;
     if (!outputMgr_->IsDiscOutput()) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 class CKMBurnStart;
+class CKMMediaSrcMgr;
 class CKMOutputMgr;
 class IProfile;
 class QCheckBox;
@@ -30,6 +31,8 @@ public:
 
     void SetBurnnerMgr(AVBased::IBurnnerMgr* manager);
     void SetOutputMgr(CKMOutputMgr* manager);
+    // Reads sources replaced since they were read again before a start.
+    void SetMediaSrcMgr(CKMMediaSrcMgr* manager) { sources_ = manager; }
     void SetProfile(IProfile* profile) { profile_ = profile; }
     // For the readiness check: asks when the estimate does not fit the disc.
     bool CheckDiscSpace(AVBased::IDevice* drive);
@@ -80,6 +83,7 @@ private:
     void FinishPrepare();
     bool CheckOutputSize();
     void StartOutput();
+    void StartWithSourcesAsTheyAre();
     void BuildAndStart();
     void EndStart();
     void ShowBuildError(const QString& message);
@@ -94,6 +98,7 @@ private:
     CKMBurnStart* start_;
     QTimer* statusTimer_;
     CKMOutputMgr* outputMgr_ = nullptr;
+    CKMMediaSrcMgr* sources_ = nullptr;
     IProfile* profile_ = nullptr;
     double discFactor_ = 0.5;
     int quality_ = 0;

@@ -1,6 +1,5 @@
 #include "ckmmenuitem.h"
 
-#include "kmcarriedpath.h"
 #include "base_exception.h"
 #include "ckmmenudecorationpic.h"
 #include "ckmmenudecorationvideo.h"
@@ -397,7 +396,7 @@ void CKMMenuItem::BuildPlayTimeline(const QStringList& unplayable)
     }
     clip.source = source.c_str();
     clip.importer = importerName;
-    QByteArray music = KMCarriedPath::For(music_->GetFilePath()).toUtf8();
+    QByteArray music = music_->GetFilePath().toUtf8();
     bool withMusic = music_->IsEnabled() && !music.isEmpty();
     if (withMusic) {
         clip.audioSource = music.constData();

@@ -1,6 +1,5 @@
 #include "ckmmusicplayitem.h"
 
-#include "kmcarriedpath.h"
 #include "base_exception.h"
 #include "ckmtimelinebuilder.h"
 #include "kmreleaseinterface.h"
@@ -71,7 +70,7 @@ IAVSource* CKMMusicPlayItem::OpenImporter(const QString& path, int line)
     IAVSource* importer = manager_->CreateImporter("FFImporter");
     if (!importer)
         throw CBaseException(KALVO_ERR_BAD_POINTER, "Bad pointer", line, kSource);
-    if (!importer->Open(KMCarriedPath::For(path).toUtf8().constData())) {
+    if (!importer->Open(path.toUtf8().constData())) {
         importer->Release();
         KalvoBased::ThrowPendingOr(KALVO_ERR_BAD_POINTER, "Bad pointer", line, kSource);
     }
@@ -222,7 +221,7 @@ void CKMMusicPlayItem::BuildTimeline()
         KMMediaFormatRecord format{};
         format.sampleRate = sampleRate_;
         format.channels = channels_;
-        std::string path = KMCarriedPath::For(filePath_).toUtf8().toStdString();
+        std::string path = filePath_.toUtf8().toStdString();
         KMClipDescriptor clip{};
         clip.source = path.c_str();
         clip.importer = "FFImporter";

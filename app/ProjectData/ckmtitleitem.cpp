@@ -361,6 +361,13 @@ void CKMTitleItem::RegenerateChapters()
     RefreshChapters();
 }
 
+void CKMTitleItem::SourcesReadAgain()
+{
+    for (CKMChapterItem* c : chapters_)
+        c->ForgetThumbnailSource();
+    AfterSourcesChanged(true, true);
+}
+
 // ---- Chapters ---------------------------------------------------------------
 
 void CKMTitleItem::ClearChapters()

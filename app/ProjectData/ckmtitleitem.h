@@ -68,6 +68,9 @@ public:
     virtual int32_t GetWideFlag() { return wide_; }
     virtual CKMPicGroupItem* GetLastPicGroup();
     virtual void RegenerateChapters();
+    // A source's file was read again: the length, the title's picture and
+    // the chapters follow; the chapter pictures are left to the caller.
+    void SourcesReadAgain();
 
     // IKMSourceItem
     void Destroy() override { delete this; }

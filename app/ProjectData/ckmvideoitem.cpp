@@ -1,13 +1,14 @@
 #include "ckmvideoitem.h"
 
-#include "kmcarriedpath.h"
 #include "base_exception.h"
 #include "utility.h"
 #include "ckmtimelinebuilder.h"
+#include "ckmvideoitemgrappic.h"
 #include "kmmediainfo.h"
 #include "kmreleaseinterface.h"
 #include "kmmediaselection.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
@@ -96,9 +97,26 @@ void CKMVideoItem::CopyMoviesFrom(const CKMVideoItem& other)
         streamLists_[i] = other.streamLists_[i];
 }
 
-void CKMVideoItem::CopyEditsFrom(const CKMVideoItem& o)
+void CKMVideoItem::CopyReadingOf(const CKMVideoItem& o)
 {
     duration_ = o.duration_;
+    width_ = o.width_;
+    height_ = o.height_;
+    displayWidth_ = o.displayWidth_;
+    displayHeight_ = o.displayHeight_;
+    currentMovie_ = o.currentMovie_;
+    selectedAudio_ = o.selectedAudio_;
+    selectedVideo_ = o.selectedVideo_;
+    selectedSubtitle_ = o.selectedSubtitle_;
+    sourceInterlaced_ = o.sourceInterlaced_;
+    importerName_ = o.importerName_;
+    sourceSize_ = o.sourceSize_;
+    sourceTime_ = o.sourceTime_;
+}
+
+void CKMVideoItem::CopyEditsFrom(const CKMVideoItem& o)
+{
+    CopyReadingOf(o);
     name_ = o.name_;
     filePath_ = o.filePath_;
     trimStart_ = o.trimStart_;
@@ -132,20 +150,10 @@ void CKMVideoItem::CopyEditsFrom(const CKMVideoItem& o)
     contrast_ = o.contrast_;
     saturation_ = o.saturation_;
     filterIndex_ = o.filterIndex_;
-    sourceInterlaced_ = o.sourceInterlaced_;
     deinterlace_ = o.deinterlace_;
     volume_ = o.volume_;
     manager_ = o.manager_;
-    importerName_ = o.importerName_;
     changed_ = o.changed_;
-    width_ = o.width_;
-    height_ = o.height_;
-    displayWidth_ = o.displayWidth_;
-    displayHeight_ = o.displayHeight_;
-    currentMovie_ = o.currentMovie_;
-    selectedAudio_ = o.selectedAudio_;
-    selectedVideo_ = o.selectedVideo_;
-    selectedSubtitle_ = o.selectedSubtitle_;
     builtVideoId_ = o.builtVideoId_;
     builtAudioId_ = o.builtAudioId_;
 }
@@ -274,13 +282,9 @@ bool CKMVideoItem::OpenSource()
             return true;
         if (!manager_)
             KALVO_THROW(KALVO_ERR_BAD_POINTER, "Bad pointer", kSource);
-        // A name the media-selection grammar cannot carry would open
-        // another file: such paths are refused.
-        if (!CKMMediaSelection::CanCarryPath(filePath_.toUtf8().toStdString()))
-            KALVO_THROW(KALVO_ERR_BAD_POINTER, "Bad pointer", kSource);
         IAVSource* source = manager_->OpenSource(filePath_.toUtf8().constData());
         if (!source)
-            KALVO_THROW(KALVO_ERR_BAD_POINTER, "Bad pointer", kSource);
+            KALVO_THROW_PENDING_OR(KALVO_ERR_BAD_POINTER, "Bad pointer", kSource);
         const KMSourceInfo* info = source->GetInfo();
         importerName_ = info && info->importerName ? info->importerName : "";
         const KMMovieInfo* first = source->GetMovie(0);
@@ -304,6 +308,46 @@ bool CKMVideoItem::OpenSource()
     return false;
 }
 
+bool CKMVideoItem::IsSourceChanged() const
+{
+    if (sourceSize_ < 0)
+        return false;
+    const QFileInfo file(filePath_);
+    return file.exists() &&
+           (file.size() != sourceSize_ || file.lastModified().toMSecsSinceEpoch() != sourceTime_);
+}
+
+std::unique_ptr<CKMVideoItem> CKMVideoItem::ReadFile(IAVManager* manager, const QString& path)
+{
+    auto reading = std::make_unique<CKMVideoItem>();
+    reading->SetAVManager(manager);
+    reading->SetFilePath(path);
+    if (!reading->OpenSource())
+        return nullptr;
+    reading->ReloadMovieInfo();
+    const bool grabbed = GrabVideoItemFrame(reading.get(), 0, reading->GetThumbnailPath().toUtf8().toStdString(), 5,
+                                            640, 480, true, true);
+    reading->CloseSource();
+    return grabbed ? std::move(reading) : nullptr;
+}
+
+void CKMVideoItem::TakeReading(const CKMVideoItem& reading)
+{
+    if (&reading == this)
+        return;
+    const bool whole = trimStart_ <= 0.0 && trimEnd_ >= duration_;
+    const CBaseTime start = trimStart_, end = trimEnd_;
+    CloseSource();
+    builtKey_.clear();
+    CopyMoviesFrom(reading);
+    CopyReadingOf(reading);
+    deinterlace_ = reading.deinterlace_;
+    std::copy(reading.crop_, reading.crop_ + 4, crop_);
+    SetTrimEnd(whole ? duration_ : std::min(end, duration_), true);
+    SetTrimStart(whole ? CBaseTime(0.0) : start, false);
+    CopyThumbnailFile(reading);
+}
+
 void CKMVideoItem::CloseSource()
 {
     KMReleaseInterface(playSource_);
@@ -319,6 +363,10 @@ void CKMVideoItem::ReloadMovieInfo()
 {
     if (!importer_)
         return;
+    // The file as read now: a later change of it shows as another size or time.
+    const QFileInfo file(filePath_);
+    sourceSize_ = file.size();
+    sourceTime_ = file.lastModified().toMSecsSinceEpoch();
     std::vector<const KMMovieInfo*> movies;
     for (int32_t i = 0; i < importer_->GetMovieCount(); ++i) {
         const KMMovieInfo* m = importer_->GetMovie(i);
@@ -647,7 +695,7 @@ void CKMVideoItem::BuildTimeline(bool applyEdits, bool wideOutput)
                 overlay.kind = 3;
                 overlay.width = static_cast<uint16_t>(picW_);
                 overlay.height = static_cast<uint16_t>(picH_);
-                timeline->AddOverlay(0, timeline->CreateElement(0), KMCarriedPath::For(picPath_).toUtf8().constData(), nullptr,
+                timeline->AddOverlay(0, timeline->CreateElement(0), picPath_.toUtf8().constData(), nullptr,
                                      &overlay);
             }
             if (textOn_ && !text_.isEmpty()) {
@@ -667,7 +715,7 @@ void CKMVideoItem::BuildTimeline(bool applyEdits, bool wideOutput)
                                      &overlay);
             }
             if (audioOn_)
-                timeline->AddAudioFile(KMCarriedPath::For(audioPath_).toUtf8().constData(), nullptr, audioLoop_ ? 1 : 0);
+                timeline->AddAudioFile(audioPath_.toUtf8().constData(), nullptr, audioLoop_ ? 1 : 0);
             if (std::fabs(volume_ - 1.0) > 0.0001)
                 timeline->SetVolume(0, volume_);
         }

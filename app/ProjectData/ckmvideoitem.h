@@ -15,6 +15,7 @@
 #include <QColor>
 #include <QString>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,18 @@ public:
     virtual bool OpenSource();
     virtual void CloseSource();
     virtual void ReloadMovieInfo();
+
+    // True when the file is no longer the one read (its size or time
+    // differ): it was replaced, and its length and picture may be others.
+    bool IsSourceChanged() const;
+    // A new reading of a file (movie information and snapshot), apart from
+    // any project item so that it may run on any thread; null when the file
+    // does not open as a video (the pending error says why).
+    static std::unique_ptr<CKMVideoItem> ReadFile(IAVManager* manager, const QString& path);
+    // Takes a reading of this item's file: its movies, frame size, length
+    // and snapshot. The edits stay; trims that covered the whole file cover
+    // the new one, others are kept within it.
+    void TakeReading(const CKMVideoItem& reading);
     virtual bool SetMovieInfo(const KMMovieInfo* const* movies, uint32_t count);
     virtual int32_t GetMovieCount() { return static_cast<int32_t>(movies_.size()); }
     virtual const KMMovieInfo* GetMovie(int32_t index);
@@ -170,6 +183,9 @@ private:
     const std::vector<int32_t>* StreamList(int32_t movie, int32_t type) const;
     int32_t* Selection(int32_t type);
     int32_t SelectedId(int32_t type);
+    // What reading the file tells: length, frame size, movie and streams
+    // chosen, and the file's size and time.
+    void CopyReadingOf(const CKMVideoItem& o);
 
     CBaseTime duration_;
     QString name_;
@@ -214,6 +230,9 @@ private:
     int32_t selectedAudio_ = -1, selectedVideo_ = -1, selectedSubtitle_ = -1;
     int32_t builtVideoId_ = -1, builtAudioId_ = -1;
     CKMItemTempFile timeline_{".seix"};
+    // The file's size and time when it was read; size -1: never read.
+    qint64 sourceSize_ = -1;
+    qint64 sourceTime_ = 0;
     // What the saved timeline was built from: an unchanged item is not
     // written again (every save is flushed to disk).
     QString builtKey_;

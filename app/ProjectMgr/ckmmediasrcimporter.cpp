@@ -4,10 +4,11 @@
 #include "ckmpicitem.h"
 #include "ckmprojectdata.h"
 #include "ckmvideoitem.h"
+#include "kmimportrefusal.h"
 #include "kmmetatypes.h"
+#include "kmreleaseinterface.h"
 #include "ckmvideoitemgrappic.h"
 #include "utility.h"
-#include "kmmediaselection.h"
 #include "regular_file.h"
 
 #include <QDir>
@@ -15,6 +16,8 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QTimer>
+
+#include <cstring>
 
 namespace {
 const char* const kSource = "ProjectMgr\\ckmmediasrcimporter";
@@ -26,11 +29,38 @@ QString OpenFailureText(const QString& path)
     int32_t line = 0;
     const char* file = e->GetErrorSource(&line);
     const char* message = e->GetErrorMessage();
-    return QStringList{"Source:" + QString::fromUtf8(path.toUtf8()),
+    return QStringList{"Source:" + path,
                        "Exception Code:" + QString::number(e->GetErrorCode()),
                        "Exception Message" + QString::fromUtf8(message ? message : ""),
                        "File:" + QString::fromUtf8(file ? file : ""), "Line:" + QString::number(line)}
         .join("\n");
+}
+// Why a file did not open as a video, from the media library's error.
+int OpenRefusal(IAVManager* manager, const QString& path)
+{
+    IKalvoExceptionService* e = GetKalvoException();
+    const char* message = e->GetErrorMessage();
+    switch (e->GetErrorCode()) {
+    case KALVO_ERR_NOT_MEDIA:
+        return KM_REFUSAL_NOT_MEDIA;
+    case KALVO_ERR_NOT_FOUND:
+        return KM_REFUSAL_UNREADABLE;
+    default:
+        break;
+    }
+    if (!message || strcmp(message, "No Video StreamInfo") != 0)
+        return KM_REFUSAL_DAMAGED;
+    // No picture: say whether it holds sound, which is what the user hears
+    // when playing it elsewhere.
+    bool sound = false;
+    if (IAVSource* source = manager ? manager->OpenSource(path.toUtf8().constData()) : nullptr) {
+        for (int32_t m = 0; m < source->GetMovieCount(); ++m)
+            if (const KMMovieInfo* movie = source->GetMovie(m))
+                for (int32_t s = 0; s < movie->streamCount; ++s)
+                    sound = sound || movie->streams[s].type == 2;
+        KMReleaseInterface(source);
+    }
+    return sound ? KM_REFUSAL_NO_PICTURE : KM_REFUSAL_NO_PICTURE_OR_SOUND;
 }
 } // namespace
 
@@ -56,13 +86,40 @@ bool CKMMediaSrcImporter::IsRefusedFile(const QString& path)
     bool refused = false;
     for (const QString& s : refused_)
         refused = refused || suffix.compare(s, Qt::CaseInsensitive) == 0;
-    // A name the media-selection grammar cannot carry ("?" or "://") would
-    // open another file, so such files are refused like an unknown kind.
-    if (!refused && !CKMMediaSelection::CanCarryPath(path.toUtf8().toStdString()))
-        refused = true;
     if (refused)
-        emit signal_OnSingleFileImportFailed(path, QString("can not import %1 file").arg(suffix), 1);
+        Fail(path, QString("can not import %1 file").arg(suffix), 1, KM_REFUSAL_KIND);
     return refused;
+}
+
+void CKMMediaSrcImporter::Fail(const QString& path, const QString& message, int code, int reason)
+{
+    emit signal_OnSingleFileImportFailed(path, message, code, reason);
+}
+
+bool CKMMediaSrcImporter::CheckReadable(const QString& path)
+{
+    // Checked before any reader opens it: a named pipe would block the
+    // importer for good, and a folder or a lost file has no media to find.
+    const QFileInfo info(path);
+    if (!info.exists()) {
+        Fail(path, "Source:" + path + "\nthe file does not exist", 0, KM_REFUSAL_UNREADABLE);
+        return false;
+    }
+    if (!info.isFile()) {
+        Fail(path, "Source:" + path + "\n" + (info.isDir() ? "a folder" : "not a regular file"), 0,
+             KM_REFUSAL_NOT_MEDIA);
+        return false;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        Fail(path, "Source:" + path + "\n" + file.errorString(), 0, KM_REFUSAL_UNREADABLE);
+        return false;
+    }
+    if (file.size() == 0) {
+        Fail(path, "Source:" + path + "\nthe file is empty", 0, KM_REFUSAL_DAMAGED);
+        return false;
+    }
+    return true;
 }
 
 void CKMMediaSrcImporter::run()
@@ -74,7 +131,7 @@ void CKMMediaSrcImporter::run()
         // with a report instead of taking the program down.
         KalvoBased::ReportCurrentException(__LINE__, kSource);
         const char* message = GetKalvoException()->GetErrorMessage();
-        emit signal_OnSingleFileImportFailed(QString(), QString::fromUtf8(message ? message : ""), 0);
+        Fail(QString(), QString::fromUtf8(message ? message : ""), 0, KM_REFUSAL_UNKNOWN);
         if (cancel_.load())
             emit signal_OnImportCancelled();
         else
@@ -113,22 +170,26 @@ void CKMMediaSrcImporter::ImportFiles()
             emit signal_OnSingleFileImportFinished(held, false);
             continue;
         }
-        if (QFileInfo(path).suffix().compare("vob", Qt::CaseInsensitive) == 0 &&
-            IsScrambledVob(path.toUtf8().constData())) {
-            emit signal_OnSingleFileImportFailed(path, "Scrambled VOB Import forbid", 2);
+        if (!CheckReadable(path)) {
             allImported_ = false;
             continue;
         }
-        if (QFileInfo(path).isFile() && QImageReader(path).canRead()) {
+        if (QFileInfo(path).suffix().compare("vob", Qt::CaseInsensitive) == 0 &&
+            IsScrambledVob(path.toUtf8().constData())) {
+            Fail(path, "Scrambled VOB Import forbid", 2, KM_REFUSAL_PROTECTED);
+            allImported_ = false;
+            continue;
+        }
+        if (QImageReader(path).canRead()) {
             if (!picturesEnabled_) {
-                emit signal_OnSingleFileImportFailed(path, "can not import image file", 1);
+                Fail(path, "can not import image file", 1, KM_REFUSAL_KIND);
                 continue;
             }
             auto* picture = new CKMPicItem();
             picture->SetFilePath(path);
             if (!picture->LoadPicture()) {
                 // Unreadable pixels or no room for the stored copy.
-                emit signal_OnSingleFileImportFailed(path, "can not load image file", 0);
+                Fail(path, "can not load image file", 0, KM_REFUSAL_DAMAGED);
                 allImported_ = false;
                 delete picture;
                 continue;
@@ -141,7 +202,7 @@ void CKMMediaSrcImporter::ImportFiles()
         video->SetAVManager(manager_);
         video->SetFilePath(path);
         if (!video->OpenSource()) {
-            emit signal_OnSingleFileImportFailed(path, OpenFailureText(path), 0);
+            Fail(path, OpenFailureText(path), 0, OpenRefusal(manager_, path));
             allImported_ = false;
             delete video;
             continue;
@@ -149,7 +210,7 @@ void CKMMediaSrcImporter::ImportFiles()
         video->SetName(QFileInfo(path).completeBaseName());
         video->ReloadMovieInfo();
         if (video->GetStreamCount(1) == 0) {
-            emit signal_OnSingleFileImportFailed(path, "No Video Stream", 0);
+            Fail(path, "No Video Stream", 0, KM_REFUSAL_NO_PICTURE);
             allImported_ = false;
         }
         if (cancel_.load()) {
@@ -158,7 +219,7 @@ void CKMMediaSrcImporter::ImportFiles()
         }
         if (!GrabVideoItemFrame(video, 0, video->GetThumbnailPath().toUtf8().toStdString(), 5, 640, 480, true,
                                 true)) {
-            emit signal_OnSingleFileImportFailed(path, "snapshot failed,skip import file", 0);
+            Fail(path, "snapshot failed,skip import file", 0, KM_REFUSAL_DAMAGED);
             allImported_ = false;
             delete video;
             continue;

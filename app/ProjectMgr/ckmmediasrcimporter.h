@@ -31,7 +31,8 @@ public:
 
 signals:
     void signal_BeforeImportSingleFile(QString path, int count, int number);
-    void signal_OnSingleFileImportFailed(QString path, QString message, int code);
+    // reason: a KMImportRefusal.
+    void signal_OnSingleFileImportFailed(QString path, QString message, int code, int reason);
     void signal_OnSingleFileImportFinished(IKMSourceMetaItem* item, bool isNew);
     void signal_OnAllFilesImportFinished(bool allImported);
     void signal_OnImportCancelled();
@@ -44,6 +45,9 @@ protected:
 
 private:
     bool IsRefusedFile(const QString& path);
+    // False, after reporting it, for a path that is no readable file.
+    bool CheckReadable(const QString& path);
+    void Fail(const QString& path, const QString& message, int code, int reason);
     void ImportFiles();
 
     QStringList files_;

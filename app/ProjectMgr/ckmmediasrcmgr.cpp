@@ -189,9 +189,11 @@ void CKMMediaSrcMgr::slot_BeforeImportSingleFile(QString path, int, int)
     emit signal_BeforeImportSingleFile(path, requested_.size(), nextFileNumber_++);
 }
 
-void CKMMediaSrcMgr::slot_OnSingleFileImportFailed(QString path, QString message, int code)
+void CKMMediaSrcMgr::slot_OnSingleFileImportFailed(QString path, QString message, int code, int reason)
 {
-    emit signal_OnSingleFileImportFailed(path, message, code);
+    KALVO_LOG(KALVO_LOG_WARNING, "Not imported (kind %d, reason %d): %s: %s", code, reason, path.toUtf8().constData(),
+              QString(message).replace('\n', "; ").toUtf8().constData());
+    emit signal_OnSingleFileImportFailed(path, message, code, reason);
 }
 
 void CKMMediaSrcMgr::slot_OnSingleFileImportFinished(IKMSourceMetaItem* item, bool isNew)
@@ -307,6 +309,71 @@ void CKMMediaSrcMgr::RefreshChaptersLater(CKMTitleItem* title)
                 if (!lock.Held() || !project_ || project_->IndexOfTitle(title) < 0 || !job->ApplyTo(title))
                     return;
                 emit signal_TitleChapterChanged(title->GetName());
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void CKMMediaSrcMgr::ReadChangedSources(std::function<void(QStringList)> done)
+{
+    struct Reading {
+        CKMVideoItem* item; // compared with the project's, followed only when still there
+        QString path;
+        std::unique_ptr<CKMVideoItem> fresh;
+    };
+    auto readings = std::make_shared<std::vector<Reading>>();
+    {
+        ProjectLock lock(this);
+        if (lock.Held() && project_)
+            for (CKMTitleItem* title : project_->GetTitleList())
+                for (IKMSourceItem* source : title->GetSourceList())
+                    if (CKMVideoItem* video = AsVideo(source); video && video->IsSourceChanged())
+                        readings->push_back({video, video->GetFilePath(), nullptr});
+    }
+    if (readings->empty())
+        return done(QStringList());
+    ++chapterJobs_;
+    IAVManager* media = manager_;
+    chapterPool_.start([this, readings, media, done] {
+        for (Reading& r : *readings) {
+            if (stopping_.load())
+                break;
+            r.fresh = CKMVideoItem::ReadFile(media, r.path);
+            if (r.fresh)
+                KALVO_LOG(KALVO_LOG_INFO, "Changed since it was read, read again: %s", r.path.toUtf8().constData());
+            else
+                KALVO_LOG(KALVO_LOG_WARNING, "Changed file no longer opens: %s: %s", r.path.toUtf8().constData(),
+                          GetKalvoException()->GetErrorMessage() ? GetKalvoException()->GetErrorMessage() : "");
+        }
+        QMetaObject::invokeMethod(
+            this,
+            [this, readings, done] {
+                --chapterJobs_;
+                QStringList failed;
+                std::vector<CKMTitleItem*> touched;
+                {
+                    ProjectLock lock(this);
+                    for (Reading& r : *readings) {
+                        CKMTitleItem* title = lock.Held() ? TitleOf(r.item) : nullptr;
+                        if (!title || r.item->GetFilePath() != r.path)
+                            continue; // removed or changed meanwhile
+                        if (!r.fresh) {
+                            failed << r.path;
+                            continue;
+                        }
+                        r.item->TakeReading(*r.fresh);
+                        Remember(touched, title);
+                    }
+                    for (CKMTitleItem* title : touched) {
+                        title->SourcesReadAgain();
+                        RefreshChaptersLater(title);
+                    }
+                }
+                for (CKMTitleItem* title : touched)
+                    emit signal_TitleContentChanged(title->GetName());
+                if (!touched.empty())
+                    ReportChange();
+                done(failed);
             },
             Qt::QueuedConnection);
     });

@@ -16,6 +16,7 @@
 #include <QThreadPool>
 
 #include <atomic>
+#include <functional>
 #include <vector>
 
 class CKMMediaSrcImporter;
@@ -36,6 +37,12 @@ public:
     void SetBlackBG16x9Path(const QString& path) { black16x9_ = path; }
     // True while an import has not reported its end.
     bool IsImporting() const { return !importers_.empty(); }
+    // Reads again, on the worker thread, every title source whose file
+    // changed since it was read (replaced by another of the same name).
+    // Back on this thread each takes its new reading, its title follows,
+    // and `done` gets the changed files that no longer open (left as they
+    // were). `done` runs at once when nothing changed.
+    void ReadChangedSources(std::function<void(QStringList)> done);
     // True while chapter pictures are being made on the worker thread.
     bool IsMakingChapterPictures() const { return chapterJobs_.load() > 0; }
 
@@ -43,7 +50,8 @@ signals:
     void signal_InitFailed();
     void signal_BeforeImportSingleFile(QString path, int count, int number);
     void signal_OnSingleFileImportFinished(QString path);
-    void signal_OnSingleFileImportFailed(QString path, QString message, int code);
+    // reason: a KMImportRefusal; the message is the detail, which the log keeps.
+    void signal_OnSingleFileImportFailed(QString path, QString message, int code, int reason);
     void signal_OnAllFilesImportFinished(bool allImported);
     void signal_OnImportCancelled();
     void signal_importMediaQuery(int titleIndex);
@@ -65,7 +73,7 @@ public slots:
     void slot_CancelImport();
     void slot_BeforeImportSingleFile(QString path, int count, int number);
     void slot_OnSingleFileImportFinished(IKMSourceMetaItem* item, bool isNew);
-    void slot_OnSingleFileImportFailed(QString path, QString message, int code);
+    void slot_OnSingleFileImportFailed(QString path, QString message, int code, int reason);
     void slot_OnImportCancelled();
     void slot_OnAllFilesImportFinished(bool allImported);
     void slot_createTitle(bool ask);

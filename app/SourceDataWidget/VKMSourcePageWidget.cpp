@@ -10,6 +10,7 @@
 #include "ckmtitleitem.h"
 #include "ckmvideoitem.h"
 #include "ikmplaysourceitem.h"
+#include "kmimportrefusal.h"
 
 #include <QBoxLayout>
 #include <QDir>
@@ -37,6 +38,20 @@ QString JoinedNames(const QStringList& paths)
     return names.join(kNameSeparator);
 }
 } // namespace
+
+QString VKMSourcePageWidget::refusalWords(int refusal)
+{
+    switch (refusal) {
+    case KM_REFUSAL_NO_PICTURE: return tr("no picture found, only sound");
+    case KM_REFUSAL_NO_PICTURE_OR_SOUND: return tr("no picture or sound found");
+    case KM_REFUSAL_DAMAGED: return tr("damaged or cut short");
+    case KM_REFUSAL_NOT_MEDIA: return tr("not a media file");
+    case KM_REFUSAL_UNREADABLE: return tr("unreadable: missing, or no permission to read it");
+    case KM_REFUSAL_KIND: return tr("a kind of file this program does not take");
+    case KM_REFUSAL_PROTECTED: return tr("copy-protected");
+    default: return QString();
+    }
+}
 
 VKMSourcePageWidget::VKMSourcePageWidget(QWidget* parent)
     : QWidget(parent), dataWidget_(nullptr), settings_(CAppSetting::instance())
@@ -151,11 +166,13 @@ void VKMSourcePageWidget::slot_updateProgressDlg()
 
 void VKMSourcePageWidget::slot_OnSingleFileImportFinished(QString) { dataWidget_->RefreshTree(); }
 
-void VKMSourcePageWidget::slot_OnSingleFileImportFailed(QString path, QString, int kind)
+void VKMSourcePageWidget::slot_OnSingleFileImportFailed(QString path, QString, int kind, int refusal)
 {
     dataWidget_->RefreshTree();
-    if (kind >= 0 && kind <= 2)
+    if (kind >= 0 && kind <= 2) {
         failed_[kind] << path;
+        refusals_[path] = refusal;
+    }
 }
 
 void VKMSourcePageWidget::slot_InitFailed()
@@ -206,6 +223,14 @@ QString VKMSourcePageWidget::importErrorReportText(QStringList* tivoFiles) const
     cannot << failed_[1];
     if (tivoFiles)
         *tivoFiles = tivo;
+    // Each file on a line of its own, with why it was refused.
+    QStringList lines;
+    for (const QString& path : cannot) {
+        const QString words = refusalWords(refusals_.value(path));
+        lines << "\"" + QFileInfo(path).fileName().toHtmlEscaped() + "\"" +
+                     (words.isEmpty() ? QString() : ": " + words.toHtmlEscaped());
+    }
+    const QString listed = lines.join("<br>");
     const QString email = settings_->supportEmail;
     const QString mail = ("mailto:" + email).toHtmlEscaped();
     const QString logPath = settings_->getLogFileName();
@@ -214,15 +239,15 @@ QString VKMSourcePageWidget::importErrorReportText(QStringList* tivoFiles) const
         // One pass over all placeholders: a "%5" inside a name stays text.
         // Without a support address the report names the log alone.
         text += email.trimmed().isEmpty()
-                    ? tr("Sorry,this program can not import the following %1 files so far : %2\"%3\"%4Log "
+                    ? tr("Sorry,this program can not import the following %1 files so far : %2%3%4Log "
                          "File <a href=\"%5\"style=\"color:#%7\">%6</a>.")
-                          .arg(QString::number(cannot.size()), "<br>", JoinedNames(cannot), "<br><br>",
+                          .arg(QString::number(cannot.size()), "<br>", listed, "<br><br>",
                                QUrl::fromLocalFile(logPath).toString().toHtmlEscaped(), logPath.toHtmlEscaped(),
                                kLinkColour)
-                    : tr("Sorry,this program can not import the following %1 files so far : %2\"%3\"%4Please contact "
+                    : tr("Sorry,this program can not import the following %1 files so far : %2%3%4Please contact "
                          "<a href=\"%5\"style=\"color:#%9\">%6</a> for help.Please provide the following log "
                          "file.Log File <a href=\"%7\"style=\"color:#%9\">%8</a>.")
-                          .arg(QString::number(cannot.size()), "<br>", JoinedNames(cannot), "<br><br>", mail,
+                          .arg(QString::number(cannot.size()), "<br>", listed, "<br><br>", mail,
                                email.toHtmlEscaped(), QUrl::fromLocalFile(logPath).toString().toHtmlEscaped(),
                                logPath.toHtmlEscaped(), kLinkColour);
     }
@@ -268,6 +293,7 @@ void VKMSourcePageWidget::ShowImportErrorReport()
     }
     for (QStringList& list : failed_)
         list.clear();
+    refusals_.clear();
 }
 
 // ---- Selection and editing ---------------------------------------------

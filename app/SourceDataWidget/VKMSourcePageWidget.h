@@ -4,6 +4,7 @@
 
 #include "VKMSourceDataWidget.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -35,6 +36,8 @@ public:
     // files set aside (the lists are left as they are).
     QString importErrorReportText(QStringList* tivoFiles) const;
     bool isImporting() const { return importing_; }
+    // The words the report gives for a KMImportRefusal; empty for none.
+    static QString refusalWords(int refusal);
     QStringList failedFiles(int kind) const { return kind >= 0 && kind < 3 ? failed_[kind] : QStringList(); }
     IKMPlaySourceItem* playSource() const { return playSource_; }
     CKMVideoItem* editedVideo() const { return editedVideo_; }
@@ -54,7 +57,8 @@ public slots:
     void slot_InitFailed();
     void slot_BeforeImportSingleFile(QString name, int total, int index);
     void slot_OnSingleFileImportFinished(QString path);
-    void slot_OnSingleFileImportFailed(QString path, QString reason, int kind);
+    // refusal: a KMImportRefusal, said beside the file's name in the report.
+    void slot_OnSingleFileImportFailed(QString path, QString detail, int kind, int refusal = 0);
     void slot_OnAllFilesImportFinished(bool allImported);
     void slot_OnImportCancelled();
     void slot_importCancel();
@@ -84,6 +88,7 @@ private:
     CKMProjectData* project_ = nullptr;
     IKMSourceItem* lastSelected_ = nullptr;
     QStringList failed_[3];
+    QHash<QString, int> refusals_; // path -> why, for the files in failed_
     bool restoreAfterShow_ = false;
     int progressValue_ = 0;
     // From the request until the manager reports the end: the progress

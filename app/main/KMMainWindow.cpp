@@ -438,6 +438,7 @@ void KMMainWindow::createPages()
     outputPage_ = new VKMOutputSettingPageWidget(this);
     outputPage_->SetBurnnerMgr(burnnerMgr_);
     outputPage_->SetOutputMgr(outputMgr_);
+    outputPage_->SetMediaSrcMgr(mediaSrcMgr_);
     outputPage_->SetProfile(defaultProfile_);
     connect(outputPage_, &VKMOutputSettingPageWidget::signal_QuerySourceDuration, mediaSrcMgr_,
             &CKMMediaSrcMgr::slot_QuerySourceDuration);
@@ -582,7 +583,12 @@ void KMMainWindow::on_btnMenuPage_clicked()
     menuEditPage_->RefreshMenuEdit();
 }
 
-void KMMainWindow::on_btnPreviewPage_clicked() { showPage(2, false); }
+void KMMainWindow::on_btnPreviewPage_clicked()
+{
+    // The preview plays sources as they are now: one replaced since it was
+    // read is read again first (at once when none was).
+    mediaSrcMgr_->ReadChangedSources([this](const QStringList&) { showPage(2, false); });
+}
 
 void KMMainWindow::on_btnBurnPage_clicked() { showPage(3, false); }
 

@@ -1,6 +1,9 @@
 #include "kmmediaselection.h"
 
+#include <cctype>
 #include <cstdlib>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -22,6 +25,23 @@ int32_t TypeForKey(const std::string& key)
             return type;
     }
     return 0;
+}
+
+// A prefix names an importer: a word, never a folder.
+bool IsPrefix(const std::string& text)
+{
+    if (text.empty() || !isalpha(static_cast<unsigned char>(text[0])))
+        return false;
+    for (char c : text)
+        if (!isalnum(static_cast<unsigned char>(c)) && c != '+' && c != '-' && c != '.' && c != '_')
+            return false;
+    return true;
+}
+
+bool IsFile(const std::string& path)
+{
+    struct stat st {};
+    return !path.empty() && stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
 int32_t ReadDecimal(const std::string& text)
@@ -99,9 +119,18 @@ void CKMMediaSelection::Parse(const std::string& text)
     Reset();
     prefix_.clear();
     path_.clear();
+    // A file's name may itself hold "://" or "?": a name that is a file is
+    // read whole, and of the places where the pairs could start, the last
+    // that leaves a file before it wins. A name that is no file yet splits
+    // at the first, as the grammar writes it.
+    const bool plain = text.find('?') == std::string::npos && text.find("://") == std::string::npos;
+    if (plain || IsFile(text)) {
+        path_ = text;
+        return;
+    }
     std::string rest = text;
     size_t scheme = text.find("://");
-    if (scheme != std::string::npos) {
+    if (scheme != std::string::npos && IsPrefix(text.substr(0, scheme))) {
         prefix_ = text.substr(0, scheme);
         rest = text.substr(scheme + 3);
     }
@@ -109,6 +138,16 @@ void CKMMediaSelection::Parse(const std::string& text)
     if (question == std::string::npos) {
         path_ = rest;
         return;
+    }
+    if (IsFile(rest)) {
+        path_ = rest;
+        return;
+    }
+    for (size_t at = rest.rfind('?'); at != std::string::npos && at > question; at = rest.rfind('?', at - 1)) {
+        if (IsFile(rest.substr(0, at))) {
+            question = at;
+            break;
+        }
     }
     path_ = rest.substr(0, question);
     for (const std::string& piece : SplitAll(rest.substr(question + 1), '&')) {
@@ -148,7 +187,3 @@ std::string CKMMediaSelection::Value(const std::string& key) const
     return found == extras_.end() ? std::string() : found->second;
 }
 
-bool CKMMediaSelection::CanCarryPath(const std::string& path)
-{
-    return path.find('?') == std::string::npos && path.find("://") == std::string::npos;
-}

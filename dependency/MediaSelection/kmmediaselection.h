@@ -1,6 +1,8 @@
 // CKMMediaSelection: the media-selection string that names one movie and its
 // streams inside a source ("prefix://path?movieid=0&vstreamid=1&key=value").
 // The program and the media libraries both parse names with this one class.
+// Any file's name is carried, "?" and "://" in it included: Parse tells the
+// name from the pairs by the files that exist.
 #pragma once
 
 #include <cstdint>
@@ -39,10 +41,6 @@ public:
     int32_t StreamId(int32_t type, int32_t missing) const;
     // An extra pair's value, or "" when absent.
     std::string Value(const std::string& key) const;
-
-    // False for a path the grammar cannot carry: "?" starts the pairs and
-    // "://" ends a prefix, so such a path would parse back as another file.
-    static bool CanCarryPath(const std::string& path);
 
     // Written directly by its users.
     int32_t movieId = kNoMovie;

@@ -4,6 +4,7 @@
 #include "dvd_encoder.h"
 #include "dvd_job.h"
 #include "kalvo_log.h"
+#include "kmmediaselection.h"
 #include "seix_file.h"
 #include "seix_model.h"
 #include "task_record.h"
@@ -71,7 +72,9 @@ int32_t CAVConverter::AddTask(const char* source, const char* destination, IProf
         std::string src = source;
         std::string dst = destination;
         // The source may be a media-selection string; its file must exist.
-        std::string file = src.substr(0, src.find('?'));
+        CKMMediaSelection selection;
+        selection.Parse(src);
+        const std::string file = selection.Path();
         struct stat st;
         if (stat(file.c_str(), &st) != 0)
             KALVO_THROW(KALVO_ERR_NOT_FOUND, "Err: Source file not found: " + src, kSource);

@@ -18,6 +18,7 @@ extern "C" {
 #include <cstring>
 #include <mutex>
 #include <sys/stat.h>
+#include <vector>
 
 namespace MediaCore {
 
@@ -44,6 +45,23 @@ void FfmpegLogLine(void* context, int level, const char* format, va_list args)
     if (length > 0)
         KALVO_LOG(KALVO_LOG_DEBUG, "FFmpeg: %s", line);
 }
+// Whether the first bytes of a file are those of a kind FFmpeg knows, its
+// name aside: a file that failed to open is then damaged, not foreign.
+bool KnownByContent(const std::string& path)
+{
+    FILE* file = fopen(path.c_str(), "rb");
+    if (!file)
+        return false;
+    std::vector<unsigned char> head(1 << 20, 0);
+    const size_t read = fread(head.data(), 1, head.size() - AVPROBE_PADDING_SIZE, file);
+    fclose(file);
+    AVProbeData probe{};
+    probe.filename = "";
+    probe.buf = head.data();
+    probe.buf_size = static_cast<int>(read);
+    int score = 0;
+    return av_probe_input_format3(&probe, 1, &score) && score > AVPROBE_SCORE_MAX / 4;
+}
 } // namespace
 
 void QuietFfmpegLog()
@@ -67,8 +85,13 @@ FormatPtr OpenMediaFile(const std::string& path, const char* source)
         KALVO_THROW(KALVO_ERR_BAD_FILE, "Err: Cannot open media file " + path + ": the file is empty", source);
     AVFormatContext* raw = nullptr;
     int error = avformat_open_input(&raw, path.c_str(), nullptr, nullptr);
-    if (error < 0)
-        KALVO_THROW(KALVO_ERR_BAD_FILE, "Err: Cannot open media file " + path + ": " + AvErrorText(error), source);
+    if (error < 0) {
+        const std::string why = "Err: Cannot open media file " + path + ": " + AvErrorText(error);
+        if (error == AVERROR(ENOENT) || error == AVERROR(EACCES) || error == AVERROR(EPERM) ||
+            error == AVERROR(EISDIR))
+            KALVO_THROW(KALVO_ERR_NOT_FOUND, why, source);
+        KALVO_THROW(KnownByContent(path) ? KALVO_ERR_BAD_FILE : KALVO_ERR_NOT_MEDIA, why, source);
+    }
     FormatPtr format(raw);
     error = avformat_find_stream_info(raw, nullptr);
     if (error < 0)

@@ -34,4 +34,7 @@ enum KalvoErrorCode : int32_t {
     KALVO_ERR_BAD_FILE = 10021017,
     KALVO_ERR_PROCESS_STATE = 10021019,
     KALVO_ERR_FIND_NEXT = 10021020,
+    // The file is of no kind the media libraries know (KALVO_ERR_BAD_FILE:
+    // a known kind, damaged or cut short).
+    KALVO_ERR_NOT_MEDIA = 10021021,
 };

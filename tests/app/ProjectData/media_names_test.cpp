@@ -35,7 +35,6 @@ TEST(MediaNames, NonLatinFilesOpenUnderTheNamesTheSelectionBuilds)
     ASSERT_NE(manager, nullptr);
     for (const char* name : {"/Видео ü 映画.mp4", "/δοκιμή #1 & x.mkv"}) {
         std::string path = mediafixtures::MakeClip(folder + name, spec);
-        ASSERT_TRUE(CKMMediaSelection::CanCarryPath(path));
 
         // The plain name, then movie and streams as the video timeline names them.
         CKMMediaSelection selection;

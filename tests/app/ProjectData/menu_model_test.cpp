@@ -322,7 +322,7 @@ void MenuModel::BackgroundRuns()
             page.BuildPlayTimeline();
             FAIL() << "no error";
         } catch (CBaseException& e) {
-            EXPECT_EQ(e.code(), 10021017);
+            EXPECT_EQ(e.code(), KALVO_ERR_NOT_MEDIA);
         }
     }
 }

@@ -224,8 +224,6 @@ void ProjectItemsDemo::importConvertAndAuthor()
     WriteFile(corrupt.toStdString(), std::string(50000, 'x'));
     QString wav = Q(Folder() + "/voice.wav");
     RunShell("ffmpeg -nostdin -v error -y -f lavfi -i sine=duration=1 " + ShellQuote(wav.toStdString()));
-    QString question = Q(Folder() + "/a?b.mp4");
-    QFile::copy(hdClip, question);
     QString vob = ScrambledVob();
     QString folder = Q(MakeTempDir("a folder"));
     QString tone = Q(Folder() + "/tone.flac");
@@ -248,7 +246,7 @@ void ProjectItemsDemo::importConvertAndAuthor()
     QSignalSpy failed(manager.get(), &CKMMediaSrcMgr::signal_OnSingleFileImportFailed);
     QSignalSpy before(manager.get(), &CKMMediaSrcMgr::signal_BeforeImportSingleFile);
     QSignalSpy done(manager.get(), &CKMMediaSrcMgr::signal_OnAllFilesImportFinished);
-    QStringList videos{hdClip, palClip, corrupt, wav, question, vob, folder};
+    QStringList videos{hdClip, palClip, corrupt, wav, vob, folder};
     Import(*manager, videos, 0);
     QCOMPARE(before.count(), videos.size());
     QCOMPARE(done.count(), 1);
@@ -256,12 +254,11 @@ void ProjectItemsDemo::importConvertAndAuthor()
     QMap<QString, QPair<int, QString>> reports;
     for (const QList<QVariant>& f : failed)
         reports[f.at(0).toString()] = qMakePair(f.at(2).toInt(), f.at(1).toString());
-    QCOMPARE(reports.size(), 5);
-    QCOMPARE(reports[question].first, 1);
-    QCOMPARE(reports[question].second, QString("can not import mp4 file"));
+    QCOMPARE(reports.size(), 4);
     QCOMPARE(reports[vob].first, 2);
     QCOMPARE(reports[vob].second, QString("Scrambled VOB Import forbid"));
-    for (const QString& path : {corrupt, wav, folder}) {
+    QCOMPARE(reports[folder], qMakePair(0, "Source:" + folder + "\na folder"));
+    for (const QString& path : {corrupt, wav}) {
         QCOMPARE(reports[path].first, 0);
         QVERIFY2(reports[path].second.startsWith("Source:" + path + "\nException Code:"),
                  qPrintable(reports[path].second));

@@ -44,6 +44,8 @@
 #include <QUrl>
 #include <QtTest>
 
+#include <unistd.h>
+
 namespace {
 void SaveScreenshot(QWidget* widget, const QString& name)
 {
@@ -123,6 +125,7 @@ private slots:
     void onlyTheRowUnderTheMouseShowsItsPencil();
     void clearAllTitlesAsksFirst_data();
     void clearAllTitlesAsksFirst();
+    void refusalsSayWhyAndTheLogKeepsTheDetail();
     // Last: it closes the window the others share.
     void closingTheWindowSendsNoSelectionIntoTheClosingList();
 
@@ -597,7 +600,7 @@ void SourcePanelTest::reportEscapesNamesAndSetsTiVoAside()
     // The shipped product file has no support address: the report names no
     // one to contact, only the log.
     QVERIFY(CAppSetting::instance()->supportEmail.isEmpty());
-    QVERIFY2(html.contains("following 2 files so far : <br>\"&lt;b&gt;.mkv\"  ,  \"a%5.avi\"<br><br>Log File"),
+    QVERIFY2(html.contains("following 2 files so far : <br>\"&lt;b&gt;.mkv\"<br>\"a%5.avi\"<br><br>Log File"),
              qPrintable(html));
     QVERIFY2(!html.contains("contact") && !html.contains("mailto:"), qPrintable(html));
     CAppSetting::instance()->supportEmail = "help@example.org";
@@ -809,6 +812,83 @@ void SourcePanelTest::screenshots()
     QVERIFY(QTest::qWaitForWindowExposed(&properties));
     QVERIFY(properties.summaryText().startsWith("File(s):"));
     SaveScreenshot(&properties, "dialog-properties");
+}
+
+// Bad files of every kind chosen in the "Open" dialog: one report lists each
+// with why it was refused, the log keeps the library's detail, and a good
+// clip among them, named with "?" and without sound, is imported.
+void SourcePanelTest::refusalsSayWhyAndTheLogKeepsTheDetail()
+{
+    QString why;
+    const QString bad = path("bad");
+    QVERIFY(QDir().mkpath(bad));
+    auto at = [&bad](const QString& name) { return bad + "/" + name; };
+    struct Row {
+        QString name;
+        QString reason;
+    };
+    const QString unreadable = "unreadable: missing, or no permission to read it";
+    QList<Row> rows{{"empty.mp4", "damaged or cut short"},       {"notes.mp4", "not a media file"},
+                    {"cut.mp4", "damaged or cut short"},         {"voice.wav", "no picture found, only sound"},
+                    {"gone.mp4", unreadable},                    {"folder.mkv", "not a media file"}};
+    QVERIFY(QFile(at("empty.mp4")).open(QIODevice::WriteOnly));
+    QFile notes(at("notes.mp4"));
+    QVERIFY(notes.open(QIODevice::WriteOnly));
+    notes.write(QByteArray("milk, bread, two lemons\n").repeated(300));
+    notes.close();
+    QVERIFY2(sourcefixtures::MakeTruncatedClip(at("cut.mp4"), &why), qPrintable(why));
+    QVERIFY2(sourcefixtures::MakeTone(at("voice.wav"), 1, &why), qPrintable(why));
+    QVERIFY(QFile::link(at("moved away.mp4"), at("gone.mp4")));
+    QVERIFY(QDir().mkpath(at("folder.mkv")));
+    sourcefixtures::ColourClip silent;
+    silent.seconds = 2;
+    silent.audioStreams = 0;
+    QVERIFY2(sourcefixtures::MakeColourClip(at("what?.mp4"), silent, &why), qPrintable(why));
+    // Permission bits bind everyone but root.
+    if (geteuid() != 0) {
+        QVERIFY2(sourcefixtures::MakeColourClip(at("locked.mp4"), silent, &why), qPrintable(why));
+        QVERIFY(QFile::setPermissions(at("locked.mp4"), QFileDevice::Permissions()));
+        rows << Row{"locked.mp4", unreadable};
+    }
+    QStringList files{at("what?.mp4")};
+    for (const Row& row : rows)
+        files << at(row.name);
+
+    responder_->files = files;
+    reports_.clear();
+    const int titles = project()->GetTitleCount();
+    const int before = ended_->count();
+    list()->findChild<QToolButton*>("btnAddTitle")->click();
+    waitForImportEnd(before);
+    responder_->files.clear();
+    QTRY_COMPARE(reports_.size(), 1);
+    const QString report = reports_.first();
+    QVERIFY2(report.startsWith(QString("Sorry,this program can not import the following %1 files so far :")
+                                   .arg(rows.size())),
+             qPrintable(report));
+    const QStringList lines = report.split('\n');
+    for (const Row& row : rows)
+        QVERIFY2(lines.contains("\"" + row.name + "\": " + row.reason), qPrintable(row.name + "\n" + report));
+    QVERIFY(!report.contains("what?"));
+    QCOMPARE(project()->GetTitleCount(), titles + 1);
+    CKMTitleItem* title = project()->GetTitleAt(titles);
+    QCOMPARE(title->GetSourceCount(), 1);
+    QCOMPARE(FilePathOf(title->GetSource(0)), at("what?.mp4"));
+
+    // The log names every refused file with the detail behind its reason.
+    QFile log(CAppSetting::instance()->getLogFileName());
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    const QStringList logged = QString::fromUtf8(log.readAll()).split('\n');
+    auto lineOf = [&logged](const QString& file) {
+        for (const QString& line : logged)
+            if (line.contains("Not imported") && line.contains(file))
+                return line;
+        return QString();
+    };
+    for (const Row& row : rows)
+        QVERIFY2(!lineOf(at(row.name)).isEmpty(), qPrintable(row.name));
+    QVERIFY2(lineOf(at("notes.mp4")).contains("Invalid data found"), qPrintable(lineOf(at("notes.mp4"))));
+    QVERIFY2(lineOf(at("voice.wav")).contains("No Video StreamInfo"), qPrintable(lineOf(at("voice.wav"))));
 }
 
 void SourcePanelTest::closingTheWindowSendsNoSelectionIntoTheClosingList()

@@ -1,6 +1,10 @@
 #include "kmmediaselection.h"
 
+#include "test_environment.h"
+
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 TEST(MediaSelection, BuildsTheFormsCallersWrite)
 {
@@ -57,25 +61,42 @@ TEST(MediaSelection, ParsesStreamsFlagsAndOddPieces)
     EXPECT_EQ(s.Path(), "");
 }
 
-TEST(MediaSelection, RefusesPathsTheGrammarCannotCarry)
+// A file named with "?" or "://" beside a decoy named like the part before
+// the "?": every form a caller writes finds the file itself.
+TEST(MediaSelection, CarriesNamesHoldingTheSeparators)
 {
-    struct Case {
-        const char* path;
-        bool carried;
-    };
-    for (const Case& c : {Case{"/m/a b;$x'\"ü.mp4", true}, Case{"/m/what?.mp4", false},
-                          Case{"/m/http://x.mp4", false}, Case{"/m/a:/b.mp4", true}}) {
-        EXPECT_EQ(CKMMediaSelection::CanCarryPath(c.path), c.carried) << c.path;
-        if (!c.carried)
-            continue;
-        // A carried path comes back whole from the text built around it.
+    const std::string dir = testsupport::MakeTempDir("odd names");
+    std::filesystem::create_directory(dir + "/a:");
+    for (const char* name : {"/what", "/what?.mp4", "/tune?x=1.mp3", "/tune", "/a://b.mp4", "/plain.mp4"})
+        testsupport::WriteFile(dir + name, "x");
+    for (const char* name : {"/what?.mp4", "/tune?x=1.mp3", "/a://b.mp4", "/plain.mp4"}) {
+        const std::string path = dir + name;
+        CKMMediaSelection raw;
+        raw.Parse(path);
+        EXPECT_EQ(raw.Path(), path);
+        EXPECT_EQ(raw.Prefix(), "");
+        EXPECT_EQ(raw.movieId, CKMMediaSelection::kNoMovie);
+
         CKMMediaSelection s;
-        s.SetPath(c.path);
+        s.SetPath(path);
         s.movieId = 0;
         s.SetVideoStreamId(1);
+        s.SetValue("acuracy_seek", "1");
         CKMMediaSelection back;
         back.Parse(s.ToString());
-        EXPECT_EQ(back.Path(), c.path);
-        EXPECT_EQ(back.Prefix(), "");
+        EXPECT_EQ(back.Path(), path) << s.ToString();
+        EXPECT_EQ(back.movieId, 0);
+        EXPECT_EQ(back.StreamId(1, -7), 1);
+        EXPECT_EQ(back.Value("acuracy_seek"), "1");
+
+        s.SetPrefix("ff");
+        back.Parse(s.ToString());
+        EXPECT_EQ(back.Prefix(), "ff");
+        EXPECT_EQ(back.Path(), path) << s.ToString();
     }
+    // A name that is no file splits where the grammar writes the pairs.
+    CKMMediaSelection gone;
+    gone.Parse(dir + "/gone?movieid=3");
+    EXPECT_EQ(gone.Path(), dir + "/gone");
+    EXPECT_EQ(gone.movieId, 3);
 }

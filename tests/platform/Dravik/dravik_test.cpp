@@ -73,8 +73,12 @@ TEST(Dravik, ImportersDescribeFilesPicturesAndTimelines)
     EXPECT_EQ(still->GetMovie(0)->streams[0].width, 90);
     EXPECT_DOUBLE_EQ(still->GetMovie(0)->streams[0].duration, 10.0);
 
+    // A file that is not there, and one of no kind the library knows.
     EXPECT_EQ(manager->OpenSource((Folder() + "/missing.mp4").c_str()), nullptr);
-    EXPECT_EQ(GetKalvoException()->GetCode(), KALVO_ERR_BAD_FILE);
+    EXPECT_EQ(GetKalvoException()->GetCode(), KALVO_ERR_NOT_FOUND);
+    testsupport::WriteFile(Folder() + "/words.mp4", std::string(4000, 'w'));
+    EXPECT_EQ(manager->OpenSource((Folder() + "/words.mp4").c_str()), nullptr);
+    EXPECT_EQ(GetKalvoException()->GetCode(), KALVO_ERR_NOT_MEDIA);
     EXPECT_EQ(manager->CreateImporter("QuickTimeImporter"), nullptr);
     EXPECT_EQ(GetKalvoException()->GetCode(), KALVO_ERR_FAILED);
 

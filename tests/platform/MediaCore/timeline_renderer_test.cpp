@@ -598,7 +598,8 @@ TEST(TimelineRenderer, AwkwardSourcesConvertOrFailClearly)
     ASSERT_NE(id, std::string::npos);
     bytes.replace(id, 7, "V_QQQQQ");
     testsupport::WriteFile(unknown, bytes);
-    for (auto [bad, code] : {std::pair{Folder() + "/none.mp4", KALVO_ERR_BAD_FILE}, std::pair{corrupt, KALVO_ERR_BAD_FILE},
+    // Missing, of no known kind, damaged: each says which.
+    for (auto [bad, code] : {std::pair{Folder() + "/none.mp4", KALVO_ERR_NOT_FOUND}, std::pair{corrupt, KALVO_ERR_NOT_MEDIA},
                              std::pair{truncated, KALVO_ERR_BAD_FILE}, std::pair{unknown, KALVO_ERR_FAILED}}) {
         SCOPED_TRACE(bad);
         SeixTimeline b;

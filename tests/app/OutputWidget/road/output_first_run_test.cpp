@@ -4,6 +4,7 @@
 // file names holding "?" reach the disc with their own sound and picture.
 #include "OutputRoad.h"
 
+#include "ckmchapteritem.h"
 #include "ckmmenubgframe.h"
 #include "ckmmenubgmusic.h"
 #include "ckmmenucontentnode.h"
@@ -15,9 +16,13 @@
 #include "ckmpicgroupitem.h"
 #include "ckmtitleitem.h"
 #include "ckmvideoitem.h"
+#include "VKMBGFrameSettingDlg.h"
 #include "test_environment.h"
 
+#include <QAbstractButton>
+#include <QDialogButtonBox>
 #include <QImage>
+#include <QPushButton>
 
 using namespace road;
 
@@ -76,6 +81,45 @@ bool MakePicture(const QString& path, int width, int height, QRgb colour)
     return picture.save(path, "PNG");
 }
 
+// The share of a picture's pixels near `colour`.
+double ColourShare(const QImage& picture, QColor colour)
+{
+    if (picture.isNull())
+        return 0;
+    qint64 near = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) {
+            const QRgb p = picture.pixel(x, y);
+            near += qAbs(qRed(p) - colour.red()) < 60 && qAbs(qGreen(p) - colour.green()) < 60 &&
+                    qAbs(qBlue(p) - colour.blue()) < 60;
+        }
+    return double(near) / (double(picture.width()) * picture.height());
+}
+
+// The largest share of `colour` in any picture of the menus, one a second.
+double MostInMenus(const QString& videoTs, QColor colour, const QString& scratch)
+{
+    double most = 0;
+    const QStringList menus = QDir(videoTs).entryList({"VIDEO_TS.VOB", "VTS_*_0.VOB"}, QDir::Files);
+    for (const QString& vob : menus) {
+        QDir(scratch).removeRecursively();
+        QDir().mkpath(scratch);
+        if (!Ffmpeg({"-probesize", "50M", "-analyzeduration", "100M", "-i", videoTs + "/" + vob, "-vf", "fps=1",
+                     scratch + "/%03d.png"}))
+            continue;
+        for (const QString& png : QDir(scratch).entryList({"*.png"}))
+            most = std::max(most, ColourShare(QImage(scratch + "/" + png), colour));
+    }
+    return most;
+}
+
+// The first folder inside `out` (the disc folder an output made).
+QString MadeFolder(const QString& out)
+{
+    const QFileInfoList made = QDir(out).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot);
+    return made.isEmpty() ? QString() : made.first().filePath();
+}
+
 QStringList EntriesOf(const QString& folder)
 {
     return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
@@ -90,6 +134,7 @@ private slots:
     void missingFilesAreNamedBeforeAnyWork_data();
     void missingFilesAreNamedBeforeAnyWork();
     void questionMarkNamesReachTheDisc();
+    void replacedSourceIsReadAgainBeforeWork();
 
 private:
     CKMVideoItem* Video(int title) const
@@ -274,10 +319,10 @@ bool OutputFirstRunTest::StartShowsNoProgress()
     return ended && !progressShown;
 }
 
-// Music of a slideshow, replacement sound, a picture watermark and menu
-// music named with "?", each beside a file of the name before
-// the "?" that would be played in its place: the disc has their sound and
-// picture.
+// Music of a slideshow, replacement sound, a picture watermark, menu music,
+// a title's clip, a menu background video and a custom thumbnail clip named
+// with "?", each beside a file of the name before the "?" that would be
+// played in its place: the disc has their sound and picture.
 void OutputFirstRunTest::questionMarkNamesReachTheDisc()
 {
     CKMProjectData* project = program_.main->projectData();
@@ -312,6 +357,21 @@ void OutputFirstRunTest::questionMarkNamesReachTheDisc()
                                   return MakePicture(p, 64, 64, 0xFF0000FFu);
                               });
     QVERIFY(!song.isEmpty() && !voice.isEmpty() && !tune.isEmpty() && !mark.isEmpty());
+    auto clipPair = [&](const QString& name, const QString& neighbour, const QString& colour, const QString& decoy) {
+        const QString path = odd.filePath(name), made = odd.filePath("made.mkv");
+        return MakeClip(path, 3, "color=c=" + colour + ":size=320x240:rate=25") &&
+                       MakeClip(made, 3, "color=c=" + decoy + ":size=320x240:rate=25") &&
+                       QFile::rename(made, odd.filePath(neighbour))
+                   ? path
+                   : QString();
+    };
+    const QString clip = clipPair("clip?.mkv", "clip", "red", "blue");
+    const QString background = clipPair("bg?.mkv", "bg", "lime", "magenta");
+    const QString moving = clipPair("thumb?.mkv", "thumb", "yellow", "cyan");
+    QVERIFY(!clip.isEmpty() && !background.isEmpty() && !moving.isEmpty());
+    QVERIFY(ImportInto({clip}, 2));
+    QVERIFY(Video(2));
+    QCOMPARE(Video(2)->GetFilePath(), clip);
 
     QVERIFY(Slideshow(1)->GetMusic()->SetFile(song));
     Slideshow(1)->SetBGMusicOn(true);
@@ -327,6 +387,46 @@ void OutputFirstRunTest::questionMarkNamesReachTheDisc()
     QVERIFY(menus->GetMainMenu());
     menus->GetMainMenu()->GetBGMusic()->SetFilePath(tune);
     menus->GetMainMenu()->GetBGMusic()->SetEnabled(true);
+    // The background video as the user picks it in its dialog: the
+    // dialog's still is the clip's own first frame.
+    CKMMenuBGFrame* background0 = menus->GetMainMenu()->GetBGFrame();
+    const int kind0 = background0->GetKind();
+    const QString source0 = background0->GetRawSourcePath();
+    {
+        VKMBGFrameSettingDlg dialog;
+        dialog.SetAVManager(program_.main->mediaManager());
+        connect(&dialog, &VKMBGFrameSettingDlg::signal_queryDVDFrameRatio, this,
+                [menus](bool& wide) { wide = menus->GetDVDRatio() == DVD_RATIO_16_9; });
+        dialog.SetBGFrame(background0);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        auto click = [&dialog](const char* name) {
+            auto* b = dialog.findChild<QAbstractButton*>(name);
+            QVERIFY2(b && b->isEnabled(), name);
+            QTest::mouseClick(b, Qt::LeftButton, Qt::NoModifier, QPoint(4, b->height() / 2));
+        };
+        click("rbtnVideo");
+        program_.responder->files = QStringList{background};
+        click("btnBrowseVideo");
+        program_.responder->files.clear();
+        QPushButton* ok = dialog.findChild<QDialogButtonBox*>("btnBox")->button(QDialogButtonBox::Ok);
+        QVERIFY(QTest::qWaitFor([ok] { return ok->isEnabled(); }, 5000));
+        QTest::mouseClick(ok, Qt::LeftButton);
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        const QImage still(dialog.GetBGFrame()->GetImagePath());
+        QVERIFY2(ColourShare(still, Qt::green) > 0.3 && ColourShare(still, Qt::magenta) < 0.01,
+                 qPrintable(QString::number(ColourShare(still, Qt::green))));
+        background0->SetBGInfo(dialog.GetBGFrame());
+    }
+    QVERIFY(!menus->GetTitlePages().empty());
+    auto* button = dynamic_cast<CKMMenuThumbnailButton*>(menus->GetTitlePages().at(0)->GetContentNodeAt(0)->GetButton());
+    QVERIFY(button);
+    CKMMenuThumbnail* thumbnail = button->GetThumbnail();
+    const int thumbnailKind0 = thumbnail->GetSourceKind();
+    const QString thumbnailVideo0 = thumbnail->GetVideoPath();
+    thumbnail->SetSourceKind(5);
+    thumbnail->SetPicturePath(moving);
+    thumbnail->SetVideoPath(moving);
 
     const QString out = program_.dir.path() + "/odd names";
     QVERIFY(QDir().mkpath(out));
@@ -351,6 +451,74 @@ void OutputFirstRunTest::questionMarkNamesReachTheDisc()
     QVERIFY(!frame.isNull());
     const QRgb at = frame.pixel(frame.width() / 8, frame.height() / 8);
     QVERIFY2(qRed(at) > 150 && qBlue(at) < 100, qPrintable(QColor(at).name()));
+    // The red clip of title 3, the green background and the yellow
+    // thumbnail; none of the decoys.
+    const QImage title = FrameAt(vts + "VTS_03_1.VOB", 1.5, media_.filePath("title3.png"));
+    QVERIFY2(ColourShare(title, Qt::red) > 0.5, qPrintable(QString::number(ColourShare(title, Qt::red))));
+    const QString scratch = media_.filePath("menu frames");
+    const double green = MostInMenus(vts, Qt::green, scratch), magenta = MostInMenus(vts, Qt::magenta, scratch),
+                 yellow = MostInMenus(vts, Qt::yellow, scratch), cyan = MostInMenus(vts, Qt::cyan, scratch);
+    const QByteArray shares = QString("green %1 magenta %2 yellow %3 cyan %4")
+                                  .arg(green)
+                                  .arg(magenta)
+                                  .arg(yellow)
+                                  .arg(cyan)
+                                  .toUtf8();
+    QVERIFY2(green > 0.3 && magenta < 0.005, shares);
+    QVERIFY2(yellow > 0.005 && cyan < 0.005, shares);
+    // The menus as they were: these files go with the folder.
+    background0->SetKind(kind0);
+    background0->SetSourcePath(source0);
+    menus->GetMainMenu()->GetBGMusic()->SetEnabled(false);
+    thumbnail->SetSourceKind(thumbnailKind0);
+    thumbnail->SetVideoPath(thumbnailVideo0);
+}
+
+// A title's clip replaced by another of the same name (longer, larger,
+// another colour) after import: the output reads it again, and the disc,
+// the source list and the chapter pictures show the new one.
+void OutputFirstRunTest::replacedSourceIsReadAgainBeforeWork()
+{
+    CKMProjectData* project = program_.main->projectData();
+    program_.main->sourcePage()->GetSourceDataWidget()->findChild<QToolButton*>("btnClearTitles")->click();
+    const QString swap = media_.filePath("swap.mkv");
+    QVERIFY(MakeClip(swap, 3, "color=c=red:size=320x240:rate=25"));
+    QVERIFY(ImportInto({swap}, 0));
+    QVERIFY(Video(0));
+    const QString made = media_.filePath("other.mkv");
+    QVERIFY(MakeClip(made, 6, "color=c=blue:size=640x360:rate=25"));
+    QVERIFY(QFile::remove(swap) && QFile::rename(made, swap));
+
+    const QString out = program_.dir.path() + "/replaced";
+    QVERIFY(QDir().mkpath(out));
+    QVERIFY(program_.SetOutput(out, false, false, true));
+    program_.captions.clear();
+    QVERIFY(program_.StartOutput());
+    QCOMPARE(program_.captions, QStringList{"Output task complete"});
+    const QString folder = MadeFolder(out);
+    QVERIFY(!folder.isEmpty());
+    const QString titles = DvdTitles(folder);
+    const QRegularExpressionMatch length = QRegularExpression("Length: 00:00:(\\d+\\.\\d+)").match(titles);
+    QVERIFY2(length.hasMatch() && qAbs(length.captured(1).toDouble() - 6.0) < 0.3, qPrintable(titles));
+    const QImage late = FrameAt(folder + "/VIDEO_TS/VTS_01_1.VOB", 4.5, media_.filePath("late.png"));
+    QVERIFY2(ColourShare(late, Qt::blue) > 0.5, qPrintable(QString::number(ColourShare(late, Qt::blue))));
+    // The source list's picture, at the new shape, and the chapter's.
+    const QImage listed(Video(0)->GetThumbnailPath());
+    QCOMPARE(listed.size(), QSize(853, 480));
+    QVERIFY(ColourShare(listed, Qt::blue) > 0.9);
+    QVERIFY(QTest::qWaitFor([this] { return !program_.main->mediaSrcMgr()->IsMakingChapterPictures(); }, 60000));
+    QVERIFY(project->GetTitleAt(0)->GetChapterCount() > 0);
+    QVERIFY(ColourShare(QImage(project->GetTitleAt(0)->GetChapterAt(0)->GetThumbnailPath()), Qt::blue) > 0.9);
+
+    // Replaced once more, then previewed: the preview reads it again too.
+    QVERIFY(MakeClip(made, 8, "color=c=lime:size=320x240:rate=25"));
+    QVERIFY(QFile::remove(swap) && QFile::rename(made, swap));
+    auto* preview = program_.main->findChild<QAbstractButton*>("btnPreviewPage");
+    QVERIFY(preview);
+    QTest::mouseClick(preview, Qt::LeftButton);
+    QVERIFY(QTest::qWaitFor([this] { return qAbs(Video(0)->GetDuration()->GetSeconds() - 8.0) < 0.3; }, 60000));
+    QVERIFY(ColourShare(QImage(Video(0)->GetThumbnailPath()), Qt::green) > 0.9);
+    program_.main->findChild<QAbstractButton*>("btnBurnPage")->click();
 }
 
 QTEST_MAIN(OutputFirstRunTest)
