@@ -10,6 +10,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <map>
 #include <vector>
 
 namespace MediaCore {
@@ -113,6 +114,18 @@ void TimelineRenderer::OpenSegments()
         options.channels = channels_;
         audioFile_ = OpenClipSource(timeline_.audioFile->path, timeline_.audioFile->importer, options, chain_);
     }
+    // One source per file and way of reading it; the segments take turns.
+    std::map<std::string, std::shared_ptr<ClipSource>> opened;
+    auto open = [&](const std::string& name, const std::optional<std::string>& importer, const ClipOptions& o) {
+        std::string key = name + '\n' + (importer ? "=" + *importer : "-") + '\n' + std::to_string(o.deinterlace) +
+                          std::to_string(o.wantVideo) + std::to_string(o.wantAudio);
+        auto found = opened.find(key);
+        if (found != opened.end())
+            return found->second;
+        std::shared_ptr<ClipSource> source = OpenClipSource(name, importer, o, chain_);
+        opened.emplace(key, source);
+        return source;
+    };
     int64_t start = 0;
     for (SeixSegment& s : timeline_.segments) {
         Segment segment;
@@ -123,7 +136,7 @@ void TimelineRenderer::OpenSegments()
         options.wantVideo = timeline_.type != 2;
         options.wantAudio = !replaced && !s.clip.audioSource;
         try {
-            segment.source = OpenClipSource(s.clip.source, s.clip.importer, options, chain_);
+            segment.source = open(s.clip.source, s.clip.importer, options);
         } catch (const CBaseException& e) {
             // An unreadable still renders black, so a slideshow with a lost
             // picture still builds; any other source fails the timeline.
@@ -139,7 +152,7 @@ void TimelineRenderer::OpenSegments()
             ClipOptions audio;
             audio.wantVideo = false;
             audio.channels = channels_;
-            segment.music = OpenClipSource(*s.clip.audioSource, s.clip.audioImporter, audio, chain_);
+            segment.music = open(*s.clip.audioSource, s.clip.audioImporter, audio);
         }
         int64_t clipStart = MsToUs(s.clip.startMs);
         int64_t sourceLength = segment.source->DurationUs();
@@ -255,7 +268,8 @@ Picture TimelineRenderer::VideoAt(int64_t us, bool anyFormat, Bars* bars)
         // What the segment left behind made its pictures; the show has moved on.
         if (shownSegment_ >= 0 && shownSegment_ < SegmentCount()) {
             segments_[shownSegment_].painter->Release();
-            segments_[shownSegment_].source->Release();
+            if (segments_[shownSegment_].source != segments_[index].source)
+                segments_[shownSegment_].source->Release();
         }
         shownSegment_ = index;
         stillPicture_.reset();

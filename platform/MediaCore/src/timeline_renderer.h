@@ -69,8 +69,10 @@ private:
     struct Segment {
         int64_t startUs = 0;
         int64_t lengthUs = 0;
-        std::unique_ptr<ClipSource> source;
-        std::unique_ptr<ClipSource> music;   // the clip's own audio source, when it has one
+        // Segments cut from one file share its source: an opened file and
+        // its decoders cost megabytes, a cut list may have thousands.
+        std::shared_ptr<ClipSource> source;
+        std::shared_ptr<ClipSource> music;   // the clip's own audio source, when it has one
         std::unique_ptr<ElementPainter> painter;
     };
     void OpenSegments();
