@@ -97,7 +97,7 @@ std::unique_ptr<TimelineRenderer> TimelineRenderer::OpenFile(const std::string& 
 }
 
 TimelineRenderer::TimelineRenderer(SeixTimeline timeline, const NestingChain& chain, int threads, int channels)
-    : timeline_(std::move(timeline)), chain_(chain), threads_(std::max(1, threads)), channels_(std::max(1, channels))
+    : timeline_(std::move(timeline)), chain_(chain), threads_(std::max(0, threads)), channels_(std::max(1, channels))
 {
     OpenSegments();
     ChooseGeometry();
@@ -286,8 +286,21 @@ Picture TimelineRenderer::VideoAt(int64_t us, bool anyFormat, Bars* bars)
     if (segment.painter->Empty() && std::string(segment.source->ImporterName()) == "ImageImporter")
         return FixedStill(segment, s, plain);
     if (plain) {
-        // No edits: one conversion straight to what the caller needs.
-        Picture native = segment.source->NativePictureAt(SourceTimeUs(segment, index, offset));
+        // No edits: one conversion straight to what the caller needs. A
+        // nested timeline's padded picture comes without its bars, which a
+        // picture made here is scaled between, or a caller taking them gets.
+        Bars inner;
+        Picture native = segment.source->NativePictureWithBars(SourceTimeUs(segment, index, offset), &inner);
+        if (!inner.Any())
+            return anyFormat ? native : outputScaler_.Scale(native, width_, height_);
+        if (!anyFormat && FieldOrder() == 0)
+            return outputScaler_.ScaleBarred(native, inner, width_, height_);
+        if (bars && anyFormat && FieldOrder() == 0 && native->width + inner.left + inner.right == width_ &&
+            native->height + inner.top + inner.bottom == height_) {
+            *bars = inner;
+            return native;
+        }
+        native = PadPicture(native, inner.left, inner.top, inner.right, inner.bottom);
         return anyFormat ? native : outputScaler_.Scale(native, width_, height_);
     }
     // Edits work on the decoder's own YUV where they can (cuts on the chroma

@@ -24,7 +24,8 @@ public:
     // "War: seix nesting error" for a cycle or nesting deeper than 16.
     static std::unique_ptr<TimelineRenderer> OpenFile(const std::string& path, const NestingChain& chain = {},
                                                       int threads = 1, int channels = kChannels);
-    // Opens every clip to learn its length and size. The sound comes in
+    // Opens every clip to learn its length and size, each video decoded on
+    // `threads` threads (0: by its picture's size). The sound comes in
     // `channels` channels: stereo, or 5.1 for a surround disc.
     TimelineRenderer(SeixTimeline timeline, const NestingChain& chain, int threads = 1, int channels = kChannels);
     ~TimelineRenderer();
