@@ -291,10 +291,18 @@ Picture TimelineRenderer::VideoAt(int64_t us, bool anyFormat, Bars* bars)
         // picture made here is scaled between, or a caller taking them gets.
         Bars inner;
         Picture native = segment.source->NativePictureWithBars(SourceTimeUs(segment, index, offset), &inner);
+        // A nested still gives the same picture over and over: it is
+        // scaled once.
+        if (!anyFormat && native == stillPicture_ && stillScaled_ && stillScaled_->width == width_ &&
+            stillScaled_->height == height_)
+            return stillScaled_;
+        if (!anyFormat && (!inner.Any() || FieldOrder() == 0)) {
+            stillScaled_ = outputScaler_.ScaleBarred(native, inner, width_, height_);
+            stillPicture_ = native;
+            return stillScaled_;
+        }
         if (!inner.Any())
-            return anyFormat ? native : outputScaler_.Scale(native, width_, height_);
-        if (!anyFormat && FieldOrder() == 0)
-            return outputScaler_.ScaleBarred(native, inner, width_, height_);
+            return native;
         if (bars && anyFormat && FieldOrder() == 0 && native->width + inner.left + inner.right == width_ &&
             native->height + inner.top + inner.bottom == height_) {
             *bars = inner;
