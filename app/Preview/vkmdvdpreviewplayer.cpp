@@ -201,6 +201,8 @@ void VKMDVDPreviewPlayer::slot_StartPreview()
     IAVManager* media = menuMgr_ && menuMgr_->GetAVManager() ? menuMgr_->GetAVManager() : manager_;
     for (CKMTitleItem* title : titles_) {
         title->SetMode(1);
+        if (outputMgr_)
+            title->SetTVStandard(outputMgr_->GetTVStandard());
         title->SetAVManager(media);
         title->BuildTimeline();
     }

@@ -49,6 +49,7 @@ CKMTitleItem::CKMTitleItem(const CKMTitleItem& o)
     duration_ = o.duration_;
     mode_ = o.mode_;
     wide_ = o.wide_;
+    standard_ = o.standard_;
     name_ = o.name_;
     zoomMode_ = o.zoomMode_;
     manager_ = o.manager_;
@@ -346,6 +347,11 @@ bool CKMTitleItem::BuildTimeline()
         current_.store(sources_.front());
     for (const QString& path : BuildSourceTimelines())
         builder.AddTimeline(path);
+    // A composed title is a picture at the disc's frame size, whatever its
+    // sources' (a portrait 4K clip would otherwise set it at 3840 pixels
+    // high, and every menu thumbnail of it would be drawn that big).
+    if (mode_ == 1)
+        builder.Timeline()->SetOutputSize(720, standard_ == 1 ? 480 : 576, 0);
     builder.Save();
     return true;
 }

@@ -84,6 +84,9 @@ public:
     void SetZoomMode(int32_t mode) override { zoomMode_ = mode; }
 
     int32_t GetMode() const { return mode_; }
+    // The TV standard of the disc a composed title is made for (0 PAL, 1
+    // NTSC), whose frame size its timeline renders at.
+    void SetTVStandard(int32_t standard) { standard_ = standard; }
     QString GetTimelinePath() const { return timeline_.Path(); }
     // The opened "SimpleEditImporter" of the title's timeline, or null.
     IAVSource* GetOpenedSource() { return importer_; }
@@ -149,6 +152,7 @@ private:
     std::vector<IKMSourceItem*> sources_;
     int32_t mode_ = 0;
     int32_t wide_ = 0;
+    int32_t standard_ = 0;
     QString name_;
     CKMItemTempFile thumbnail_{".png"};
     // Written by the media library's playing thread through the callback.

@@ -209,6 +209,7 @@ void CKMOutputMgr::BuildTitlePGC(CKMTitleItem* title, AVBased::ISetDiscTitle* ta
 {
     AVBased::ISetTitlePGC* pgc = Checked(target->AddTitlePGC(), "title program chain");
     title->SetWideFlag(ratio_);
+    title->SetTVStandard(tvStandard_);
     title->SetMode(1);
     if (!title->BuildTimeline())
         KalvoBased::ThrowPendingError();

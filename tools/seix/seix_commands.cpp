@@ -15,11 +15,13 @@
 #include <QImage>
 
 #include <chrono>
+#include <climits>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <thread>
 #include <unistd.h>
 
@@ -82,17 +84,15 @@ std::string LoggedFailure(const std::string& source)
 
 // Letterboxes or pillarboxes a clip so that its picture keeps its display
 // aspect on a 4:3 title: the renderer fills the title with whatever it gets.
-void FitDisplayAspect(const std::string& input, const MediaCore::ClipSource& source, MediaCore::SeixClip* clip)
+void FitDisplayAspect(const MediaCore::MediaProbe* probe, const MediaCore::ClipSource& source,
+                      MediaCore::SeixClip* clip)
 {
     // The shape of one pixel as shown; a picture's pixels are square.
     double pixel = 1.0;
-    if (clip->importer && *clip->importer == "FFImporter") {
-        MediaCore::MediaProbe probe = MediaCore::ProbeMedia(input);
-        if (const MediaCore::StreamProbe* v = probe.Select(1, -2)) {
-            pixel = av_q2d(v->sampleAspect) > 0 ? av_q2d(v->sampleAspect) : 1.0;
-            if (v->rotation == 90 || v->rotation == 270)
-                pixel = 1.0 / pixel;
-        }
+    if (const MediaCore::StreamProbe* v = probe ? probe->Select(1, -2) : nullptr) {
+        pixel = av_q2d(v->sampleAspect) > 0 ? av_q2d(v->sampleAspect) : 1.0;
+        if (v->rotation == 90 || v->rotation == 270)
+            pixel = 1.0 / pixel;
     }
     const double title = 4.0 / 3.0;
     double w = source.Width();
@@ -108,6 +108,22 @@ void FitDisplayAspect(const std::string& input, const MediaCore::ClipSource& sou
         int pad = static_cast<int>(std::lround((title * h / pixel - w) / 2));
         clip->pad[0] = clip->pad[2] = pad;
     }
+}
+
+// A media file's length from its streams as the program's import probe
+// measures them, not from the container's declared length, which a damaged
+// file may give as days for a clip of seconds. As the renderer counts it:
+// the pictures, or the sound where it runs on past them by more than an
+// encoder's padding. -1 (to the source's end) when the probe finds none.
+int32_t ProbedLengthMs(const MediaCore::MediaProbe& probe)
+{
+    const double kSoundOverrun = 0.1;
+    const MediaCore::StreamProbe* video = probe.Select(1, -2);
+    const MediaCore::StreamProbe* audio = probe.Select(2, -2);
+    double seconds = video ? video->durationSec : 0.0;
+    if (audio && audio->durationSec > seconds + kSoundOverrun)
+        seconds = audio->durationSec;
+    return seconds > 0 && seconds < INT32_MAX / 1000.0 ? static_cast<int32_t>(std::lround(seconds * 1000)) : -1;
 }
 
 } // namespace
@@ -156,8 +172,13 @@ int Make(const std::vector<std::string>& args)
             }
             // Every input must open, pictures included.
             auto source = MediaCore::OpenClipSource(input, s.clip.importer, MediaCore::ClipOptions(), {});
+            std::optional<MediaCore::MediaProbe> probe;
+            if (*s.clip.importer == "FFImporter") {
+                probe = MediaCore::ProbeMedia(input);
+                s.clip.endMs = ProbedLengthMs(*probe);
+            }
             if (standard && source->HasVideo())
-                FitDisplayAspect(input, *source, &s.clip);
+                FitDisplayAspect(probe ? &*probe : nullptr, *source, &s.clip);
             t.segments.push_back(s);
         }
         // Opening the whole timeline checks it before the file is written.

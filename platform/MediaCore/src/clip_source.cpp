@@ -172,7 +172,24 @@ public:
         if (picture->width == Width() && picture->height == Height())
             return picture;
         return scaler_.Resize(picture, Width(), Height());
-    }    void AudioAt(int64_t pos, int count, int16_t* out) override { renderer_->AudioAt(pos, count, out); }
+    }
+    Picture NativePictureWithBars(int64_t us, Bars* bars) override
+    {
+        // A padded picture comes without its bars while they make up the
+        // size the timeline reports: a caller scaling it down does not
+        // copy it into a bigger one first.
+        Picture picture = renderer_->VideoAt(us, true, bars);
+        if (!bars->Any())
+            return picture->width == Width() && picture->height == Height() ? picture
+                                                                            : scaler_.Resize(picture, Width(), Height());
+        if (picture->width + bars->left + bars->right == Width() && picture->height + bars->top + bars->bottom == Height())
+            return picture;
+        picture = PadPicture(picture, bars->left, bars->top, bars->right, bars->bottom);
+        *bars = Bars();
+        return picture->width == Width() && picture->height == Height() ? picture
+                                                                        : scaler_.Resize(picture, Width(), Height());
+    }
+    void AudioAt(int64_t pos, int count, int16_t* out) override { renderer_->AudioAt(pos, count, out); }
     const char* ImporterName() const override { return "SimpleEditImporter"; }
 
 private:
@@ -379,7 +396,8 @@ std::unique_ptr<ClipSource> OpenClipSource(const std::string& name, const std::o
     if (picture && !IsAnimatedPicture(path))
         return OpenStill(path, options.channels);
     if (seix && kind != "FFImporter" && kind != "ImageImporter") {
-        return std::make_unique<NestedSource>(TimelineRenderer::OpenFile(path, chain, 1, options.channels));
+        return std::make_unique<NestedSource>(
+            TimelineRenderer::OpenFile(path, chain, options.threads == 0 ? 0 : 1, options.channels));
     }
     int videoId = selection.StreamId(1, -2);
     int audioId = selection.StreamId(2, -2);

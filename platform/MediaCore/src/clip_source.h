@@ -34,6 +34,14 @@ public:
     virtual Picture PictureAt(int64_t us) = 0;
     // In whatever pixel format the source has (the encoder converts once).
     virtual Picture NativePictureAt(int64_t us) { return PictureAt(us); }
+    // The same, possibly without black bars it still needs, which `bars`
+    // then holds (in the picture's pixels; the picture and its bars make
+    // the source's size).
+    virtual Picture NativePictureWithBars(int64_t us, Bars* bars)
+    {
+        *bars = Bars();
+        return NativePictureAt(us);
+    }
     // 48 kHz samples from position `pos`, interleaved in the channel count
     // the source was opened with (silence where there is none).
     virtual void AudioAt(int64_t pos, int count, int16_t* out) = 0;
@@ -53,7 +61,7 @@ struct ClipOptions {
     bool deinterlace = false;
     bool wantVideo = true;
     bool wantAudio = true;
-    int threads = 1;
+    int threads = 1;            // of a video's decoder; 0: by the picture's size
     int channels = kChannels;   // of the sound read: 2, or 6 for a surround disc
 };
 

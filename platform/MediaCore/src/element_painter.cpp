@@ -165,6 +165,8 @@ void ElementPainter::PrepareOverlay(Overlay& o, const QSize& canvas)
         } else {
             ClipOptions options;
             options.wantAudio = false;
+            // A big clip playing in a thumbnail is decoded on more threads.
+            options.threads = 0;
             o.video = OpenClipSource(r.source, std::nullopt, options, chain_);
             if (!r.extraPath1.empty() && IsPictureFile(r.extraPath1))
                 o.mask = ReadOverlayImage(r.extraPath1);

@@ -333,6 +333,30 @@ Picture Scaler::Scale(const Picture& picture, int width, int height, bool fields
     return out;
 }
 
+Picture Scaler::ScaleBarred(const Picture& picture, const Bars& bars, int width, int height)
+{
+    if (!bars.Any())
+        return Scale(picture, width, height);
+    const double across = double(picture->width) + bars.left + bars.right;
+    const double down = double(picture->height) + bars.top + bars.bottom;
+    const int x = std::clamp(static_cast<int>(std::lround(bars.left * width / across)), 0, width - 1);
+    const int y = std::clamp(static_cast<int>(std::lround(bars.top * height / down)), 0, height - 1);
+    const int w = std::clamp(static_cast<int>(std::lround((bars.left + picture->width) * width / across)) - x, 1, width - x);
+    const int h = std::clamp(static_cast<int>(std::lround((bars.top + picture->height) * height / down)) - y, 1, height - y);
+    Picture out = NewPicture(width, height);
+    KeepColourOrigin(out.get(), picture.get());
+    context_ = sws_getCachedContext(context_, picture->width, picture->height,
+                                    static_cast<AVPixelFormat>(picture->format), w, h, AV_PIX_FMT_BGRA, SWS_BICUBIC,
+                                    nullptr, nullptr, nullptr);
+    if (!context_)
+        KALVO_THROW(KALVO_ERR_FAILED, "Err: Cannot scale a picture", kSource);
+    MatchColours(context_, picture.get());
+    uint8_t* target[4] = {out->data[0] + y * out->linesize[0] + x * 4, nullptr, nullptr, nullptr};
+    int stride[4] = {out->linesize[0], 0, 0, 0};
+    sws_scale(context_, picture->data, picture->linesize, 0, picture->height, target, stride);
+    return out;
+}
+
 Picture Scaler::Resize(const Picture& picture, int width, int height)
 {
     if (picture->format == AV_PIX_FMT_BGRA)

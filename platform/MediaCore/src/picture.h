@@ -86,6 +86,10 @@ public:
     Picture Scale(const Picture& picture, int width, int height, bool fields = false);
     // BGRA at the same size.
     Picture ToBgra(const Picture& picture) { return Scale(picture, picture->width, picture->height); }
+    // BGRA at width x height of a picture still to be given `bars` (in its
+    // own pixels, none negative): the picture scaled straight into the place
+    // its bars leave, black around it, without the bigger padded picture.
+    Picture ScaleBarred(const Picture& picture, const Bars& bars, int width, int height);
     // The picture at width x height in its own pixel format.
     Picture Resize(const Picture& picture, int width, int height);
     // The 4:4:4 YUV picture a BGRA picture's colours came from: the matrix

@@ -10,6 +10,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <map>
 #include <vector>
 
 namespace MediaCore {
@@ -96,7 +97,7 @@ std::unique_ptr<TimelineRenderer> TimelineRenderer::OpenFile(const std::string& 
 }
 
 TimelineRenderer::TimelineRenderer(SeixTimeline timeline, const NestingChain& chain, int threads, int channels)
-    : timeline_(std::move(timeline)), chain_(chain), threads_(std::max(1, threads)), channels_(std::max(1, channels))
+    : timeline_(std::move(timeline)), chain_(chain), threads_(std::max(0, threads)), channels_(std::max(1, channels))
 {
     OpenSegments();
     ChooseGeometry();
@@ -113,6 +114,18 @@ void TimelineRenderer::OpenSegments()
         options.channels = channels_;
         audioFile_ = OpenClipSource(timeline_.audioFile->path, timeline_.audioFile->importer, options, chain_);
     }
+    // One source per file and way of reading it; the segments take turns.
+    std::map<std::string, std::shared_ptr<ClipSource>> opened;
+    auto open = [&](const std::string& name, const std::optional<std::string>& importer, const ClipOptions& o) {
+        std::string key = name + '\n' + (importer ? "=" + *importer : "-") + '\n' + std::to_string(o.deinterlace) +
+                          std::to_string(o.wantVideo) + std::to_string(o.wantAudio);
+        auto found = opened.find(key);
+        if (found != opened.end())
+            return found->second;
+        std::shared_ptr<ClipSource> source = OpenClipSource(name, importer, o, chain_);
+        opened.emplace(key, source);
+        return source;
+    };
     int64_t start = 0;
     for (SeixSegment& s : timeline_.segments) {
         Segment segment;
@@ -123,7 +136,7 @@ void TimelineRenderer::OpenSegments()
         options.wantVideo = timeline_.type != 2;
         options.wantAudio = !replaced && !s.clip.audioSource;
         try {
-            segment.source = OpenClipSource(s.clip.source, s.clip.importer, options, chain_);
+            segment.source = open(s.clip.source, s.clip.importer, options);
         } catch (const CBaseException& e) {
             // An unreadable still renders black, so a slideshow with a lost
             // picture still builds; any other source fails the timeline.
@@ -139,7 +152,7 @@ void TimelineRenderer::OpenSegments()
             ClipOptions audio;
             audio.wantVideo = false;
             audio.channels = channels_;
-            segment.music = OpenClipSource(*s.clip.audioSource, s.clip.audioImporter, audio, chain_);
+            segment.music = open(*s.clip.audioSource, s.clip.audioImporter, audio);
         }
         int64_t clipStart = MsToUs(s.clip.startMs);
         int64_t sourceLength = segment.source->DurationUs();
@@ -255,7 +268,8 @@ Picture TimelineRenderer::VideoAt(int64_t us, bool anyFormat, Bars* bars)
         // What the segment left behind made its pictures; the show has moved on.
         if (shownSegment_ >= 0 && shownSegment_ < SegmentCount()) {
             segments_[shownSegment_].painter->Release();
-            segments_[shownSegment_].source->Release();
+            if (segments_[shownSegment_].source != segments_[index].source)
+                segments_[shownSegment_].source->Release();
         }
         shownSegment_ = index;
         stillPicture_.reset();
@@ -272,8 +286,29 @@ Picture TimelineRenderer::VideoAt(int64_t us, bool anyFormat, Bars* bars)
     if (segment.painter->Empty() && std::string(segment.source->ImporterName()) == "ImageImporter")
         return FixedStill(segment, s, plain);
     if (plain) {
-        // No edits: one conversion straight to what the caller needs.
-        Picture native = segment.source->NativePictureAt(SourceTimeUs(segment, index, offset));
+        // No edits: one conversion straight to what the caller needs. A
+        // nested timeline's padded picture comes without its bars, which a
+        // picture made here is scaled between, or a caller taking them gets.
+        Bars inner;
+        Picture native = segment.source->NativePictureWithBars(SourceTimeUs(segment, index, offset), &inner);
+        // A nested still gives the same picture over and over: it is
+        // scaled once.
+        if (!anyFormat && native == stillPicture_ && stillScaled_ && stillScaled_->width == width_ &&
+            stillScaled_->height == height_)
+            return stillScaled_;
+        if (!anyFormat && (!inner.Any() || FieldOrder() == 0)) {
+            stillScaled_ = outputScaler_.ScaleBarred(native, inner, width_, height_);
+            stillPicture_ = native;
+            return stillScaled_;
+        }
+        if (!inner.Any())
+            return native;
+        if (bars && anyFormat && FieldOrder() == 0 && native->width + inner.left + inner.right == width_ &&
+            native->height + inner.top + inner.bottom == height_) {
+            *bars = inner;
+            return native;
+        }
+        native = PadPicture(native, inner.left, inner.top, inner.right, inner.bottom);
         return anyFormat ? native : outputScaler_.Scale(native, width_, height_);
     }
     // Edits work on the decoder's own YUV where they can (cuts on the chroma

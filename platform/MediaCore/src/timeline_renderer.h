@@ -24,7 +24,8 @@ public:
     // "War: seix nesting error" for a cycle or nesting deeper than 16.
     static std::unique_ptr<TimelineRenderer> OpenFile(const std::string& path, const NestingChain& chain = {},
                                                       int threads = 1, int channels = kChannels);
-    // Opens every clip to learn its length and size. The sound comes in
+    // Opens every clip to learn its length and size, each video decoded on
+    // `threads` threads (0: by its picture's size). The sound comes in
     // `channels` channels: stereo, or 5.1 for a surround disc.
     TimelineRenderer(SeixTimeline timeline, const NestingChain& chain, int threads = 1, int channels = kChannels);
     ~TimelineRenderer();
@@ -69,8 +70,10 @@ private:
     struct Segment {
         int64_t startUs = 0;
         int64_t lengthUs = 0;
-        std::unique_ptr<ClipSource> source;
-        std::unique_ptr<ClipSource> music;   // the clip's own audio source, when it has one
+        // Segments cut from one file share its source: an opened file and
+        // its decoders cost megabytes, a cut list may have thousands.
+        std::shared_ptr<ClipSource> source;
+        std::shared_ptr<ClipSource> music;   // the clip's own audio source, when it has one
         std::unique_ptr<ElementPainter> painter;
     };
     void OpenSegments();

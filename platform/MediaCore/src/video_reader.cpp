@@ -5,6 +5,7 @@
 #include "kalvo_log.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace MediaCore {
 
@@ -44,6 +45,13 @@ VideoReader::VideoReader(const std::string& path, int streamIndex, bool deinterl
     for (unsigned i = 0; i < format_->nb_streams; ++i)
         format_->streams[i]->discard = static_cast<int>(i) == index ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
     stream_ = format_->streams[index];
+    if (threads <= 0) {
+        // As many threads as DVD pictures' worth of pixels, up to four: a
+        // 4K or portrait HD clip then plays in a menu thumbnail about as
+        // fast as a DVD-sized one.
+        const double pictures = double(stream_->codecpar->width) * stream_->codecpar->height / (720.0 * 576.0);
+        threads = std::clamp(static_cast<int>(std::lround(pictures)), 1, 4);
+    }
     frames_ = std::make_unique<FramePool>();
     decoder_ = OpenDecoder(stream_, path_, threads, kSource, frames_.get());
     rotation_ = StreamRotation(stream_);

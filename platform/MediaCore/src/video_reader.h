@@ -16,7 +16,8 @@ namespace MediaCore {
 
 class VideoReader {
 public:
-    // streamIndex -2 takes the first video stream. Throws when the file or
+    // streamIndex -2 takes the first video stream; `threads` 0 chooses by
+    // the picture's size. Throws when the file or
     // the stream cannot be decoded (10021017 "No Video StreamInfo" when the
     // file has no video).
     VideoReader(const std::string& path, int streamIndex, bool deinterlace, int threads);

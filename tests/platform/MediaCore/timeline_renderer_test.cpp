@@ -14,6 +14,7 @@
 
 #include <clocale>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <tuple>
 #include <vector>
@@ -302,6 +303,42 @@ TEST(TimelineRenderer, SegmentsFollowEachOtherWithCanvasRules)
     EXPECT_TRUE(Near(Pixel(p, 315, 235), 0xFF0000));
     EXPECT_GT(Peak(r, 48000, 4800), 1000);
     EXPECT_EQ(Peak(r, 2 * 48000 + 4800, 4800), 0);
+}
+
+// Open files of this process.
+static int OpenFiles()
+{
+    int count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        (void)entry;
+        ++count;
+    }
+    return count;
+}
+
+TEST(TimelineRenderer, CutsOfOneFileShareItsSourceAndStayFrameExact)
+{
+    // 200 cuts of one clip, out of order: the file is opened for the
+    // timeline, not for every cut.
+    const int kCuts = 200;
+    const int starts[] = {1500, 0, 1000, 500};
+    SeixTimeline t;
+    for (int i = 0; i < kCuts; ++i)
+        t.segments.push_back(ClipSegment(Clip(), starts[i % 4], starts[i % 4] + 500));
+    const int before = OpenFiles();
+    TimelineRenderer r(t, {});
+    EXPECT_LT(OpenFiles() - before, 10);
+    EXPECT_EQ(r.LengthUs(), int64_t(kCuts) * 500000);
+    // Each cut shows its own pictures and sound, whatever was read before.
+    for (int i : {0, 1, 2, 3, 6, 5, 199}) {
+        SCOPED_TRACE(i);
+        SeixTimeline one;
+        one.segments = {t.segments[i]};
+        TimelineRenderer alone(one, {});
+        for (int64_t at : {0, 240000, 480000})
+            EXPECT_TRUE(SamePicture(r.VideoAt(i * 500000 + at), alone.VideoAt(at)));
+        EXPECT_GT(Peak(r, i * 24000 + 4800, 4800), 1000);
+    }
 }
 
 TEST(TimelineRenderer, HugeTextIsBoundByThePictureItIsDrawnOn)

@@ -234,4 +234,34 @@ TEST(SeixTool, NamesAndPicturesThatCannotBeUsedSayWhy)
         EXPECT_NE(out.find(c.says), std::string::npos) << out;
     }
     EXPECT_FALSE(PathExists(dir + "/x.seix"));
+
+TEST(SeixTool, MakeTakesTheLengthTheStreamsHaveNotADamagedDeclaredOne)
+{
+    std::string dir = MakeTempDir("declared");
+    ClipSpec spec;
+    spec.seconds = 4;
+    const std::string bytes = ReadFile(MakeClip(dir + "/whole.mp4", spec));
+    // The movie header's duration (version 0: after the version, flags, two
+    // times and the time scale), made a thousand times too long, or the
+    // largest value it holds: 49 days at a millisecond time scale.
+    const size_t mvhd = bytes.find("mvhd");
+    ASSERT_NE(mvhd, std::string::npos);
+    ASSERT_EQ(bytes[mvhd + 4], 0);
+    auto word = [&](size_t at) {
+        uint32_t v = 0;
+        for (size_t i = 0; i < 4; ++i)
+            v = (v << 8) | static_cast<uint8_t>(bytes[at + i]);
+        return v;
+    };
+    const size_t durationAt = mvhd + 4 + 16;
+    for (uint32_t declared : {word(durationAt) * 1000u, 0xFFFFFFFFu}) {
+        SCOPED_TRACE(declared);
+        std::string damaged = bytes;
+        for (size_t i = 0; i < 4; ++i)
+            damaged[durationAt + i] = static_cast<char>(declared >> (24 - 8 * i));
+        WriteFile(dir + "/damaged.mp4", damaged);
+        ASSERT_EQ(RunShell(Seix() + "make '" + dir + "/t.seix' --pal '" + dir + "/damaged.mp4' >/dev/null 2>&1"), 0);
+        std::string info = ShellOutput(Seix() + "info '" + dir + "/t.seix' 2>&1");
+        EXPECT_NE(info.find("1 clips, duration 4.000 s"), std::string::npos) << info;
+    }
 }
