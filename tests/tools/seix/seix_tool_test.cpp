@@ -234,6 +234,7 @@ TEST(SeixTool, NamesAndPicturesThatCannotBeUsedSayWhy)
         EXPECT_NE(out.find(c.says), std::string::npos) << out;
     }
     EXPECT_FALSE(PathExists(dir + "/x.seix"));
+}
 
 TEST(SeixTool, MakeTakesTheLengthTheStreamsHaveNotADamagedDeclaredOne)
 {
