@@ -12,7 +12,7 @@ packages=(
   dvdauthor ffmpeg lsdvd genisoimage xorriso udftools libcdio-utils dvdbackup time
   libxml2-utils imagemagick librsvg2-bin fonts-liberation fonts-noto-core fonts-noto-cjk xvfb xauth
   locales
-  desktop-file-utils appstream dpkg-dev file
+  desktop-file-utils appstream dpkg-dev file lintian dbus-daemon
 )
 missing=()
 for p in "${packages[@]}"; do
