@@ -24,9 +24,9 @@ endforeach()
 file(CREATE_LINK ../${DVDSTUDIO_INSTALL_DIR}/dvdstudio ${CMAKE_BINARY_DIR}/dvdstudio-command SYMBOLIC)
 install(FILES ${CMAKE_BINARY_DIR}/dvdstudio-command DESTINATION bin RENAME dvdstudio)
 
-# The Debian package. dpkg-shlibdeps finds the shared libraries from the
-# binaries; the programs, plugins and fonts loaded without a link are named
-# here.
+# The Debian package. The shared libraries come from dpkg-shlibdeps run on
+# the binaries (cmake/DebianDepends.cmake); the programs, plugins and fonts
+# loaded without a link are named here.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME dvdstudio)
 set(CPACK_PACKAGE_VENDOR Tallowbay)
@@ -38,14 +38,32 @@ a VIDEO_TS folder, an ISO image or a burnt disc.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Tallowbay")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Tallowbay <dvdstudio@tallowbay.example>")
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://tallowbay.example/dvdstudio/")
 set(CPACK_DEBIAN_PACKAGE_SECTION video)
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${PROGRAM_DIR})
 # dvdauthor and spumux run as programs; Ogg Vorbis is opened with dlopen;
 # Qt loads its image, SVG and sound plugins by name; the skin and the
-# templates ask for Liberation fonts.
+# templates ask for Liberation fonts, and menu texts in Chinese, Japanese or
+# Korean need a font that draws them. Noto's other scripts and the opener of
+# folders and pages are welcome but not needed.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "dvdauthor, libvorbisfile3, qt5-image-formats-plugins, libqt5svg5, libqt5multimedia5-plugins, fonts-liberation")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")
+    "dvdauthor, libvorbisfile3, qt5-image-formats-plugins, libqt5svg5, libqt5multimedia5-plugins, fonts-liberation, fonts-noto-cjk")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils, fonts-noto-core")
+# CPack's own dpkg-shlibdeps run would add ldconfig calls to the maintainer
+# scripts for the libraries of the program folder, which ldconfig never
+# reads: the dependencies are found before CPack runs instead.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)
+set(CPACK_DVDSTUDIO_PROGRAM_DIR ${PROGRAM_DIR})
+set(CPACK_DVDSTUDIO_BINARIES)
+foreach(target IN LISTS installed_programs)
+  if(TARGET ${target})
+    list(APPEND CPACK_DVDSTUDIO_BINARIES ${PROGRAM_DIR}/${target})
+  endif()
+endforeach()
+foreach(target IN LISTS installed_libraries)
+  if(TARGET ${target})
+    list(APPEND CPACK_DVDSTUDIO_BINARIES ${PROGRAM_DIR}/lib${target}.so)
+  endif()
+endforeach()
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_SOURCE_DIR}/cmake/DebianDepends.cmake)
 include(CPack)

@@ -18,13 +18,27 @@ function(dvdstudio_add_test name)
 endfunction()
 
 # A link in the program folder to an outside program found on the PATH; the
-# installed folder gets the same link.
+# installed folder gets a link to the same program, relative when both lie
+# under one top folder (PREFIX/lib/dvdstudio/dvdauthor -> ../../bin/dvdauthor
+# for /usr), as Debian's policy asks.
 function(dvdstudio_link_program name)
   find_program(_prog_${name} ${name})
   if(_prog_${name})
     file(MAKE_DIRECTORY ${PROGRAM_DIR})
     file(CREATE_LINK ${_prog_${name}} ${PROGRAM_DIR}/${name} SYMBOLIC)
-    install(PROGRAMS ${PROGRAM_DIR}/${name} DESTINATION ${DVDSTUDIO_INSTALL_DIR})
+    install(CODE "
+      set(folder \"\${CMAKE_INSTALL_PREFIX}/${DVDSTUDIO_INSTALL_DIR}\")
+      set(target \"${_prog_${name}}\")
+      string(REGEX MATCH \"^/[^/]*\" target_top \"\${target}\")
+      string(REGEX MATCH \"^/[^/]*\" folder_top \"\${folder}\")
+      if(target_top STREQUAL folder_top)
+        file(RELATIVE_PATH target \"\${folder}\" \"\${target}\")
+      endif()
+      set(link \"\$ENV{DESTDIR}\${folder}/${name}\")
+      message(STATUS \"Installing: \${link} -> \${target}\")
+      file(MAKE_DIRECTORY \"\$ENV{DESTDIR}\${folder}\")
+      file(CREATE_LINK \"\${target}\" \"\${link}\" SYMBOLIC)
+      list(APPEND CMAKE_INSTALL_MANIFEST_FILES \"\${link}\")")
   else()
     message(WARNING "${name} not found: the program folder has no ${name}")
   endif()

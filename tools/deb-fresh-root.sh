@@ -2,7 +2,8 @@
 # Installs the dvdstudio .deb into a fresh Debian 12 root made with
 # debootstrap, apt resolving its dependencies from the mirror, and runs the
 # headless road there: dvdstudio-headless imports a generated clip and makes
-# a VIDEO_TS folder, which lsdvd (installed in the root too) lists.
+# a VIDEO_TS folder, which lsdvd (installed in the root too) lists. Then
+# apt purges the package and nothing of it may be left.
 # Needs root, debootstrap and the network; not part of the tests.
 #
 # usage: tools/deb-fresh-root.sh [--keep] [PACKAGE.deb] [ROOT]
@@ -80,4 +81,21 @@ video_ts=$(sed -n 's/^VIDEO_TS: //p' "$scratch/headless.out" | head -n 1)
 say "lsdvd in the root"
 in_root lsdvd "$video_ts" | tee "$scratch/lsdvd.out"
 grep -q "^Title: 01" "$scratch/lsdvd.out" || { echo "lsdvd lists no title" >&2; exit 1; }
-say "PASS: the package installs into a fresh Debian 12 root and its headless road makes a DVD there"
+say "dvdstudio --help and --version in the root, without a display"
+in_root /usr/bin/dvdstudio --help | head -n 1
+in_root /usr/bin/dvdstudio --version
+
+say "apt purges the package"
+in_root dpkg-query -L dvdstudio > "$scratch/files"
+in_root apt-get purge -y -qq dvdstudio > "$scratch/purge.log" 2>&1 || { tail -30 "$scratch/purge.log" >&2; exit 1; }
+# What stays is only a folder another package owns too (/usr/share/doc, ...).
+left=()
+while read -r path; do
+  [ -e "$root$path" ] || [ -L "$root$path" ] || continue
+  if [ -d "$root$path" ] && [ ! -L "$root$path" ] && in_root dpkg-query -S "$path" > /dev/null 2>&1; then continue; fi
+  left+=("$path")
+done < "$scratch/files"
+[ ${#left[@]} = 0 ] || { echo "left after the purge: ${left[*]}" >&2; exit 1; }
+ls "$root"/var/lib/dpkg/info/dvdstudio.* 2> /dev/null && { echo "dpkg still knows dvdstudio" >&2; exit 1; }
+echo "nothing of the package is left ($(wc -l < "$scratch/files") paths checked)"
+say "PASS: the package installs into a fresh Debian 12 root, its headless road makes a DVD there, and a purge leaves nothing of it"

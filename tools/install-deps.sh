@@ -13,7 +13,7 @@ packages=(
   libxml2-utils imagemagick librsvg2-bin fonts-liberation fonts-noto-core fonts-noto-cjk xvfb xauth
   xdotool x11-utils libx11-dev libxtst-dev
   locales
-  desktop-file-utils appstream dpkg-dev file
+  desktop-file-utils appstream dpkg-dev file lintian dbus-daemon
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -1,6 +1,7 @@
 #include "VKMOutputCompleteDlg.h"
 
 #include "CUiSeam.h"
+#include "VOpenFailedBox.h"
 #include "utility.h"
 
 #include <QEvent>
@@ -94,6 +95,6 @@ void VKMOutputCompleteDlg::on_btnReturn_clicked() { accept(); }
 
 void VKMOutputCompleteDlg::on_btnOpenPath_clicked()
 {
-    if (!outputPath_.isEmpty())
-        OpenPathInExplorer(outputPath_, QString());
+    if (!outputPath_.isEmpty() && !OpenPathInExplorer(outputPath_, QString()))
+        VShowOpenFailed(this, outputPath_);
 }

@@ -2,6 +2,7 @@
 
 #include "CUiSeam.h"
 #include "VKMEstimateBar.h"
+#include "VOpenFailedBox.h"
 #include "VRichMessageBox.h"
 #include "ckmmediasrcmgr.h"
 #include "ckmmenumgr.h"
@@ -491,7 +492,9 @@ void VKMOutputSettingPageWidget::on_btnBrowse_clicked()
 
 void VKMOutputSettingPageWidget::on_btnOpenPath_clicked()
 {
-    OpenPathInExplorer(QDir::toNativeSeparators(edtOutputPath_->text()), QString());
+    const QString folder = QDir::toNativeSeparators(edtOutputPath_->text());
+    if (!OpenPathInExplorer(folder, QString()))
+        VShowOpenFailed(this, folder);
 }
 
 void VKMOutputSettingPageWidget::on_btnDVDLableTip_clicked()
@@ -608,6 +611,15 @@ void VKMOutputSettingPageWidget::StartOutput()
         return Warn(tr("These files of the project are missing:\n%1\nPut them back or remove them from the "
                        "project, then start again.")
                         .arg(missing.join("\n")));
+    // A character no font has is burnt as an empty box, for good.
+    const QStringList undrawable = outputMgr_->UndrawableTexts();
+    if (!undrawable.isEmpty() &&
+        !AskYesNo(tr("No installed font can draw some characters of these texts; on the disc they would show "
+                     "as empty boxes:\n%1\nChange the texts, or install a font that has these characters "
+                     "(fonts-noto-core and fonts-noto-cjk cover most scripts). Output anyway?")
+                      .arg(undrawable.join("\n")),
+                  false))
+        return;
     if (!sources_)
         return StartWithSourcesAsTheyAre();
     // A source replaced since it was read (same name, other length and

@@ -41,7 +41,7 @@ QString CKMMenuText::MakeHtml() const
     return QString("<font color=%1>%2</font>").arg(colour_.name(), body);
 }
 
-void CKMMenuText::FillDocument(QTextDocument* document) const
+QFont CKMMenuText::GetFont() const
 {
     QFont font(family_);
     if (size_ > 0)
@@ -50,6 +50,12 @@ void CKMMenuText::FillDocument(QTextDocument* document) const
     font.setItalic(italic_);
     font.setUnderline(underline_);
     font.setStrikeOut(strikeOut_);
+    return font;
+}
+
+void CKMMenuText::FillDocument(QTextDocument* document) const
+{
+    const QFont font = GetFont();
     if (textWidth_ > 0)
         document->setTextWidth(textWidth_);
     document->setDefaultFont(font);

@@ -40,6 +40,8 @@ public:
     int32_t GetTextWidth() const { return textWidth_; }
     QString GetPngPath() const { return png_.Path(); }
 
+    // The font the text is drawn in (family, size and style).
+    QFont GetFont() const;
     // The text as the picture's markup: escaped, blanks and line breaks kept.
     QString MakeHtml() const;
     // Fills a document with the text, its font and the fixed width, if any.

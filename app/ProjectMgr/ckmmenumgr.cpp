@@ -1,6 +1,7 @@
 #include "ckmmenumgr.h"
 
 #include "base_exception.h"
+#include "ckmmenucontentnode.h"
 #include "ckmmenupagebuilder.h"
 #include "ckmmenustylemgr.h"
 #include "ckmmenutext.h"
@@ -73,6 +74,25 @@ void CKMMenuMgr::InitFromSettings()
 std::vector<CKMMenuItem*> CKMMenuMgr::GetTitlePages() const
 {
     return titlePages_;
+}
+
+std::vector<CKMMenuItem*> CKMMenuMgr::OutputPages(int menuMode) const
+{
+    std::vector<CKMMenuItem*> pages;
+    if (menuMode == 0 || IsMenuDisabled() || !GetMainMenu())
+        return pages;
+    pages.push_back(GetMainMenu());
+    for (CKMMenuItem* page : titlePages_) {
+        pages.push_back(page);
+        if (menuMode != 2)
+            continue;
+        for (int32_t i = 0; i < page->GetContentNodeCount(); ++i)
+            for (CKMMenuItem* chapterPage : page->GetContentNodeAt(i)->Pages())
+                pages.push_back(chapterPage);
+    }
+    if (IsRemarkMenuEnabled() && GetRemarkMenu())
+        pages.push_back(GetRemarkMenu());
+    return pages;
 }
 
 CKMMenuItem* CKMMenuMgr::GetTitlePageAt(int32_t index) const

@@ -71,6 +71,10 @@ public:
     DVDPatternInfo* GetPattern() const { return pattern_; }
     IAVManager* GetAVManager() const { return manager_; }
     std::vector<CKMTitleItem*> ListedTitles() const;
+    // The pages an output puts on the disc, menuMode as the engine takes it
+    // (0 no menus, 1 without chapter pages, 2 with them): the main page,
+    // the title pages, their chapter pages and the remark page.
+    std::vector<CKMMenuItem*> OutputPages(int menuMode) const;
     const QString& PageTypeName(int32_t type) const { return typeNames_[type & 3]; }
     // Pages needed for n entries with first-page and following-page capacities.
     static int32_t PagesFor(int32_t n, int32_t first, int32_t following);

@@ -81,19 +81,9 @@ QStringList CKMNeededFiles::Needed(CKMProjectData* project, CKMMenuMgr* menus, i
         for (CKMTitleItem* title : titles)
             AddTitle(title, files);
     }
-    if (!menus || menuMode == 0 || menus->IsMenuDisabled() || !menus->GetMainMenu())
-        return files;
-    AddPage(menus->GetMainMenu(), files);
-    for (CKMMenuItem* page : menus->GetTitlePages()) {
-        AddPage(page, files);
-        if (menuMode != 2)
-            continue;
-        for (int32_t i = 0; i < page->GetContentNodeCount(); ++i)
-            for (CKMMenuItem* chapterPage : page->GetContentNodeAt(i)->Pages())
-                AddPage(chapterPage, files);
-    }
-    if (menus->IsRemarkMenuEnabled())
-        AddPage(menus->GetRemarkMenu(), files);
+    if (menus)
+        for (CKMMenuItem* page : menus->OutputPages(menuMode))
+            AddPage(page, files);
     return files;
 }
 

@@ -5,6 +5,7 @@
 #include "ckmmenuitem.h"
 #include "ckmmenubutton.h"
 #include "ckmneededfiles.h"
+#include "ckmoutputtexts.h"
 #include "ckmprojectdata.h"
 #include "ckmtitleitem.h"
 #include "kmmediaselection.h"
@@ -221,6 +222,11 @@ void CKMOutputMgr::BuildTitlePGC(CKMTitleItem* title, AVBased::ISetDiscTitle* ta
 QStringList CKMOutputMgr::MissingFiles() const
 {
     return CKMNeededFiles::Missing(project_, menus_, menuMode_);
+}
+
+QStringList CKMOutputMgr::UndrawableTexts() const
+{
+    return CKMOutputTexts::Undrawable(project_, menus_, menuMode_);
 }
 
 int CKMOutputMgr::TitlePageOf(CKMTitleItem* title) const

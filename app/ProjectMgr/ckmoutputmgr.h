@@ -71,6 +71,9 @@ public:
     int GetBurnSpeed() const { return burnSpeed_; }
     // The files the output reads that are gone, each named once.
     QStringList MissingFiles() const;
+    // The texts the output draws that hold characters no installed font has
+    // (CKMOutputTexts).
+    QStringList UndrawableTexts() const;
     QString GetProjectXmlPath() const { return projectFile_.Path(); }
     QString GetProfileXmlPath() const { return profileFile_.Path(); }
     // 0 folder, 1 ISO, 2 ISO and folder, 3 disc, 4 disc and ISO, 5 disc and

@@ -51,6 +51,7 @@
 #include "sysutils.h"
 #include "tessar.h"
 #include "KMOpenAddress.h"
+#include "KMPowerOff.h"
 #include "utility.h"
 
 #include <QAction>
@@ -682,13 +683,22 @@ void KMMainWindow::slot_ExitProgram()
 
 QString KMMainWindow::shutdownCommand()
 {
-    const QString custom = qEnvironmentVariable("DVDSTUDIO_SHUTDOWN_COMMAND");
-    return custom.trimmed().isEmpty() ? QStringLiteral("shutdown -P +2") : custom;
+    return qEnvironmentVariable("DVDSTUDIO_SHUTDOWN_COMMAND").trimmed();
 }
 
 void KMMainWindow::slot_shutdownAfterComplete()
 {
-    QStringList arguments = QProcess::splitCommand(shutdownCommand());
+    const QString command = shutdownCommand();
+    if (command.isEmpty()) {
+        KMSchedulePowerOff(this, 120, [this](const QString& error) {
+            if (error.isEmpty())
+                QCoreApplication::quit();
+            else
+                ShutdownFailed(error);
+        });
+        return;
+    }
+    QStringList arguments = QProcess::splitCommand(command);
     const QString program = arguments.isEmpty() ? QString() : arguments.takeFirst();
     auto* process = new QProcess(this);
     process->setProgram(program);
@@ -699,10 +709,15 @@ void KMMainWindow::slot_shutdownAfterComplete()
         QCoreApplication::quit();
         return;
     }
-    KMLog(KALVO_LOG_ERROR, kSource, __LINE__, "Err: the shut-down command \"%s\" could not be started",
-          shutdownCommand().toUtf8().constData());
+    ShutdownFailed(tr("\"%1\" did not start").arg(command));
+}
+
+void KMMainWindow::ShutdownFailed(const QString& reason)
+{
+    KMLog(KALVO_LOG_ERROR, kSource, __LINE__, "Err: the computer could not be shut down: %s",
+          reason.toUtf8().constData());
     VRichMessageBox box(this, QDialogButtonBox::Ok, VRichMessageBox::Critical, VRichMessageBox::Caption);
-    box.setText(tr("The computer could not be shut down: \"%1\" did not start.").arg(shutdownCommand()));
+    box.setText(tr("The computer could not be shut down: %1.").arg(reason));
     box.exec();
 }
 

@@ -63,8 +63,9 @@ public:
 
     void createFileMenu(QPushButton* settingButton, QMenu* unused);
     void createHelpMenu(QMenu* helpMenu);
-    // The command that powers the machine off after an output; the
-    // environment variable DVDSTUDIO_SHUTDOWN_COMMAND replaces it.
+    // The command that powers the machine off after an output, from the
+    // environment variable DVDSTUDIO_SHUTDOWN_COMMAND; empty: systemd-logind
+    // powers it off (KMSchedulePowerOff).
     static QString shutdownCommand();
 
     QStackedWidget* pages() const { return wMain_; }
@@ -124,6 +125,8 @@ private:
     void createPages();
     void createDialogs();
     void fail(const QString& message);
+    // Logs the reason and says it in a box; the program goes on.
+    void ShutdownFailed(const QString& reason);
     void showPage(int index, bool showEstimate);
 
     CAppSetting* settings_;

@@ -3,8 +3,11 @@
 #include "KMLog.h"
 #include "ostra.h"
 
+#include "VOpenFailedBox.h"
 #include "cappsetting.h"
+#include "utility.h"
 
+#include <QApplication>
 #include <QProcess>
 #include <QUrl>
 
@@ -24,12 +27,11 @@ bool KMOpenAddress(const QString& given)
     const QString address = KMResolveAddress(given);
     if (address.trimmed().isEmpty())
         return false;
-    QString program = qEnvironmentVariable("DVDSTUDIO_FILE_OPENER");
-    if (program.isEmpty())
-        program = QStringLiteral("xdg-open");
+    const QString program = FileOpener();
     if (QProcess::startDetached(program, QStringList() << address))
         return true;
     KMLog(KALVO_LOG_WARNING, "main\\kmopenaddress", __LINE__, "War: \"%s\" could not open %s",
           program.toUtf8().constData(), address.toUtf8().constData());
+    VShowOpenFailed(QApplication::activeWindow(), address);
     return false;
 }

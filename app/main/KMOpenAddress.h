@@ -5,8 +5,8 @@
 #include <QString>
 
 // The opener comes from DVDSTUDIO_FILE_OPENER, else "xdg-open"; the address
-// goes to it as one argument. An empty address, or an opener that cannot
-// start, does nothing visible (the failure is logged). True when started.
+// goes to it as one argument. An empty address does nothing; an opener
+// that cannot start is logged and named in a box. True when started.
 bool KMOpenAddress(const QString& address);
 
 // An address without a scheme names a file in the program folder

@@ -5,6 +5,7 @@
 #include "KMMainWindow.h"
 #include "XwAboutDialog.h"
 #include "KMOpenAddress.h"
+#include "VOpenFailedBox.h"
 #include "utility.h"
 
 #include <QApplication>
@@ -264,7 +265,11 @@ void XwMainWindow::on_actionUpdate_triggered() { KMOpenAddress(settings_->getPro
 
 void XwMainWindow::on_actionHelp_triggered() { KMOpenAddress(settings_->helpURL); }
 
-void XwMainWindow::on_actionOpenLogDir_triggerd() { OpenPathInExplorer(settings_->getLogDir(), QString()); }
+void XwMainWindow::on_actionOpenLogDir_triggerd()
+{
+    if (!OpenPathInExplorer(settings_->getLogDir(), QString()))
+        VShowOpenFailed(this, settings_->getLogDir());
+}
 
 void XwMainWindow::on_actionAbout_triggered()
 {

@@ -1,6 +1,7 @@
 // The program's entry: one instance per login, the skin, a splash while the
 // main window is built, the event loop, and an orderly tear-down.
 #include "CAppMutex.h"
+#include "KMCommandLine.h"
 #include "cappsetting.h"
 #include "KMMainWindow.h"
 #include "QtSingleApplication.h"
@@ -14,12 +15,36 @@
 #include <QSplashScreen>
 
 #include <csignal>
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+// The folder of the running program, from the kernel: no application
+// object exists yet.
+std::string ProgramFolder()
+{
+    char path[4096];
+    const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
+    if (length <= 0)
+        return std::string();
+    const std::string file(path, static_cast<size_t>(length));
+    return file.substr(0, file.rfind('/') + 1);
+}
+} // namespace
 
 int main(int argc, char** argv)
 {
     // A file-size limit then fails the write (EFBIG, "File too large"), which
     // the output reports and cleans up after, instead of killing the program.
     signal(SIGXFSZ, SIG_IGN);
+    const KMCommandLine::Verdict verdict =
+        KMCommandLine::read(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc), ProgramFolder());
+    if (!verdict.start) {
+        fputs(verdict.out.c_str(), stdout);
+        fputs(verdict.err.c_str(), stderr);
+        return verdict.code;
+    }
+
     QtSingleApplication app(argc, argv, true);
     if (app.sendMessage("Wake up!", 5000))
         return 0;

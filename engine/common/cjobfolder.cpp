@@ -84,14 +84,15 @@ void CJobFolder::Create(const std::string& stamp)
     Remove();
     RemoveDeadJobs();
     std::string root = Root();
-    if (!MakeFolder(root))
-        Fail("War: Create job folder=" + root + " failed: " + strerror(errno));
     std::string path;
     for (int n = 0;; ++n) {
+        // Made again when another job's end removed it in between.
+        if (!MakeFolder(root))
+            Fail("War: Create job folder=" + root + " failed: " + strerror(errno));
         path = root + "/" + stamp + "-" + std::to_string(getpid()) + "-" + std::to_string(n);
         if (mkdir(path.c_str(), 0700) == 0)
             break;
-        if (errno != EEXIST || n > 1000)
+        if ((errno != EEXIST && errno != ENOENT) || n > 1000)
             Fail("War: Create job folder=" + path + " failed: " + strerror(errno));
     }
     // The lock is taken before the pid is written, so a later job never
@@ -121,6 +122,12 @@ void CJobFolder::Remove()
     if (!path_.empty()) {
         KalvoBased::PendingErrorKeeper keep;
         RemovePath(path_.c_str());
+        // The per-user folder goes with its last job: only our own real
+        // folder, and rmdir leaves it while another job's folder is in it.
+        const std::string root = Root();
+        struct stat info {};
+        if (lstat(root.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == getuid())
+            rmdir(root.c_str());
     }
     if (lockFd_ >= 0)
         close(lockFd_);

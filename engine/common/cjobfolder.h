@@ -20,7 +20,8 @@ public:
     // Removes the leftovers of dead jobs, then makes and locks a new folder
     // named after `stamp`. Throws with the reason when it cannot.
     void Create(const std::string& stamp);
-    // Removes the folder and gives up the lock.
+    // Removes the folder and gives up the lock; the per-user folder goes too
+    // when no other job's folder is left in it.
     void Remove();
     const std::string& Path() const { return path_; }
 

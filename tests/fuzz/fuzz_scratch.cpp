@@ -18,7 +18,11 @@ const std::string& ScratchFolder()
             abort();
         }
         static std::string removed = pattern;
-        atexit([] { (void)system(("rm -rf '" + removed + "'").c_str()); });
+        atexit([] {
+            // A scratch folder left behind harms nothing.
+            const int status = system(("rm -rf '" + removed + "'").c_str());
+            (void)status;
+        });
         return pattern;
     }();
     return folder;

@@ -4,8 +4,11 @@
 # programs, relative run paths, nothing pointing into the build or source
 # tree. Then, in a mount namespace whose build and source trees are empty
 # tmpfs mounts, it runs from the install alone: every library resolves, the
-# desktop entry and the metainfo validate, dvdstudio starts off screen and
-# logs its version, and dvdstudio-headless makes a VIDEO_TS that lsdvd lists.
+# desktop entry and the metainfo validate, dvdstudio answers --help and
+# --version without a display, starts off screen and logs its version, and
+# dvdstudio-headless makes a VIDEO_TS that lsdvd lists. Every installed
+# binary is hardened as Debian builds them (full RELRO, bind-now, stack
+# protector, fortified calls) and names neither tree.
 #
 # usage: install_road.sh BUILD_DIR SOURCE_DIR VERSION
 set -euo pipefail
@@ -63,6 +66,18 @@ run_installed() {
   done
 
   [ "$("${env[@]}" sh -c 'command -v dvdstudio')" = "$prefix/bin/dvdstudio" ] || fail "dvdstudio is not on the PATH"
+  # No display at all: help and version still answer; a plain start says
+  # in one line what to use instead.
+  local bare=()
+  for var in "${env[@]}"; do [ "${var#QT_QPA_PLATFORM=}" = "$var" ] && bare+=("$var"); done
+  "${bare[@]}" dvdstudio --help > "$work/help.out" 2>&1 || fail "dvdstudio --help: $(cat "$work/help.out")"
+  grep -q "^Usage: dvdstudio" "$work/help.out" || fail "dvdstudio --help: $(cat "$work/help.out")"
+  [ "$("${bare[@]}" dvdstudio --version 2>&1)" = "dvdstudio $version" ] || fail "dvdstudio --version"
+  local code=0
+  "${bare[@]}" dvdstudio > "$work/nodisplay.out" 2>&1 || code=$?
+  [ "$code" = 1 ] && [ "$(wc -l < "$work/nodisplay.out")" = 1 ] && grep -q "dvdstudio-headless" "$work/nodisplay.out" ||
+    fail "dvdstudio without a display ended with $code: $(cat "$work/nodisplay.out")"
+  echo "dvdstudio from the install answers --help and --version without a display"
   "${env[@]}" dvdstudio > "$work/dvdstudio.out" 2>&1 &
   local pid=$! deadline=$((SECONDS + 240)) logged=0
   while [ $SECONDS -lt $deadline ] && kill -0 "$pid" 2>/dev/null; do
@@ -117,7 +132,11 @@ DESTDIR=$root cmake --install "$build" --prefix /usr --strip > "$work/install.lo
 
 [ "$(readlink "$prefix/bin/dvdstudio")" = "../lib/dvdstudio/dvdstudio" ] || fail "bin/dvdstudio is not a relative link"
 [ "$(ls "$prefix/bin")" = "dvdstudio" ] || fail "bin holds more than dvdstudio: $(ls "$prefix/bin")"
-[ "$(readlink "$folder/dvdauthor")" = "$(command -v dvdauthor)" ] || fail "no dvdauthor link in the program folder"
+# Relative where both ends lie under /usr, as Debian's policy asks.
+dvdauthor=$(command -v dvdauthor)
+[ "$(realpath -m "$folder/$(readlink "$folder/dvdauthor")")" = "$(realpath -m "$root$dvdauthor")" ] ||
+  fail "no link to $dvdauthor in the program folder: $(readlink "$folder/dvdauthor")"
+[ "$(readlink "$folder/dvdauthor" | cut -c1)" != / ] || fail "the dvdauthor link is absolute"
 
 # The data as the build lays them out.
 for d in Profile StandardTemplates sound; do
@@ -140,7 +159,22 @@ while read -r f; do
   esac
   grep -qF -e "$build" -e "$source" <<< "$dynamic" && fail "$f: the dynamic section names the build or source tree"
 done < <(elves "$folder")
-if grep -rlF "$build" "$work/root"; then fail "installed files above name the build tree"; fi
+if grep -rlF -e "$build" -e "$source" "$work/root"; then fail "installed files above name the build or source tree"; fi
+
+# Hardening as dpkg-buildflags asks: full RELRO (GNU_RELRO and BIND_NOW),
+# the stack protector, and the fortified variants of the C library's
+# checked calls wherever such calls are made.
+fortifiable='memcpy|memmove|memset|strcpy|strncpy|strcat|strncat|sprintf|snprintf|vsprintf|vsnprintf|printf|fprintf|vfprintf|read|pread64|fgets|getcwd|realpath|readlink|wcscpy|mbstowcs|wcstombs|poll|recv|confstr'
+while read -r f; do
+  readelf -lW "$f" | grep -q GNU_RELRO || fail "$f: no GNU_RELRO"
+  readelf -dW "$f" | grep -qE "\(FLAGS\).*BIND_NOW|\(FLAGS_1\).*NOW" || fail "$f: not linked with -z now"
+  symbols=$(readelf --dyn-syms -W "$f" | awk '$7 == "UND" {sub(/@.*/, "", $8); print $8}')
+  grep -qx "__stack_chk_fail" <<< "$symbols" || fail "$f: no stack protector"
+  if grep -qxE "$fortifiable" <<< "$symbols" && ! grep -qE '^__.*_chk$' <<< "$symbols"; then
+    fail "$f: calls $(grep -xE "$fortifiable" <<< "$symbols" | tr '\n' ' ')but none fortified"
+  fi
+done < <(elves "$folder")
+echo "every installed binary: GNU_RELRO, BIND_NOW, stack protector, fortified calls, no build path"
 
 # The launcher entry, the metainfo and the icon at every size.
 grep -qx "Exec=dvdstudio" "$prefix/share/applications/dvdstudio.desktop" || fail "desktop entry Exec"
@@ -153,8 +187,11 @@ done
 [ -f "$prefix/share/icons/hicolor/scalable/apps/dvdstudio.svg" ] || fail "no scalable icon"
 echo "installed tree checked"
 
-# From the install alone. The script itself lives in the source tree, which
-# is about to disappear: run a copy.
+# From the install alone. Debian's dvdauthor, which the package depends on,
+# stands beside the installed command, where the relative link finds it.
+ln -s "$dvdauthor" "$root$dvdauthor"
+# The script itself lives in the source tree, which is about to disappear:
+# run a copy.
 cp "$0" "$work/install_road.sh"
 # A mount namespace as root, else in a user namespace of our own.
 mkdir "$work/probe"

@@ -102,12 +102,15 @@ bool OpenPathInExplorer(const QString& folder, const QString& fileName)
     QString native = QDir::toNativeSeparators(folder);
     if (native.isEmpty() || !QFileInfo(native).isDir())
         return false;
-    QString program = qEnvironmentVariable("DVDSTUDIO_FILE_OPENER");
-    if (program.isEmpty())
-        program = QStringLiteral("xdg-open");
     // An argument list, never a command line: quotes, blanks, '$' and ';'
     // in a folder name reach the program as they are.
-    return QProcess::startDetached(program, QStringList() << native);
+    return QProcess::startDetached(FileOpener(), QStringList() << native);
+}
+
+QString FileOpener()
+{
+    const QString program = qEnvironmentVariable("DVDSTUDIO_FILE_OPENER");
+    return program.isEmpty() ? QStringLiteral("xdg-open") : program;
 }
 
 QStringList GetFilterExtensions(const QString& filter)

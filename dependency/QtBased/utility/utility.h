@@ -30,6 +30,9 @@ QString FormatDiscSize(uint64_t bytes);
 // folder goes to it as one argument, whatever characters it holds. A
 // folder that does not exist starts nothing. True when the program started.
 bool OpenPathInExplorer(const QString& folder, const QString& fileName);
+// The program that opens folders and addresses: DVDSTUDIO_FILE_OPENER, else
+// "xdg-open".
+QString FileOpener();
 // The extensions of a file-dialog filter, in order, without duplicates.
 QStringList GetFilterExtensions(const QString& filter);
 // Display aspect from a packed pixel aspect (numerator << 16 | denominator).

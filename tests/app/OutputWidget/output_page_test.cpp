@@ -7,6 +7,10 @@
 #include "VRichMessageBox.h"
 #include "cappsetting.h"
 #include "ckmoutputmgr.h"
+#include "ckmpicgroupitem.h"
+#include "ckmpicitem.h"
+#include "ckmprojectdata.h"
+#include "ckmtitleitem.h"
 #include "test_environment.h"
 #include "tessar.h"
 
@@ -34,6 +38,7 @@ private slots:
     void statusFollowsTheTargets();
     void dvd9QuestionKeysSayNo_data();
     void dvd9QuestionKeysSayNo();
+    void textNoFontDrawsIsNamedBeforeTheStart();
 
 private:
     template <typename W>
@@ -272,6 +277,36 @@ void OutputPageTest::dvd9QuestionKeysSayNo()
     QCOMPARE(seen->focused.remove(QLatin1Char('&')), QString("No"));
     QCOMPARE(started, 0);
     QCOMPARE(boxes, 1);
+}
+
+// A caption holding a character no installed font has would be burnt as an
+// empty box: the start asks first, naming the text and the character, and
+// No leaves the page with nothing started.
+void OutputPageTest::textNoFontDrawsIsNamedBeforeTheStart()
+{
+    CKMProjectData project;
+    auto* show = new CKMPicGroupItem();
+    auto* picture = new CKMPicItem();
+    picture->SetText(QString::fromUtf8("Κύριο μενού ") + QChar(0x0378));
+    show->InsertPicture(picture, 0);
+    project.AddTitle(0)->AddSource(show);
+    manager_->SetProjectData(&project);
+    page_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(page_.get()));
+    int started = 0;
+    connect(page_.get(), &VKMOutputSettingPageWidget::signal_StartOutputProject, this, [&] { ++started; });
+    QTest::mouseClick(child<QToolButton>("btnOutput"), Qt::LeftButton);
+    QCOMPARE(started, 0);
+    QCOMPARE(messages_.size(), 1);
+    QVERIFY2(messages_[0].contains(QString::fromUtf8("Κύριο μενού ") + QChar(0x0378)) &&
+                 messages_[0].contains("(U+0378)") && messages_[0].contains("empty boxes"),
+             qPrintable(messages_[0]));
+
+    // Readable again: no question, the start goes on (to the build).
+    picture->SetText(QString::fromUtf8("Κύριο μενού"));
+    QTest::mouseClick(child<QToolButton>("btnOutput"), Qt::LeftButton);
+    QVERIFY2(!messages_.last().contains("empty boxes"), qPrintable(messages_.join(" / ")));
+    manager_->SetProjectData(nullptr);
 }
 
 QTEST_MAIN(OutputPageTest)

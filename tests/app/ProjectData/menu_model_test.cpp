@@ -3,6 +3,7 @@
 // layers.
 #include "base_exception.h"
 #include "ckmbuttonstatestyle.h"
+#include "ckmfontcoverage.h"
 #include "ckmmenubgframe.h"
 #include "ckmmenubgmusic.h"
 #include "ckmmenuitem.h"
@@ -15,11 +16,13 @@
 #include "test_environment.h"
 
 #include <QFile>
+#include <QFontDatabase>
 #include <QImage>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 
 using namespace testsupport;
@@ -220,6 +223,79 @@ TEST_F(MenuModel, BackgroundMusicAndStateStyle)
     EXPECT_EQ(painted->pixel(2, 2), qRgba(0, 128, 255, 200));
     EXPECT_EQ(painted->pixel(3, 3), qRgba(0, 128, 255, 200));
     EXPECT_EQ(qAlpha(painted->pixel(0, 0)), 0);
+}
+
+namespace {
+// The picture a menu heading becomes on the disc, in `family`.
+QImage Heading(const QString& text, const QString& family)
+{
+    CKMMenuText heading;
+    heading.SetText(text);
+    heading.SetFontFamily(family);
+    heading.SetFontSize(28);
+    heading.SetColor(QColor(255, 255, 255));
+    if (!heading.RenderToPng())
+        return QImage();
+    return QImage(heading.GetPngPath());
+}
+
+// Pixels drawn: an empty box is a thin outline, a letter or an ideogram has
+// strokes of its own.
+int Ink(const QImage& image)
+{
+    int ink = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            ink += qAlpha(image.pixel(x, y)) > 128;
+    return ink;
+}
+} // namespace
+
+// Headings typed in other scripts, in a template's Latin font: the fallback
+// fonts the package brings draw them as a font made for them does, not as
+// the empty boxes of characters no font has.
+TEST_F(MenuModel, HeadingsInOtherScriptsAreDrawnNotBoxed)
+{
+    struct Case {
+        const char* script;
+        QString text;
+        QString coveringFont;
+    } cases[] = {
+        {"CJK", QString::fromUtf8("メインメニュー 主菜单"), "Noto Sans CJK JP"},
+        {"Cyrillic", QString::fromUtf8("Главное меню"), "DejaVu Sans"},
+        {"Greek", QString::fromUtf8("Κύριο μενού"), "DejaVu Sans"},
+    };
+    const QStringList installed = QFontDatabase().families();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        ASSERT_TRUE(installed.contains(c.coveringFont)) << "the package's fonts are not installed";
+        CKMMenuText probe;
+        probe.SetFontFamily("Liberation Sans");
+        EXPECT_EQ(CKMFontCoverage::Undrawable(c.text, probe.GetFont()), QString());
+        const int drawn = Ink(Heading(c.text, "Liberation Sans"));
+        const int reference = Ink(Heading(c.text, c.coveringFont));
+        // As many empty boxes as the heading has characters.
+        QString unassigned;
+        for (QChar ch : c.text)
+            unassigned += ch.isSpace() ? QString(ch) : QString(QChar(0x0378));
+        const int boxes = Ink(Heading(unassigned, "Liberation Sans"));
+        EXPECT_GT(drawn, 0);
+        EXPECT_LT(std::abs(drawn - reference), std::abs(drawn - boxes))
+            << "drawn " << drawn << ", in " << c.coveringFont.toStdString() << " " << reference << ", as boxes "
+            << boxes;
+    }
+}
+
+// Characters no font has are named, each once, in text order; blanks and
+// line breaks never count.
+TEST_F(MenuModel, CharactersNoFontHasAreFound)
+{
+    const QFont font("Liberation Sans");
+    const QString text = QString::fromUtf8("Menu \u0378 \n\t") + QChar(0x0378) + QString::fromUcs4(U"\U0010FFFDx");
+    const QString missing = CKMFontCoverage::Undrawable(text, font);
+    EXPECT_EQ(missing, QString(QChar(0x0378)) + QString::fromUcs4(U"\U0010FFFD"));
+    EXPECT_EQ(CKMFontCoverage::CodePoints(missing), QString("U+0378 U+10FFFD"));
+    EXPECT_EQ(CKMFontCoverage::Undrawable(QString::fromUtf8("Plain text, é ü ß"), font), QString());
 }
 
 TEST_F(MenuModel, TextIsDrawnLiterally)

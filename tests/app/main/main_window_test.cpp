@@ -26,6 +26,7 @@
 #include "ckmtitleitem.h"
 #include "VKMOutputSettingPageWidget.h"
 
+#include <QLabel>
 #include <QComboBox>
 #include <QDataStream>
 #include <QDialogButtonBox>
@@ -128,6 +129,7 @@ private slots:
     void shutDownRunsTheCommand();
     void failingShutDownLeavesAMessage();
     void helpEntriesOpenTheShippedGuideOrAreHidden();
+    void openerThatCannotStartIsSaidInABox();
     void settingsSurviveACleanQuit();
     void aCleanQuitLeavesNoTemporaryFiles();
     void exitAfterABurnQuitsTheProgram();
@@ -453,7 +455,7 @@ void MainWindowTest::shutDownRunsTheCommand()
     QCOMPARE(out.readAll().trimmed(), QByteArray("-P +2"));
     QVERIFY(recorder.dialogs.isEmpty());
     qunsetenv("DVDSTUDIO_SHUTDOWN_COMMAND");
-    QCOMPARE(KMMainWindow::shutdownCommand(), QString("shutdown -P +2"));
+    QCOMPARE(KMMainWindow::shutdownCommand(), QString()); // systemd-logind's power-off
 }
 
 void MainWindowTest::failingShutDownLeavesAMessage()
@@ -499,6 +501,40 @@ void MainWindowTest::helpEntriesOpenTheShippedGuideOrAreHidden()
     QFile page(opened.toLocalFile());
     QVERIFY2(page.open(QIODevice::ReadOnly), qPrintable(opened.toLocalFile()));
     QVERIFY(page.readAll().contains("id=\"quick-start\""));
+}
+
+// Without xdg-utils nothing opens: a box names the page or the folder and
+// the opener that did not start, instead of a silent log line.
+void MainWindowTest::openerThatCannotStartIsSaidInABox()
+{
+    QStringList texts;
+    RecordingResponder recorder;
+    recorder.onDialog = [&texts](QDialog* box) {
+        QStringList parts;
+        for (QLabel* label : box->findChildren<QLabel*>())
+            if (!label->text().isEmpty())
+                parts << label->text();
+        texts << parts.join('|');
+        return int(QDialog::Accepted);
+    };
+    qputenv("DVDSTUDIO_FILE_OPENER", "/nonexistent/xdg-open");
+    QAction* guide = nullptr;
+    QAction* log = nullptr;
+    for (QAction* a : window_->helpMenu()->actions()) {
+        if (a->objectName() == "actQuickStart")
+            guide = a;
+        if (a->text() == "Open Log")
+            log = a;
+    }
+    QVERIFY(guide && log);
+    guide->trigger();
+    log->trigger();
+    qunsetenv("DVDSTUDIO_FILE_OPENER");
+    QCOMPARE(texts.size(), 2);
+    QVERIFY2(texts[0].contains("help/index.html#quick-start") && texts[0].contains("\"/nonexistent/xdg-open\""),
+             qPrintable(texts[0]));
+    QVERIFY2(texts[1].contains(CAppSetting::instance()->getLogDir()) && texts[1].contains("xdg-utils"),
+             qPrintable(texts[1]));
 }
 
 void MainWindowTest::settingsSurviveACleanQuit()

@@ -66,6 +66,8 @@ private slots:
     void startAfterAKilledInstanceRuns();
     void missingProfileStopsWithAMessage();
     void startsWithoutSkinSoundsOrProductFile();
+    void commandLine_data();
+    void commandLine();
 };
 
 // A failed check leaves no instance behind for the next case.
@@ -218,6 +220,58 @@ void ProgramStartTest::startsWithoutSkinSoundsOrProductFile()
     QTest::qWait(500);
     QCOMPARE(program.state(), QProcess::Running);
     Stop(program);
+}
+
+// Help, version and refusals print and end before any window, with or
+// without a display; a start without any display says what to use instead.
+void ProgramStartTest::commandLine_data()
+{
+    QTest::addColumn<bool>("display");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("out");
+    QTest::addColumn<QString>("err");
+    const QString version = QString("dvdstudio %1\n").arg(DVDSTUDIO_VERSION);
+    QTest::newRow("help, no display") << false << QStringList{"--help"} << 0 << "Usage: dvdstudio" << "";
+    QTest::newRow("help, display") << true << QStringList{"-h"} << 0 << "Usage: dvdstudio" << "";
+    QTest::newRow("version, no display") << false << QStringList{"--version"} << 0 << version << "";
+    QTest::newRow("version after Qt's options") << true << QStringList{"-style", "fusion", "-v"} << 0 << version
+                                                << "";
+    QTest::newRow("unknown option") << true << QStringList{"--bogus"} << 2 << ""
+                                    << "dvdstudio: unknown option '--bogus'\n";
+    QTest::newRow("unknown option, no display") << false << QStringList{"-x"} << 2 << ""
+                                                << "dvdstudio: unknown option '-x'\n";
+    QTest::newRow("no display") << false << QStringList() << 1 << "" << "dvdstudio: no display";
+}
+
+void ProgramStartTest::commandLine()
+{
+    QFETCH(bool, display);
+    QFETCH(QStringList, arguments);
+    QFETCH(int, code);
+    QFETCH(QString, out);
+    QFETCH(QString, err);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        environment.remove(name);
+    if (display)
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+    const int before = VersionLines();
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.start(Program(), arguments);
+    QVERIFY(program.waitForFinished(30000));
+    const QString stdOut = QString::fromUtf8(program.readAllStandardOutput());
+    const QString stdErr = QString::fromUtf8(program.readAllStandardError());
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QVERIFY2(program.exitCode() == code, qPrintable(QString::number(program.exitCode()) + ": " + stdErr));
+    QVERIFY2(out.isEmpty() ? stdOut.isEmpty() : stdOut.startsWith(out), qPrintable(stdOut));
+    QVERIFY2(err.isEmpty() ? stdErr.isEmpty() : stdErr.startsWith(err), qPrintable(stdErr));
+    if (code == 1) {
+        QCOMPARE(stdErr.count('\n'), 1);
+        QVERIFY2(stdErr.contains(CAppSetting::getAppDir() + "dvdstudio-headless"), qPrintable(stdErr));
+    }
+    QCOMPARE(VersionLines(), before); // no window, no log
 }
 
 QTEST_GUILESS_MAIN(ProgramStartTest)

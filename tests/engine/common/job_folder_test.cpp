@@ -51,6 +51,7 @@ TEST(JobFolder, LockedWhileItsOwnerLivesAndRemovedByALaterJobAfter)
     std::string path = alive.Path();
     alive.Remove();
     EXPECT_FALSE(PathExists(path));
+    EXPECT_EQ(CountEntries(root), 1) << "the per-user folder stays while a job lives";
     second.Remove();
-    EXPECT_EQ(CountEntries(root), 0);
+    EXPECT_EQ(CountEntries(root), -1) << "the last job's end leaves no empty folder behind";
 }

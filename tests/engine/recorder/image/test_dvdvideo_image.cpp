@@ -296,7 +296,7 @@ TEST_F(DVDVideoImage, BadFoldersFailWithTheirNumberAndNoImage)
          "is not a DVD-Video information file"},
         {"a BUP that is no information file", [](const std::string& d) { WriteFile(d + "/VIDEO_TS.BUP", std::string(4096, 'x')); },
          5, "VIDEO_TS.BUP' (4096 bytes) is not a DVD-Video information file"},
-        {"a file too large", [](const std::string& d) { truncate((d + "/vts_01_2.vob").c_str(), 0x7FFFF800); }, 18,
+        {"a file too large", [](const std::string& d) { EXPECT_EQ(truncate((d + "/vts_01_2.vob").c_str(), 0x7FFFF800), 0); }, 18,
          "must stay under"},
         {"names differing only in case", [](const std::string& d) { WriteFile(d + "/VTS_01_1.VOB", "other"); }, 5,
          "differ only in case"},
