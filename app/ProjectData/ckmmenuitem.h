@@ -96,6 +96,7 @@ private:
     void AddOverlay(ISimpleEditTimeLine* timeline, CKMMenuVisibleElem* element, bool moving);
     // What a thumbnail shows on the disc: its picture, its video, or the
     // part of the video from its clip start as a timeline of its own.
+    void PadToTitleFrame(IAVSource* importer, const QString& video, KMClipDescriptor* clip);
     QString ThumbnailSource(const CKMMenuThumbnail* thumbnail);
     int32_t IntroMs() const;
 
