@@ -325,9 +325,9 @@ void VKMMenuEditWidget::SetupThumbnailArea(VKMMenuPicItem* item, CKMMenuVisibleE
                       static_cast<int>(record.h * h));
     const QString frame = item->GetImagePath();
     item->SetFramePath(frame.isEmpty() ? QString() : record.path.isEmpty() ? frame : record.path);
-    // A title or chapter shows as the disc draws its title: in the title's frame.
-    item->SetThumbnailCanvas(thumbnail->GetSourceKind() == 4 || !page_ ? QSize()
-                                                                        : QSize(720, page_->GetCanvasHeight()));
+    // Whatever it shows, a thumbnail shows it as the disc draws a title: in
+    // the title's frame, keeping its shape.
+    item->SetThumbnailCanvas(page_ ? QSize(720, page_->GetCanvasHeight()) : QSize());
     item->SetThumbnailPath(ThumbnailStill(thumbnail));
     item->SetThumbnailArea(area);
     if (element->GetElemType() == KM_ELEM_THUMBNAIL)

@@ -1,5 +1,7 @@
 #include "VKMMenuPicItem.h"
 
+#include "ckmmenuthumbnail.h"
+
 #include <QCursor>
 #include <QGraphicsSceneHoverEvent>
 #include <QGraphicsSceneMouseEvent>
@@ -76,18 +78,8 @@ void VKMMenuPicItem::MaskThumbnail()
         thumbnail_ = QPixmap();
         return;
     }
-    if (thumbnailCanvas_.isValid() && !thumbnailCanvas_.isEmpty()) {
-        QImage title(thumbnailCanvas_, QImage::Format_ARGB32_Premultiplied);
-        title.fill(Qt::black);
-        const QSize fitted = picture.size().scaled(thumbnailCanvas_, Qt::KeepAspectRatio);
-        QPainter painter(&title);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawImage(QRect((title.width() - fitted.width()) / 2, (title.height() - fitted.height()) / 2,
-                                fitted.width(), fitted.height()),
-                          picture);
-        painter.end();
-        picture = title;
-    }
+    if (thumbnailCanvas_.isValid() && !thumbnailCanvas_.isEmpty())
+        picture = CKMMenuThumbnail::InTitleFrame(picture, thumbnailCanvas_);
     picture = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     if (!frame_.isNull() && frame_.hasAlphaChannel()) {
         QPainter masker(&picture);

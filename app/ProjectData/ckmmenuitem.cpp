@@ -17,6 +17,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -322,6 +323,34 @@ QString CKMMenuItem::MissingThumbnail(const CKMMenuThumbnail* thumbnail)
     return marked.save(path) ? path : QString();
 }
 
+// Bars around the user's clip, in its own pixels, that give it the title
+// frame's shape as displayed: the timeline stretches a clip to its output.
+void CKMMenuItem::PadToTitleFrame(IAVSource* importer, const QString& video, KMClipDescriptor* clip)
+{
+    auto* pending = static_cast<IKalvoException*>(GetKalvoException());
+    const bool opened = importer->Open(video.toUtf8().constData());
+    const KMMovieInfo* movie = opened && importer->GetMovieCount() > 0 ? importer->GetMovie(0) : nullptr;
+    const KMMediaStreamInfo* stream = nullptr;
+    for (int32_t i = 0; movie && i < movie->streamCount; ++i)
+        if (movie->streams[i].type == 1)
+            stream = &movie->streams[i];
+    if (stream && stream->width > 0 && stream->height > 0) {
+        const uint32_t num = stream->pixelAspect >> 16, den = stream->pixelAspect & 0xFFFF;
+        const double pixel = num > 0 && den > 0 ? double(num) / den : 1.0;
+        const double shown = stream->width * pixel / stream->height;
+        const double frame = 720.0 / GetCanvasHeight();
+        if (shown < frame)
+            clip->padLeft = clip->padRight =
+                static_cast<int32_t>(std::lround((frame * stream->height / pixel - stream->width) / 2));
+        else
+            clip->padTop = clip->padBottom =
+                static_cast<int32_t>(std::lround((stream->width * pixel / frame - stream->height) / 2));
+    }
+    if (opened)
+        importer->Close();
+    pending->ClearError();
+}
+
 QString CKMMenuItem::ThumbnailSource(const CKMMenuThumbnail* thumbnail)
 {
     const QString video = thumbnail->GetCurrentPicture();
@@ -329,7 +358,21 @@ QString CKMMenuItem::ThumbnailSource(const CKMMenuThumbnail* thumbnail)
     if (kind >= 0 && kind <= 2 && unplayable_.contains(video)) // the title's own video
         return MissingThumbnail(thumbnail);
     const int32_t startMs = thumbnail->GetClipStart().GetMilliseconds();
-    if (kind == 4 || kind == 5 || startMs <= 0 || video.isEmpty() || !QFile::exists(video))
+    if (video.isEmpty() || !QFile::exists(video))
+        return video;
+    // The user's own picture or clip, of any shape, is shown in the title's
+    // frame keeping its shape, as the menu editor shows it; the titles'
+    // and chapters' own pictures are already made in that frame.
+    if (kind == 4 || kind == 5) {
+        const QImage fitted = CKMMenuThumbnail::InTitleFrame(QImage(video), QSize(720, GetCanvasHeight()));
+        if (fitted.isNull())
+            return video;
+        thumbnailClips_.push_back(std::make_unique<CKMItemTempFile>(".png"));
+        if (!fitted.save(thumbnailClips_.back()->Path(), "PNG"))
+            KALVO_THROW(KALVO_ERR_FAILED, "Can't write the thumbnail's picture", kSource);
+        return thumbnailClips_.back()->Path();
+    }
+    if (kind != 3 && startMs <= 0)
         return video;
     ImporterHolder holder;
     ISimpleEditTimeLine* timeline = NewTimeline(manager_, holder);
@@ -339,8 +382,13 @@ QString CKMMenuItem::ThumbnailSource(const CKMMenuThumbnail* thumbnail)
     clip.startMs = startMs;
     const int32_t endMs = thumbnail->GetClipEnd().GetMilliseconds();
     clip.endMs = endMs > startMs ? endMs : -1;
+    if (kind == 3) {
+        PadToTitleFrame(holder.importer, video, &clip);
+        timeline->Reset();
+    }
     if (!timeline->AddClip(0, &clip))
         KALVO_THROW_PENDING_OR(KALVO_ERR_FAILED, "Can't add clip", kSource);
+    timeline->SetOutputSize(720, GetCanvasHeight(), 0);
     thumbnailClips_.push_back(std::make_unique<CKMItemTempFile>(".seix"));
     SaveTimeline(timeline, thumbnailClips_.back()->Path());
     return thumbnailClips_.back()->Path();

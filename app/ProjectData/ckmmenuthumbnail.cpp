@@ -3,6 +3,7 @@
 #include "kmfilecopy.h"
 
 #include <QFile>
+#include <QPainter>
 
 void CKMMenuThumbnail::SetClipStart(const CBaseTime& t)
 {
@@ -31,6 +32,21 @@ QString CKMMenuThumbnail::GetAdjustmentText() const
         .arg(adjustment_.y, 0, 'g', 6)
         .arg(adjustment_.w, 0, 'g', 6)
         .arg(adjustment_.h, 0, 'g', 6);
+}
+
+QImage CKMMenuThumbnail::InTitleFrame(const QImage& picture, const QSize& frame)
+{
+    if (picture.isNull() || frame.isEmpty())
+        return picture;
+    QImage title(frame, QImage::Format_ARGB32_Premultiplied);
+    title.fill(Qt::black);
+    const QSize fitted = picture.size().scaled(frame, Qt::KeepAspectRatio);
+    QPainter painter(&title);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(QRect((frame.width() - fitted.width()) / 2, (frame.height() - fitted.height()) / 2,
+                            fitted.width(), fitted.height()),
+                      picture);
+    return title;
 }
 
 CKMMenuThumbnail::Settings CKMMenuThumbnail::Current() const

@@ -6,6 +6,7 @@
 #include "cbasetime.h"
 #include "ckmitemtempfile.h"
 
+#include <QImage>
 #include <QString>
 
 class CKMMenuThumbnail : public CKMMenuVisibleElem {
@@ -48,6 +49,9 @@ public:
     QString GetImagePath() const { return own_.Path(); }
     // Kind 4 shows its own picture, every other kind its video.
     QString GetCurrentPicture() const { return kind_ == 4 ? own_.Path() : video_; }
+    // A picture fitted, keeping its shape, on black of the title's frame
+    // (`frame`): what a title shows, so what a thumbnail's area is made for.
+    static QImage InTitleFrame(const QImage& picture, const QSize& frame);
     void SaveSettings();
     void CopySettingsFrom(const CKMMenuThumbnail* other);
     CKMMenuThumbnail* Clone() const;

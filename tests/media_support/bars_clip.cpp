@@ -26,9 +26,11 @@ std::string MakeBarsClip(const std::string& path, const BarsClip& spec)
     const std::string primaries = spec.matrix == "bt709" ? "bt709" : "bt470bg";
     const std::string transfer = spec.matrix == "bt709" ? "bt709" : "gamma28";
     std::ostringstream cmd;
-    cmd << "ffmpeg -nostdin -v error -y -filter_complex " << testsupport::ShellQuote(graph.str())
-        << " -colorspace " << spec.matrix << " -color_primaries " << primaries << " -color_trc " << transfer
-        << " -color_range " << range << " -c:v libx264 -crf 8 -g 12 " << testsupport::ShellQuote(path);
+    cmd << "ffmpeg -nostdin -v error -y -filter_complex " << testsupport::ShellQuote(graph.str());
+    if (spec.tagged)
+        cmd << " -colorspace " << spec.matrix << " -color_primaries " << primaries << " -color_trc " << transfer
+            << " -color_range " << range;
+    cmd << " -c:v libx264 -crf 8 -g 12 " << testsupport::ShellQuote(path);
     if (testsupport::RunShell(cmd.str()) != 0)
         ADD_FAILURE() << "fixture failed: " << cmd.str();
     return path;

@@ -12,6 +12,8 @@ struct BarsClip {
     std::string matrix = "bt709"; // as ffmpeg names it: "bt709", "bt470bg"
     bool fullRange = false;
     double seconds = 4.0;
+    // Without the colour tags, as ffmpeg writes a file when not told them.
+    bool tagged = true;
 };
 
 // Magenta, blue, yellow and green bars from left to right, a white square

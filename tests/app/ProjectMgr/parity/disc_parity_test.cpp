@@ -17,6 +17,8 @@
 #include "ckmmenustylemgr.h"
 #include "ckmmenutext.h"
 #include "ckmmenutextbutton.h"
+#include "ckmmenuthumbnail.h"
+#include "ckmmenuthumbnailbutton.h"
 #include "ckmoutputmgr.h"
 #include "ckmpicgroupitem.h"
 #include "ckmpicitem.h"
@@ -124,6 +126,16 @@ QByteArray SidewaysPortraitJpeg(int uprightW, int uprightH)
 }
 
 // ------------------------------------------------------------ placement
+
+// The mean grey of a rectangle of a picture.
+int MeanGray(const QImage& picture, const QRect& r)
+{
+    int64_t sum = 0, count = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x, ++count)
+            sum += qGray(picture.pixel(x, y));
+    return count ? int(sum / count) : 255;
+}
 
 // The lowest row of dark ink in the right quarter of `box` and a little
 // below it: where the last letters of a heading stand.
@@ -479,6 +491,35 @@ TEST_P(DiscParity, WhatTheProgramShowsIsWhatTheDiscShows)
     ASSERT_FALSE(titlePages[0]->GetContentNodeAt(0)->Pages().empty());
     LaterPage later[] = {{"title button", titlePages[0], {}, {}},
                          {"chapter button", titlePages[0]->GetContentNodeAt(0)->Pages()[0], {}, {}}};
+    // The chapter buttons show the user's own picture, video frame and clip,
+    // each of the other shape than the menu's (4:3 on 16:9, 16:9 on 4:3),
+    // as the custom thumbnail dialog leaves them.
+    const std::vector<CKMMenuVisibleElem*> chapterButtons = later[1].page->GetElements(KM_ELEM_THUMBNAIL_BUTTON);
+    ASSERT_GE(chapterButtons.size(), 3u);
+    const bool wideMenu = c.ratio == 1;
+    const std::string own = pictures_ + (wideMenu ? "/g-own-4x3.png" : "/g-own-16x9.png");
+    const std::string clip = pictures_ + (wideMenu ? "/g-clip-4x3.mp4" : "/g-clip-16x9.mp4");
+    const QImage ownPicture = wideMenu ? Photo(800, 600) : Photo(1280, 720).mirrored(true, false);
+    ASSERT_TRUE(ownPicture.save(Q(own)));
+    ASSERT_EQ(RunShell("ffmpeg -nostdin -v error -y -loop 1 -i " + ShellQuote(own) +
+                       " -t 3 -r 25 -vf scale=out_color_matrix=bt709:out_range=tv,format=yuv420p"
+                       " -colorspace bt709 -color_primaries bt709 -color_trc bt709 -color_range tv"
+                       " -c:v libx264 -crf 8 " +
+                       ShellQuote(clip)),
+              0);
+    CKMMenuThumbnail* customs[3];
+    for (int i = 0; i < 3; ++i)
+        customs[i] = static_cast<CKMMenuThumbnailButton*>(chapterButtons[size_t(i)])->GetThumbnail();
+    customs[0]->SetSourceKind(5);
+    customs[0]->SetPicturePath(Q(own));
+    customs[0]->SetVideoPath(Q(own));
+    customs[1]->SetSourceKind(4);
+    customs[1]->SetVideoPath(Q(clip));
+    ASSERT_TRUE(ownPicture.save(customs[1]->GetImagePath(), "PNG"));
+    customs[1]->SetPicturePath(customs[1]->GetImagePath());
+    customs[2]->SetSourceKind(3);
+    customs[2]->SetVideoPath(Q(clip));
+    customs[2]->SetPicturePath(Q(own));
     for (LaterPage& l : later) {
         menuCanvas.slot_SetMenuData(l.page);
         QApplication::processEvents();
@@ -604,9 +645,23 @@ TEST_P(DiscParity, WhatTheProgramShowsIsWhatTheDiscShows)
         for (size_t b = 0; b < l.pictures.size(); ++b) {
             const QRect shown = onPage(l.pictures[b].adjusted(3, 3, -3, -3));
             const Measure m = Parity(l.shown, shown, laterMenus[p], toDisc(pageToScene(shown)));
-            const std::string what = std::string(l.what) + " " + std::to_string(b + 1);
+            const char* const kinds[] = {" (own picture)", " (video frame)", " (clip)"};
+            const std::string what =
+                std::string(l.what) + " " + std::to_string(b + 1) + (p == 1 && b < 3 ? kinds[b] : "");
             Report(c.name, what.c_str(), m);
             ExpectSame(m, what.c_str());
+            if (p == 1 && b < 3) {
+                // Kept its shape on the disc: bars (a tenth of the area's
+                // side each) across the middle of the two sides the picture
+                // does not reach, where a stretched picture would show.
+                const QRect area = toDisc(pageToScene(shown)).toAlignedRect();
+                const int w = area.width(), h = area.height();
+                const QRect bar = wideMenu ? QRect(area.left(), area.top() + h * 3 / 10, w / 16, h * 2 / 5)
+                                           : QRect(area.left() + w * 3 / 10, area.top(), w * 2 / 5, h / 16);
+                const QRect across = wideMenu ? bar.translated(w - bar.width(), 0) : bar.translated(0, h - bar.height());
+                for (const QRect& r : {bar, across})
+                    EXPECT_LT(MeanGray(laterMenus[p], r), 40) << what << ": no bar on the disc, the picture is stretched";
+            }
         }
         if (std::getenv("DVDSTUDIO_SCREENSHOTS")) {
             const QString shots = qEnvironmentVariable("DVDSTUDIO_SCREENSHOTS") + "/parity-" + c.name + "-" +

@@ -62,6 +62,7 @@ struct Source {
 const Source kSources[] = {
     {"HD BT.709 limited", {1280, 720, "bt709", false, 4.0}},
     {"HD BT.709 full", {1280, 720, "bt709", true, 4.0}},
+    {"HD untagged", {1280, 720, "bt709", false, 4.0, false}},
     {"SD BT.601 limited", {720, 576, "bt470bg", false, 4.0}},
 };
 
