@@ -9,7 +9,6 @@
 #include "kmreleaseinterface.h"
 #include "ckmvideoitemgrappic.h"
 #include "utility.h"
-#include "regular_file.h"
 
 #include <QDir>
 #include <QFile>
@@ -150,14 +149,6 @@ void CKMMediaSrcImporter::ImportFiles()
         QString path = QDir::toNativeSeparators(files_[i]);
         emit signal_BeforeImportSingleFile(path, files_.size(), i + 1);
         if (IsRefusedFile(path)) {
-            allImported_ = false;
-            continue;
-        }
-        // Only regular files are opened: a pipe named like a clip would
-        // block the import in open().
-        const std::string problem = KalvoBased::RegularFileProblem(QFile::encodeName(path).toStdString());
-        if (QFileInfo::exists(path) && !problem.empty()) {
-            emit signal_OnSingleFileImportFailed(path, path + ": " + QString::fromStdString(problem), 0);
             allImported_ = false;
             continue;
         }
