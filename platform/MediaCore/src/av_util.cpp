@@ -78,10 +78,14 @@ FormatPtr OpenMediaFile(const std::string& path, const char* source)
     QuietFfmpegLog();
     // Only a regular file: opening a pipe named like a clip would block.
     const std::string problem = KalvoBased::RegularFileProblem(path);
-    if (!problem.empty())
-        KALVO_THROW(KALVO_ERR_BAD_FILE, "Err: Cannot open media file " + path + ": " + problem, source);
     struct stat st {};
-    if (stat(path.c_str(), &st) == 0 && st.st_size == 0)
+    const bool there = stat(path.c_str(), &st) == 0;
+    if (!problem.empty())
+        // A lost file or a folder cannot be found as media; a pipe or a
+        // device is there but is no file to read.
+        KALVO_THROW(!there || S_ISDIR(st.st_mode) ? KALVO_ERR_NOT_FOUND : KALVO_ERR_BAD_FILE,
+                    "Err: Cannot open media file " + path + ": " + problem, source);
+    if (there && st.st_size == 0)
         KALVO_THROW(KALVO_ERR_BAD_FILE, "Err: Cannot open media file " + path + ": the file is empty", source);
     AVFormatContext* raw = nullptr;
     int error = avformat_open_input(&raw, path.c_str(), nullptr, nullptr);
