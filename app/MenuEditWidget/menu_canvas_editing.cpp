@@ -170,6 +170,9 @@ void VKMMenuEditWidget::slot_TextItem_contentsChanged()
         button->SetLabel(item->toPlainText());
     else
         text->SetText(item->toPlainText());
+    for (CKMMenuVisibleElem* rule : page_->KeepRulesUnderHeadings())
+        for (QGraphicsItem* shown : ItemsOfElement(rule))
+            shown->setPos(shown->pos() + QPointF(0, rule->GetRect().top() - qRound(shown->scenePos().y())));
     KeepFontPanelClear(item);
 }
 
