@@ -85,7 +85,7 @@ public:
     // A text item's bounding box in canvas coordinates.
     QRect TextBoxOnCanvas(VKMMenuTextItem* item) const;
     // Moves the shown panel off the item when the item has grown under it.
-    void KeepFontPanelClear(VKMMenuTextItem* item);
+    void FollowTextChange(VKMMenuTextItem* item);
 
     // The canvas side of the three dialogs: what an accepted dialog's edited
     // setting does to the page and the scene. The dialog slots load and run

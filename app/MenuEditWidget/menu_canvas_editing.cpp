@@ -170,7 +170,7 @@ void VKMMenuEditWidget::slot_TextItem_contentsChanged()
         button->SetLabel(item->toPlainText());
     else
         text->SetText(item->toPlainText());
-    KeepFontPanelClear(item);
+    FollowTextChange(item);
 }
 
 void VKMMenuEditWidget::slot_RemoveTextItem()
@@ -234,8 +234,14 @@ QPoint VKMMenuEditWidget::GetFontPanelPos(VKMMenuTextItem* item) const
     return best;
 }
 
-void VKMMenuEditWidget::KeepFontPanelClear(VKMMenuTextItem* item)
+void VKMMenuEditWidget::FollowTextChange(VKMMenuTextItem* item)
 {
+    // A heading that grew or changed its font keeps the template's rule
+    // under its letters, in the page the disc is made from and on the canvas.
+    if (page_)
+        for (CKMMenuVisibleElem* rule : page_->KeepRulesUnderHeadings())
+            for (QGraphicsItem* shown : ItemsOfElement(rule))
+                shown->setPos(shown->pos() + QPointF(0, rule->GetRect().top() - qRound(shown->scenePos().y())));
     // The text grows as it is typed or restyled: the panel moves off it.
     if (item && fontDlg_->isVisible() && fontDlg_->geometry().intersects(TextBoxOnCanvas(item)))
         fontDlg_->move(GetFontPanelPos(item));
@@ -287,7 +293,7 @@ void VKMMenuEditWidget::slot_font_changed(QString family)
         f.setFamily(family);
         t->SetFontFamily(family);
     });
-    KeepFontPanelClear(SelectedTextItem());
+    FollowTextChange(SelectedTextItem());
 }
 
 void VKMMenuEditWidget::slot_bold_changed(bool on)
@@ -296,7 +302,7 @@ void VKMMenuEditWidget::slot_bold_changed(bool on)
         f.setWeight(on ? 75 : 50);
         t->SetBold(on);
     });
-    KeepFontPanelClear(SelectedTextItem());
+    FollowTextChange(SelectedTextItem());
 }
 
 void VKMMenuEditWidget::slot_Italic_changed(bool on)
@@ -305,7 +311,7 @@ void VKMMenuEditWidget::slot_Italic_changed(bool on)
         f.setItalic(on);
         t->SetItalic(on);
     });
-    KeepFontPanelClear(SelectedTextItem());
+    FollowTextChange(SelectedTextItem());
 }
 
 void VKMMenuEditWidget::slot_Underline_changed(bool on)
@@ -314,7 +320,7 @@ void VKMMenuEditWidget::slot_Underline_changed(bool on)
         f.setUnderline(on);
         t->SetUnderline(on);
     });
-    KeepFontPanelClear(SelectedTextItem());
+    FollowTextChange(SelectedTextItem());
 }
 
 void VKMMenuEditWidget::slot_Strikeout_changed(bool on)
@@ -323,7 +329,7 @@ void VKMMenuEditWidget::slot_Strikeout_changed(bool on)
         f.setStrikeOut(on);
         t->SetStrikeOut(on);
     });
-    KeepFontPanelClear(SelectedTextItem());
+    FollowTextChange(SelectedTextItem());
 }
 
 void VKMMenuEditWidget::slot_FontSizeChanged(int size)
@@ -334,7 +340,7 @@ void VKMMenuEditWidget::slot_FontSizeChanged(int size)
         f.setPointSize(size);
         t->SetFontSize(size);
     });
-    KeepFontPanelClear(SelectedTextItem());
+    FollowTextChange(SelectedTextItem());
 }
 
 void VKMMenuEditWidget::slot_TextColorChanged(QColor colour)
@@ -360,6 +366,7 @@ void VKMMenuEditWidget::slot_resetDefaultFont()
             fontDlg_->setCurrentFont(item->font());
             fontDlg_->setColor(item->defaultTextColor());
         }
+        FollowTextChange(item);
     }
 }
 
@@ -395,6 +402,7 @@ void VKMMenuEditWidget::slot_applyFontToAll()
         if (auto* textItem = dynamic_cast<VKMMenuTextItem*>(item))
             if (auto* text = dynamic_cast<CKMMenuText*>(textItem->GetElement()))
                 ApplyTextFont(textItem, text);
+    FollowTextChange(selected);
 }
 
 // ----------------------------------------------------------- button styles

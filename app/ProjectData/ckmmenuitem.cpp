@@ -155,6 +155,36 @@ std::vector<CKMMenuText*> CKMMenuItem::GetTextElements() const
     return out;
 }
 
+std::vector<CKMMenuVisibleElem*> CKMMenuItem::KeepRulesUnderHeadings()
+{
+    std::vector<CKMMenuVisibleElem*> moved;
+    for (CKMMenuVisibleElem* rule : GetElements(KM_ELEM_DECORATION_PIC)) {
+        const QRect templ = rule->GetDefaultRect();
+        if (templ.isEmpty() || templ.height() * 10 > templ.width())
+            continue;
+        int top = templ.top();
+        for (CKMMenuText* text : GetTextElements()) {
+            const QRect box = text->GetRect();
+            if (text->GetParentElem() || box.left() > templ.right() || box.right() < templ.left() ||
+                templ.top() < box.top() || templ.top() > box.bottom())
+                continue;
+            // A template places its rule for Latin letters, whose descenders
+            // may cross it; other scripts' letters sit lower on the line and
+            // keep a clear row between them and the rule.
+            const int ink = text->NonLatinInkBottom();
+            if (ink > 0)
+                top = std::max(top, box.top() + ink + 1);
+        }
+        QRect rect = rule->GetRect();
+        if (rect.top() == top)
+            continue;
+        rect.moveTop(top);
+        rule->SetRect(rect);
+        moved.push_back(rule);
+    }
+    return moved;
+}
+
 void CKMMenuItem::RestackLayers()
 {
     nextLayer_ = 0;

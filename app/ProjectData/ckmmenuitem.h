@@ -73,6 +73,9 @@ public:
     std::vector<CKMMenuVisibleElem*> GetElements(int32_t mask) const;
     std::vector<CKMMenuText*> GetTextElements() const;
     void RestackLayers();
+    // Keeps each template rule (a thin picture bar under a heading) below the
+    // ink of the heading's letters; gives the rules it moved.
+    std::vector<CKMMenuVisibleElem*> KeepRulesUnderHeadings();
 
     void AddContentNode(CKMMenuContentNode* node) { nodes_.push_back(node); }
     int32_t GetContentNodeCount() const { return static_cast<int32_t>(nodes_.size()); }

@@ -7,6 +7,8 @@
 #include <QImage>
 #include <QPainter>
 #include <QFontMetricsF>
+#include <QGlyphRun>
+#include <QRawFont>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -97,6 +99,33 @@ QSize CKMMenuText::LaidOutSize() const
     FillDocument(&document);
     return QSize(std::max(1, static_cast<int>(std::lround(document.size().width()))),
                  std::max(1, static_cast<int>(std::lround(document.size().height()))));
+}
+
+int CKMMenuText::NonLatinInkBottom() const
+{
+    QTextDocument document;
+    FillDocument(&document);
+    qreal bottom = 0;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        const QTextLayout* layout = block.layout();
+        const QString line = block.text();
+        for (int i = 0; layout && i < line.size(); ++i) {
+            const bool pair = line.at(i).isHighSurrogate() && i + 1 < line.size();
+            const uint code = pair ? QChar::surrogateToUcs4(line.at(i), line.at(i + 1)) : line.at(i).unicode();
+            const QChar::Script script = QChar::script(code);
+            const int length = pair ? 2 : 1;
+            if (script != QChar::Script_Latin && script != QChar::Script_Common && script != QChar::Script_Inherited)
+                for (const QGlyphRun& run : layout->glyphRuns(i, length)) {
+                    const QVector<quint32> glyphs = run.glyphIndexes();
+                    const QVector<QPointF> at = run.positions();
+                    for (int g = 0; g < glyphs.size(); ++g)
+                        bottom = std::max(bottom, layout->position().y() + at[g].y() +
+                                                      run.rawFont().boundingRect(glyphs[g]).bottom());
+                }
+            i += length - 1;
+        }
+    }
+    return static_cast<int>(std::ceil(bottom));
 }
 
 QRect CKMMenuText::LinesAt(const QPoint& corner) const

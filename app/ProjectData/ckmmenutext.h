@@ -52,6 +52,9 @@ public:
     static void KeepBaseline(QTextDocument* document, const QFont& font);
     // The size the text takes when laid out as the disc draws it.
     QSize LaidOutSize() const;
+    // How far below the text's corner the lowest ink of its letters outside
+    // the Latin script reaches; 0 when it has none.
+    int NonLatinInkBottom() const;
     // Where its lines lie on the page when drawn from `corner`: the
     // laid-out box inside the document's margin.
     QRect LinesAt(const QPoint& corner) const;

@@ -403,6 +403,79 @@ private slots:
         QVERIFY(c.widget.rect().contains(panel->geometry()));
     }
 
+    void aRuleUnderTheHeadingStaysBelowItsLetters_data()
+    {
+        QTest::addColumn<QString>("words");
+        QTest::addColumn<bool>("latin");
+        QTest::newRow("latin keeps the template's place") << QString("My DVD") << true;
+        QTest::newRow("cyrillic") << QString::fromUtf8("Мой Фильм") << false;
+        QTest::newRow("cjk") << QString::fromUtf8("我的电影") << false;
+    }
+    void aRuleUnderTheHeadingStaysBelowItsLetters()
+    {
+        QFETCH(QString, words);
+        QFETCH(bool, latin);
+        // A heading with a thin bar placed just under its Latin baseline.
+        Page p(0);
+        SetFont(p.title, "Heading", 40);
+        p.title->SetFontFamily("Liberation Serif");
+        p.title->SetBold(true);
+        p.title->SaveDefaultFont();
+        const QSize size = p.title->LaidOutSize();
+        p.title->SetAllRects(QRect(QPoint(60, 40), size));
+        auto* rule = new CKMMenuDecorationPic;
+        rule->SetImagePath(Solid(p.Path("rule.png"), QSize(240, 4), Qt::red));
+        const QRect placed(60, 94, 240, 4);
+        rule->SetAllRects(placed);
+        p.page->AddElement(rule);
+        p.page->RestackLayers();
+        Canvas c;
+        QVERIFY(QTest::qWaitForWindowExposed(&c.widget));
+        c.widget.slot_SetMenuData(p.page.get());
+        c.widget.activateWindow();
+        c.View()->setFocus();
+        VKMMenuTextItem* item = c.widget.FindTextItem(p.title);
+        QVERIFY(item);
+        c.Click(item->mapToScene(item->GetInnerRect().center()));
+        QTRY_COMPARE(item->textCursor().selectedText(), QString("Heading"));
+        c.Type(words);
+        QCOMPARE(p.title->GetText(), words);
+        c.widget.HideFontPanel();
+        c.View()->setFocus();
+        QCoreApplication::processEvents();
+
+        // The disc draws the rule where the page model has it.
+        const QRect now = rule->GetRect();
+        QCOMPARE(now.size(), placed.size());
+        if (latin)
+            QCOMPARE(now, placed);
+        VKMMenuPicItem* shown = c.widget.FindPicItem(rule);
+        QVERIFY(shown);
+        QCOMPARE(qRound(shown->scenePos().y()), now.top());
+
+        // The lowest row of white letters on the grabbed canvas, away from
+        // the rule's own red (the text is deselected: no highlight).
+        item->clearFocus();
+        c.widget.GetScene()->clearSelection();
+        QTextCursor cursor = item->textCursor();
+        cursor.clearSelection();
+        item->setTextCursor(cursor);
+        const QImage shot = c.widget.grab().toImage();
+        int inkBottom = -1;
+        for (int y = 40; y < 200; ++y)
+            for (int x = 60; x < 700; ++x) {
+                const QColor pixel(shot.pixel(c.View()->mapTo(&c.widget, c.At(QPointF(x, y)))));
+                if (pixel.green() > 140 && pixel.blue() > 140)
+                    inkBottom = y;
+            }
+        QVERIFY(inkBottom > 60);
+        // Other scripts' letters keep a clear row above the rule.
+        if (!latin)
+            QVERIFY2(now.top() >= inkBottom + 2, qPrintable(QString("rule at %1, ink down to %2").arg(now.top()).arg(inkBottom)));
+        // The rule is drawn at its new place.
+        QCOMPARE(QColor(shot.pixel(c.View()->mapTo(&c.widget, c.At(QPointF(200, now.top() + 2))))), QColor(Qt::red));
+    }
+
     void typingStylingAddingAndDeletingTexts()
     {
         Page p(0);
