@@ -50,7 +50,7 @@ public:
     // How long a poll may find no task record before the output counts as failed.
     static constexpr int kNoRecordLimitMs = 30000;
     // The failure box grows with its text up to this height, then scrolls.
-    static constexpr int kFailureBoxMaxHeight = 480;
+    static constexpr int kFailureBoxMaxHeight = 640;
     // How long a cancel waits for the task to end.
     static constexpr int kCancelWaitMs = 30000;
     bool IsSleepBlocked() const;

@@ -127,6 +127,11 @@ void VRichMessageBox::fitRichText(int maxHeight)
     // Measured on a copy: the browser lays its own document out again at
     // its current (not yet laid out) width as soon as it changes.
     const std::unique_ptr<QTextDocument> text(edtRich_->document()->clone());
+    // The copy breaks lines as the browser does (a long path may break
+    // anywhere), or it measures fewer lines than the box then shows.
+    QTextOption option = text->defaultTextOption();
+    option.setWrapMode(edtRich_->wordWrapMode());
+    text->setDefaultTextOption(option);
     text->setTextWidth(msgBoxWidth_ - dialog.left() - dialog.right() - row.left() - row.right() - icon - frame);
     int height = qCeil(text->size().height()) + frame;
     for (QWidget* part : {static_cast<QWidget*>(lblCaption_), static_cast<QWidget*>(cbxOption_)})
