@@ -8,6 +8,7 @@
 #include "ckmprojectdata.h"
 #include "ckmtitleitem.h"
 #include "ckmvideoitem.h"
+#include "kmimportrefusal.h"
 #include "kmmetatypes.h"
 #include "ckmvideoitemgrappic.h"
 #include "kalvo_log.h"
@@ -191,8 +192,9 @@ void CKMMediaSrcMgr::slot_BeforeImportSingleFile(QString path, int, int)
 
 void CKMMediaSrcMgr::slot_OnSingleFileImportFailed(QString path, QString message, int code, int reason)
 {
-    KALVO_LOG(KALVO_LOG_WARNING, "Not imported (kind %d, reason %d): %s: %s", code, reason, path.toUtf8().constData(),
-              QString(message).replace('\n', "; ").toUtf8().constData());
+    const char* words = KMImportRefusalWords(reason);
+    KALVO_LOG(KALVO_LOG_WARNING, "Not imported (kind %d, %s): %s: %s", code, words ? words : "reason unknown",
+              path.toUtf8().constData(), QString(message).replace('\n', "; ").toUtf8().constData());
     emit signal_OnSingleFileImportFailed(path, message, code, reason);
 }
 
@@ -314,7 +316,7 @@ void CKMMediaSrcMgr::RefreshChaptersLater(CKMTitleItem* title)
     });
 }
 
-void CKMMediaSrcMgr::ReadChangedSources(std::function<void(QStringList)> done)
+void CKMMediaSrcMgr::ReadChangedSources(std::function<void(QStringList)> done, const IKMSourceItem* only)
 {
     struct Reading {
         CKMVideoItem* item; // compared with the project's, followed only when still there
@@ -327,7 +329,8 @@ void CKMMediaSrcMgr::ReadChangedSources(std::function<void(QStringList)> done)
         if (lock.Held() && project_)
             for (CKMTitleItem* title : project_->GetTitleList())
                 for (IKMSourceItem* source : title->GetSourceList())
-                    if (CKMVideoItem* video = AsVideo(source); video && video->IsSourceChanged())
+                    if (CKMVideoItem* video = AsVideo(source);
+                        video && (!only || source == only) && video->IsSourceChanged())
                         readings->push_back({video, video->GetFilePath(), nullptr});
     }
     if (readings->empty())

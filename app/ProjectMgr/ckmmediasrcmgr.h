@@ -38,11 +38,12 @@ public:
     // True while an import has not reported its end.
     bool IsImporting() const { return !importers_.empty(); }
     // Reads again, on the worker thread, every title source whose file
-    // changed since it was read (replaced by another of the same name).
-    // Back on this thread each takes its new reading, its title follows,
-    // and `done` gets the changed files that no longer open (left as they
-    // were). `done` runs at once when nothing changed.
-    void ReadChangedSources(std::function<void(QStringList)> done);
+    // changed since it was read (replaced by another of the same name), or
+    // only `only` when given. Back on this thread each takes its new
+    // reading, its title follows, and `done` gets the changed files that no
+    // longer open (left as they were). `done` runs at once when nothing
+    // changed.
+    void ReadChangedSources(std::function<void(QStringList)> done, const IKMSourceItem* only = nullptr);
     // True while chapter pictures are being made on the worker thread.
     bool IsMakingChapterPictures() const { return chapterJobs_.load() > 0; }
 

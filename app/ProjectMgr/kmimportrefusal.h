@@ -2,6 +2,8 @@
 // page words them, the log keeps the detail.
 #pragma once
 
+#include <QtGlobal>
+
 enum KMImportRefusal : int {
     KM_REFUSAL_UNKNOWN = 0,
     KM_REFUSAL_NO_PICTURE = 1,           // sound alone, no picture
@@ -12,3 +14,20 @@ enum KMImportRefusal : int {
     KM_REFUSAL_KIND = 6,                 // a kind of file this program does not take
     KM_REFUSAL_PROTECTED = 7,            // copy-protected
 };
+
+// The words for a refusal, untranslated (the source page translates them in
+// its own context, the log keeps them as they are); null for none.
+inline const char* KMImportRefusalWords(int refusal)
+{
+    switch (refusal) {
+    case KM_REFUSAL_NO_PICTURE: return QT_TRANSLATE_NOOP("VKMSourcePageWidget", "no picture found, only sound");
+    case KM_REFUSAL_NO_PICTURE_OR_SOUND: return QT_TRANSLATE_NOOP("VKMSourcePageWidget", "no picture or sound found");
+    case KM_REFUSAL_DAMAGED: return QT_TRANSLATE_NOOP("VKMSourcePageWidget", "damaged or cut short");
+    case KM_REFUSAL_NOT_MEDIA: return QT_TRANSLATE_NOOP("VKMSourcePageWidget", "not a media file");
+    case KM_REFUSAL_UNREADABLE:
+        return QT_TRANSLATE_NOOP("VKMSourcePageWidget", "unreadable: missing, or no permission to read it");
+    case KM_REFUSAL_KIND: return QT_TRANSLATE_NOOP("VKMSourcePageWidget", "a kind of file this program does not take");
+    case KM_REFUSAL_PROTECTED: return QT_TRANSLATE_NOOP("VKMSourcePageWidget", "copy-protected");
+    default: return nullptr;
+    }
+}

@@ -5,6 +5,7 @@
 #include "VKMVideoEditorDlg.h"
 #include "VRichMessageBox.h"
 #include "cappsetting.h"
+#include "ckmmediasrcmgr.h"
 #include "ckmpicgroupitem.h"
 #include "ckmprojectdata.h"
 #include "ckmtitleitem.h"
@@ -12,11 +13,13 @@
 #include "ikmplaysourceitem.h"
 #include "kmimportrefusal.h"
 
+#include <QApplication>
 #include <QBoxLayout>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QPointer>
 #include <QProgressDialog>
 #include <QScreen>
 #include <QTimer>
@@ -41,16 +44,8 @@ QString JoinedNames(const QStringList& paths)
 
 QString VKMSourcePageWidget::refusalWords(int refusal)
 {
-    switch (refusal) {
-    case KM_REFUSAL_NO_PICTURE: return tr("no picture found, only sound");
-    case KM_REFUSAL_NO_PICTURE_OR_SOUND: return tr("no picture or sound found");
-    case KM_REFUSAL_DAMAGED: return tr("damaged or cut short");
-    case KM_REFUSAL_NOT_MEDIA: return tr("not a media file");
-    case KM_REFUSAL_UNREADABLE: return tr("unreadable: missing, or no permission to read it");
-    case KM_REFUSAL_KIND: return tr("a kind of file this program does not take");
-    case KM_REFUSAL_PROTECTED: return tr("copy-protected");
-    default: return QString();
-    }
+    const char* words = KMImportRefusalWords(refusal);
+    return words ? tr(words) : QString();
 }
 
 VKMSourcePageWidget::VKMSourcePageWidget(QWidget* parent)
@@ -318,13 +313,36 @@ void VKMSourcePageWidget::slot_SourceItemEditQuery(IKMSourceItem* item)
     const int type = item->GetSourceType();
     if (type == 1) {
         auto* video = dynamic_cast<CKMVideoItem*>(item);
-        if (!video || !videoEditor_)
+        if (!video || !videoEditor_ || editReading_)
             return;
-        editedVideo_ = video;
-        // The editor works on its own clone; the project's video changes only
-        // through the manager once the editor is accepted.
-        videoEditor_->StopPlayback(video);
-        videoEditor_->ShowAndPlay();
+        if (!sources_)
+            return openVideoEditor(video);
+        // A file replaced since it was read is read again first, off this
+        // thread, so the editor shows what the file now holds.
+        editReading_ = true;
+        QApplication::setOverrideCursor(Qt::BusyCursor);
+        const QPointer<VKMSourcePageWidget> self(this);
+        sources_->ReadChangedSources(
+            [self, video](const QStringList& unreadable) {
+                QApplication::restoreOverrideCursor();
+                if (!self)
+                    return;
+                self->editReading_ = false;
+                // Removed while it was read: nothing to edit.
+                if (!self->project_ || !self->project_->FindTitleOfSource(static_cast<IKMSourceItem*>(video)))
+                    return;
+                if (unreadable.contains(video->GetFilePath())) {
+                    VRichMessageBox box(self, QDialogButtonBox::Ok, VRichMessageBox::Warning, VRichMessageBox::Caption);
+                    box.setObjectName("replacedUnreadableBox");
+                    box.setText(tr("This file was replaced and can no longer be read:\n%1\nPut it back or remove "
+                                   "it from the project.")
+                                    .arg(video->GetFilePath()));
+                    box.exec();
+                    return;
+                }
+                self->openVideoEditor(video);
+            },
+            video);
     } else if (type == 2) {
         auto* group = dynamic_cast<CKMPicGroupItem*>(item);
         if (!group || !slideShowEditor_)
@@ -335,6 +353,15 @@ void VKMSourcePageWidget::slot_SourceItemEditQuery(IKMSourceItem* item)
         if (slideShowEditor_->exec() == 1 && slideShowEditor_->GetWorkingCopy())
             emit signal_ApplyPicGroupEditResult(group, slideShowEditor_->GetWorkingCopy());
     }
+}
+
+void VKMSourcePageWidget::openVideoEditor(CKMVideoItem* video)
+{
+    editedVideo_ = video;
+    // The editor works on its own clone; the project's video changes only
+    // through the manager once the editor is accepted.
+    videoEditor_->StopPlayback(video);
+    videoEditor_->ShowAndPlay();
 }
 
 void VKMSourcePageWidget::slot_videoEditDlg_accepted()

@@ -10,6 +10,7 @@
 #include <QWidget>
 
 class CAppSetting;
+class CKMMediaSrcMgr;
 class CKMPicGroupItem;
 class CKMProjectData;
 class CKMVideoItem;
@@ -29,6 +30,8 @@ public:
     void SetSlideShowEditDlg(VKMSlideShowEditDlg* dialog) { slideShowEditor_ = dialog; }
     void SetMediaManager(IAVManager* manager);
     void SetProjectData(CKMProjectData* project) { project_ = project; }
+    // The manager that reads a replaced video again before its editor opens.
+    void SetMediaSrcMgr(CKMMediaSrcMgr* sources) { sources_ = sources; }
     VKMSourceDataWidget* GetSourceDataWidget() const { return dataWidget_; }
 
     void ShowImportErrorReport();
@@ -77,6 +80,7 @@ private:
     void requestImport(const QStringList& files, int titleIndex, int position);
     void endImport();
     void showSelectedTitleSource();
+    void openVideoEditor(CKMVideoItem* video);
 
     VKMSourceDataWidget* dataWidget_;
     QProgressDialog* importProgress_ = nullptr;
@@ -86,6 +90,7 @@ private:
     CAppSetting* settings_;
     VKMSlideShowEditDlg* slideShowEditor_ = nullptr;
     CKMProjectData* project_ = nullptr;
+    CKMMediaSrcMgr* sources_ = nullptr;
     IKMSourceItem* lastSelected_ = nullptr;
     QStringList failed_[3];
     QHash<QString, int> refusals_; // path -> why, for the files in failed_
@@ -94,6 +99,8 @@ private:
     // From the request until the manager reports the end: the progress
     // dialog opens only meanwhile, and a second request waits for the end.
     bool importing_ = false;
+    // While a video to edit is read again: further edit requests wait for it.
+    bool editReading_ = false;
 
     static int lastSourceType_;
 };

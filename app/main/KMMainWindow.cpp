@@ -298,6 +298,7 @@ void KMMainWindow::createPages()
     sourcePage_->SetSlideShowEditDlg(slideShowEditDlg_);
     sourcePage_->SetMediaManager(mediaManager_);
     sourcePage_->SetProjectData(project_);
+    sourcePage_->SetMediaSrcMgr(mediaSrcMgr_);
     VKMSourceDataWidget* sourceList = sourcePage_->GetSourceDataWidget();
     sourceList->SetDataSource(project_);
     connect(mediaSrcMgr_, &CKMMediaSrcMgr::signal_InitFailed, sourcePage_, &VKMSourcePageWidget::slot_InitFailed);

@@ -24,6 +24,8 @@
 #include "ckmtitleitem.h"
 #include "ckmvideoitem.h"
 #include "source_fixtures.h"
+#include "vindel.h"
+#include "vkmframeplayer.h"
 
 #include <QAction>
 #include <QDialogButtonBox>
@@ -93,6 +95,26 @@ bool NearColour(QRgb pixel, QColor colour)
            qAbs(qBlue(pixel) - colour.blue()) < 40;
 }
 
+// The share of a picture's pixels near `colour`.
+double ShareNear(const QImage& image, QColor colour)
+{
+    if (image.isNull())
+        return 0.0;
+    qint64 near = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            near += NearColour(image.pixel(x, y), colour);
+    return double(near) / (double(image.width()) * image.height());
+}
+
+// What the frame player shows now (it draws outside Qt's painting).
+QImage Shown(QWidget* player)
+{
+    QImage image;
+    uint32_t paints = 0;
+    return VindelCopySurface(uintptr_t(player->winId()), &image, &paints) ? image : QImage();
+}
+
 QString FilePathOf(IKMSourceItem* item)
 {
     auto* video = dynamic_cast<CKMVideoItem*>(item);
@@ -126,6 +148,7 @@ private slots:
     void clearAllTitlesAsksFirst_data();
     void clearAllTitlesAsksFirst();
     void refusalsSayWhyAndTheLogKeepsTheDetail();
+    void editReadsAReplacedFileAgain();
     // Last: it closes the window the others share.
     void closingTheWindowSendsNoSelectionIntoTheClosingList();
 
@@ -815,8 +838,9 @@ void SourcePanelTest::screenshots()
 }
 
 // Bad files of every kind chosen in the "Open" dialog: one report lists each
-// with why it was refused, the log keeps the library's detail, and a good
-// clip among them, named with "?" and without sound, is imported.
+// with why it was refused, the log keeps the reason and the library's
+// detail, and a good clip among them, named with "?" and without sound, is
+// imported.
 void SourcePanelTest::refusalsSayWhyAndTheLogKeepsTheDetail()
 {
     QString why;
@@ -885,10 +909,82 @@ void SourcePanelTest::refusalsSayWhyAndTheLogKeepsTheDetail()
                 return line;
         return QString();
     };
+    // Each line gives the reason in the report's words, not as a number.
     for (const Row& row : rows)
-        QVERIFY2(!lineOf(at(row.name)).isEmpty(), qPrintable(row.name));
+        QVERIFY2(lineOf(at(row.name)).contains(", " + row.reason + "): " + at(row.name) + ": "),
+                 qPrintable(row.name + "\n" + lineOf(at(row.name))));
     QVERIFY2(lineOf(at("notes.mp4")).contains("Invalid data found"), qPrintable(lineOf(at("notes.mp4"))));
     QVERIFY2(lineOf(at("voice.wav")).contains("No Video StreamInfo"), qPrintable(lineOf(at("voice.wav"))));
+}
+
+// A clip replaced by another of the same name after its import: Edit opens
+// the editor on what the file now holds, with the user's edits kept; one
+// replaced by a file that no longer opens is named and nothing opens.
+void SourcePanelTest::editReadsAReplacedFileAgain()
+{
+    QString why;
+    const QString swap = path("swap.mp4"), made = path("made.mp4");
+    sourcefixtures::ColourClip red;
+    red.colour = QColor(220, 30, 30);
+    red.seconds = 3;
+    QVERIFY2(sourcefixtures::MakeColourClip(swap, red, &why), qPrintable(why));
+    responder_->files = QStringList{swap};
+    const int before = ended_->count();
+    list()->findChild<QToolButton*>("btnAddTitle")->click();
+    waitForImportEnd(before);
+    responder_->files.clear();
+    CKMVideoItem* video = videoNamed("swap.mp4");
+    QVERIFY(video);
+    QVERIFY(qAbs(video->GetDuration()->GetSeconds() - 3.0) < 0.2);
+    video->SetBrightness(20);
+
+    sourcefixtures::ColourClip blue;
+    blue.colour = QColor(30, 60, 220);
+    blue.seconds = 6;
+    blue.width = 640;
+    blue.height = 360;
+    QVERIFY2(sourcefixtures::MakeColourClip(made, blue, &why), qPrintable(why));
+    QVERIFY(QFile::remove(swap) && QFile::rename(made, swap));
+    auto* editor = main_->findChild<VKMVideoEditorDlg*>();
+    QVERIFY(editor && !editor->isVisible());
+    select({video});
+    QTest::mouseClick(rowOf(video)->itemWidget()->editButton(), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(editor->isVisible(), 60000);
+    CKMVideoItem* clone = editor->GetEditedItem();
+    QVERIFY(clone);
+    QVERIFY2(qAbs(clone->GetDuration()->GetSeconds() - 6.0) < 0.2, qPrintable(QString::number(
+                                                                        clone->GetDuration()->GetSeconds())));
+    QCOMPARE(clone->GetWidth(), 640u);
+    QCOMPARE(clone->GetBrightness(), 20);
+    // The whole file was used: the whole new one is.
+    QCOMPARE(clone->GetTrimEnd()->GetSeconds(), clone->GetDuration()->GetSeconds());
+    const QString end = editor->findChild<QLineEdit*>("edtTrimEnd")->text();
+    QVERIFY2(end.startsWith("00:00:05.9") || end.startsWith("00:00:06"), qPrintable(end));
+    QTRY_VERIFY_WITH_TIMEOUT(ShareNear(Shown(editor->framePlayer()), blue.colour) > 0.3, 20000);
+    QCOMPARE(ShareNear(Shown(editor->framePlayer()), red.colour), 0.0);
+    editor->reject();
+    QTRY_VERIFY(!editor->isVisible());
+
+    // Replaced by a text: named, and the editor stays shut.
+    QFile notes(made);
+    QVERIFY(notes.open(QIODevice::WriteOnly));
+    notes.write(QByteArray("not a clip\n").repeated(500));
+    notes.close();
+    QVERIFY(QFile::remove(swap) && QFile::rename(made, swap));
+    QStringList said;
+    auto previous = responder_->onDialog;
+    responder_->onDialog = [&](QDialog* box) {
+        said << box->objectName() + ": " + box->findChild<QLabel*>("lblCaption")->text();
+        return 1;
+    };
+    QTest::mouseClick(rowOf(video)->itemWidget()->editButton(), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(said.size(), 1, 60000);
+    responder_->onDialog = previous;
+    QVERIFY2(said.first().startsWith("replacedUnreadableBox: ") && said.first().contains(swap),
+             qPrintable(said.first()));
+    QTest::qWait(300);
+    QVERIFY(!editor->isVisible());
+    QVERIFY(qAbs(video->GetDuration()->GetSeconds() - 6.0) < 0.2);
 }
 
 void SourcePanelTest::closingTheWindowSendsNoSelectionIntoTheClosingList()
