@@ -1,5 +1,7 @@
 #include "VKMSourceDataItemWidget.h"
 
+#include "ckmmenuthumbnail.h"
+
 #include <QBoxLayout>
 #include <QEvent>
 #include <QFileInfo>
@@ -63,6 +65,7 @@ VKMSourceDataItemWidget::VKMSourceDataItemWidget(QWidget* parent) : QWidget(pare
     edtName_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     connect(edtName_, &QLineEdit::textChanged, this, &VKMSourceDataItemWidget::fitNameWidth);
     edtName_->installEventFilter(this);
+    lblThumbnail_->installEventFilter(this);
     top->addWidget(edtName_);
     top->addSpacerItem(new QSpacerItem(6, 20, QSizePolicy::Fixed, QSizePolicy::Minimum));
     lblPicCount_ = new QLabel(this);
@@ -150,7 +153,7 @@ void VKMSourceDataItemWidget::setNodeType(int type)
     // A title shows only its background picture.
     lblThumbnail_->setVisible(type != 0 && !thumbnail_.isNull());
     if (type != 0 && !thumbnail_.isNull())
-        lblThumbnail_->setPixmap(thumbnail_);
+        showThumbnail();
 }
 
 void VKMSourceDataItemWidget::setName(const QString& name)
@@ -205,7 +208,7 @@ void VKMSourceDataItemWidget::setThumbnail(const QString& path)
     thumbnailTime_ = info.lastModified();
     thumbnailSize_ = info.size();
     if (nodeType_ == 1 || nodeType_ == 2) {
-        lblThumbnail_->setPixmap(thumbnail_);
+        showThumbnail();
         lblThumbnail_->show();
     }
 }
@@ -239,8 +242,20 @@ bool VKMSourceDataItemWidget::event(QEvent* e)
     return QWidget::event(e);
 }
 
+void VKMSourceDataItemWidget::showThumbnail()
+{
+    // The label stretches what it holds to its own shape (the skin sets
+    // it), so a portrait clip or a 4:3 photo is first fitted on black into
+    // that shape: the row shows the picture as the disc does, never squeezed.
+    const QSize shape = lblThumbnail_->size() * 2;
+    lblThumbnail_->setPixmap(
+        QPixmap::fromImage(CKMMenuThumbnail::InTitleFrame(thumbnail_.toImage(), shape)));
+}
+
 bool VKMSourceDataItemWidget::eventFilter(QObject* watched, QEvent* e)
 {
+    if (watched == lblThumbnail_ && e->type() == QEvent::Resize && !thumbnail_.isNull())
+        showThumbnail();
     if (watched == edtName_) {
         if (e->type() == QEvent::FocusIn) {
             QTimer::singleShot(0, edtName_, &QLineEdit::selectAll);

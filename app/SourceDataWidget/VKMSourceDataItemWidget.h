@@ -76,6 +76,7 @@ protected:
 
 private:
     void setBackground(int type, const QPixmap& pixmap);
+    void showThumbnail();
     void fitNameWidth();
     void retranslate();
     void showEditButton(bool show);

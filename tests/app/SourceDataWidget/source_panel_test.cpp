@@ -149,6 +149,7 @@ private slots:
     void clearAllTitlesAsksFirst();
     void refusalsSayWhyAndTheLogKeepsTheDetail();
     void editReadsAReplacedFileAgain();
+    void rowThumbnailsKeepTheSourcesShape();
     // Last: it closes the window the others share.
     void closingTheWindowSendsNoSelectionIntoTheClosingList();
 
@@ -1120,6 +1121,55 @@ void SourcePanelTest::clearAllTitlesAsksFirst()
         // A selected title again, as the cases after this one expect.
         emit list()->signal_AddTitle(false);
         select({project()->GetTitleAt(0)});
+    }
+}
+
+// A row's thumbnail shows the source in its own shape: a portrait phone clip
+// or a 4:3 photo gets black bars beside it instead of being stretched across
+// the wide film frame; a wide clip fills it.
+void SourcePanelTest::rowThumbnailsKeepTheSourcesShape()
+{
+    QString why;
+    sourcefixtures::ColourClip portrait;
+    portrait.colour = QColor(30, 200, 40);
+    portrait.width = 180;
+    portrait.height = 320;
+    portrait.seconds = 1;
+    QVERIFY2(sourcefixtures::MakeColourClip(path("portrait.mp4"), portrait, &why), qPrintable(why));
+    sourcefixtures::ColourClip wide = portrait;
+    wide.width = 320;
+    wide.height = 180;
+    QVERIFY2(sourcefixtures::MakeColourClip(path("wide.mp4"), wide, &why), qPrintable(why));
+    responder_->files = QStringList{path("portrait.mp4"), path("wide.mp4")};
+    reports_.clear();
+    const int before = ended_->count();
+    const int titles = project()->GetTitleCount();
+    list()->findChild<QToolButton*>("btnAddTitle")->click();
+    waitForImportEnd(before);
+    responder_->files.clear();
+    QVERIFY2(reports_.isEmpty(), qPrintable(reports_.join('|')));
+    QCOMPARE(project()->GetTitleCount(), titles + 1);
+    CKMTitleItem* title = project()->GetTitleAt(titles);
+    QCOMPARE(title->GetSourceCount(), 2);
+
+    struct Case {
+        int source;
+        bool barsAtTheSides;
+    };
+    for (const Case& c : {Case{0, true}, Case{1, false}}) {
+        VKMSourceDataItemWidget* node = rowOf(title->GetSource(c.source))->itemWidget();
+        QTRY_VERIFY(node->thumbnailLabel()->isVisible());
+        const QImage shot = node->thumbnailLabel()->grab().toImage();
+        const int h = shot.height();
+        const QRgb centre = shot.pixel(shot.width() / 2, h / 2);
+        QVERIFY2(NearColour(centre, portrait.colour), qPrintable(QColor(centre).name()));
+        // A 9:16 picture in a 16:9 frame covers its middle third only.
+        for (int x : {shot.width() / 10, shot.width() * 9 / 10}) {
+            const QColor side(shot.pixel(x, h / 2));
+            const bool black = side.red() < 24 && side.green() < 24 && side.blue() < 24;
+            QVERIFY2(black == c.barsAtTheSides,
+                     qPrintable(QString("source %1, x %2 of %3: %4").arg(c.source).arg(x).arg(shot.width()).arg(side.name())));
+        }
     }
 }
 
