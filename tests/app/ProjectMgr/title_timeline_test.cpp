@@ -32,6 +32,7 @@ struct Kind {
     bool turned;     // stored on its side, shown turned by the display matrix
     bool picture;    // a still picture (a one-picture slideshow)
     double shown;    // the display aspect
+    const char* sar = ""; // the pixels' shape, as "num/den" ("" square)
 };
 
 // The part of the title's width (pillarbox) or height (letterbox) the
@@ -66,6 +67,11 @@ TEST(TitleTimeline, ComposedTitlesRenderAtTheDiscFrameSizeWithTheirSourcesInShap
         {"sd43", 640, 480, false, false, 4.0 / 3.0},   {"hd169", 1920, 1080, false, false, 16.0 / 9.0},
         {"uhd", 3840, 2160, false, false, 16.0 / 9.0}, {"portrait", 1080, 1920, false, false, 9.0 / 16.0},
         {"phone", 1280, 720, true, false, 9.0 / 16.0}, {"tall", 300, 1200, false, true, 0.25},
+        // Camcorder and DVD pictures: not square pixels, so they fill a
+        // disc of their own shape.
+        {"dv pal 4:3", 720, 576, false, false, 4.0 / 3.0, "16/15"},
+        {"dvd ntsc 4:3", 720, 480, false, false, 4.0 / 3.0, "8/9"},
+        {"pal anamorphic 16:9", 720, 576, false, false, 16.0 / 9.0, "64/45"},
     };
     for (const Kind& k : kinds) {
         SCOPED_TRACE(k.name);
@@ -79,7 +85,8 @@ TEST(TitleTimeline, ComposedTitlesRenderAtTheDiscFrameSizeWithTheirSourcesInShap
             spec.height = k.height;
             spec.seconds = 1;
             spec.pattern = "color";
-            spec.extra = "-vf negate -preset ultrafast";
+            spec.extra = std::string("-vf negate") + (*k.sar ? std::string(",setsar=") + k.sar : "") +
+                         " -preset ultrafast";
             file = MakeClip(folder + "/" + k.name + ".mp4", spec);
             if (k.turned)
                 MarkMp4Rotated90(file);
@@ -116,7 +123,9 @@ TEST(TitleTimeline, ComposedTitlesRenderAtTheDiscFrameSizeWithTheirSourcesInShap
                 continue;
             const double aspect = d.wide ? 16.0 / 9.0 : 4.0 / 3.0;
             const QImage shown = MediaCore::ImageView(renderer->VideoAt(500000)).copy();
-            EXPECT_NEAR(WhiteRun(shown, k.shown < aspect * 0.99), Covered(k.shown, aspect), 0.02);
+            // Bars on one pair of sides at most, and none where the shapes agree.
+            EXPECT_NEAR(WhiteRun(shown, true), k.shown < aspect ? Covered(k.shown, aspect) : 1.0, 0.02);
+            EXPECT_NEAR(WhiteRun(shown, false), k.shown > aspect ? Covered(k.shown, aspect) : 1.0, 0.02);
         }
     }
 }
