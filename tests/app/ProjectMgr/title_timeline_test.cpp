@@ -124,8 +124,26 @@ TEST(TitleTimeline, ComposedTitlesRenderAtTheDiscFrameSizeWithTheirSourcesInShap
             const double aspect = d.wide ? 16.0 / 9.0 : 4.0 / 3.0;
             const QImage shown = MediaCore::ImageView(renderer->VideoAt(500000)).copy();
             // Bars on one pair of sides at most, and none where the shapes agree.
-            EXPECT_NEAR(WhiteRun(shown, true), k.shown < aspect ? Covered(k.shown, aspect) : 1.0, 0.02);
-            EXPECT_NEAR(WhiteRun(shown, false), k.shown > aspect ? Covered(k.shown, aspect) : 1.0, 0.02);
+            const double across = k.shown < aspect ? Covered(k.shown, aspect) : 1.0;
+            const double down = k.shown > aspect ? Covered(k.shown, aspect) : 1.0;
+            EXPECT_NEAR(WhiteRun(shown, true), across, 0.02);
+            EXPECT_NEAR(WhiteRun(shown, false), down, 0.02);
+
+            // The chapter pictures the program makes itself show the title
+            // as the disc does, at the disc's shape, whatever the title is
+            // shown as now (here its source, as the source page shows it).
+            title->SetMode(0);
+            title->SetChapterInterval(0.4);
+            title->SetChapterMode(1);
+            title->ApplyChapterMode();
+            ASSERT_EQ(title->GetChapterCount(), 3);
+            title->RefreshChapters();
+            const QImage chapter(title->GetChapterAt(1)->GetThumbnailPath());
+            EXPECT_EQ(chapter.size(), QSize(720, d.wide ? 404 : 540));
+            EXPECT_NEAR(WhiteRun(chapter, true), across, 0.02) << "chapter picture";
+            EXPECT_NEAR(WhiteRun(chapter, false), down, 0.02) << "chapter picture";
+            title->SetChapterMode(0);
+            title->ApplyChapterMode();
         }
     }
 }
