@@ -42,17 +42,6 @@ double Covered(double shown, double title)
     return shown < title ? shown / title : title / shown;
 }
 
-// The white run through the middle of a picture of white on black: across
-// (`across`) or down, as a part of that side.
-double WhiteRun(const QImage& image, bool across)
-{
-    const int n = across ? image.width() : image.height();
-    int white = 0;
-    for (int i = 0; i < n; ++i)
-        white += qGray(across ? image.pixel(i, image.height() / 2) : image.pixel(image.width() / 2, i)) > 128;
-    return double(white) / n;
-}
-
 } // namespace
 
 TEST(TitleTimeline, ComposedTitlesRenderAtTheDiscFrameSizeWithTheirSourcesInShape)

@@ -31,6 +31,7 @@
 
 
 using namespace dialogtests;
+using mediafixtures::WhiteRun;
 
 namespace {
 
@@ -78,17 +79,6 @@ QString WhiteClip(int width, int height)
     spec.extra = "-vf negate";
     return QString::fromStdString(
         mediafixtures::MakeClip(S(Folder() + QString("/white %1x%2.mkv").arg(width).arg(height)), spec));
-}
-
-// The white run through the middle of a picture, across (`across`) or
-// down, as a part of that side.
-double WhiteRun(const QImage& image, bool across)
-{
-    const int n = across ? image.width() : image.height();
-    int white = 0;
-    for (int i = 0; i < n; ++i)
-        white += qGray(across ? image.pixel(i, image.height() / 2) : image.pixel(image.width() / 2, i)) > 128;
-    return double(white) / n;
 }
 
 } // namespace
