@@ -468,33 +468,56 @@ QString VKMChapterSettingDlg::MakeThumbnails()
     if (!current_)
         return QString();
     const CKMChapterItemList_t chapters = current_->GetChapterList();
+    std::vector<int32_t> starts;
+    for (CKMChapterItem* chapter : chapters)
+        starts.push_back(chapter->GetStartTime().GetMilliseconds());
     // Every picture is made before any chapter takes one, so a failure
     // part of the way leaves no chapter with a picture of this run.
     std::vector<QString> made;
+    const QString failure = GrabDiscPictures(starts, &made);
+    if (!failure.isEmpty())
+        return failure;
+    for (size_t i = 0; i < chapters.size(); ++i)
+        chapters[i]->SetThumbnailFile(made[i]);
+    return QString();
+}
+
+QString VKMChapterSettingDlg::GrabDiscPictures(const std::vector<int32_t>& timesMs, std::vector<QString>* made)
+{
+    made->clear();
+    // The preview shows the title's current source in its own shape; the
+    // pictures come from a copy composed as the disc's title is, so a 4:3
+    // source on a 16:9 disc keeps its shape between bars, as on the disc.
+    struct Destroy {
+        void operator()(CKMTitleItem* title) const { title->Destroy(); }
+    };
+    std::unique_ptr<CKMTitleItem, Destroy> composed;
     IAVPlaySource* source = nullptr;
     std::unique_ptr<CKMAVBaseGrapPic> grabber;
     QString failure;
     try {
-        IAVSource* opened = current_->GetOpenedSource();
+        composed.reset(current_->Clone());
+        composed->SetMode(1);
+        IAVSource* opened = composed->OpenSource() ? composed->GetOpenedSource() : nullptr;
         source = opened ? opened->CreatePlaySource(0, 0, 0) : nullptr;
         if (!source)
             KALVO_THROW(KALVO_ERR_BAD_POINTER, "Bad pointer", kSource);
         grabber.reset(new CKMAVBaseGrapPic(source, false));
         const std::string folder = GetAppTempDir();
         const QSize size = ThumbnailSize();
-        for (CKMChapterItem* chapter : chapters) {
+        for (int32_t ms : timesMs) {
             bool taken = false;
             try {
                 KalvoBased::CTmpFile file(folder, ".png");
-                made.push_back(QString::fromStdString(file.GetFileName()));
-                taken = grabber->GrabFrame(chapter->GetStartTime().GetMilliseconds()) &&
+                made->push_back(QString::fromStdString(file.GetFileName()));
+                taken = grabber->GrabFrame(ms) &&
                         grabber->SaveImage(file.GetFileName().c_str(), 5, size.width(), size.height());
             }
             KALVO_CATCH_ALL(kSource)
             if (!taken) {
                 failure = tr("The picture of the chapter at %1 could not be taken from the title's video. "
                              "The chapters are left as they were.")
-                              .arg(QString::fromStdString(FormatTimeHms(chapter->GetStartTime())));
+                              .arg(QString::fromStdString(FormatTimeHms(CBaseTime(ms / 1000.0))));
                 break;
             }
         }
@@ -505,14 +528,13 @@ QString VKMChapterSettingDlg::MakeThumbnails()
     }
     grabber.reset();
     KMReleaseInterface(source);
+    composed.reset();
     if (!failure.isEmpty()) {
-        for (const QString& path : made)
+        for (const QString& path : *made)
             QFile::remove(path);
-        return failure;
+        made->clear();
     }
-    for (size_t i = 0; i < chapters.size(); ++i)
-        chapters[i]->SetThumbnailFile(made[i]);
-    return QString();
+    return failure;
 }
 
 void VKMChapterSettingDlg::on_btnInsert_clicked()
@@ -530,15 +552,11 @@ void VKMChapterSettingDlg::on_btnInsert_clicked()
     }
     auto* chapter = new CKMChapterItem;
     chapter->SetStartTime(t);
-    try {
-        KalvoBased::CTmpFile file(GetAppTempDir(), ".png");
-        const QSize size = ThumbnailSize();
-        if (player_->SaveSnapshot(size.width(), size.height(), 5, file.GetFileName().c_str()))
-            chapter->SetThumbnailFile(QString::fromStdString(file.GetFileName()));
-        else
-            QFile::remove(QString::fromStdString(file.GetFileName()));
-    }
-    KALVO_CATCH_ALL(kSource)
+    // The shown frame as the disc shows it; without it the chapter has no
+    // picture, as before.
+    std::vector<QString> made;
+    if (GrabDiscPictures({static_cast<int32_t>(positionMs)}, &made).isEmpty())
+        chapter->SetThumbnailFile(made.front());
     current_->AddChapter(chapter);
     RefreshChapterList();
     sldPlayer_->AddMarker(static_cast<double>(sldPlayer_->value()) / 2000.0);

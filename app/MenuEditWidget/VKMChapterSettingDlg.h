@@ -100,6 +100,11 @@ private:
     void DivideTitle(const std::function<void()>& divide);
     // Empty on success, else what went wrong; nothing is changed then.
     QString MakeThumbnails();
+    // The title's pictures at the given times as the disc shows it (composed
+    // at the disc's shape, bars where the title gets them), each in a new
+    // temporary PNG. Empty on success, else what went wrong; no file is
+    // left then.
+    QString GrabDiscPictures(const std::vector<int32_t>& timesMs, std::vector<QString>* made);
     QSize ThumbnailSize() const;
     double TitleSeconds() const;
 

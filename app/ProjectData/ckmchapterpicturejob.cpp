@@ -28,12 +28,14 @@ std::unique_ptr<CKMChapterPictureJob> CKMChapterPictureJob::Take(CKMTitleItem* t
         return nullptr;
     job->title_ = title;
     job->revision_ = title->GetRevision();
-    // The sources' timelines as they stand now; the job writes its own copies,
-    // so a later edit or a deleted item cannot change them under the grabs.
-    for (const QString& path : title->BuildSourceTimelines()) {
-        QFile file(path);
-        job->sourceTimelines_.push_back(file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray());
-    }
+    // The sources' timelines as they stand now, composed as the disc's title
+    // is, so the pictures show the sources in their shape between the bars
+    // the disc gives them, as the chapter menus' buttons play them. The job
+    // writes its own copies, so a later edit or a deleted item cannot change
+    // them under the grabs.
+    job->sourceTimelines_ = title->ComposedSourceTimelines();
+    job->wide_ = title->GetWideFlag() != 0;
+    job->rows_ = title->GetTVStandard() == 1 ? 480 : 576;
     for (int32_t i = 1; i < title->GetChapterCount(); ++i)
         job->startsMs_.push_back(title->GetChapterAt(i)->GetStartTime().GetMilliseconds());
     job->pictures_.assign(job->startsMs_.size(), QString());
@@ -61,6 +63,8 @@ void CKMChapterPictureJob::Run(IAVManager* manager, const std::atomic<bool>* can
                 file.close();
                 builder.AddTimeline(path);
             }
+            // The disc's frame, as the composed title renders at.
+            builder.Timeline()->SetOutputSize(720, rows_, 0);
             if (!builder.Save())
                 KALVO_THROW(KALVO_ERR_BAD_POINTER, "Bad pointer", kSource);
         }
@@ -77,7 +81,7 @@ void CKMChapterPictureJob::Run(IAVManager* manager, const std::atomic<bool>* can
                 // Both steps report their own failure: the chapter keeps its
                 // old picture rather than a half-written one.
                 if (!grabber.GrabFrame(startsMs_[i]) ||
-                    !grabber.SaveImage(picture.toUtf8().constData(), 5, 640, 480))
+                    !grabber.SaveImage(picture.toUtf8().constData(), 5, 720, wide_ ? 404 : 540))
                     KALVO_THROW_PENDING_OR(KALVO_ERR_BAD_POINTER, "Bad pointer", kSource);
                 pictures_[i] = picture;
             }

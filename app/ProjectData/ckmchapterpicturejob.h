@@ -43,6 +43,9 @@ private:
     uint64_t revision_ = 0;
     QTemporaryDir folder_;
     std::vector<QByteArray> sourceTimelines_;
+    // The disc's shape and frame rows, which the pictures are made at.
+    bool wide_ = false;
+    int32_t rows_ = 576;
     // Starts of the chapters after the first, and their pictures ("" when
     // not made).
     std::vector<int32_t> startsMs_;

@@ -355,11 +355,13 @@ QString CKMMenuItem::MissingThumbnail(const CKMMenuThumbnail* thumbnail)
 
 // Bars around the user's clip, in its own pixels, that give it the title
 // frame's shape as displayed: the timeline stretches a clip to its output.
-void CKMMenuItem::PadToTitleFrame(IAVSource* importer, const QString& video, KMClipDescriptor* clip)
+// The file's own record gives the size as shown (a phone's clip stands
+// upright) and the pixels' shape (a camcorder's are not square).
+void CKMMenuItem::PadToTitleFrame(const QString& video, KMClipDescriptor* clip)
 {
     auto* pending = static_cast<IKalvoException*>(GetKalvoException());
-    const bool opened = importer->Open(video.toUtf8().constData());
-    const KMMovieInfo* movie = opened && importer->GetMovieCount() > 0 ? importer->GetMovie(0) : nullptr;
+    IAVSource* file = manager_ ? manager_->OpenSource(video.toUtf8().constData()) : nullptr;
+    const KMMovieInfo* movie = file && file->GetMovieCount() > 0 ? file->GetMovie(0) : nullptr;
     const KMMediaStreamInfo* stream = nullptr;
     for (int32_t i = 0; movie && i < movie->streamCount; ++i)
         if (movie->streams[i].type == 1)
@@ -376,8 +378,8 @@ void CKMMenuItem::PadToTitleFrame(IAVSource* importer, const QString& video, KMC
             clip->padTop = clip->padBottom =
                 static_cast<int32_t>(std::lround((stream->width * pixel / frame - stream->height) / 2));
     }
-    if (opened)
-        importer->Close();
+    if (file)
+        file->Release();
     pending->ClearError();
 }
 
@@ -412,10 +414,8 @@ QString CKMMenuItem::ThumbnailSource(const CKMMenuThumbnail* thumbnail)
     clip.startMs = startMs;
     const int32_t endMs = thumbnail->GetClipEnd().GetMilliseconds();
     clip.endMs = endMs > startMs ? endMs : -1;
-    if (kind == 3) {
-        PadToTitleFrame(holder.importer, video, &clip);
-        timeline->Reset();
-    }
+    if (kind == 3)
+        PadToTitleFrame(video, &clip);
     if (!timeline->AddClip(0, &clip))
         KALVO_THROW_PENDING_OR(KALVO_ERR_FAILED, "Can't add clip", kSource);
     timeline->SetOutputSize(720, GetCanvasHeight(), 0);

@@ -100,9 +100,9 @@ private:
     int32_t BuildBGTimeline(IAVSource* importer, ISimpleEditTimeLine* timeline);
     void AddOverlays(ISimpleEditTimeLine* timeline, bool moving);
     void AddOverlay(ISimpleEditTimeLine* timeline, CKMMenuVisibleElem* element, bool moving);
+    void PadToTitleFrame(const QString& video, KMClipDescriptor* clip);
     // What a thumbnail shows on the disc: its picture, its video, or the
     // part of the video from its clip start as a timeline of its own.
-    void PadToTitleFrame(IAVSource* importer, const QString& video, KMClipDescriptor* clip);
     QString ThumbnailSource(const CKMMenuThumbnail* thumbnail);
     // The thumbnail's picture, dimmed and marked as missing, as a new file.
     QString MissingThumbnail(const CKMMenuThumbnail* thumbnail);

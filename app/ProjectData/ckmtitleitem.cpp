@@ -335,6 +335,21 @@ std::vector<QString> CKMTitleItem::BuildSourceTimelines()
     return paths;
 }
 
+std::vector<QByteArray> CKMTitleItem::ComposedSourceTimelines()
+{
+    const int32_t mode = mode_;
+    mode_ = 1;
+    std::vector<QByteArray> timelines;
+    for (const QString& path : BuildSourceTimelines()) {
+        QFile file(path);
+        timelines.push_back(file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray());
+    }
+    mode_ = mode;
+    if (mode_ != 1)
+        BuildSourceTimelines();
+    return timelines;
+}
+
 bool CKMTitleItem::BuildTimeline()
 {
     if (!manager_)

@@ -10,6 +10,7 @@
 #include "ikmplaysourceitem.h"
 #include "ikmsourceitem.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <atomic>
@@ -87,6 +88,7 @@ public:
     // The TV standard of the disc a composed title is made for (0 PAL, 1
     // NTSC), whose frame size its timeline renders at.
     void SetTVStandard(int32_t standard) { standard_ = standard; }
+    int32_t GetTVStandard() const { return standard_; }
     QString GetTimelinePath() const { return timeline_.Path(); }
     // The opened "SimpleEditImporter" of the title's timeline, or null.
     IAVSource* GetOpenedSource() { return importer_; }
@@ -132,6 +134,10 @@ public:
     void RefreshChapters();
     // Builds every source's timeline; their paths in play order.
     std::vector<QString> BuildSourceTimelines();
+    // Every source's timeline as the disc's title composes it (at the
+    // disc's shape), whatever the title is shown as now; the sources'
+    // own timelines are left as the title's mode makes them.
+    std::vector<QByteArray> ComposedSourceTimelines();
     // Changes with every change to the sources, the chapters or how they are
     // made; never the same for two titles, even at one address.
     uint64_t GetRevision() const { return revision_; }

@@ -588,8 +588,10 @@ void CKMVideoItem::ComputeZoomPadding(bool wideOutput, int32_t* horizontal, int3
             chs = static_cast<int32_t>(ch / s);
         }
         double r = chs != 0 ? double(cw) / double(chs) : T;
+        // The shown picture is cw wide and chs high: a column is as wide
+        // shown as stored, while a row is s times as high.
         if (T > r)
-            h = static_cast<int32_t>((static_cast<int32_t>(T * chs) - cw) * s * 0.5);
+            h = static_cast<int32_t>((static_cast<int32_t>(T * chs) - cw) * 0.5);
         else
             v = static_cast<int32_t>((static_cast<int32_t>(cw / T) - chs) * s * 0.5);
     } else if (zoomMode_ == 0x40003 && wideOutput) {

@@ -143,4 +143,13 @@ MediaCore::Picture YuvPicture(int width, int height, const std::function<uint8_t
     return MediaCore::WrapFrame(raw);
 }
 
+double WhiteRun(const QImage& image, bool across)
+{
+    const int n = across ? image.width() : image.height();
+    int white = 0;
+    for (int i = 0; i < n; ++i)
+        white += qGray(across ? image.pixel(i, image.height() / 2) : image.pixel(image.width() / 2, i)) > 128;
+    return n ? double(white) / n : 0.0;
+}
+
 } // namespace mediafixtures

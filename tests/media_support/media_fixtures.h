@@ -8,6 +8,8 @@
 #include <functional>
 #include <string>
 
+class QImage;
+
 namespace mediafixtures {
 
 struct ClipSpec {
@@ -46,5 +48,9 @@ std::string MakeHugePng(const std::string& path, int width, int height);
 // A yuv420p picture whose sample at (x, y) of plane p (0 luma; 1 and 2 the
 // colour planes at half size) is level(p, x, y).
 MediaCore::Picture YuvPicture(int width, int height, const std::function<uint8_t(int p, int x, int y)>& level);
+// The white run through the middle of a picture of white on black, across
+// (`across`) or down, as a part of that side: how much of the frame a
+// white source covers between its bars.
+double WhiteRun(const QImage& image, bool across);
 
 } // namespace mediafixtures

@@ -305,7 +305,7 @@ void ProjectItemsDemo::importConvertAndAuthor()
     QCOMPARE(title1->GetChapterCount(), 5);
     QCOMPARE(title1->GetChapterAt(2)->GetName(), QString("Chapter3"));
     QCOMPARE(title1->GetChapterAt(2)->GetStartTime().GetSeconds(), 4.0);
-    QCOMPARE(QImage(title1->GetChapterAt(2)->GetThumbnailPath()).size(), QSize(640, 480));
+    QCOMPARE(QImage(title1->GetChapterAt(2)->GetThumbnailPath()).size(), QSize(720, 540));
 
     // 3. Both titles and chapter 3 become DVD MPEG-2.
     QString videoTitle = Convert(title1->GetTimelinePath(), "title1");

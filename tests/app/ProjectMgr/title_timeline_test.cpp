@@ -32,6 +32,7 @@ struct Kind {
     bool turned;     // stored on its side, shown turned by the display matrix
     bool picture;    // a still picture (a one-picture slideshow)
     double shown;    // the display aspect
+    const char* sar = ""; // the pixels' shape, as "num/den" ("" square)
 };
 
 // The part of the title's width (pillarbox) or height (letterbox) the
@@ -39,17 +40,6 @@ struct Kind {
 double Covered(double shown, double title)
 {
     return shown < title ? shown / title : title / shown;
-}
-
-// The white run through the middle of a picture of white on black: across
-// (`across`) or down, as a part of that side.
-double WhiteRun(const QImage& image, bool across)
-{
-    const int n = across ? image.width() : image.height();
-    int white = 0;
-    for (int i = 0; i < n; ++i)
-        white += qGray(across ? image.pixel(i, image.height() / 2) : image.pixel(image.width() / 2, i)) > 128;
-    return double(white) / n;
 }
 
 } // namespace
@@ -66,6 +56,11 @@ TEST(TitleTimeline, ComposedTitlesRenderAtTheDiscFrameSizeWithTheirSourcesInShap
         {"sd43", 640, 480, false, false, 4.0 / 3.0},   {"hd169", 1920, 1080, false, false, 16.0 / 9.0},
         {"uhd", 3840, 2160, false, false, 16.0 / 9.0}, {"portrait", 1080, 1920, false, false, 9.0 / 16.0},
         {"phone", 1280, 720, true, false, 9.0 / 16.0}, {"tall", 300, 1200, false, true, 0.25},
+        // Camcorder and DVD pictures: not square pixels, so they fill a
+        // disc of their own shape.
+        {"dv pal 4:3", 720, 576, false, false, 4.0 / 3.0, "16/15"},
+        {"dvd ntsc 4:3", 720, 480, false, false, 4.0 / 3.0, "8/9"},
+        {"pal anamorphic 16:9", 720, 576, false, false, 16.0 / 9.0, "64/45"},
     };
     for (const Kind& k : kinds) {
         SCOPED_TRACE(k.name);
@@ -79,7 +74,8 @@ TEST(TitleTimeline, ComposedTitlesRenderAtTheDiscFrameSizeWithTheirSourcesInShap
             spec.height = k.height;
             spec.seconds = 1;
             spec.pattern = "color";
-            spec.extra = "-vf negate -preset ultrafast";
+            spec.extra = std::string("-vf negate") + (*k.sar ? std::string(",setsar=") + k.sar : "") +
+                         " -preset ultrafast";
             file = MakeClip(folder + "/" + k.name + ".mp4", spec);
             if (k.turned)
                 MarkMp4Rotated90(file);
@@ -116,7 +112,27 @@ TEST(TitleTimeline, ComposedTitlesRenderAtTheDiscFrameSizeWithTheirSourcesInShap
                 continue;
             const double aspect = d.wide ? 16.0 / 9.0 : 4.0 / 3.0;
             const QImage shown = MediaCore::ImageView(renderer->VideoAt(500000)).copy();
-            EXPECT_NEAR(WhiteRun(shown, k.shown < aspect * 0.99), Covered(k.shown, aspect), 0.02);
+            // Bars on one pair of sides at most, and none where the shapes agree.
+            const double across = k.shown < aspect ? Covered(k.shown, aspect) : 1.0;
+            const double down = k.shown > aspect ? Covered(k.shown, aspect) : 1.0;
+            EXPECT_NEAR(WhiteRun(shown, true), across, 0.02);
+            EXPECT_NEAR(WhiteRun(shown, false), down, 0.02);
+
+            // The chapter pictures the program makes itself show the title
+            // as the disc does, at the disc's shape, whatever the title is
+            // shown as now (here its source, as the source page shows it).
+            title->SetMode(0);
+            title->SetChapterInterval(0.4);
+            title->SetChapterMode(1);
+            title->ApplyChapterMode();
+            ASSERT_EQ(title->GetChapterCount(), 3);
+            title->RefreshChapters();
+            const QImage chapter(title->GetChapterAt(1)->GetThumbnailPath());
+            EXPECT_EQ(chapter.size(), QSize(720, d.wide ? 404 : 540));
+            EXPECT_NEAR(WhiteRun(chapter, true), across, 0.02) << "chapter picture";
+            EXPECT_NEAR(WhiteRun(chapter, false), down, 0.02) << "chapter picture";
+            title->SetChapterMode(0);
+            title->ApplyChapterMode();
         }
     }
 }

@@ -31,6 +31,7 @@
 
 
 using namespace dialogtests;
+using mediafixtures::WhiteRun;
 
 namespace {
 
@@ -65,6 +66,20 @@ struct Boxes {
         };
     }
 };
+
+// A 12 s clip of white pictures, so the bars around it show.
+QString WhiteClip(int width, int height)
+{
+    mediafixtures::ClipSpec spec;
+    spec.sampleRate = 0;
+    spec.width = width;
+    spec.height = height;
+    spec.seconds = 12;
+    spec.pattern = "color";
+    spec.extra = "-vf negate";
+    return QString::fromStdString(
+        mediafixtures::MakeClip(S(Folder() + QString("/white %1x%2.mkv").arg(width).arg(height)), spec));
+}
 
 } // namespace
 
@@ -184,32 +199,65 @@ private slots:
         QCOMPARE(StartsMs(first).size(), 4);
     }
 
-    // The pictures take the disc's shape as it is now: before any output,
-    // and again after the ratio is switched back.
-    void chapterPicturesTakeTheCurrentDiscShape()
+    // The pictures show the title as the disc does, at the disc's shape as
+    // it is now (before any output, and again after a switch): the source
+    // keeps its shape between the bars the title gets.
+    void chapterPicturesShowTheTitleAsTheDiscDoes()
     {
         Boxes boxes;
+        CKMProjectData project;
+        project.SetAVManager(Media());
+        CKMMediaSrcMgr sources;
+        sources.SetProjectData(&project);
+        sources.SetAVManager(Media());
+        QSignalSpy done(&sources, &CKMMediaSrcMgr::signal_OnAllFilesImportFinished);
+        const double sourceAspects[] = {4.0 / 3.0, 16.0 / 9.0};
+        for (int i = 0; i < 2; ++i) {
+            sources.slot_createTitle();
+            sources.slot_ImportMediaFiles(QStringList{WhiteClip(i == 0 ? 320 : 384, i == 0 ? 240 : 216)}, i);
+            QVERIFY(done.wait(120000));
+        }
         CKMMenuMgr menus;
-        menus.SetProjectData(&project_);
-        const std::pair<DVDFrameRatio, QSize> shapes[] = {{DVD_RATIO_16_9, QSize(720, 404)},
-                                                           {DVD_RATIO_4_3, QSize(720, 540)}};
+        menus.SetProjectData(&project);
+        const struct {
+            DVDFrameRatio ratio;
+            QSize picture;
+            double aspect;
+        } shapes[] = {{DVD_RATIO_16_9, QSize(720, 404), 16.0 / 9.0}, {DVD_RATIO_4_3, QSize(720, 540), 4.0 / 3.0}};
         for (const auto& shape : shapes) {
-            menus.slot_ChangeDVDRatio(shape.first);
-            VKMChapterSettingDlg dialog(Media());
-            dialog.SetProjectData(&project_);
-            dialog.SetCurrentTitle(project_.GetTitleAt(1));
-            dialog.show();
-            QTest::mouseClick(Child<QRadioButton>(&dialog, "rbtnInsertEvenly"), Qt::LeftButton, {}, QPoint(4, 4));
-            QTest::mouseClick(Child<QToolButton>(&dialog, "btnInsertEvenly"), Qt::LeftButton);
-            CKMTitleItem* copy = dialog.GetCurrentTitle();
-            QCOMPARE(copy->GetChapterCount(), 3);
-            for (CKMChapterItem* chapter : copy->GetChapterList())
-                QCOMPARE(QImage(chapter->GetThumbnailPath()).size(), shape.second);
-            QVERIFY(dialog.GetFramePlayer()->Seek(6000));
-            QTest::mouseClick(Child<QPushButton>(&dialog, "btnInsert"), Qt::LeftButton);
-            QCOMPARE(copy->GetChapterCount(), 4);
-            QCOMPARE(QImage(copy->GetChapterAt(2)->GetThumbnailPath()).size(), shape.second);
-            QTest::keyClick(&dialog, Qt::Key_Escape);
+            menus.slot_ChangeDVDRatio(shape.ratio);
+            for (int t = 0; t < 2; ++t) {
+                const double source = sourceAspects[t];
+                const QString what = QString("a %1 source on a %2 disc")
+                                         .arg(t == 0 ? "4:3" : "16:9", shape.ratio == DVD_RATIO_16_9 ? "16:9" : "4:3");
+                auto check = [&](const QString& path) {
+                    const QImage picture(path);
+                    QCOMPARE(picture.size(), shape.picture);
+                    // Bars at the sides (pillarbox) or above and below
+                    // (letterbox), none where the shapes agree.
+                    const double across = source < shape.aspect * 0.99 ? source / shape.aspect : 1.0;
+                    const double down = source > shape.aspect * 1.01 ? shape.aspect / source : 1.0;
+                    QVERIFY2(qAbs(WhiteRun(picture, true) - across) < 0.03,
+                             qPrintable(what + ": across " + QString::number(WhiteRun(picture, true))));
+                    QVERIFY2(qAbs(WhiteRun(picture, false) - down) < 0.03,
+                             qPrintable(what + ": down " + QString::number(WhiteRun(picture, false))));
+                };
+                VKMChapterSettingDlg dialog(Media());
+                dialog.SetProjectData(&project);
+                dialog.SetCurrentTitle(project.GetTitleAt(t));
+                dialog.show();
+                QTest::mouseClick(Child<QRadioButton>(&dialog, "rbtnInsertEvenly"), Qt::LeftButton, {}, QPoint(4, 4));
+                QTest::mouseClick(Child<QToolButton>(&dialog, "btnInsertEvenly"), Qt::LeftButton);
+                CKMTitleItem* copy = dialog.GetCurrentTitle();
+                QCOMPARE(copy->GetChapterCount(), 3);
+                for (CKMChapterItem* chapter : copy->GetChapterList())
+                    check(chapter->GetThumbnailPath());
+                QVERIFY(dialog.GetFramePlayer()->Seek(6000));
+                QTest::mouseClick(Child<QPushButton>(&dialog, "btnInsert"), Qt::LeftButton);
+                QCOMPARE(copy->GetChapterCount(), 4);
+                check(copy->GetChapterAt(2)->GetThumbnailPath());
+                QTest::keyClick(&dialog, Qt::Key_Escape);
+            }
         }
     }
 

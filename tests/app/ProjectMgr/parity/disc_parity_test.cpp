@@ -30,6 +30,7 @@
 #include "dvdpattern.h"
 #include "kmdvdpreviewnavigation.h"
 #include "mastrel.h"
+#include "media_fixtures.h"
 #include "parity_measure.h"
 #include "tessar.h"
 #include "private_home.h"
@@ -501,8 +502,10 @@ TEST_P(DiscParity, WhatTheProgramShowsIsWhatTheDiscShows)
     const std::string clip = pictures_ + (wideMenu ? "/g-clip-4x3.mp4" : "/g-clip-16x9.mp4");
     const QImage ownPicture = wideMenu ? Photo(800, 600) : Photo(1280, 720).mirrored(true, false);
     ASSERT_TRUE(ownPicture.save(Q(own)));
-    ASSERT_EQ(RunShell("ffmpeg -nostdin -v error -y -loop 1 -i " + ShellQuote(own) +
-                       " -t 3 -r 25 -vf scale=out_color_matrix=bt709:out_range=tv,format=yuv420p"
+    // The clip as a camcorder or DVD holds it: 720 x 576 with pixels of
+    // the picture's shape (not square).
+    ASSERT_EQ(RunShell("ffmpeg -nostdin -v error -y -loop 1 -i " + ShellQuote(own) + " -t 3 -r 25 -vf scale=720:576:" +
+                       "out_color_matrix=bt709:out_range=tv,format=yuv420p,setsar=" + (wideMenu ? "16/15" : "64/45") +
                        " -colorspace bt709 -color_primaries bt709 -color_trc bt709 -color_range tv"
                        " -c:v libx264 -crf 8 " +
                        ShellQuote(clip)),
@@ -520,6 +523,32 @@ TEST_P(DiscParity, WhatTheProgramShowsIsWhatTheDiscShows)
     customs[2]->SetSourceKind(3);
     customs[2]->SetVideoPath(Q(clip));
     customs[2]->SetPicturePath(Q(own));
+    // The title button shows a phone's clip: stored on its side (1280 x 720)
+    // and stood upright (720 x 1280, red above blue) by its display matrix,
+    // with the frame the dialog saves from it as its picture.
+    const std::string phone = pictures_ + "/h-phone.mp4";
+    const std::string phoneFrame = pictures_ + "/h-phone-frame.png";
+    {
+        QImage upright(720, 1280, QImage::Format_RGB32);
+        upright.fill(QColor(30, 60, 200));
+        QPainter(&upright).fillRect(QRect(0, 0, 720, 640), QColor(210, 40, 40));
+        ASSERT_TRUE(upright.save(Q(phoneFrame)));
+        const std::string stored = pictures_ + "/h-phone-stored.png";
+        ASSERT_TRUE(upright.transformed(QTransform().rotate(-90)).save(Q(stored)));
+        ASSERT_EQ(RunShell("ffmpeg -nostdin -v error -y -loop 1 -i " + ShellQuote(stored) +
+                           " -t 3 -r 25 -vf scale=out_color_matrix=bt709:out_range=tv,format=yuv420p"
+                           " -colorspace bt709 -color_primaries bt709 -color_trc bt709 -color_range tv"
+                           " -c:v libx264 -crf 8 " +
+                           ShellQuote(phone)),
+                  0);
+        mediafixtures::MarkMp4Rotated90(phone);
+    }
+    const std::vector<CKMMenuVisibleElem*> titleButtons = later[0].page->GetElements(KM_ELEM_THUMBNAIL_BUTTON);
+    ASSERT_GE(titleButtons.size(), 1u);
+    CKMMenuThumbnail* phoneThumbnail = static_cast<CKMMenuThumbnailButton*>(titleButtons[0])->GetThumbnail();
+    phoneThumbnail->SetSourceKind(3);
+    phoneThumbnail->SetVideoPath(Q(phone));
+    phoneThumbnail->SetPicturePath(Q(phoneFrame));
     for (LaterPage& l : later) {
         menuCanvas.slot_SetMenuData(l.page);
         QApplication::processEvents();
@@ -646,21 +675,31 @@ TEST_P(DiscParity, WhatTheProgramShowsIsWhatTheDiscShows)
             const QRect shown = onPage(l.pictures[b].adjusted(3, 3, -3, -3));
             const Measure m = Parity(l.shown, shown, laterMenus[p], toDisc(pageToScene(shown)));
             const char* const kinds[] = {" (own picture)", " (video frame)", " (clip)"};
-            const std::string what =
-                std::string(l.what) + " " + std::to_string(b + 1) + (p == 1 && b < 3 ? kinds[b] : "");
+            const bool phoneClip = p == 0 && b == 0;
+            const std::string what = std::string(l.what) + " " + std::to_string(b + 1) +
+                                     (p == 1 && b < 3 ? kinds[b] : phoneClip ? " (phone clip)" : "");
             Report(c.name, what.c_str(), m);
             ExpectSame(m, what.c_str());
-            if (p == 1 && b < 3) {
-                // Kept its shape on the disc: bars (a tenth of the area's
-                // side each) across the middle of the two sides the picture
-                // does not reach, where a stretched picture would show.
-                const QRect area = toDisc(pageToScene(shown)).toAlignedRect();
-                const int w = area.width(), h = area.height();
-                const QRect bar = wideMenu ? QRect(area.left(), area.top() + h * 3 / 10, w / 16, h * 2 / 5)
+            const QRect area = toDisc(pageToScene(shown)).toAlignedRect();
+            const int w = area.width(), h = area.height();
+            if (phoneClip || (p == 1 && b < 3)) {
+                // Kept its shape on the disc: bars (a sixteenth of the
+                // area's side each) across the middle of the two sides the
+                // picture does not reach, where a stretched picture would
+                // show. The upright phone clip is narrower than any menu.
+                const bool sideBars = phoneClip || wideMenu;
+                const QRect bar = sideBars ? QRect(area.left(), area.top() + h * 3 / 10, w / 16, h * 2 / 5)
                                            : QRect(area.left() + w * 3 / 10, area.top(), w * 2 / 5, h / 16);
-                const QRect across = wideMenu ? bar.translated(w - bar.width(), 0) : bar.translated(0, h - bar.height());
+                const QRect across = sideBars ? bar.translated(w - bar.width(), 0) : bar.translated(0, h - bar.height());
                 for (const QRect& r : {bar, across})
                     EXPECT_LT(MeanGray(laterMenus[p], r), 40) << what << ": no bar on the disc, the picture is stretched";
+            }
+            if (phoneClip) {
+                // Upright: red above blue.
+                const QRgb top = laterMenus[p].pixel(area.center().x(), area.top() + h / 4);
+                const QRgb bottom = laterMenus[p].pixel(area.center().x(), area.bottom() - h / 4);
+                EXPECT_GT(qRed(top), qBlue(top) + 80) << what << ": the clip's top is not red on the disc";
+                EXPECT_GT(qBlue(bottom), qRed(bottom) + 80) << what << ": the clip's bottom is not blue on the disc";
             }
         }
         if (std::getenv("DVDSTUDIO_SCREENSHOTS")) {
