@@ -1,5 +1,7 @@
 #include "CKMChapterItemDelegate.h"
 
+#include "fittedpicture.h"
+
 #include <QApplication>
 #include <QPainter>
 #include <QPixmap>
@@ -28,9 +30,10 @@ void CKMChapterItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem
     const QRect frame(QPoint(x1 + 8, y1 + 8), QPoint(x1 + 8 + w - 1, y1 + height - 8));
     painter->save();
     painter->fillRect(frame, Qt::gray);
+    // A 16:9 disc's chapter picture keeps its shape in the 4:3 frame.
     const QPixmap pixmap = index.data(Qt::DecorationRole).value<QPixmap>();
     if (!pixmap.isNull())
-        painter->drawPixmap(frame.adjusted(2, 2, -2, -2), pixmap);
+        DrawFittedPicture(painter, frame.adjusted(2, 2, -2, -2), pixmap);
 
     const QRect text(QPoint(frame.right() + 1 + 5, frame.top()), QPoint(x2, frame.bottom()));
     QFont bold = painter->font();

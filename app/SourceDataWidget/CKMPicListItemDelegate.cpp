@@ -1,5 +1,7 @@
 #include "CKMPicListItemDelegate.h"
 
+#include "fittedpicture.h"
+
 #include <QApplication>
 #include <QFontMetrics>
 #include <QPainter>
@@ -24,18 +26,8 @@ void CKMPicListItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem
     const QRect frame(r.x() + d, r.y() + d, W, H);
     painter->fillRect(frame, Qt::gray);
     // The picture fitted by its aspect on black, as the 4:3 frame shows it.
-    const QRect inside(r.x() + d + 2, r.y() + d + 2, W - 4, H - 4);
-    painter->fillRect(inside, Qt::black);
-    const QPixmap pixmap = qvariant_cast<QPixmap>(index.data(Qt::DecorationRole));
-    if (!pixmap.isNull() && !inside.isEmpty()) {
-        QSize fitted = pixmap.size().scaled(inside.size(), Qt::KeepAspectRatio);
-        const QRect box(inside.x() + (inside.width() - fitted.width()) / 2,
-                        inside.y() + (inside.height() - fitted.height()) / 2, fitted.width(), fitted.height());
-        painter->save();
-        painter->setRenderHint(QPainter::SmoothPixmapTransform);
-        painter->drawPixmap(box, pixmap, pixmap.rect());
-        painter->restore();
-    }
+    DrawFittedPicture(painter, QRect(r.x() + d + 2, r.y() + d + 2, W - 4, H - 4),
+                      qvariant_cast<QPixmap>(index.data(Qt::DecorationRole)));
 
     const QRect text(frame.right() + 5, frame.top(), r.width() - W - 12, H);
     const int h = painter->fontMetrics().height();

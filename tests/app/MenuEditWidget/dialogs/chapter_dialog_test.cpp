@@ -256,6 +256,26 @@ private slots:
                 QTest::mouseClick(Child<QPushButton>(&dialog, "btnInsert"), Qt::LeftButton);
                 QCOMPARE(copy->GetChapterCount(), 4);
                 check(copy->GetChapterAt(2)->GetThumbnailPath());
+                // The dialog's list shows a picture in its 4:3 frame in its
+                // own shape, bars added, never squeezed to the frame.
+                auto* list = Child<QListWidget>(&dialog, "lstChapters");
+                const QRect row = list->visualItemRect(list->item(0));
+                const int height = row.height() - 1;
+                const QRect inside(10, 10, (4 * height - 60) / 3 - 4, height - 19);
+                const QImage shown = list->viewport()->grab(row).toImage().copy(inside);
+                const double frameAspect = double(inside.width()) / inside.height();
+                const double own[] = {source < shape.aspect * 0.99 ? source / shape.aspect : 1.0,
+                                      source > shape.aspect * 1.01 ? shape.aspect / source : 1.0};
+                const double fit[] = {shape.aspect < frameAspect ? shape.aspect / frameAspect : 1.0,
+                                      shape.aspect > frameAspect ? frameAspect / shape.aspect : 1.0};
+                for (int d = 0; d < 2; ++d) {
+                    const double run = WhiteRun(shown, d == 0);
+                    QVERIFY2(qAbs(run - own[d] * fit[d]) < 0.06,
+                             qPrintable(QString("%1, in the list %2: %3, not %4")
+                                            .arg(what, d == 0 ? "across" : "down")
+                                            .arg(run)
+                                            .arg(own[d] * fit[d])));
+                }
                 QTest::keyClick(&dialog, Qt::Key_Escape);
             }
         }
