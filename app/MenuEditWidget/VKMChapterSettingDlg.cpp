@@ -13,6 +13,7 @@
 #include "ckmtitleitem.h"
 #include "kmframedialogtools.h"
 #include "kmreleaseinterface.h"
+#include "runinbackground.h"
 #include "tmp_file.h"
 #include "utility.h"
 
@@ -505,22 +506,29 @@ QString VKMChapterSettingDlg::GrabDiscPictures(const std::vector<int32_t>& times
         grabber.reset(new CKMAVBaseGrapPic(source, false));
         const std::string folder = GetAppTempDir();
         const QSize size = ThumbnailSize();
-        for (int32_t ms : timesMs) {
-            bool taken = false;
-            try {
-                KalvoBased::CTmpFile file(folder, ".png");
-                made->push_back(QString::fromStdString(file.GetFileName()));
-                taken = grabber->GrabFrame(ms) &&
-                        grabber->SaveImage(file.GetFileName().c_str(), 5, size.width(), size.height());
+        // Decoding and saving run off the GUI thread: twenty chapters of an
+        // HD title would otherwise hold the window for seconds.
+        int32_t failedMs = -1;
+        RunInBackground([&] {
+            for (int32_t ms : timesMs) {
+                bool taken = false;
+                try {
+                    KalvoBased::CTmpFile file(folder, ".png");
+                    made->push_back(QString::fromStdString(file.GetFileName()));
+                    taken = grabber->GrabFrame(ms) &&
+                            grabber->SaveImage(file.GetFileName().c_str(), 5, size.width(), size.height());
+                }
+                KALVO_CATCH_ALL(kSource)
+                if (!taken) {
+                    failedMs = ms;
+                    break;
+                }
             }
-            KALVO_CATCH_ALL(kSource)
-            if (!taken) {
-                failure = tr("The picture of the chapter at %1 could not be taken from the title's video. "
-                             "The chapters are left as they were.")
-                              .arg(QString::fromStdString(FormatTimeHms(CBaseTime(ms / 1000.0))));
-                break;
-            }
-        }
+        });
+        if (failedMs >= 0)
+            failure = tr("The picture of the chapter at %1 could not be taken from the title's video. "
+                         "The chapters are left as they were.")
+                          .arg(QString::fromStdString(FormatTimeHms(CBaseTime(failedMs / 1000.0))));
     } catch (...) {
         KalvoBased::ReportCurrentException(__LINE__, kSource);
         failure = tr("The title's video could not be opened for the chapter pictures. "

@@ -27,6 +27,7 @@
 #include <QSpinBox>
 #include <QTest>
 #include <QTimeEdit>
+#include <QTimer>
 #include <QToolButton>
 
 
@@ -247,7 +248,15 @@ private slots:
                 dialog.SetCurrentTitle(project.GetTitleAt(t));
                 dialog.show();
                 QTest::mouseClick(Child<QRadioButton>(&dialog, "rbtnInsertEvenly"), Qt::LeftButton, {}, QPoint(4, 4));
+                // The window keeps running while the pictures are made: a
+                // timer of the GUI thread ticks during the click.
+                int ticks = 0;
+                QTimer tick;
+                connect(&tick, &QTimer::timeout, [&ticks] { ++ticks; });
+                tick.start(0);
                 QTest::mouseClick(Child<QToolButton>(&dialog, "btnInsertEvenly"), Qt::LeftButton);
+                tick.stop();
+                QVERIFY2(ticks > 0, qPrintable(what + ": the GUI thread waited for the pictures"));
                 CKMTitleItem* copy = dialog.GetCurrentTitle();
                 QCOMPARE(copy->GetChapterCount(), 3);
                 for (CKMChapterItem* chapter : copy->GetChapterList())
