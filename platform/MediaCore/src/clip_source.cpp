@@ -189,6 +189,17 @@ public:
         return picture->width == Width() && picture->height == Height() ? picture
                                                                         : scaler_.Resize(picture, Width(), Height());
     }
+    Picture SizedPictureAt(int64_t us, int width, int height) override
+    {
+        // Rendered straight at the size asked, then back to its own.
+        struct Restore {
+            TimelineRenderer& renderer;
+            int width, height;
+            ~Restore() { renderer.SetOutputSize(width, height); }
+        } restore{*renderer_, renderer_->Width(), renderer_->Height()};
+        renderer_->SetOutputSize(width, height);
+        return renderer_->VideoAt(us);
+    }
     void AudioAt(int64_t pos, int count, int16_t* out) override { renderer_->AudioAt(pos, count, out); }
     const char* ImporterName() const override { return "SimpleEditImporter"; }
 

@@ -169,7 +169,7 @@ void TimelineRenderer::OpenSegments()
             segment.lengthUs = std::max<int64_t>(0, segment.source->DurationUs() - clipStart);
         segment.startUs = start;
         start += segment.lengthUs;
-        segment.painter = std::make_unique<ElementPainter>(s, chain_);
+        segment.painter = std::make_unique<ElementPainter>(s, chain_, timeline_.type == 1);
         segments_.push_back(std::move(segment));
     }
     lengthUs_ = start;
