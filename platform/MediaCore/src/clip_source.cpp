@@ -191,14 +191,10 @@ public:
     }
     Picture SizedPictureAt(int64_t us, int width, int height) override
     {
-        // Rendered straight at the size asked, then back to its own.
-        struct Restore {
-            TimelineRenderer& renderer;
-            int width, height;
-            ~Restore() { renderer.SetOutputSize(width, height); }
-        } restore{*renderer_, renderer_->Width(), renderer_->Height()};
-        renderer_->SetOutputSize(width, height);
-        return renderer_->VideoAt(us);
+        // The timeline's own picture, without its bars, scaled once.
+        Bars bars;
+        Picture picture = renderer_->VideoAt(us, true, &bars);
+        return sizer_.ScaleBarred(picture, bars, width, height);
     }
     void AudioAt(int64_t pos, int count, int16_t* out) override { renderer_->AudioAt(pos, count, out); }
     const char* ImporterName() const override { return "SimpleEditImporter"; }
