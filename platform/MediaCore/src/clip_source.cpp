@@ -191,10 +191,7 @@ public:
     }
     Picture SizedPictureAt(int64_t us, int width, int height) override
     {
-        // The timeline's own picture, without its bars, scaled once.
-        Bars bars;
-        Picture picture = renderer_->VideoAt(us, true, &bars);
-        return sizer_.ScaleBarred(picture, bars, width, height);
+        return renderer_->ThumbnailAt(us, width, height);
     }
     void AudioAt(int64_t pos, int count, int16_t* out) override { renderer_->AudioAt(pos, count, out); }
     const char* ImporterName() const override { return "SimpleEditImporter"; }
