@@ -46,5 +46,7 @@ std::string MakeHugePng(const std::string& path, int width, int height);
 // A yuv420p picture whose sample at (x, y) of plane p (0 luma; 1 and 2 the
 // colour planes at half size) is level(p, x, y).
 MediaCore::Picture YuvPicture(int width, int height, const std::function<uint8_t(int p, int x, int y)>& level);
+// True when two BGRA pictures have the same size and pixels.
+bool SamePicture(const MediaCore::Picture& a, const MediaCore::Picture& b);
 
 } // namespace mediafixtures

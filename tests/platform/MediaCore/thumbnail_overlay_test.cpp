@@ -12,7 +12,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <utility>
 
 #include <QColor>
@@ -23,6 +22,7 @@ using namespace MediaCore;
 using mediafixtures::ClipSpec;
 using mediafixtures::MakeClip;
 using mediafixtures::MakePicture;
+using mediafixtures::SamePicture;
 
 namespace {
 
@@ -117,20 +117,6 @@ TEST(OverlayPictures, TooBigToHoldAreRefusedFromTheirHeader)
             EXPECT_EQ(Painted(overlay, 50, 40), QColor(0, 0, 0)) << size << ": " << overlay.source;
     }
 }
-
-namespace {
-
-bool SamePicture(const Picture& a, const Picture& b)
-{
-    if (a->width != b->width || a->height != b->height)
-        return false;
-    for (int y = 0; y < a->height; ++y)
-        if (memcmp(a->data[0] + y * a->linesize[0], b->data[0] + y * b->linesize[0], a->width * 4) != 0)
-            return false;
-    return true;
-}
-
-} // namespace
 
 // Two menu pages three times as long as the title their thumbnails play:
 // a framed thumbnail on each, and a window of the same size on the second.
