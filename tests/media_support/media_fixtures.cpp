@@ -152,4 +152,14 @@ double WhiteRun(const QImage& image, bool across)
     return n ? double(white) / n : 0.0;
 }
 
+bool SamePicture(const MediaCore::Picture& a, const MediaCore::Picture& b)
+{
+    if (a->width != b->width || a->height != b->height)
+        return false;
+    for (int y = 0; y < a->height; ++y)
+        if (memcmp(a->data[0] + y * a->linesize[0], b->data[0] + y * b->linesize[0], a->width * 4) != 0)
+            return false;
+    return true;
+}
+
 } // namespace mediafixtures

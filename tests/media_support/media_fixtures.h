@@ -52,5 +52,7 @@ MediaCore::Picture YuvPicture(int width, int height, const std::function<uint8_t
 // (`across`) or down, as a part of that side: how much of the frame a
 // white source covers between its bars.
 double WhiteRun(const QImage& image, bool across);
+// True when two BGRA pictures have the same size and pixels.
+bool SamePicture(const MediaCore::Picture& a, const MediaCore::Picture& b);
 
 } // namespace mediafixtures

@@ -96,6 +96,10 @@ int32_t CAVConverter::AddTask(const char* source, const char* destination, IProf
             task->settings = SettingsFromProfile(profile);
         }
         std::lock_guard<std::mutex> lock(mutex_);
+        // The menus of a job are converted one after another by one
+        // converter: the thumbnails they share stay until it is let go.
+        if (task->info.kind == 0 && !thumbnails_)
+            thumbnails_ = MediaCore::ThumbnailShare::Hold();
         task->settings.threads = cpuCores_;
         task->info.index = static_cast<uint32_t>(tasks_.size());
         tasks_.push_back(std::move(task));

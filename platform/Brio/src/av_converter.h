@@ -5,6 +5,7 @@
 #include "brio.h"
 #include "core_pool.h"
 #include "encode_settings.h"
+#include "thumbnail_share.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -72,6 +73,7 @@ private:
     int maxProcesses_ = 1;
     int cpuCores_ = 1;
     int runMode_ = 1;
+    MediaCore::ThumbnailShare::Token thumbnails_;
 };
 
 } // namespace Brio

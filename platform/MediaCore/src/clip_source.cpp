@@ -189,6 +189,10 @@ public:
         return picture->width == Width() && picture->height == Height() ? picture
                                                                         : scaler_.Resize(picture, Width(), Height());
     }
+    Picture SizedPictureAt(int64_t us, int width, int height) override
+    {
+        return renderer_->ThumbnailAt(us, width, height);
+    }
     void AudioAt(int64_t pos, int count, int16_t* out) override { renderer_->AudioAt(pos, count, out); }
     const char* ImporterName() const override { return "SimpleEditImporter"; }
 

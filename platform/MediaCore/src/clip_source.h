@@ -55,6 +55,15 @@ public:
     // Lets go of what can be read again when next asked for (a still's
     // picture), once the timeline has moved past the source.
     virtual void Release() {}
+    // BGRA at width x height for a thumbnail, scaled once from the source's
+    // own picture (not from a full-size BGRA picture) by averaging.
+    virtual Picture SizedPictureAt(int64_t us, int width, int height)
+    {
+        return sizer_.Scale(NativePictureAt(us), width, height);
+    }
+
+protected:
+    Scaler sizer_{true};
 };
 
 struct ClipOptions {

@@ -5,6 +5,7 @@
 #include "kmmediaselection.h"
 #include "number_text.h"
 #include "text_markup.h"
+#include "thumbnail_share.h"
 #include "video_effect.h"
 
 #include <QPainter>
@@ -110,6 +111,8 @@ struct ElementPainter::Overlay {
     QImage still;                         // picture or rendered text
     QSize natural;                        // the text's size, when drawn scaled down
     std::unique_ptr<ClipSource> video;    // looping, muted
+    std::string shared;                   // its name in the thumbnail share; empty: not shared
+    ThumbnailShare::Token hold;
     QImage mask;                          // alpha mask for a video
     QImage frame;                         // thumbnail frame picture
     QRectF area{0, 0, 1, 1};              // thumbnail area inside the rectangle
@@ -121,7 +124,8 @@ struct ElementPainter::Overlay {
     QRect patchArea;
 };
 
-ElementPainter::ElementPainter(const SeixSegment& segment, const NestingChain& chain) : chain_(chain)
+ElementPainter::ElementPainter(const SeixSegment& segment, const NestingChain& chain, bool menu)
+    : chain_(chain), menu_(menu)
 {
     std::vector<std::pair<int32_t, std::unique_ptr<Overlay>>> overlays;
     for (const SeixElement& element : segment.elements) {
@@ -168,6 +172,15 @@ void ElementPainter::PrepareOverlay(Overlay& o, const QSize& canvas)
             // A big clip playing in a thumbnail is decoded on more threads.
             options.threads = 0;
             o.video = OpenClipSource(r.source, std::nullopt, options, chain_);
+            if (menu_ && o.video->HasVideo()) {
+                CKMMediaSelection selection;
+                selection.Parse(r.source);
+                const std::string version = FileVersionKey(selection.Path());
+                if (!version.empty()) {
+                    o.shared = r.source + '\n' + version;
+                    o.hold = ThumbnailShare::Hold();
+                }
+            }
             if (!r.extraPath1.empty() && IsPictureFile(r.extraPath1))
                 o.mask = ReadOverlayImage(r.extraPath1);
         }
@@ -215,20 +228,30 @@ bool ElementPainter::PlaceOverlay(Overlay& o, int64_t offsetUs, const QSize& can
     }
     if (r.startAlpha == 0 && r.endAlpha == 0)
         alpha = 255;
+    bool natural = r.width == 0xFFFF || r.width == 0 || r.height == 0xFFFF || r.height == 0;
+    const QSize own = o.video ? QSize(o.video->Width(), o.video->Height()) : o.still.size();
+    const QSize size = o.natural.isValid() ? o.natural : own;
+    placed->box = QRectF(x, y, natural ? size.width() : r.width, natural ? size.height() : r.height);
     placed->content = o.still;
+    if (!o.frame.isNull()) {
+        // No bigger than the picture it is drawn on, whatever the record says.
+        const QSizeF inner(o.area.width() * placed->box.width(), o.area.height() * placed->box.height());
+        placed->thumb = inner.toSize().boundedTo(canvas).expandedTo(QSize(1, 1));
+    }
     if (o.video) {
         int64_t length = std::max<int64_t>(1, o.video->DurationUs());
-        placed->content =
-            ImageView(o.video->PictureAt(offsetUs % length)).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        // A video comes at the size it is drawn at, scaled once from the
+        // decoder's picture; one drawn bigger than its own comes at its own.
+        QSize shown = o.frame.isNull() ? placed->box.size().toSize().expandedTo(QSize(1, 1)) : placed->thumb;
+        if (shown.width() > own.width() || shown.height() > own.height())
+            shown = own;
+        placed->content = VideoPicture(o, offsetUs % length, shown);
         if (o.frame.isNull() && !o.mask.isNull() && o.mask.hasAlphaChannel()) {
             QPainter masker(&placed->content);
             masker.setCompositionMode(QPainter::CompositionMode_DestinationIn);
             masker.drawImage(placed->content.rect(), o.mask);
         }
     }
-    bool natural = r.width == 0xFFFF || r.width == 0 || r.height == 0xFFFF || r.height == 0;
-    const QSize size = o.natural.isValid() ? o.natural : placed->content.size();
-    placed->box = QRectF(x, y, natural ? size.width() : r.width, natural ? size.height() : r.height);
     placed->alpha = std::clamp(alpha, 0, 255);
     return true;
 }
@@ -241,10 +264,7 @@ void ElementPainter::DrawPlaced(const Overlay& o, const Placed& placed, QPainter
     if (!o.frame.isNull()) {
         QRectF inner(box.x() + o.area.x() * box.width(), box.y() + o.area.y() * box.height(),
                      o.area.width() * box.width(), o.area.height() * box.height());
-        // No bigger than the picture it is drawn on, whatever the record says.
-        const QSize bound(painter.device()->width(), painter.device()->height());
-        QImage thumb(inner.size().toSize().boundedTo(bound).expandedTo(QSize(1, 1)),
-                     QImage::Format_ARGB32_Premultiplied);
+        QImage thumb(placed.thumb, QImage::Format_ARGB32_Premultiplied);
         thumb.fill(Qt::transparent);
         {
             QPainter t(&thumb);
@@ -257,6 +277,20 @@ void ElementPainter::DrawPlaced(const Overlay& o, const Placed& placed, QPainter
         return;
     }
     painter.drawImage(box, placed.content);
+}
+
+QImage ElementPainter::VideoPicture(Overlay& o, int64_t us, const QSize& size)
+{
+    if (!o.shared.empty()) {
+        QImage kept = ThumbnailShare::Find(o.shared, size, us);
+        if (!kept.isNull())
+            return kept;
+    }
+    QImage made = ImageView(o.video->SizedPictureAt(us, size.width(), size.height()))
+                      .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    if (!o.shared.empty())
+        ThumbnailShare::Keep(o.shared, size, us, made);
+    return made;
 }
 
 void ElementPainter::DrawOverlay(Overlay& o, QImage& target, int64_t offsetUs)

@@ -20,7 +20,10 @@ class VideoEffect;
 
 class ElementPainter {
 public:
-    ElementPainter(const SeixSegment& segment, const NestingChain& chain);
+    // `menu`: the segment is a menu's; its videos (thumbnails) take their
+    // pictures from the thumbnail share, made once for every overlay and
+    // page showing them.
+    ElementPainter(const SeixSegment& segment, const NestingChain& chain, bool menu = false);
     ~ElementPainter();
     ElementPainter(const ElementPainter&) = delete;
     ElementPainter& operator=(const ElementPainter&) = delete;
@@ -61,13 +64,17 @@ private:
         QImage content;
         QRectF box;
         int alpha = 255;
+        QSize thumb;   // the thumbnail's size inside a frame picture
     };
     bool PlaceOverlay(Overlay& overlay, int64_t offsetUs, const QSize& canvas, Placed* placed);
     static void DrawPlaced(const Overlay& overlay, const Placed& placed, QPainter& painter);
     void DrawOverlay(Overlay& overlay, QImage& target, int64_t offsetUs);
     void BlendOverlay(Overlay& overlay, AVFrame* target, int64_t offsetUs);
+    // A video's picture at source time `us`, `size` big.
+    QImage VideoPicture(Overlay& overlay, int64_t us, const QSize& size);
 
     NestingChain chain_;
+    bool menu_ = false;
     std::vector<std::unique_ptr<VideoEffect>> effects_;
     std::unique_ptr<Transition> transition_;
     std::vector<std::unique_ptr<Overlay>> overlays_;

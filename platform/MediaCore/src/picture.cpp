@@ -288,6 +288,13 @@ void MatchColours(SwsContext* context, const AVFrame* source)
                              1 << 16, 1 << 16);
 }
 
+Scaler::Scaler(bool thumbnails) : thumbnails_(thumbnails) {}
+
+int Scaler::Filter() const
+{
+    return thumbnails_ ? SWS_AREA : SWS_BICUBIC;
+}
+
 Scaler::~Scaler()
 {
     sws_freeContext(context_);
@@ -321,7 +328,7 @@ Picture Scaler::Scale(const Picture& picture, int width, int height, bool fields
     int parts = fields && picture->height != height ? 2 : 1;
     context_ = sws_getCachedContext(context_, picture->width, picture->height / parts,
                                     static_cast<AVPixelFormat>(picture->format), width, height / parts,
-                                    AV_PIX_FMT_BGRA, SWS_BICUBIC, nullptr, nullptr, nullptr);
+                                    AV_PIX_FMT_BGRA, Filter(), nullptr, nullptr, nullptr);
     if (!context_)
         KALVO_THROW(KALVO_ERR_FAILED, "Err: Cannot scale a picture", kSource);
     MatchColours(context_, picture.get());
@@ -346,7 +353,7 @@ Picture Scaler::ScaleBarred(const Picture& picture, const Bars& bars, int width,
     Picture out = NewPicture(width, height);
     KeepColourOrigin(out.get(), picture.get());
     context_ = sws_getCachedContext(context_, picture->width, picture->height,
-                                    static_cast<AVPixelFormat>(picture->format), w, h, AV_PIX_FMT_BGRA, SWS_BICUBIC,
+                                    static_cast<AVPixelFormat>(picture->format), w, h, AV_PIX_FMT_BGRA, Filter(),
                                     nullptr, nullptr, nullptr);
     if (!context_)
         KALVO_THROW(KALVO_ERR_FAILED, "Err: Cannot scale a picture", kSource);
@@ -367,7 +374,7 @@ Picture Scaler::Resize(const Picture& picture, int width, int height)
     KeepMatrix(frame, picture.get());
     context_ = sws_getCachedContext(context_, picture->width, picture->height,
                                     static_cast<AVPixelFormat>(picture->format), frame->width, frame->height,
-                                    static_cast<AVPixelFormat>(frame->format), SWS_BICUBIC, nullptr, nullptr, nullptr);
+                                    static_cast<AVPixelFormat>(frame->format), Filter(), nullptr, nullptr, nullptr);
     if (!context_)
         KALVO_THROW(KALVO_ERR_FAILED, "Err: Cannot scale a picture", kSource);
     sws_scale(context_, picture->data, picture->linesize, 0, picture->height, frame->data, frame->linesize);

@@ -78,6 +78,10 @@ void ScaleFields(SwsContext* context, const AVFrame* picture, AVFrame* out);
 class Scaler {
 public:
     Scaler() = default;
+    // With `thumbnails`, pictures are scaled by averaging the source pixels
+    // each covers: a thumbnail from a 4K picture costs a fraction of the
+    // bicubic filter's work and shows no aliasing.
+    explicit Scaler(bool thumbnails);
     ~Scaler();
     Scaler(const Scaler&) = delete;
     Scaler& operator=(const Scaler&) = delete;
@@ -100,7 +104,10 @@ public:
     void WriteInto(const Picture& bgra, AVFrame* target);
 
 private:
+    int Filter() const;
+
     SwsContext* context_ = nullptr;
+    bool thumbnails_ = false;
 };
 
 // An opaque QImage over the picture's pixels (no copy; valid while the

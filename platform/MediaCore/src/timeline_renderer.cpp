@@ -169,7 +169,7 @@ void TimelineRenderer::OpenSegments()
             segment.lengthUs = std::max<int64_t>(0, segment.source->DurationUs() - clipStart);
         segment.startUs = start;
         start += segment.lengthUs;
-        segment.painter = std::make_unique<ElementPainter>(s, chain_);
+        segment.painter = std::make_unique<ElementPainter>(s, chain_, timeline_.type == 1);
         segments_.push_back(std::move(segment));
     }
     lengthUs_ = start;
@@ -297,7 +297,7 @@ Picture TimelineRenderer::VideoAt(int64_t us, bool anyFormat, Bars* bars)
             stillScaled_->height == height_)
             return stillScaled_;
         if (!anyFormat && (!inner.Any() || FieldOrder() == 0)) {
-            stillScaled_ = outputScaler_.ScaleBarred(native, inner, width_, height_);
+            stillScaled_ = outputScaler_->ScaleBarred(native, inner, width_, height_);
             stillPicture_ = native;
             return stillScaled_;
         }
@@ -309,7 +309,7 @@ Picture TimelineRenderer::VideoAt(int64_t us, bool anyFormat, Bars* bars)
             return native;
         }
         native = PadPicture(native, inner.left, inner.top, inner.right, inner.bottom);
-        return anyFormat ? native : outputScaler_.Scale(native, width_, height_);
+        return anyFormat ? native : outputScaler_->Scale(native, width_, height_);
     }
     // Edits work on the decoder's own YUV where they can (cuts on the chroma
     // grid, effects that need no RGB; for a caller taking any format,
@@ -329,7 +329,27 @@ Picture TimelineRenderer::VideoAt(int64_t us, bool anyFormat, Bars* bars)
     picture = PadPicture(picture, pad.left, pad.top, pad.right, pad.bottom);
     if (anyFormat && picture->format != AV_PIX_FMT_BGRA)
         return picture;
-    return outputScaler_.Scale(picture, width_, height_, FieldOrder() != 0);
+    return outputScaler_->Scale(picture, width_, height_, FieldOrder() != 0);
+}
+
+Picture TimelineRenderer::ThumbnailAt(int64_t us, int width, int height)
+{
+    struct Restore {
+        TimelineRenderer& renderer;
+        int width, height;
+        ~Restore()
+        {
+            renderer.width_ = width;
+            renderer.height_ = height;
+            renderer.outputScaler_ = &renderer.pictureScaler_;
+            // A still scaled for the thumbnail is not the picture's.
+            renderer.stillScaled_.reset();
+        }
+    } restore{*this, width_, height_};
+    SetOutputSize(width, height);
+    outputScaler_ = &thumbnailScaler_;
+    stillScaled_.reset();
+    return VideoAt(us);
 }
 
 Picture TimelineRenderer::FixedStill(Segment& segment, const SeixSegment& s, bool plain)
@@ -345,7 +365,7 @@ Picture TimelineRenderer::FixedStill(Segment& segment, const SeixSegment& s, boo
         picture = canvasScaler_.Scale(picture, static_cast<int>(s.mediaFormat[1]), static_cast<int>(s.mediaFormat[2]));
     picture = PadPicture(picture, s.clip.pad[0], s.clip.pad[1], s.clip.pad[2], s.clip.pad[3]);
     stillPicture_ = still;
-    stillScaled_ = outputScaler_.Scale(picture, width_, height_, !plain && FieldOrder() != 0);
+    stillScaled_ = outputScaler_->Scale(picture, width_, height_, !plain && FieldOrder() != 0);
     return stillScaled_;
 }
 

@@ -62,6 +62,9 @@ public:
     // without its bars, which `bars` then holds for the caller to add as it
     // scales (a letterboxed 4K picture is not copied into a bigger one).
     Picture VideoAt(int64_t us, bool anyFormat = false, Bars* bars = nullptr);
+    // The picture at `us` for a thumbnail: BGRA at width x height, scaled
+    // once from the source's picture by averaging.
+    Picture ThumbnailAt(int64_t us, int width, int height);
     int Channels() const { return channels_; }
     // `count` sample frames from 48 kHz position `pos`, `Channels()` each.
     void AudioAt(int64_t pos, int count, int16_t* out);
@@ -92,7 +95,9 @@ private:
     int height_ = 576;
     AVRational frameRate_{25, 1};
     int64_t lengthUs_ = 0;
-    Scaler outputScaler_;
+    Scaler pictureScaler_;
+    Scaler thumbnailScaler_{true};
+    Scaler* outputScaler_ = &pictureScaler_;   // the one scaling to the output size
     Scaler canvasScaler_;
     int shownSegment_ = -1;   // the segment of the last picture asked for
     // The last still shown with nothing drawn on it, and its picture as shown.

@@ -5,7 +5,10 @@
 #include "clip_source.h"
 #include "element_painter.h"
 #include "media_fixtures.h"
+#include "seix_file.h"
 #include "test_environment.h"
+#include "thumbnail_share.h"
+#include "timeline_renderer.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +19,10 @@
 #include <QPainter>
 
 using namespace MediaCore;
+using mediafixtures::ClipSpec;
+using mediafixtures::MakeClip;
+using mediafixtures::MakePicture;
+using mediafixtures::SamePicture;
 
 namespace {
 
@@ -109,4 +116,76 @@ TEST(OverlayPictures, TooBigToHoldAreRefusedFromTheirHeader)
         for (const SeixOverlay& overlay : {logo, framed})
             EXPECT_EQ(Painted(overlay, 50, 40), QColor(0, 0, 0)) << size << ": " << overlay.source;
     }
+}
+
+// Two menu pages three times as long as the title their thumbnails play:
+// a framed thumbnail on each, and a window of the same size on the second.
+// The title's pictures are made once for both pages and every pass of its
+// loop, and are the very pictures drawn where nothing is shared (a timeline
+// that is not a menu's).
+TEST(ThumbnailOverlay, PagesAndLoopsShowingOneTitleMakeItsPicturesOnce)
+{
+    mediafixtures::EnsureGuiApplication();
+    const std::string folder = testsupport::MakeTempDir("shared thumbnails");
+    ClipSpec spec;
+    spec.seconds = 1;
+    spec.sampleRate = 0;
+    SeixTimeline title;
+    SeixSegment clip;
+    clip.clip.source = MakeClip(folder + "/clip.mp4", spec);
+    clip.clip.endMs = 1000;
+    title.segments = {clip};
+    SaveSeixFile(title, folder + "/title.seix");
+    const std::string canvas = MakePicture(folder + "/canvas.png", 200, 160, 0xFF204060);
+
+    SeixOverlay framed;
+    framed.source = folder + "/title.seix";
+    framed.width = 100;
+    framed.height = 80;
+    framed.extraPath1 = "?fx=0.1&fy=0.125&fw=0.8&fh=0.75";
+    framed.extraPath2 = Frame(folder);
+    SeixOverlay window = framed;   // 80 x 60, as the framed one's inside
+    window.x = 110;
+    window.y = 90;
+    window.width = 80;
+    window.height = 60;
+    window.extraPath1.clear();
+    window.extraPath2.clear();
+    auto page = [&](int type, const std::vector<SeixOverlay>& overlays) {
+        SeixTimeline t;
+        t.type = type;
+        SeixSegment s;
+        s.clip.source = canvas;
+        s.clip.importer = std::string("ImageImporter");
+        s.clip.endMs = 3000;
+        s.hasMediaFormat = true;
+        s.mediaFormat[0] = 3000;
+        s.mediaFormat[1] = 200;
+        s.mediaFormat[2] = 160;
+        for (const SeixOverlay& o : overlays) {
+            SeixElement element;
+            element.kind = SeixElement::kOverlay;
+            element.overlay = o;
+            s.elements.push_back(element);
+        }
+        t.segments = {s};
+        return std::make_unique<TimelineRenderer>(t, NestingChain{});
+    };
+    SeixOverlay moved = framed;
+    moved.x = 60;
+    const std::vector<std::vector<SeixOverlay>> pages = {{framed}, {moved, window}};
+
+    // As the converter of the menu stage does, one page after the other.
+    ThumbnailShare::Token stage = ThumbnailShare::Hold();
+    const int64_t before = ThumbnailShare::Made();
+    for (const auto& overlays : pages) {
+        auto shared = page(1, overlays);
+        auto alone = page(0, overlays);
+        for (int i = 0; i < 75; ++i) {
+            const int64_t us = i * 40000;
+            ASSERT_TRUE(SamePicture(shared->VideoAt(us), alone->VideoAt(us))) << "picture " << i;
+        }
+    }
+    // One second of 25 pictures a second, made once.
+    EXPECT_EQ(ThumbnailShare::Made() - before, 25);
 }

@@ -63,16 +63,6 @@ uint32_t Pixel(const Picture& p, int x, int y)
     return reinterpret_cast<const uint32_t*>(p->data[0] + y * p->linesize[0])[x] & 0xFFFFFFu;
 }
 
-bool SamePicture(const Picture& a, const Picture& b)
-{
-    if (a->width != b->width || a->height != b->height)
-        return false;
-    for (int y = 0; y < a->height; ++y)
-        if (memcmp(a->data[0] + y * a->linesize[0], b->data[0] + y * b->linesize[0], a->width * 4) != 0)
-            return false;
-    return true;
-}
-
 bool Near(uint32_t rgb, uint32_t expected, int tolerance = 40)
 {
     for (int shift : {0, 8, 16})
