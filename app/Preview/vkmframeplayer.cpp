@@ -160,6 +160,10 @@ bool VKMFramePlayer::OpenSource(IKMPlaySourceItem* item)
         }
         if (videoPlayer_->IsOpened()) {
             UpdateLayout();
+            // The first picture came while the window still had the last
+            // source's place (or the whole window): drawn again in its own,
+            // a clip of another shape is not shown stretched.
+            videoPlayer_->RefreshFrame();
             const int state = videoPlayer_->GetRunState();
             EmitState(state);
             if (state == KM_PLAYER_STOPPED)
