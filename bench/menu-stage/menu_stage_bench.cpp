@@ -2,7 +2,9 @@
 // default menus (the first template, chapter pages as set), built by the
 // output manager as Output builds it and run by the engine in this process.
 // Prints, for each source, the seconds the engine spent in its menu stage
-// and in the whole job.
+// and in the whole job. With ROUNDS, the sources are measured in turn that
+// many times, after one job of the first that is not measured (the first
+// job of a process also loads templates, fonts and libraries).
 #include "cappsetting.h"
 #include "ckmmediasrcmgr.h"
 #include "ckmmenumgr.h"
@@ -133,8 +135,14 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
-    if (argc < 3) {
-        fprintf(stderr, "usage: menu-stage-bench OUT_FOLDER FILE...\n");
+    int rounds = 1;
+    int first = 2;
+    if (argc > 2 && QString::fromLocal8Bit(argv[1]) == "--rounds") {
+        rounds = QString::fromLocal8Bit(argv[2]).toInt();
+        first = 4;
+    }
+    if (argc <= first || rounds < 1) {
+        fprintf(stderr, "usage: menu-stage-bench [--rounds N] OUT_FOLDER FILE...\n");
         return 2;
     }
     const QString programs = QCoreApplication::applicationDirPath();
@@ -148,24 +156,34 @@ int main(int argc, char** argv)
         fprintf(stderr, "menu-stage-bench: cannot open the media libraries or the engine\n");
         return 1;
     }
-    int status = 0;
-    for (int i = 2; i < argc; ++i) {
+    const QString out = QString::fromLocal8Bit(argv[first - 1]);
+    auto run = [&](int i, Times* times) {
         const QString file = QFileInfo(QString::fromLocal8Bit(argv[i])).absoluteFilePath();
-        Times times;
         bool done = false;
         try {
-            done = Measure(media, engine, pal, ntsc, file, QString::fromLocal8Bit(argv[1]) + "/" + QString::number(i),
-                           &times);
+            done = Measure(media, engine, pal, ntsc, file, out + "/" + QString::number(i), times);
         } catch (...) {
         }
-        if (!done) {
+        if (!done)
             fprintf(stderr, "menu-stage-bench: the job of %s failed: %s\n", argv[i], GetKalvoException()->GetMessage());
+        return done;
+    };
+    int status = 0;
+    if (rounds > 1) {
+        Times warm;
+        if (!run(first, &warm))
             status = 1;
-            continue;
-        }
-        printf("%s menus=%.2f job=%.2f\n", argv[i], times.menus, times.job);
-        fflush(stdout);
     }
+    for (int round = 0; round < rounds && status == 0; ++round)
+        for (int i = first; i < argc; ++i) {
+            Times times;
+            if (!run(i, &times)) {
+                status = 1;
+                continue;
+            }
+            printf("%s menus=%.2f job=%.2f\n", argv[i], times.menus, times.job);
+            fflush(stdout);
+        }
     pal->Release();
     ntsc->Release();
     engine->Release();

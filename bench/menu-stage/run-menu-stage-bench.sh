@@ -5,10 +5,13 @@
 # portrait clip, a phone's clip stored 1280x720 with a display rotation of
 # 90 degrees, and a tall picture (a one-picture slideshow). Prints the
 # seconds of each job's menu stage and its ratio to the 4:3 SD clip's, with
-# ffmpeg's own time to decode each clip once for comparison. Goal: every
-# ratio within 1.5. Not run in CI.
+# ffmpeg's own time to decode each clip once for comparison. The sources
+# take turns for ROUNDS rounds (default 3) after one job that is not
+# measured; each time is the median of its rounds, so a burst of load from
+# elsewhere on the machine counts once, not for one source alone. Goal:
+# every ratio within 1.5. Not run in CI.
 #
-# usage: bench/menu-stage/run-menu-stage-bench.sh [BUILD_DIR] [WORK_DIR] [SECONDS]
+# usage: bench/menu-stage/run-menu-stage-bench.sh [BUILD_DIR] [WORK_DIR] [SECONDS] [ROUNDS]
 set -euo pipefail
 # shellcheck source-path=SCRIPTDIR source=../common.sh
 source "$(dirname "${BASH_SOURCE[0]}")/../common.sh"
@@ -16,7 +19,9 @@ export LC_ALL=C
 build=$(realpath "${1:-build}")
 work=${2:-$(mktemp -d "${TMPDIR:-/tmp}/menu-stage-bench-XXXXXX")}
 seconds=${3:-8}
+rounds=${4:-3}
 [[ "$seconds" =~ ^[1-9][0-9]*$ ]] || { echo "SECONDS must be a whole number, not '$seconds'" >&2; exit 2; }
+[[ "$rounds" =~ ^[1-9][0-9]*$ ]] || { echo "ROUNDS must be a whole number, not '$rounds'" >&2; exit 2; }
 program=$build/bin/menu-stage-bench
 [ -x "$program" ] || { echo "no $program: build first" >&2; exit 1; }
 mkdir -p "$work/media"
@@ -51,8 +56,11 @@ for k in "${kinds[@]}"; do
   if [ "$k" = tall ]; then files+=("$m/tall.png"); else files+=("$m/$k.mp4"); fi
 done
 
-"$program" "$work/out" "${files[@]}" | tee "$work/times.txt"
-menus() { sed -n "s|^$m/$1\.[a-z0-9]* menus=\([^ ]*\).*|\1|p" "$work/times.txt"; }
+"$program" --rounds "$rounds" "$work/out" "${files[@]}" | tee "$work/times.txt"
+menus() { # the median of the source's rounds
+  sed -n "s|^$m/$1\.[a-z0-9]* menus=\([^ ]*\).*|\1|p" "$work/times.txt" | sort -n |
+    awk '{ v[NR] = $1 } END { printf "%.2f", NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
 decode() { # seconds for ffmpeg to decode the file once
   local start end
   start=$(date +%s.%N)
@@ -62,7 +70,7 @@ decode() { # seconds for ffmpeg to decode the file once
 }
 sd=$(menus sd43)
 echo
-echo "cores=$(nproc) load=$(cut -d' ' -f1 /proc/loadavg) titles of ${seconds}s"
+echo "cores=$(nproc) load=$(cut -d' ' -f1 /proc/loadavg) titles of ${seconds}s, median of $rounds rounds"
 printf "%-9s %14s %8s %18s\n" source "menu stage s" ratio "ffmpeg decode s"
 for i in "${!kinds[@]}"; do
   k=${kinds[$i]}

@@ -1,5 +1,7 @@
 #include "thumbnail_share.h"
 
+#include "picture.h"
+
 #include <map>
 #include <mutex>
 
@@ -56,20 +58,50 @@ ThumbnailShare::Token ThumbnailShare::Hold()
 QImage ThumbnailShare::Find(const std::string& source, const QSize& size, int64_t us)
 {
     Store& store = TheStore();
-    std::lock_guard<std::mutex> lock(store.mutex);
-    auto group = store.groups.find(GroupKey(source, size));
-    if (group == store.groups.end())
+    QImage larger;
+    {
+        std::lock_guard<std::mutex> lock(store.mutex);
+        const std::string key = GroupKey(source, size);
+        auto group = store.groups.find(key);
+        if (group != store.groups.end()) {
+            group->second.used = ++store.clock;
+            auto found = group->second.pictures.find(us);
+            if (found != group->second.pictures.end())
+                return found->second;
+        }
+        // The same picture kept at a bigger size (a page's big thumbnail
+        // before a chapter page's small ones) is shrunk, not made again
+        // from the source: a 4K title is then decoded once for every size.
+        const std::string prefix = source + '\n';
+        for (auto it = store.groups.lower_bound(prefix);
+             it != store.groups.end() && it->first.compare(0, prefix.size(), prefix) == 0; ++it) {
+            if (it->first.find('\n', prefix.size()) != std::string::npos)
+                continue;   // another source whose name goes on past this one's
+            auto found = it->second.pictures.find(us);
+            if (found == it->second.pictures.end())
+                continue;
+            const QImage& kept = found->second;
+            if (kept.width() >= size.width() && kept.height() >= size.height() &&
+                (larger.isNull() || qint64(kept.width()) * kept.height() < qint64(larger.width()) * larger.height()))
+                larger = kept;
+        }
+    }
+    if (larger.isNull())
         return QImage();
-    group->second.used = ++store.clock;
-    auto found = group->second.pictures.find(us);
-    return found == group->second.pictures.end() ? QImage() : found->second;
+    Scaler shrink(true);
+    QImage shrunk = ImageView(shrink.Scale(PictureFromImage(larger), size.width(), size.height()))
+                        .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    Keep(source, size, us, shrunk, false);
+    return shrunk;
 }
 
-void ThumbnailShare::Keep(const std::string& source, const QSize& size, int64_t us, const QImage& picture)
+void ThumbnailShare::Keep(const std::string& source, const QSize& size, int64_t us, const QImage& picture,
+                          bool made)
 {
     Store& store = TheStore();
     std::lock_guard<std::mutex> lock(store.mutex);
-    ++store.made;
+    if (made)
+        ++store.made;
     if (store.holders == 0 || picture.isNull())
         return;
     const int64_t bytes = picture.sizeInBytes();

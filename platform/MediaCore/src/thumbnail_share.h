@@ -23,12 +23,14 @@ public:
     // Keeps the pictures while the token lives.
     static Token Hold();
     // The picture kept for `source` (a name with its file's version) at
-    // `size` and source time `us`; null when none is.
+    // `size` and source time `us`, or one kept bigger shrunk to `size`;
+    // null when none is.
     static QImage Find(const std::string& source, const QSize& size, int64_t us);
-    // Keeps a picture made for Find, while anyone holds the share and there
-    // is room.
-    static void Keep(const std::string& source, const QSize& size, int64_t us, const QImage& picture);
-    // How many pictures have been made and offered to Keep so far.
+    // Keeps a picture for Find, while anyone holds the share and there is
+    // room; `made`: from the source, not shrunk from a kept one.
+    static void Keep(const std::string& source, const QSize& size, int64_t us, const QImage& picture,
+                     bool made = true);
+    // How many pictures have been made from their sources so far.
     static int64_t Made();
     // Bytes of pictures kept at most.
     static constexpr int64_t kCapBytes = 128 * 1024 * 1024;

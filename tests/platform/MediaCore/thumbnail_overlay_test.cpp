@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <utility>
 
 #include <QColor>
@@ -119,10 +120,12 @@ TEST(OverlayPictures, TooBigToHoldAreRefusedFromTheirHeader)
 }
 
 // Two menu pages three times as long as the title their thumbnails play:
-// a framed thumbnail on each, and a window of the same size on the second.
-// The title's pictures are made once for both pages and every pass of its
-// loop, and are the very pictures drawn where nothing is shared (a timeline
-// that is not a menu's).
+// a framed thumbnail on each, a window of the same size and a smaller one
+// on the second. The title's pictures are made once for both pages, every
+// pass of its loop and both sizes, and are the very pictures drawn where
+// nothing is shared (a timeline that is not a menu's); the smaller ones,
+// shrunk from the bigger, differ from those made straight from the title
+// by no more than the averaging of a second scaling.
 TEST(ThumbnailOverlay, PagesAndLoopsShowingOneTitleMakeItsPicturesOnce)
 {
     mediafixtures::EnsureGuiApplication();
@@ -173,17 +176,53 @@ TEST(ThumbnailOverlay, PagesAndLoopsShowingOneTitleMakeItsPicturesOnce)
     };
     SeixOverlay moved = framed;
     moved.x = 60;
-    const std::vector<std::vector<SeixOverlay>> pages = {{framed}, {moved, window}};
+    SeixOverlay small = window;   // 40 x 30, a chapter page's size
+    small.x = 4;
+    small.y = 110;
+    small.width = 40;
+    small.height = 30;
+    const std::vector<std::vector<SeixOverlay>> pages = {{framed}, {moved, window, small}};
 
     // As the converter of the menu stage does, one page after the other.
     ThumbnailShare::Token stage = ThumbnailShare::Hold();
     const int64_t before = ThumbnailShare::Made();
-    for (const auto& overlays : pages) {
-        auto shared = page(1, overlays);
-        auto alone = page(0, overlays);
+    for (size_t p = 0; p < pages.size(); ++p) {
+        auto shared = page(1, pages[p]);
+        auto alone = page(0, pages[p]);
         for (int i = 0; i < 75; ++i) {
             const int64_t us = i * 40000;
-            ASSERT_TRUE(SamePicture(shared->VideoAt(us), alone->VideoAt(us))) << "picture " << i;
+            const Picture a = shared->VideoAt(us), b = alone->VideoAt(us);
+            if (p == 0) {
+                ASSERT_TRUE(SamePicture(a, b)) << "picture " << i;
+                continue;
+            }
+            ASSERT_EQ(a->width, b->width);
+            // Mean difference inside the small window; the rest must match.
+            auto inSmall = [&](const Picture& x, const Picture& y, bool* restSame) {
+                int64_t sum = 0;
+                *restSame = true;
+                for (int row = 0; row < x->height; ++row)
+                    for (int byte = 0; byte < x->width * 4; ++byte) {
+                        const int d = std::abs(x->data[0][row * x->linesize[0] + byte] -
+                                               y->data[0][row * y->linesize[0] + byte]);
+                        const int column = byte / 4;
+                        if (column >= small.x && column < small.x + small.width && row >= small.y &&
+                            row < small.y + small.height)
+                            sum += d;
+                        else if (d != 0)
+                            *restSame = false;
+                    }
+                return double(sum) / (small.width * small.height * 4);
+            };
+            bool restSame = false;
+            const double same = inSmall(a, b, &restSame);
+            ASSERT_TRUE(restSame) << "picture " << i;
+            // On this pattern of sharp, saturated bars the two scalings
+            // differ a little (the straight one blurs the bars' edges
+            // more), less than from the title's picture half a second on.
+            const double later = inSmall(a, alone->VideoAt((i + 12) % 75 * 40000), &restSame);
+            EXPECT_LE(same, 12.0) << "picture " << i;
+            EXPECT_LT(same, later) << "picture " << i;
         }
     }
     // One second of 25 pictures a second, made once.
