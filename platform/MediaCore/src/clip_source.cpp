@@ -184,10 +184,11 @@ public:
                                                                             : scaler_.Resize(picture, Width(), Height());
         if (picture->width + bars->left + bars->right == Width() && picture->height + bars->top + bars->bottom == Height())
             return picture;
-        picture = PadPicture(picture, bars->left, bars->top, bars->right, bars->bottom);
+        // Bars that do not make up the timeline's size: the picture is
+        // scaled straight between them, not padded into a bigger one first.
+        picture = scaler_.ScaleBarred(picture, *bars, Width(), Height());
         *bars = Bars();
-        return picture->width == Width() && picture->height == Height() ? picture
-                                                                        : scaler_.Resize(picture, Width(), Height());
+        return picture;
     }
     Picture SizedPictureAt(int64_t us, int width, int height) override
     {

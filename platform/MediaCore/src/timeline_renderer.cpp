@@ -308,6 +308,11 @@ Picture TimelineRenderer::VideoAt(int64_t us, bool anyFormat, Bars* bars)
             *bars = inner;
             return native;
         }
+        // A caller that takes no bars gets the picture at this timeline's
+        // size, scaled straight between them: a portrait clip's bars would
+        // make a padded picture three times its width, only to be shrunk.
+        if (FieldOrder() == 0)
+            return outputScaler_->ScaleBarred(native, inner, width_, height_);
         native = PadPicture(native, inner.left, inner.top, inner.right, inner.bottom);
         return anyFormat ? native : outputScaler_->Scale(native, width_, height_);
     }

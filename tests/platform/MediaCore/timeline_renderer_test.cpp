@@ -273,6 +273,56 @@ TEST(TimelineRenderer, PaddingLeftToTheCallerComesAsBars)
     EXPECT_FALSE(bars.Any());
 }
 
+// A portrait clip on a wide title at the disc's size (the title nests the
+// clip's own timeline, which bars it to 16:9 at the clip's height), nested
+// once more as a job's encode does: each level hands on the title's picture
+// at the title's size, the bars drawn, not a padded picture the clip's
+// height (three times the clip's width) left for the caller to shrink.
+TEST(TimelineRenderer, BarredPicturesReachTheTitleAtItsOwnSize)
+{
+    const std::string folder = testsupport::MakeTempDir("barred title");
+    ClipSpec spec;
+    spec.width = 90;
+    spec.height = 160;
+    spec.seconds = 1;
+    spec.sampleRate = 0;
+    const std::string clip = MakeClip(folder + "/portrait.mp4", spec);
+    SeixTimeline source;   // 284 x 160: the clip between bars of 97
+    SeixSegment s = ClipSegment(clip, 0, -1);
+    s.clip.pad[0] = s.clip.pad[2] = 97;
+    source.segments.push_back(s);
+    SaveSeixFile(source, folder + "/source.seix");
+    SeixTimeline title;
+    title.hasOutputSize = true;
+    title.outputSize[0] = 720;
+    title.outputSize[1] = 576;
+    title.segments.push_back(ClipSegment(folder + "/source.seix", 0, -1));
+    SaveSeixFile(title, folder + "/title.seix");
+    SeixTimeline job;
+    job.segments.push_back(ClipSegment(folder + "/title.seix", 0, -1));
+    SaveSeixFile(job, folder + "/job.seix");
+
+    auto drawn = TimelineRenderer::OpenFile(folder + "/title.seix");
+    const Picture expected = drawn->VideoAt(400000);
+    for (const char* file : {"/title.seix", "/job.seix"}) {
+        SCOPED_TRACE(file);
+        auto r = TimelineRenderer::OpenFile(folder + file);
+        ASSERT_EQ(r->Width(), 720);
+        Bars bars;
+        Picture p = r->VideoAt(400000, true, &bars);
+        ASSERT_EQ(p->width, 720);
+        ASSERT_EQ(p->height, 576);
+        EXPECT_FALSE(bars.Any());
+        Picture bgra = Scaler().ToBgra(p);
+        EXPECT_TRUE(Near(Pixel(bgra, 100, 288), 0x000000, 16));   // a bar
+        EXPECT_TRUE(Near(Pixel(bgra, 620, 288), 0x000000, 16));
+        // The picture between the bars, as the title draws it for a player.
+        for (int x : {260, 360, 460})
+            for (int y : {100, 288, 500})
+                EXPECT_TRUE(Near(Pixel(bgra, x, y), Pixel(expected, x, y), 24)) << x << "," << y;
+    }
+}
+
 TEST(TimelineRenderer, SegmentsFollowEachOtherWithCanvasRules)
 {
     std::string red = MakePicture(Folder() + "/red.png", 160, 120, 0xFFFF0000);
