@@ -182,7 +182,7 @@ TEST(Slideshow, ACaptionEndsAtThePhotosEdge)
     OnBlackFrames(show, 404);
     CKMPicItem* portrait = Picture(300, 400);
     portrait->SetText("A caption far wider than this photo");
-    portrait->SetFontFamily("DejaVu Sans");
+    portrait->SetFontFamily("Liberation Sans");
     portrait->SetFontSize(40);
     portrait->SetTextColor(QColor(255, 255, 255));
     portrait->SetTextX(20);
