@@ -3,21 +3,18 @@
 // long-paragraph text: after layout the whole text shows inside the box,
 // below its title bar, or the box has grown to the most the screen gives
 // and the text scrolls to its last line. Each measurement is printed.
+#include "ProgramSkin.h"
 #include "RecordingResponder.h"
 #include "VBaseDialog.h"
 #include "VBaseTitleBar.h"
 #include "VRichMessageBox.h"
-#include "VSkinStyle.h"
 #include "XwMessageBox.h"
-#include "cappsetting.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QDir>
-#include <QFile>
 #include <QRegularExpression>
 #include <QLabel>
-#include <QResource>
 #include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
@@ -162,12 +159,7 @@ private:
 
 void BoxesTest::initTestCase()
 {
-    // The program's look: the skin's style sheet and message-box icons.
-    QResource::registerResource(CAppSetting::getAppDir() + "skin.rcc");
-    qApp->setStyle(new VSkinStyle);
-    QFile css(":/skin.css");
-    QVERIFY(css.open(QIODevice::ReadOnly));
-    qApp->setStyleSheet(QString::fromUtf8(css.readAll()));
+    QVERIFY(programskin::Apply());
 
     auto caption = [](QDialogButtonBox::StandardButtons buttons, QDialogButtonBox::StandardButton def, int icon) {
         return [=](const QString& text) {
