@@ -152,6 +152,7 @@ private slots:
     void initTestCase();
     void everyBoxShowsItsWholeText_data();
     void everyBoxShowsItsWholeText();
+    void aBoxShownAgainTakesItsNewTextsSize();
 
 private:
     QMap<QString, Raise> kinds_;
@@ -290,6 +291,39 @@ void BoxesTest::everyBoxShowsItsWholeText()
             QVERIFY2(m.box.height() >= screen.height() * 3 / 4 || m.box.width() >= screen.width() * 3 / 4,
                      qPrintable(m.part + " scrolls in a small box"));
     }
+}
+
+// One box run twice (a question, then a notice on the same box, as the
+// chapter dialog does): grown for a long text, it is back to the skin's
+// size for a short one, and grows again.
+void BoxesTest::aBoxShownAgainTakesItsNewTextsSize()
+{
+    RecordingResponder responder;
+    QList<QSize> sizes;
+    responder.onDialog = [&](QDialog* box) {
+        const QList<Measured> parts = ShowAndMeasure(box);
+        for (const Measured& m : parts)
+            if (m.shown < m.needed || m.shownWidth < m.neededWidth)
+                qWarning("%s not whole", qPrintable(m.part));
+        sizes << (parts.size() == 1 && parts[0].shown >= parts[0].needed ? parts[0].box : QSize());
+        return 0;
+    };
+    QStringList lines;
+    for (int i = 1; i <= 12; ++i)
+        lines << QString("/home/me/Videos/clip %1.mp4").arg(i);
+    VRichMessageBox box(nullptr, QDialogButtonBox::Yes | QDialogButtonBox::No, VRichMessageBox::Warning,
+                        VRichMessageBox::Caption);
+    box.setText(lines.join('\n'));
+    box.exec();
+    box.setStandardButtons(QDialogButtonBox::Ok);
+    box.setText("Invalid DVD folder.");
+    box.exec();
+    box.setText(lines.join('\n'));
+    box.exec();
+    QCOMPARE(sizes.size(), 3);
+    QVERIFY(sizes[0].isValid() && sizes[0].height() > 135);
+    QCOMPARE(sizes[1], QSize(350, 135));
+    QCOMPARE(sizes[2], sizes[0]);
 }
 
 QTEST_MAIN(BoxesTest)
