@@ -23,7 +23,7 @@ VRichMessageBox::VRichMessageBox(QWidget* parent, QDialogButtonBox::StandardButt
     outer->setObjectName("verticalLayout_2");
     outer->setSpacing(6);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto* row = row_ = new QHBoxLayout;
+    auto* row = new QHBoxLayout;
     row->setObjectName("horizontalLayout");
     row->setSpacing(0);
     // As much room under the title bar as beside the text.

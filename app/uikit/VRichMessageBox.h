@@ -14,7 +14,6 @@
 class QAbstractButton;
 class QCheckBox;
 class QFrame;
-class QHBoxLayout;
 class QLabel;
 class QScrollArea;
 class QTextBrowser;
@@ -77,7 +76,6 @@ private:
     int msgBoxHeight_ = 135;
     QDialogButtonBox::StandardButton clicked_ = QDialogButtonBox::NoButton;
     QList<QAbstractButton*> optionLinked_;
-    QHBoxLayout* row_;
     QLabel* lblIcon_;
     QLabel* lblCaption_;
     QScrollArea* captionArea_;
