@@ -384,11 +384,12 @@ private slots:
         QCOMPARE(music->GetEndTime()->GetSeconds(), 20.0);
         // Moving the 26 s picture leaves the show at 30 s and the music whole.
         auto* list = Child<QListWidget>(&dialog, "lstImages");
-        list->setCurrentRow(1);
-        QTRY_VERIFY(Child<QToolButton>(&dialog, "btnMoveUp")->isEnabled());
-        QTest::mouseClick(Child<QToolButton>(&dialog, "btnMoveUp"), Qt::LeftButton);
-        QCOMPARE(list->currentRow(), 0);
+        list->setCurrentRow(0);
+        QTRY_VERIFY(Child<QToolButton>(&dialog, "btnMoveDown")->isEnabled());
+        QTest::mouseClick(Child<QToolButton>(&dialog, "btnMoveDown"), Qt::LeftButton);
+        QCOMPARE(list->currentRow(), 1);
         QCOMPARE(dialog.GetWorkingCopy()->GetPicture(1)->GetDuration()->GetSeconds(), 26.0);
+        QCOMPARE(dialog.GetWorkingCopy()->GetDuration()->GetSeconds(), 30.0);
         QCOMPARE(music->GetStartTime()->GetSeconds(), 0.0);
         QCOMPARE(music->GetEndTime()->GetSeconds(), 20.0);
 
