@@ -402,7 +402,8 @@ int32_t CKMTitleItem::SourcesReadAgain(const Layout& before)
         c->ForgetThumbnailSource();
     const Layout now = GetLayout();
     if (now.lengths == before.lengths || before.chaptersByMode) {
-        // Unchanged lengths keep every chapter where it was.
+        // Unchanged lengths keep every chapter where it was; chapters the
+        // mode made are made again for new lengths.
         AfterSourcesChanged(true, true, before.chaptersByMode && now.lengths != before.lengths);
         BuildChapterTimelines();
         return 0;
