@@ -892,8 +892,19 @@ TEST_F(MenusDemo, ATitleFilledLaterComesBeforeTheNavigationButtons)
     sources_->slot_createTitle();
     Import(*sources_, {Q(Clips() + "/bars.mkv")}, 1);
     AddClonedTitles(*project_, *menus_, 5);
+    // Chapters every half second in the first title: two chapter pages.
+    CKMTitleItem* first = project_->GetTitleAt(0);
+    for (int i = 1; i < 10; ++i) {
+        auto* chapter = new CKMChapterItem();
+        chapter->SetStartTime(0.5 * i);
+        first->AddChapter(chapter);
+    }
+    menus_->slot_TitleChapterChanged(first->GetName());
     const std::vector<CKMMenuItem*> pages = menus_->GetTitlePages();
     ASSERT_EQ(pages.size(), 2u);
+    const std::vector<CKMMenuItem*> chapterPages = pages[0]->GetContentNodeAt(0)->Pages();
+    ASSERT_GE(chapterPages.size(), 2u);
+    ASSERT_GT(ButtonNumber(chapterPages[1], e_BtnMainMenu), 0);
     for (CKMMenuItem* page : pages) {
         const std::vector<CKMMenuVisibleElem*> buttons = page->GetElements(KM_ELEM_ALL_BUTTONS);
         const int nodes = page->GetContentNodeCount();
@@ -916,14 +927,24 @@ TEST_F(MenusDemo, ATitleFilledLaterComesBeforeTheNavigationButtons)
     EXPECT_TRUE(arrows.find("\nleft: button 1\nright: button 2\npress:2: title 2 ") != std::string::npos ||
                 arrows.find("\nleft: button 1\nright: button 2\npress:2: menu vts 2 ") != std::string::npos)
         << arrows;
+    const std::string mainMenu = "menu vmgm buttons " + std::to_string(ButtonCount(menus_->GetMainMenu()));
     const std::string next = std::to_string(ButtonNumber(pages[0], e_BtnNextPage));
     const std::string home = std::to_string(ButtonNumber(pages[1], e_BtnMainMenu));
     const std::string walk = WalkDisc(dvd, open + " press:" + next + " press:" + home);
     EXPECT_NE(walk.find("press:" + next + ": menu vmgm buttons " + std::to_string(ButtonCount(pages[1])) +
-                        "\npress:" + home + ": menu vmgm buttons " +
-                        std::to_string(ButtonCount(menus_->GetMainMenu())) + "\n"),
+                        "\npress:" + home + ": " + mainMenu + "\n"),
               std::string::npos)
         << walk;
+    // The same from the second chapter page of the first title.
+    const std::string nextChapters = std::to_string(ButtonNumber(chapterPages[0], e_BtnNextPage));
+    const std::string homeFromChapters = std::to_string(ButtonNumber(chapterPages[1], e_BtnMainMenu));
+    const std::string chapterWalk =
+        WalkDisc(dvd, open + " press:1 press:" + nextChapters + " press:" + homeFromChapters);
+    EXPECT_NE(chapterWalk.find("press:" + nextChapters + ": menu vts 1 buttons " +
+                               std::to_string(ButtonCount(chapterPages[1])) + "\npress:" + homeFromChapters + ": " +
+                               mainMenu + "\n"),
+              std::string::npos)
+        << chapterWalk;
 }
 
 TEST_F(MenusDemo, TheProgramsDefaultSetUpMakesAWideDiscWithItsRemarkMenu)
