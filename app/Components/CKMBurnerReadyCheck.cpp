@@ -12,9 +12,9 @@
 
 CKMBurnerReadyCheck::CKMBurnerReadyCheck(QWidget* owner, AVBased::IBurnnerMgr* manager,
                                          std::vector<AVBased::IDevice*>& list, QComboBox* combo,
-                                         const QString& burnerPath, SpaceCheck space, Done done)
+                                         const QString& burnerPath, SpaceCheck space, Done done, bool askErase)
     : QObject(owner), owner_(owner), manager_(manager), list_(list), combo_(combo), withCombo_(combo != nullptr),
-      burnerPath_(burnerPath), space_(std::move(space)), done_(std::move(done))
+      askErase_(askErase), burnerPath_(burnerPath), space_(std::move(space)), done_(std::move(done))
 {
 }
 
@@ -143,6 +143,8 @@ void CKMBurnerReadyCheck::judge(AVBased::IDevice* drive)
                 return;
             if (!fits)
                 return finish(false);
+            if (!askErase_)
+                return finish(true);
             const int answer = ask(3, QDialogButtonBox::Yes | QDialogButtonBox::No, QDialogButtonBox::No);
             if (answer >= 0)
                 finish(answer == 1);

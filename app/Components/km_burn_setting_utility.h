@@ -323,15 +323,17 @@ inline void KMEjectLater(AVBased::IDevice* device)
 // on; done(ready, error) comes later on the GUI thread, once, unless the
 // owner is deleted first. error is the text of an exception that ended the
 // check. Returns the check, which lives until it has called done.
+// askErase false leaves the question about old data to the owner (see
+// CKMBurnerReadyCheck).
 template <typename Owner>
 CKMBurnerReadyCheck* KMCheckBurnerReady(Owner* owner, AVBased::IBurnnerMgr* manager, KMBurnerList& list, QComboBox* combo,
-                        const QString& burnerPath, CKMBurnerReadyCheck::Done done)
+                        const QString& burnerPath, CKMBurnerReadyCheck::Done done, bool askErase = true)
 {
     if (!manager || !owner)
         KALVO_THROW(KALVO_ERR_BAD_POINTER, "Bad pointer", km_burn_detail::kSource);
     auto* check = new CKMBurnerReadyCheck(
         owner, manager, list, combo, burnerPath, [owner](AVBased::IDevice* d) { return owner->CheckDiscSpace(d); },
-        std::move(done));
+        std::move(done), askErase);
     check->Start();
     return check;
 }

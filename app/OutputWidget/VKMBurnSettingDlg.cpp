@@ -6,12 +6,14 @@
 #include "km_burn_setting_utility.h"
 
 #include <QComboBox>
+#include <algorithm>
 #include <QDir>
 #include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegExpValidator>
@@ -306,7 +308,28 @@ void VKMBurnSettingDlg::sourceSized(const Source& source, int64_t size)
                                     const QString failure = CKMDriveWork::CatchText([&] { makeJob(source); });
                                     if (!failure.isEmpty())
                                         endStart(failure);
-                                }));
+                                },
+                                false)); // the disc is asked about once the job took the source
+}
+
+bool VKMBurnSettingDlg::mayErase(const QString& burnerPath)
+{
+    const QByteArray path = burnerPath.toUtf8();
+    const auto it = std::find_if(burners_.begin(), burners_.end(), [&](AVBased::IDevice* d) {
+        return d && qstrcmp(d->GetPath(), path.constData()) == 0;
+    });
+    if (it == burners_.end() || (*it)->IsDiscBlank())
+        return true;
+    // On the heap: the dialog may be deleted while the box runs, and takes
+    // the box with it.
+    QPointer<VRichMessageBox> box =
+        new VRichMessageBox(this, QDialogButtonBox::Yes | QDialogButtonBox::No, VRichMessageBox::Warning,
+                            VRichMessageBox::Caption);
+    box->setText(KMBurnStateText(3));
+    box->setDefaultButton(QDialogButtonBox::No);
+    const int answer = box->exec();
+    delete box.data();
+    return answer == 1;
 }
 
 void VKMBurnSettingDlg::makeJob(const Source& source)
@@ -331,6 +354,15 @@ void VKMBurnSettingDlg::makeJob(const Source& source)
                 return endStart(KMBurnerBusyText());
             if (made.refused)
                 return endStart(KMRefusedSourceText(source.type == AVBased::BURN_IMAGE), made.reason);
+            // Only a source that holds is worth the old data on the disc.
+            QPointer<VKMBurnSettingDlg> self(this);
+            const bool erase = mayErase(burnerPath);
+            if (!self || !start_->IsCurrent(run))
+                return; // closed meanwhile: the job goes with the record
+            if (!erase) {
+                made.job.reset();
+                return endStart();
+            }
             *taskInfo_ = KMBurnTaskInfo{source.folder, source.image, source.label, burnerPath,
                                         eraseMode,     recordMode,   writeSpeed,   source.kind};
             start_->End();
