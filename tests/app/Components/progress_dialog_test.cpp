@@ -114,7 +114,7 @@ QString ProgressDialogTest::PrepareProject(const QString& options)
 
 void ProgressDialogTest::initTestCase()
 {
-    QVERIFY(engine_.Start({"dvd-r", "dvd-r", "dvd-r", "dvd-r"}));
+    QVERIFY(engine_.Start({"dvd-r", "dvd-r", "dvd-r", "dvd-r", "dvd-r"}));
     const QString work = engine_.dir.path() + "/work";
     QVERIFY(QDir().mkpath(work));
     QCOMPARE(testsupport::AuthorNtscDvd(work.toStdString(), {{2, "0"}}), std::string());
@@ -270,8 +270,12 @@ void ProgressDialogTest::burnFailureGivesTheDrivesAnswer()
     QVERIFY2(captions_[0].contains("Burn disc error"), qPrintable(captions_[0]));
     QVERIFY2(captions_[0].contains(kWriteError), qPrintable(captions_[0]));
     QVERIFY(failureFits_);
-    // The bar moved with the blocks written before the failure.
-    QVERIFY2(progressAtResult_ > 0 && progressAtResult_ < 100, qPrintable(QString::number(progressAtResult_)));
+    // The bar moved with the 300 blocks written before the failure: the disc
+    // holds the folder's files and less than 1000 blocks of file systems.
+    const qint64 blocks = KMBurnSourceSize(0, folder_, QString()) / 2048;
+    const int least = static_cast<int>(300 * 100 / (blocks + 1000)), most = 99;
+    QVERIFY2(progressAtResult_ >= least && progressAtResult_ <= most,
+             qPrintable(QString("%1 not in %2..%3").arg(progressAtResult_).arg(least).arg(most)));
     // The finish dialog hears that the disc was not burnt.
     QCOMPARE(finished.size(), 1);
     QCOMPARE(finished.first().first().toBool(), false);
@@ -303,27 +307,39 @@ void ProgressDialogTest::burnAgainAfterAFailure()
     QCOMPARE(finish.windowTitle(), QString("Disc burning finished"));
 }
 
-// An output from the burn page whose burn stage fails: the reason is the
-// drive's answer, not what releasing the failed job says.
+// An output from the burn page whose burn stage fails, by a write error or
+// by the disc taken out while it is written: the reason is the drive's
+// answer, not what releasing the failed job says.
 void ProgressDialogTest::outputBurnFailureGivesTheDrivesAnswer()
 {
-    const QString drive = engine_.drives[3];
     const QString out = PrepareProject("--menu-mode 0 --create-mode 3");
     QVERIFY(!out.isEmpty());
+    const struct {
+        int drive;
+        QStringList fault;
+        QString answer;
+    } faults[] = {{3, {"write-error", "--lba", "300"}, kWriteError},
+                  {4, {"medium-removed", "--op", "2A", "--skip", "500"}, "NOT READY, medium not present"}};
     QFile project(out + "/project.xml");
     QVERIFY(project.open(QIODevice::ReadOnly));
-    QByteArray xml = project.readAll().replace("cdRomName=\"\"", "cdRomName=\"" + drive.toUtf8() + "\"");
+    const QByteArray xml = project.readAll();
     project.close();
-    QVERIFY(project.open(QIODevice::WriteOnly | QIODevice::Truncate) && project.write(xml) == xml.size());
-    project.close();
-    QVERIFY(BurnTestEngine::Tool({"sim-fault", drive, "write-error", "--lba", "300"}));
-    dlg_->slot_StartOutputProject(out + "/project.xml", profile_, true, false, drive);
-    QCOMPARE(captions_.size(), 1);
-    QVERIFY2(captions_[0].contains("Burn disc error"), qPrintable(captions_[0]));
-    QVERIFY2(captions_[0].contains(kWriteError), qPrintable(captions_[0]));
-    QVERIFY2(!captions_[0].contains("cancel failed"), qPrintable(captions_[0]));
-    QVERIFY2(progressAtResult_ > 0 && progressAtResult_ < 100, qPrintable(QString::number(progressAtResult_)));
-    QVERIFY(QTest::qWaitFor([] { return KMEjectsRunning() == 0; }, 30000));
+    for (const auto& f : faults) {
+        const QString drive = engine_.drives[f.drive];
+        QByteArray named = xml;
+        named.replace("cdRomName=\"\"", "cdRomName=\"" + drive.toUtf8() + "\"");
+        QVERIFY(project.open(QIODevice::WriteOnly | QIODevice::Truncate) && project.write(named) == named.size());
+        project.close();
+        QVERIFY(BurnTestEngine::Tool(QStringList{"sim-fault", drive} + f.fault));
+        captions_.clear();
+        dlg_->slot_StartOutputProject(out + "/project.xml", profile_, true, false, drive);
+        QCOMPARE(captions_.size(), 1);
+        QVERIFY2(captions_[0].contains("Burn disc error"), qPrintable(captions_[0]));
+        QVERIFY2(captions_[0].contains(f.answer), qPrintable(captions_[0]));
+        QVERIFY2(!captions_[0].contains("cancel failed"), qPrintable(captions_[0]));
+        QVERIFY2(progressAtResult_ > 0 && progressAtResult_ < 100, qPrintable(QString::number(progressAtResult_)));
+        QVERIFY(QTest::qWaitFor([] { return KMEjectsRunning() == 0; }, 30000));
+    }
 }
 
 void ProgressDialogTest::refusedStartsSayWhy()

@@ -6,6 +6,7 @@
 #include "cdiscburnmgr.h"
 
 #include <cstdio>
+#include <fstream>
 #include <unistd.h>
 
 namespace {
@@ -18,7 +19,17 @@ struct Change {
     bool cut;    // cut to half its size, else removed
 };
 
-class HeldSource : public BurnJob, public ::testing::WithParamInterface<Change> {};
+class HeldSource : public BurnJob, public ::testing::WithParamInterface<Change> {
+protected:
+    // The written start of the disc (the medium file is 1 GiB with its padding).
+    std::string DiscStart(size_t bytes)
+    {
+        std::string data(bytes, '\0');
+        std::ifstream medium(drive->MediumPath(), std::ios::binary);
+        medium.read(&data[0], static_cast<std::streamsize>(bytes));
+        return data;
+    }
+};
 
 TEST_P(HeldSource, ChangeAfterTheCheckNeverReachesTheDisc)
 {
@@ -52,10 +63,14 @@ TEST_P(HeldSource, ChangeAfterTheCheckNeverReachesTheDisc)
     } else {
         // The file went after it was taken: the disc holds it as checked.
         ASSERT_EQ(5, end) << j->GetReason();
-        if (c.folder)
+        if (c.folder) {
             EXPECT_EQ(TitlesOf(Folder()), TitlesOf(drive->MediumPath()));
-        else
+            // The title video itself is on the disc, whole.
+            const std::string disc = DiscStart(testsupport::ReadFile(Image()).size());
+            EXPECT_NE(disc.find(bytes), std::string::npos) << "the removed title file is not on the disc";
+        } else {
             EXPECT_TRUE(drive->ImageEquals(Image(), 0));
+        }
     }
 }
 
