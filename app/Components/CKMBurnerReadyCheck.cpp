@@ -1,7 +1,6 @@
 #include "CKMBurnerReadyCheck.h"
 
 #include "CKMRefreshBunerThread.h"
-#include "VRichMessageBox.h"
 #include "VWaitingBlockDlg.h"
 #include "km_burn_setting_utility.h"
 
@@ -165,14 +164,7 @@ int CKMBurnerReadyCheck::ask(int code, QDialogButtonBox::StandardButtons buttons
                              QDialogButtonBox::StandardButton def)
 {
     QPointer<CKMBurnerReadyCheck> self(this);
-    // On the heap: the owner may be deleted while the box runs, and takes
-    // the box with it.
-    QPointer<VRichMessageBox> box =
-        new VRichMessageBox(owner_, buttons, VRichMessageBox::Warning, VRichMessageBox::Caption);
-    box->setText(KMBurnStateText(code));
-    box->setDefaultButton(def);
-    const int answer = box->exec();
-    delete box.data();
+    const int answer = KMAskBurnState(owner_, code, buttons, def);
     return self ? answer : -1;
 }
 

@@ -44,6 +44,21 @@ inline QString KMBurnStateText(int code)
     return QCoreApplication::translate("km_burn_setting_utility", texts[code]);
 }
 
+// Puts the burner-state question `code` (KMBurnStateText) in a box of its
+// own on the heap: the owner may be deleted while the box runs, and takes the
+// box with it. The box's answer.
+inline int KMAskBurnState(QWidget* owner, int code, QDialogButtonBox::StandardButtons buttons,
+                          QDialogButtonBox::StandardButton def)
+{
+    QPointer<VRichMessageBox> box =
+        new VRichMessageBox(owner, buttons, VRichMessageBox::Warning, VRichMessageBox::Caption);
+    box->setText(KMBurnStateText(code));
+    box->setDefaultButton(def);
+    const int answer = box->exec();
+    delete box.data();
+    return answer;
+}
+
 // Shown when a burn or an erase holds the drives longer than a GUI caller waits.
 inline QString KMBurnerBusyText()
 {

@@ -6,7 +6,6 @@
 #include "km_burn_setting_utility.h"
 
 #include <QComboBox>
-#include <algorithm>
 #include <QDir>
 #include <QEvent>
 #include <QGridLayout>
@@ -19,6 +18,8 @@
 #include <QRegExpValidator>
 #include <QToolTip>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 constexpr const char* kSource = "vkmburnsettingdlg";
@@ -320,16 +321,7 @@ bool VKMBurnSettingDlg::mayErase(const QString& burnerPath)
     });
     if (it == burners_.end() || (*it)->IsDiscBlank())
         return true;
-    // On the heap: the dialog may be deleted while the box runs, and takes
-    // the box with it.
-    QPointer<VRichMessageBox> box =
-        new VRichMessageBox(this, QDialogButtonBox::Yes | QDialogButtonBox::No, VRichMessageBox::Warning,
-                            VRichMessageBox::Caption);
-    box->setText(KMBurnStateText(3));
-    box->setDefaultButton(QDialogButtonBox::No);
-    const int answer = box->exec();
-    delete box.data();
-    return answer == 1;
+    return KMAskBurnState(this, 3, QDialogButtonBox::Yes | QDialogButtonBox::No, QDialogButtonBox::No) == 1;
 }
 
 void VKMBurnSettingDlg::makeJob(const Source& source)
