@@ -298,6 +298,7 @@ void ProgressDialogTest::burnAgainAfterAFailure()
     QCOMPARE(finish.windowTitle(), QString("Disc burning failed"));
     connect(&finish, &VKMBurnDiscFinishDlg::signal_StartBurnDisc, dlg_, &VKMOutputProgressDlg::slot_StartBurnDisc);
     finish.show();
+    SaveScreenshot(&finish, "burn-failed-finish");
     finish.findChild<QPushButton*>("btnBurnAgain")->click();
     QTRY_VERIFY_WITH_TIMEOUT(!captions_.isEmpty(), 240000);
     QVERIFY2(captions_[0].contains("Burn disc error"), qPrintable(captions_.join('|')));
