@@ -468,7 +468,7 @@ void CDiscBurnner::StartStep(Step& step)
         HoldDrive(); // until the job ends
     switch (step.kind) {
     case BURN_STEP_IMAGE:
-        if (!recorder_->AddIsoTask(folder_.c_str(), image_.c_str(), label_.c_str()))
+        if (!recorder_->AddIsoTask(folder_.c_str(), image_.c_str(), label_.c_str(), source_.get()))
             FailStep(step, 0, 6, "Err: Create ISO Image failed", GetKalvoException()->GetMessage());
         break;
     case BURN_STEP_ERASE: {

@@ -176,7 +176,7 @@ void CWinBurnner::BeginTask(uint32_t task)
     worker_->Start();
 }
 
-bool CWinBurnner::AddIsoTask(const char* folder, const char* image, const char* label)
+bool CWinBurnner::AddIsoTask(const char* folder, const char* image, const char* label, CBurnSource* source)
 {
     try {
         if (state_ == kRunning)
@@ -187,6 +187,7 @@ bool CWinBurnner::AddIsoTask(const char* folder, const char* image, const char* 
         folder_ = folder;
         image_ = image;
         label_ = label;
+        source_ = source;
         BeginTask(kMakeIso);
         return true;
     }
@@ -298,14 +299,17 @@ int32_t CWinBurnner::GenerateIso()
     try {
         if (state_ == kCancelling)
             return 1;
+        // The folder as checked, its files held, or else as it is now.
         ImageObject object;
-        object.handle = CBurnSource::MakeImage(folder_, label_);
-        if (!object.handle)
+        if (!source_ || !source_->Image())
+            object.handle = CBurnSource::MakeImage(folder_, label_);
+        QUILLON_DVDVIDEO folderImage = object.handle ? object.handle : source_ ? source_->Image() : nullptr;
+        if (!folderImage)
             KALVO_THROW(KALVO_ERR_FAILED, "Err:Generate ISO failed, call Quillon_DVDVideo_Create failed", kSource);
         if (state_ == kCancelling)
             return 1;
         uint64_t size = 0;
-        if (Quillon_DVDVideo_GetSizeInUCHARs(object.handle, &size) != 0)
+        if (Quillon_DVDVideo_GetSizeInUCHARs(folderImage, &size) != 0)
             KALVO_THROW(KALVO_ERR_FAILED, "Err:Generate ISO failed, call Quillon_DVDVideo_GetSizeInUCHARs failed",
                         kSource);
         // Written beside the target and renamed when whole, so that no
@@ -337,7 +341,7 @@ int32_t CWinBurnner::GenerateIso()
             return self->state_ == kCancelling ? 1 : 0;
         };
         const uint32_t written = Library([&](char* t, uint32_t n, uint32_t* s, ScsiFailureInfo*) {
-            return Quillon_DVDVideo_WriteFile(object.handle, t, n, s, out, progress, this);
+            return Quillon_DVDVideo_WriteFile(folderImage, t, n, s, out, progress, this);
         });
         if (written == QUILLON_ERR_CANCELLED || state_ == kCancelling)
             return 1;

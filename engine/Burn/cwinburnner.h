@@ -48,7 +48,8 @@ public:
     CWinBurnner(const CWinBurnner&) = delete;
     CWinBurnner& operator=(const CWinBurnner&) = delete;
 
-    bool AddIsoTask(const char* folder, const char* image, const char* label);
+    // source: the folder as the job checked and holds it (null: taken now).
+    bool AddIsoTask(const char* folder, const char* image, const char* label, CBurnSource* source = nullptr);
     bool AddEraseTask(const char* devicePath, const WinEraseParam* param);
     // source: what the job checked and holds (null: the folder or image is
     // taken when the burn starts); the job keeps it until the task ends.

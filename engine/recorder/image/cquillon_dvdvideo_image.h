@@ -41,12 +41,14 @@ public:
 
     CQuillon_FileTree* Tree() { return tree_.get(); }
     // One piece of the image, in image order: `length` bytes in memory
-    // (`data`), or the first `fileBytes` of the file at `path`, then zeros.
+    // (`data`), or the first `fileBytes` of the file at `path` (read from
+    // `fd` when the image holds it open), then zeros.
     struct Piece {
         uint64_t length;
         const uint8_t* data;
         const std::string* path;
         uint64_t fileBytes;
+        int fd;
     };
     std::vector<Piece> Pieces() const;
     // Files in the order taken (for tests and the tool's messages).

@@ -26,6 +26,8 @@ public:
     ~CQuillon_DiskFile() override;
 
     uint64_t DataSize() const { return dataSize_; }
+    // The open file, for a caller that copies it whole by other means.
+    int Descriptor() const { return fd_; }
 
     // Reads count bytes at offset, failing with number 5 on an error or an
     // early end; the message of an early end names the file and, given the

@@ -15,8 +15,8 @@ using namespace AVBased;
 
 struct Change {
     const char* name;
-    bool folder; // a VIDEO_TS folder, else an image
-    bool cut;    // cut to half its size, else removed
+    uint32_t type; // an image, a VIDEO_TS folder, or a folder by way of the job's own image
+    bool cut;      // cut to half its size, else removed
 };
 
 class HeldSource : public BurnJob, public ::testing::WithParamInterface<Change> {
@@ -34,16 +34,17 @@ protected:
 TEST_P(HeldSource, ChangeAfterTheCheckNeverReachesTheDisc)
 {
     const Change c = GetParam();
+    const bool folder = c.type != BURN_IMAGE;
     // A copy of the shared source, to change.
     const std::string copy = testsupport::MakeTempDir("held");
     ASSERT_EQ(0, testsupport::RunShell("cp -r '" + Folder() + "' '" + Image() + "' '" + copy + "/'"));
-    const std::string changed = c.folder ? copy + "/VIDEO_TS/VTS_01_1.VOB" : copy + "/dvd.iso";
+    const std::string changed = folder ? copy + "/VIDEO_TS/VTS_01_1.VOB" : copy + "/dvd.iso";
     const std::string bytes = testsupport::ReadFile(changed);
     ASSERT_GT(bytes.size(), 4096u);
 
     IBurnner* j = JobOn("dvd-r");
-    BurnTaskParam task = Task(c.folder ? BURN_FOLDER : BURN_IMAGE, c.folder ? copy + "/VIDEO_TS" : "",
-                              c.folder ? "" : copy + "/dvd.iso");
+    BurnTaskParam task = Task(c.type, folder ? copy + "/VIDEO_TS" : "",
+                              c.type == BURN_FOLDER ? "" : copy + (folder ? "/job.iso" : "/dvd.iso"));
     ASSERT_TRUE(j->SetTask(&task)) << Message();
     if (c.cut)
         ASSERT_EQ(0, ::truncate(changed.c_str(), static_cast<off_t>(bytes.size() / 2)));
@@ -54,7 +55,7 @@ TEST_P(HeldSource, ChangeAfterTheCheckNeverReachesTheDisc)
     if (c.cut) {
         // Failed, naming the file and what is missing.
         ASSERT_EQ(4, end);
-        EXPECT_EQ(8u, j->GetStatus()->error);
+        EXPECT_EQ(c.type == BURN_FOLDER_BY_IMAGE ? 6u : 8u, j->GetStatus()->error);
         const std::string reason = j->GetReason();
         EXPECT_NE(reason.find(changed), std::string::npos) << reason;
         const std::string missing = std::to_string(bytes.size() - bytes.size() / 2) + " bytes short";
@@ -63,7 +64,7 @@ TEST_P(HeldSource, ChangeAfterTheCheckNeverReachesTheDisc)
     } else {
         // The file went after it was taken: the disc holds it as checked.
         ASSERT_EQ(5, end) << j->GetReason();
-        if (c.folder) {
+        if (folder) {
             EXPECT_EQ(TitlesOf(Folder()), TitlesOf(drive->MediumPath()));
             // The title video itself is on the disc, whole.
             const std::string disc = DiscStart(testsupport::ReadFile(Image()).size());
@@ -75,9 +76,12 @@ TEST_P(HeldSource, ChangeAfterTheCheckNeverReachesTheDisc)
 }
 
 INSTANTIATE_TEST_SUITE_P(Sources, HeldSource,
-                         ::testing::Values(Change{"ImageCut", false, true}, Change{"ImageRemoved", false, false},
-                                           Change{"FolderFileCut", true, true},
-                                           Change{"FolderFileRemoved", true, false}),
+                         ::testing::Values(Change{"ImageCut", BURN_IMAGE, true},
+                                           Change{"ImageRemoved", BURN_IMAGE, false},
+                                           Change{"FolderFileCut", BURN_FOLDER, true},
+                                           Change{"FolderFileRemoved", BURN_FOLDER, false},
+                                           Change{"FolderByImageFileCut", BURN_FOLDER_BY_IMAGE, true},
+                                           Change{"FolderByImageFileRemoved", BURN_FOLDER_BY_IMAGE, false}),
                          [](const ::testing::TestParamInfo<Change>& info) { return std::string(info.param.name); });
 
 } // namespace
