@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,6 +20,17 @@ namespace AVBased {
 namespace {
 
 const char kSource[] = "Burn\\CBurnSource";
+
+// A folder of many title sets holds hundreds of files open at once: the
+// process may use as many descriptors as the system lets it.
+void AllowEveryDescriptor()
+{
+    struct rlimit limit {};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+        limit.rlim_cur = limit.rlim_max;
+        ::setrlimit(RLIMIT_NOFILE, &limit);
+    }
+}
 
 } // namespace
 
@@ -67,6 +79,7 @@ void CBurnSource::HoldFolder(const std::string& folder, const std::string& label
     image_ = MakeImage(folder, label, &why);
     if (!image_)
         KALVO_THROW(KALVO_ERR_FAILED, why, kSource);
+    AllowEveryDescriptor();
     char text[1024] = {};
     uint32_t status = 0;
     if (Quillon_DVDVideo_HoldFiles(image_, text, sizeof(text) - 1, &status) != 0)

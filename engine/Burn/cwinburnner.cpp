@@ -1,8 +1,7 @@
 #include "cwinburnner.h"
 
-#include "cburnsource.h"
-
 #include "base_exception.h"
+#include "cburnsource.h"
 #include "cutils.h"
 #include "kalvo_log.h"
 #include "ostra.h"
