@@ -54,7 +54,8 @@ public:
     bool IsSleepBlocked() const;
 
 signals:
-    void signal_burnDiscTaskFinished();
+    // Whether the disc was burnt: the finish dialog says how the burn ended.
+    void signal_burnDiscTaskFinished(bool burnt);
     void signal_outputProjectFinished();
     void signal_shutdownAfterComplete();
 
@@ -118,6 +119,7 @@ private:
     int64_t startTime_ = 0;
     int64_t noRecordSinceMs_ = -1;
     bool ended_ = false;
+    bool succeeded_ = false; // how the last task ended
     QString lastStep_; // the step on screen when the task failed
     CKMSleepInhibitor* inhibitor_;
 };

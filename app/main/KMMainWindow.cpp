@@ -672,10 +672,12 @@ void KMMainWindow::slot_ActBurnDisc()
         QTimer::singleShot(100, burnSettingDlg_, [this] { burnSettingDlg_->exec(); });
 }
 
-void KMMainWindow::slot_burnDiscTaskFinished()
+void KMMainWindow::slot_burnDiscTaskFinished(bool burnt)
 {
-    if (burnFinishDlg_)
+    if (burnFinishDlg_) {
+        burnFinishDlg_->SetBurnt(burnt);
         burnFinishDlg_->exec();
+    }
 }
 
 void KMMainWindow::slot_outputProjectFinished() {}
