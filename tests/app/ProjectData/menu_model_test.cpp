@@ -15,6 +15,8 @@
 #include "media_fixtures.h"
 #include "test_environment.h"
 
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QFile>
 #include <QFontDatabase>
 #include <QImage>
@@ -303,8 +305,13 @@ TEST_F(MenuModel, TextIsDrawnLiterally)
     CKMMenuText text;
     text.SetText("A & <b>B</b> \"q\"\nЖ");
     text.SetColor(QColor(255, 0, 0));
-    EXPECT_EQ(text.MakeHtml(),
-              "<font color=#ff0000>A&nbsp;&amp;&nbsp;&lt;b&gt;B&lt;/b&gt;&nbsp;&quot;q&quot;<br>Ж</font>");
+    {
+        QTextDocument document;
+        text.FillDocument(&document);
+        EXPECT_EQ(document.toPlainText(), QString::fromUtf8("A & <b>B</b> \"q\"\nЖ"));
+        EXPECT_EQ(document.blockCount(), 2);
+        EXPECT_EQ(QTextCursor(&document).charFormat().foreground().color(), QColor(255, 0, 0));
+    }
     text.SetFontSize(20);
     ASSERT_TRUE(text.RenderToPng());
     QImage png(text.GetPngPath());
