@@ -27,20 +27,10 @@ private slots:
         QVERIFY(project.group);
         std::unique_ptr<CKMPicGroupItem> copy(project.group->Clone());
         CKMPicItem* picture = copy->GetPicture(0);
-        picture->SetText(QString::fromUtf8("First line\n日本語のgjpqy"));
-        picture->SetFontFamily("Liberation Sans");
-        picture->SetFontSize(40);
-        picture->SetTextBold(true);
         picture->SetTextColor(Qt::white);
-        picture->SetTextX(40);
-        picture->SetTextY(40);
         VKMPicEditWidget canvas;
-        canvas.resize(480, 360);
-        canvas.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&canvas));
-        canvas.SetPicture(picture);
+        QVERIFY(ShowCaption(canvas, picture, QString::fromUtf8("First line\n日本語のgjpqy"), 40, true));
         VKMSimplePicEditItem* caption = canvas.GetCaptionItem();
-        QVERIFY(caption);
         const QPoint grip = canvas.mapFromScene(caption->mapToScene(QPointF(6, 6)));
         QVERIFY(input.Drag(canvas.viewport(), grip, QPoint(canvas.width() - 2, canvas.height() - 2)));
 

@@ -205,6 +205,18 @@ struct Canvas {
                 found << typed;
         return found;
     }
+    // The page restacked and shown, the view taking the keys; its title's
+    // item, or null when the canvas never came up.
+    VKMMenuTextItem* ShowHeading(Page& p)
+    {
+        p.page->RestackLayers();
+        if (!QTest::qWaitForWindowExposed(&widget))
+            return nullptr;
+        widget.slot_SetMenuData(p.page.get());
+        widget.activateWindow();
+        View()->setFocus();
+        return widget.FindTextItem(p.title);
+    }
     QColor PixelAt(const QPointF& scenePoint)
     {
         return QColor(widget.grab().toImage().pixel(View()->mapTo(&widget, At(scenePoint))));
@@ -436,13 +448,8 @@ private slots:
         Page p(0);
         const QRect placed(60, 94, 240, 4);
         CKMMenuDecorationPic* rule = AddHeadingWithRule(p, "Liberation Serif", "Heading", placed);
-        p.page->RestackLayers();
         Canvas c;
-        QVERIFY(QTest::qWaitForWindowExposed(&c.widget));
-        c.widget.slot_SetMenuData(p.page.get());
-        c.widget.activateWindow();
-        c.View()->setFocus();
-        VKMMenuTextItem* item = c.widget.FindTextItem(p.title);
+        VKMMenuTextItem* item = c.ShowHeading(p);
         QVERIFY(item);
         c.Click(item->mapToScene(item->GetInnerRect().center()));
         QTRY_COMPARE(item->textCursor().selectedText(), QString("Heading"));
@@ -509,13 +516,8 @@ private slots:
         // Nothing else where the heading and its rule may reach.
         QVERIFY(p.page->RemoveElement(p.window));
         std::unique_ptr<CKMMenuThumbnail> window(p.window);
-        p.page->RestackLayers();
         Canvas c;
-        QVERIFY(QTest::qWaitForWindowExposed(&c.widget));
-        c.widget.slot_SetMenuData(p.page.get());
-        c.widget.activateWindow();
-        c.View()->setFocus();
-        VKMMenuTextItem* item = c.widget.FindTextItem(p.title);
+        VKMMenuTextItem* item = c.ShowHeading(p);
         QVERIFY(item);
         auto retype = [&](const QString& text) {
             c.Click(item->mapToScene(item->GetInnerRect().center()));

@@ -365,12 +365,16 @@ TEST_P(DiscParity, WhatTheProgramShowsIsWhatTheDiscShows)
     EXPECT_GT(portrait->GetHeight(), portrait->GetWidth()) << "the Exif orientation is not applied";
 
     // Captions placed on the editor's canvas near each edge: the lower
-    // quarter, the top left, the right edge.
+    // quarter (two lines, the second with Japanese from a taller fallback
+    // font), the top left, the right edge.
     struct CaptionAt {
         int slide;
         const char* text;
         int edge; // 0 bottom, 1 top left, 2 right
-    } captions[] = {{1, "Lower quarter", 0}, {2, "Top left", 1}, {3, "Right", 2}};
+        const char* family;
+    } captions[] = {{1, "Lower quarter\n下の字幕 gjpqy", 0, "Liberation Sans"},
+                    {2, "Top left", 1, "DejaVu Sans"},
+                    {3, "Right", 2, "DejaVu Sans"}};
     VKMPicEditWidget canvas;
     canvas.resize(720, 540);
     canvas.show();
@@ -378,8 +382,8 @@ TEST_P(DiscParity, WhatTheProgramShowsIsWhatTheDiscShows)
     std::vector<Slide> slides(6);
     for (const CaptionAt& at : captions) {
         CKMPicItem* picture = show->GetPicture(at.slide);
-        picture->SetText(at.text);
-        picture->SetFontFamily("DejaVu Sans");
+        picture->SetText(QString::fromUtf8(at.text));
+        picture->SetFontFamily(at.family);
         picture->SetFontSize(40);
         picture->SetTextBold(true);
         picture->SetTextColor(QColor(255, 255, 255));

@@ -98,19 +98,9 @@ private slots:
         QFETCH(QString, expected);
         std::unique_ptr<CKMPicGroupItem> copy(Group()->Clone());
         CKMPicItem* picture = copy->GetPicture(0);
-        picture->SetText(text);
-        picture->SetFontFamily("Liberation Sans");
-        picture->SetFontSize(size);
-        picture->SetTextBold(bold);
-        picture->SetTextX(40);
-        picture->SetTextY(40);
         VKMPicEditWidget canvas;
-        canvas.resize(480, 360);
-        canvas.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&canvas));
-        canvas.SetPicture(picture);
+        QVERIFY(ShowCaption(canvas, picture, text, size, bold));
         VKMSimplePicEditItem* caption = canvas.GetCaptionItem();
-        QVERIFY(caption);
         const QSize box = caption->boundingRect().toAlignedRect().size();
         // The box holds every letter the canvas draws of it.
         QImage drawn(box + QSize(40, 40), QImage::Format_ARGB32);
