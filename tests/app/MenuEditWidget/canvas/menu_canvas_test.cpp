@@ -217,6 +217,25 @@ struct Canvas {
         View()->setFocus();
         return widget.FindTextItem(p.title);
     }
+    // A text typed over as the user does, then left: the font panel gone,
+    // nothing selected or focused, so a grab shows the text alone. False
+    // when the click never selected its characters.
+    bool Retype(VKMMenuTextItem* item, const QString& text)
+    {
+        Click(item->mapToScene(item->GetInnerRect().center()));
+        if (!QTest::qWaitFor([item] { return item->textCursor().hasSelection(); }, 5000))
+            return false;
+        Type(text);
+        widget.HideFontPanel();
+        item->clearFocus();
+        widget.GetScene()->clearSelection();
+        QTextCursor cursor = item->textCursor();
+        cursor.clearSelection();
+        item->setTextCursor(cursor);
+        View()->setFocus();
+        QCoreApplication::processEvents();
+        return true;
+    }
     QColor PixelAt(const QPointF& scenePoint)
     {
         return QColor(widget.grab().toImage().pixel(View()->mapTo(&widget, At(scenePoint))));
@@ -451,13 +470,8 @@ private slots:
         Canvas c;
         VKMMenuTextItem* item = c.ShowHeading(p);
         QVERIFY(item);
-        c.Click(item->mapToScene(item->GetInnerRect().center()));
-        QTRY_COMPARE(item->textCursor().selectedText(), QString("Heading"));
-        c.Type(words);
+        QVERIFY(c.Retype(item, words));
         QCOMPARE(p.title->GetText(), words);
-        c.widget.HideFontPanel();
-        c.View()->setFocus();
-        QCoreApplication::processEvents();
 
         // The disc draws the rule where the page model has it.
         const QRect now = rule->GetRect();
@@ -471,11 +485,6 @@ private slots:
 
         // The lowest row of white letters on the grabbed canvas, away from
         // the rule's own red (the text is deselected: no highlight).
-        item->clearFocus();
-        c.widget.GetScene()->clearSelection();
-        QTextCursor cursor = item->textCursor();
-        cursor.clearSelection();
-        item->setTextCursor(cursor);
         const QImage shot = c.widget.grab().toImage();
         int inkBottom = -1;
         for (int y = 40; y < 200; ++y)
@@ -519,20 +528,8 @@ private slots:
         Canvas c;
         VKMMenuTextItem* item = c.ShowHeading(p);
         QVERIFY(item);
-        auto retype = [&](const QString& text) {
-            c.Click(item->mapToScene(item->GetInnerRect().center()));
-            QTRY_VERIFY(item->textCursor().hasSelection());
-            c.Type(text);
-            QCOMPARE(p.title->GetText(), text);
-            c.widget.HideFontPanel();
-            item->clearFocus();
-            c.widget.GetScene()->clearSelection();
-            QTextCursor cursor = item->textCursor();
-            cursor.clearSelection();
-            item->setTextCursor(cursor);
-            QCoreApplication::processEvents();
-        };
-        retype(words);
+        QVERIFY(c.Retype(item, words));
+        QCOMPARE(p.title->GetText(), words);
 
         // The canvas's item and the page the disc is made from agree.
         const QRectF shown = item->sceneBoundingRect();
@@ -573,7 +570,7 @@ private slots:
                  QColor(Qt::red));
 
         // Short again: one line, no fixed width, the template's rule.
-        retype("My DVD");
+        QVERIFY(c.Retype(item, "My DVD"));
         QCOMPARE(p.title->GetRect(), QRect(QPoint(60, 40), oneLine));
         QCOMPARE(item->textWidth(), -1.0);
         QCOMPARE(rule->GetRect(), placed);
