@@ -76,8 +76,13 @@ public:
     // or chapters' buttons in the order of their nodes, then the others
     // (the navigation), however the page was filled.
     void RestackLayers();
+    // Keeps each free text on the page, wrapped inside it where it would
+    // run past its right edge (see CKMMenuText::FitToPage); gives them all.
+    std::vector<CKMMenuText*> FitTextsToPage();
     // Keeps each template rule (a thin picture bar under a heading) below the
-    // ink of the heading's letters; gives the rules it moved.
+    // ink of the heading's letters and its last line, and as long as the
+    // heading's widest line where that is longer than the template's rule;
+    // gives the rules it moved or resized.
     std::vector<CKMMenuVisibleElem*> KeepRulesUnderHeadings();
 
     void AddContentNode(CKMMenuContentNode* node) { nodes_.push_back(node); }
