@@ -323,6 +323,48 @@ TEST(TimelineRenderer, BarredPicturesReachTheTitleAtItsOwnSize)
     }
 }
 
+// A black portrait clip between the bars its own timeline gives it (16:9 at
+// its height), drawn by titles of the disc's sizes: the whole frame is
+// black, the columns just right of the picture included, whatever width
+// the picture is scaled to.
+TEST(TimelineRenderer, NothingButBlackBesideABarredPicture)
+{
+    const std::string folder = testsupport::MakeTempDir("barred black");
+    ClipSpec spec;
+    spec.width = 108;
+    spec.height = 192;
+    spec.seconds = 1;
+    spec.sampleRate = 0;
+    spec.pattern = "color"; // black
+    SeixTimeline source; // 341 x 192
+    SeixSegment s = ClipSegment(MakeClip(folder + "/portrait.mp4", spec), 0, -1);
+    s.clip.pad[0] = s.clip.pad[2] = 116;
+    source.segments.push_back(s);
+    SaveSeixFile(source, folder + "/source.seix");
+    // The title sizes give picture widths of every remainder by 8.
+    for (int width : {720, 704, 352, 724, 716, 728, 712, 736}) {
+        for (int height : {576, 480}) {
+            SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+            SeixTimeline title;
+            title.hasOutputSize = true;
+            title.outputSize[0] = width;
+            title.outputSize[1] = height;
+            title.segments.push_back(ClipSegment(folder + "/source.seix", 0, -1));
+            SaveSeixFile(title, folder + "/title.seix");
+            auto r = TimelineRenderer::OpenFile(folder + "/title.seix");
+            Picture bgra = Scaler().ToBgra(r->VideoAt(400000));
+            ASSERT_EQ(bgra->width, width);
+            int brightest = 0, at = -1;
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width; ++x)
+                    for (int shift : {0, 8, 16})
+                        if (int((Pixel(bgra, x, y) >> shift) & 0xFF) > brightest)
+                            brightest = int((Pixel(bgra, x, y) >> shift) & 0xFF), at = x;
+            EXPECT_LE(brightest, 8) << "column " << at;
+        }
+    }
+}
+
 TEST(TimelineRenderer, SegmentsFollowEachOtherWithCanvasRules)
 {
     std::string red = MakePicture(Folder() + "/red.png", 160, 120, 0xFFFF0000);
