@@ -1,10 +1,11 @@
 #include "shape_sources.h"
 
+#include "source_fixtures.h"
+
 #include <QBuffer>
 #include <QColor>
 #include <QFile>
 #include <QPainter>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTransform>
 
@@ -14,22 +15,11 @@
 namespace shapesources {
 namespace {
 
+using sourcefixtures::RunFfmpeg;
+
 // Light enough that half its grey tells picture from bar, flat so that
 // the encoder leaves its edges alone.
 const QColor kGrey(192, 192, 192);
-
-bool RunFfmpeg(const QStringList& args, QString* why)
-{
-    QProcess ffmpeg;
-    ffmpeg.setProcessChannelMode(QProcess::MergedChannels);
-    ffmpeg.start("ffmpeg", QStringList{"-nostdin", "-v", "error", "-y"} + args);
-    if (!ffmpeg.waitForFinished(300000) || ffmpeg.exitStatus() != QProcess::NormalExit || ffmpeg.exitCode() != 0) {
-        if (why)
-            *why = "ffmpeg " + args.join(' ') + ": " + QString::fromLocal8Bit(ffmpeg.readAll());
-        return false;
-    }
-    return true;
-}
 
 // Where the picture starts and ends along one side, to a fraction of a
 // pixel: `cover` is how much of each line the picture covers (0 bar, 1

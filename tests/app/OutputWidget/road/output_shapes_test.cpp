@@ -3,21 +3,21 @@
 // display shape puts it (within a pixel) with nothing but the bars' black
 // around it, whole frame, at 4:3 and 16:9, PAL and NTSC. The title mixes
 // them all, portrait, landscape and non-square, one after another; each is
-// looked at in the middle of its time. Prints a table of the worst edge
-// error and the brightest bar line per source and window.
+// looked at in the middle of its time; two discs have a title of each
+// source alone too. Prints a table of the worst edge error and the
+// brightest bar line per source and window.
 #include "OutputRoad.h"
 
+#include "FramePlayerHold.h"
 #include "VKMDVDPreviewPageWidget.h"
 #include "shape_sources.h"
-#include "vindel.h"
 #include "vkmdvdpreviewplayer.h"
 #include "vkmframeplayer.h"
-
-#include <QDeadlineTimer>
 
 #include <cmath>
 #include <utility>
 
+using namespace frameplayerhold;
 using namespace road;
 
 namespace {
@@ -31,45 +31,21 @@ const double kSeconds = 2.0;
 const double kBarGrey = 16.0;
 const int kDiscWidth = 720;
 
-struct Shape {
-    int ratio;    // 0 4:3, 1 16:9
-    bool ntsc;
-};
-
-void AddShapeRows()
+// Every shape of disc; with `alone`, also two discs with each source in a
+// title of its own.
+void AddShapeRows(bool alone)
 {
     QTest::addColumn<int>("ratio");
     QTest::addColumn<bool>("ntsc");
-    QTest::newRow("4x3 PAL") << 0 << false;
-    QTest::newRow("16x9 PAL") << 1 << false;
-    QTest::newRow("4x3 NTSC") << 0 << true;
-    QTest::newRow("16x9 NTSC") << 1 << true;
-}
-
-// How many times the player's surface has painted.
-uint32_t Paints(VKMFramePlayer* screen)
-{
-    QImage shown;
-    uint32_t paints = 0;
-    VindelCopySurface(static_cast<uintptr_t>(screen->winId()), &shown, &paints);
-    return paints;
-}
-
-// The player held at `ms`, once the picture sought has painted and no
-// other follows for a while.
-bool HoldAt(VKMFramePlayer* screen, uint32_t ms)
-{
-    screen->Pause();
-    const uint32_t before = Paints(screen);
-    if (!screen->Seek(ms) || !QTest::qWaitFor([&] { return Paints(screen) > before; }, 60000))
-        return false;
-    uint32_t last = Paints(screen);
-    for (QDeadlineTimer deadline(60000); !deadline.hasExpired();) {
-        QTest::qWait(300);
-        if (std::exchange(last, Paints(screen)) == last)
-            return true;
-    }
-    return false;
+    QTest::addColumn<bool>("alone");
+    QTest::newRow("4x3 PAL") << 0 << false << false;
+    QTest::newRow("16x9 PAL") << 1 << false << false;
+    QTest::newRow("4x3 NTSC") << 0 << true << false;
+    QTest::newRow("16x9 NTSC") << 1 << true << false;
+    if (!alone)
+        return;
+    QTest::newRow("16x9 PAL, a title each") << 1 << false << true;
+    QTest::newRow("4x3 NTSC, a title each") << 0 << true << true;
 }
 
 } // namespace
@@ -78,18 +54,20 @@ class OutputShapesTest : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
-    void discFrames_data() { AddShapeRows(); }
+    void discFrames_data() { AddShapeRows(true); }
     void discFrames();
-    void previewPage_data() { AddShapeRows(); }
+    void previewPage_data() { AddShapeRows(false); }
     void previewPage();
 
 private:
-    bool MakeTitle(int ratio, bool ntsc);
-    // The middle of each source's time in the title, in seconds.
-    QList<double> Middles();
+    // One title of every source, or a title each.
+    bool MakeTitles(int ratio, bool ntsc, bool alone);
+    // The middle of each source's time: its title, and seconds into it.
+    QList<QPair<int, double>> Middles();
     // Measures one window's frame of each source (`frame` gives it, in
     // the frame's own pixels) and says what is out of place.
-    QString Check(const char* window, const std::function<QImage(int source, double at)>& frame, double frameAspect);
+    QString Check(const char* window, const std::function<QImage(int source, int title, double at)>& frame,
+                  double frameAspect);
 
     Program program_;
     QTemporaryDir media_;
@@ -108,13 +86,13 @@ void OutputShapesTest::initTestCase()
     }
 }
 
-// One title of every source, no menu, at the shape and standard asked.
-bool OutputShapesTest::MakeTitle(int ratio, bool ntsc)
+// No menu, at the shape and standard asked.
+bool OutputShapesTest::MakeTitles(int ratio, bool ntsc, bool alone)
 {
     // From the Source page, as a user comes back to it for new files.
     QTest::mouseClick(program_.main->pageButton(0), Qt::LeftButton);
     // The gallery takes a template once there is a title.
-    if (!program_.ImportTitle(files_) || !program_.ChooseTemplate(-1))
+    if (!(alone ? program_.ImportTitles(files_) : program_.ImportTitle(files_)) || !program_.ChooseTemplate(-1))
         return false;
     program_.main->menuMgr()->slot_ChangeDVDRatio(ratio ? DVD_RATIO_16_9 : DVD_RATIO_4_3);
     if (!program_.OpenBurnPage())
@@ -124,37 +102,39 @@ bool OutputShapesTest::MakeTitle(int ratio, bool ntsc)
     return standard->isChecked();
 }
 
-QList<double> OutputShapesTest::Middles()
+QList<QPair<int, double>> OutputShapesTest::Middles()
 {
-    CKMTitleItem* title = program_.main->projectData()->GetTitleAt(0);
     // Untrimmed, each source takes its whole length.
-    QList<double> middles;
-    double start = 0;
-    for (IKMSourceItem* source : title->GetSourceList()) {
-        const double length = source->GetDuration()->GetSeconds();
-        middles << start + length / 2;
-        start += length;
+    CKMProjectData* project = program_.main->projectData();
+    QList<QPair<int, double>> middles;
+    for (int t = 0; t < project->GetTitleCount(); ++t) {
+        double start = 0;
+        for (IKMSourceItem* source : project->GetTitleAt(t)->GetSourceList()) {
+            const double length = source->GetDuration()->GetSeconds();
+            middles << qMakePair(t, start + length / 2);
+            start += length;
+        }
     }
     return middles;
 }
 
-QString OutputShapesTest::Check(const char* window, const std::function<QImage(int, double)>& frame,
+QString OutputShapesTest::Check(const char* window, const std::function<QImage(int, int, double)>& frame,
                                 double frameAspect)
 {
-    const QList<double> middles = Middles();
+    const QList<QPair<int, double>> middles = Middles();
     if (middles.size() != int(shapesources::Sources().size()))
         return QString("the title has %1 sources").arg(middles.size());
     QStringList faults;
     for (int i = 0; i < middles.size(); ++i) {
         const shapesources::ShapeSource& source = shapesources::Sources()[size_t(i)];
-        const QImage picture = frame(i, middles[i]);
+        const QImage picture = frame(i, middles[i].first, middles[i].second);
         if (picture.isNull()) {
             faults << QString("%1: no frame").arg(source.name);
             continue;
         }
         const QRectF expected = shapesources::PictureRect(source.DisplayAspect(), picture.size(), frameAspect);
         const shapesources::ShapeMeasure m = shapesources::Measure(picture, expected);
-        qInfo("[shapes] %-9s %-11s %-32s edge error %5.2f px, brightest bar line %6.2f (%s)",
+        qInfo("[shapes] %-22s %-8s %-30s edge error %5.2f px, brightest bar line %6.2f (%s)",
               QTest::currentDataTag(), window, source.name, m.rectError, m.brightestBar,
               qPrintable(m.brightestAt));
         const double tolerance = std::max(1.0, double(picture.width()) / kDiscWidth);
@@ -184,7 +164,8 @@ void OutputShapesTest::discFrames()
 {
     QFETCH(int, ratio);
     QFETCH(bool, ntsc);
-    QVERIFY(MakeTitle(ratio, ntsc));
+    QFETCH(bool, alone);
+    QVERIFY(MakeTitles(ratio, ntsc, alone));
     const QString out = program_.dir.path() + "/" + QTest::currentDataTag();
     QVERIFY(QDir().mkpath(out));
     QVERIFY(program_.SetOutput(out, false, false, true));
@@ -193,11 +174,13 @@ void OutputShapesTest::discFrames()
     QCOMPARE(program_.captions, QStringList{"Output task complete"});
     const QStringList folders = QDir(out).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     QCOMPARE(folders.size(), 1);
-    const QString vob = out + "/" + folders.first() + "/VIDEO_TS/VTS_01_1.VOB";
     const double fps = ntsc ? 30000.0 / 1001.0 : 25.0;
     const QString faults = Check(
         "disc",
-        [&](int source, double at) {
+        [&](int source, int title, double at) {
+            // Each title is a title set of its own.
+            const QString vob =
+                out + "/" + folders.first() + QString("/VIDEO_TS/VTS_%1_1.VOB").arg(title + 1, 2, 10, QChar('0'));
             const QString png = out + QString("/frame %1.png").arg(source);
             if (!Run("ffmpeg", {"-nostdin", "-v", "error", "-y", "-i", vob, "-vf",
                                 QString("select=eq(n\\,%1)").arg(std::lround(at * fps)), "-frames:v", "1", png}))
@@ -213,7 +196,7 @@ void OutputShapesTest::previewPage()
 {
     QFETCH(int, ratio);
     QFETCH(bool, ntsc);
-    QVERIFY(MakeTitle(ratio, ntsc));
+    QVERIFY(MakeTitles(ratio, ntsc, false));
     QTest::mouseClick(program_.main->pageButton(2), Qt::LeftButton);
     auto* preview = program_.main->findChild<VKMDVDPreviewPageWidget*>();
     QVERIFY(preview && QTest::qWaitForWindowExposed(preview));
@@ -222,7 +205,7 @@ void OutputShapesTest::previewPage()
     QVERIFY(QTest::qWaitFor([&] { return player->GetMode() == KM_PREVIEW_TITLE; }, 60000));
     const QString faults = Check(
         "Preview",
-        [&](int, double at) {
+        [&](int, int, double at) {
             if (!HoldAt(screen, uint32_t(std::lround(at * 1000))))
                 return QImage();
             const QRect f(screen->mapTo(preview, screen->GetFrameRect().topLeft()), screen->GetFrameRect().size());
