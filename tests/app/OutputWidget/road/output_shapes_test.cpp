@@ -76,9 +76,10 @@ private:
 
 void OutputShapesTest::initTestCase()
 {
+    // The Preview page's sound goes nowhere.
+    qputenv("VINDEL_AUDIO", "null");
     QVERIFY(program_.Start({}));
     QVERIFY(media_.isValid());
-    qputenv("VINDEL_AUDIO", "null");
     for (const shapesources::ShapeSource& source : shapesources::Sources()) {
         QString why;
         files_ << shapesources::MakeSource(media_.path(), source, kSeconds, &why);
