@@ -337,8 +337,6 @@ void KMMainWindow::createPages()
             &KMMainWindow::slot_BeforeHideShowEvent);
     connect(sourceList, &VKMSourceDataWidget::signal_AddTitle, mediaSrcMgr_,
             QOverload<bool>::of(&CKMMediaSrcMgr::slot_createTitle));
-    connect(sourceList, &VKMSourceDataWidget::signal_clearAllTitles, mediaSrcMgr_,
-            &CKMMediaSrcMgr::slot_clearAllTitles);
     connect(sourceList, &VKMSourceDataWidget::signal_move_titles, mediaSrcMgr_, &CKMMediaSrcMgr::slot_move_titles);
     connect(sourceList, &VKMSourceDataWidget::signal_move_sourceItems_to, mediaSrcMgr_,
             &CKMMediaSrcMgr::slot_move_sourceItems_to);
@@ -346,8 +344,6 @@ void KMMainWindow::createPages()
             &CKMMediaSrcMgr::slot_move_sourceItems);
     connect(sourceList, &VKMSourceDataWidget::signal_RenameSourceItem, mediaSrcMgr_,
             &CKMMediaSrcMgr::slot_RenameSourceItem);
-    connect(sourceList, &VKMSourceDataWidget::signal_removeSouItems, mediaSrcMgr_,
-            &CKMMediaSrcMgr::slot_removeSouItems);
     connect(sourceList, &VKMSourceDataWidget::signal_changeVideoSourceStream, mediaSrcMgr_,
             &CKMMediaSrcMgr::slot_changeVideoSourceStream);
     connect(sourceList, &VKMSourceDataWidget::signal_cloneSourceItem, mediaSrcMgr_,
@@ -440,6 +436,12 @@ void KMMainWindow::createPages()
             &VKMDVDPreviewPageWidget::slot_clearAllTitles);
     connect(sourceList, SIGNAL(signal_removeSouItems(std::vector<IKMSourceItem*>)), previewPage_,
             SLOT(slot_clearAllTitles()));
+    // The titles are freed only after the Preview has let go of the one it
+    // plays: slots run in the order they were connected.
+    connect(sourceList, &VKMSourceDataWidget::signal_clearAllTitles, mediaSrcMgr_,
+            &CKMMediaSrcMgr::slot_clearAllTitles);
+    connect(sourceList, &VKMSourceDataWidget::signal_removeSouItems, mediaSrcMgr_,
+            &CKMMediaSrcMgr::slot_removeSouItems);
     connect(previewPage_, &VKMDVDPreviewPageWidget::signal_BeforeHideShowEvent, this,
             &KMMainWindow::slot_BeforeHideShowEvent);
 

@@ -4,6 +4,7 @@
 // (grabbed) held against the frame FFmpeg decodes from the disc, in that
 // element's rectangle, at 4:3 and 16:9, PAL and NTSC. One disc per case
 // carries every element, so the four discs are the only builds.
+#include "FramePlayerHold.h"
 #include "VKMDVDPreviewPageWidget.h"
 #include "VKMMenuEditWidget.h"
 #include "VKMMenuPicItem.h"
@@ -35,13 +36,13 @@
 #include "tessar.h"
 #include "private_home.h"
 #include "released.h"
+#include "shape_sources.h"
 #include "test_environment.h"
 #include "vindel.h"
 #include "vkmdvdpreviewplayer.h"
 #include "vkmframeplayer.h"
 
 #include <QApplication>
-#include <QBuffer>
 #include <QDeadlineTimer>
 #include <QGraphicsView>
 #include <QImage>
@@ -61,6 +62,7 @@
 #include <memory>
 #include <utility>
 
+using namespace frameplayerhold;
 using namespace parity;
 using namespace testsupport;
 
@@ -101,29 +103,14 @@ QImage HalfTransparentCircle(int side)
     return image;
 }
 
-// A JPEG as a phone writes a portrait photo: the pixels lie on their side
-// and an Exif orientation of 6 says to turn them 90 degrees clockwise.
-// Upright, the top half is red and the bottom half blue.
+// A portrait photo as a phone writes it, lying on its side with an Exif
+// orientation. Upright, the top half is red and the bottom half blue.
 QByteArray SidewaysPortraitJpeg(int uprightW, int uprightH)
 {
     QImage upright(uprightW, uprightH, QImage::Format_RGB32);
     upright.fill(QColor(30, 60, 200));
     QPainter(&upright).fillRect(QRect(0, 0, uprightW, uprightH / 2), QColor(210, 40, 40));
-    const QImage stored = upright.transformed(QTransform().rotate(-90));
-    QByteArray jpeg;
-    QBuffer buffer(&jpeg);
-    buffer.open(QIODevice::WriteOnly);
-    stored.save(&buffer, "JPEG", 95);
-    // APP1 "Exif": big-endian TIFF header, one IFD entry 0x0112 (SHORT) = 6.
-    const unsigned char tiff[] = {'M', 'M', 0, 42, 0, 0, 0, 8, 0, 1, 0x01, 0x12, 0, 3, 0, 0, 0, 1, 0, 6, 0, 0,
-                                  0, 0, 0, 0};
-    QByteArray app1("Exif\0\0", 6);
-    app1.append(reinterpret_cast<const char*>(tiff), sizeof tiff);
-    const int length = app1.size() + 2;
-    QByteArray segment;
-    segment.append(char(0xFF)).append(char(0xE1)).append(char(length >> 8)).append(char(length & 0xFF));
-    segment.append(app1);
-    return jpeg.left(2) + segment + jpeg.mid(2);
+    return shapesources::SidewaysJpeg(upright);
 }
 
 // ------------------------------------------------------------ placement
@@ -160,33 +147,6 @@ bool WaitFor(Condition done, int ms)
     while (!done() && !deadline.hasExpired())
         QTest::qWait(20);
     return done();
-}
-
-// How many times the player's surface has painted.
-uint32_t Paints(VKMFramePlayer* screen)
-{
-    QImage shown;
-    uint32_t paints = 0;
-    VindelCopySurface(static_cast<uintptr_t>(screen->winId()), &shown, &paints);
-    return paints;
-}
-
-// The player held at `ms`, once the picture sought has painted and no
-// other follows for a while.
-bool HoldAt(VKMFramePlayer* screen, uint32_t ms)
-{
-    screen->Pause();
-    const uint32_t before = Paints(screen);
-    if (!screen->Seek(ms) || !WaitFor([&] { return Paints(screen) > before; }, 60000))
-        return false;
-    uint32_t last = Paints(screen);
-    return WaitFor(
-        [&] {
-            QTest::qWait(400);
-            const uint32_t now = Paints(screen);
-            return std::exchange(last, now) == now;
-        },
-        60000);
 }
 
 // ------------------------------------------------------------ the disc
