@@ -6,6 +6,8 @@ extern "C" {
 #include <libavutil/frame.h>
 }
 
+#include <QBuffer>
+#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -103,6 +105,27 @@ void MarkMp4Rotated90(const std::string& path)
         for (int b = 0; b < 4; ++b)
             data[at + i * 4 + b] = static_cast<char>((matrix[i] >> (24 - 8 * b)) & 0xFF);
     testsupport::WriteFile(path, data);
+}
+
+bool SaveExifSidewaysJpeg(const QImage& upright, const std::string& path)
+{
+    const QImage stored = upright.transformed(QTransform().rotate(-90));
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    if (!stored.save(&buffer, "JPEG", 95))
+        return false;
+    // APP1 "Exif": big-endian TIFF header, one IFD entry 0x0112 (SHORT) = 6.
+    const unsigned char tiff[] = {'M', 'M', 0, 42, 0, 0, 0, 8, 0, 1, 0x01, 0x12, 0, 3, 0, 0, 0, 1, 0, 6, 0, 0,
+                                  0, 0, 0, 0};
+    QByteArray app1("Exif\0\0", 6);
+    app1.append(reinterpret_cast<const char*>(tiff), sizeof tiff);
+    const int length = app1.size() + 2;
+    QByteArray segment;
+    segment.append(char(0xFF)).append(char(0xE1)).append(char(length >> 8)).append(char(length & 0xFF));
+    segment.append(app1);
+    QFile file(QString::fromStdString(path));
+    return file.open(QIODevice::WriteOnly) && file.write(jpeg.left(2) + segment + jpeg.mid(2)) > 0;
 }
 
 std::string ProbeStream(const std::string& path, const std::string& kind)

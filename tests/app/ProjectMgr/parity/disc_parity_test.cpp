@@ -41,7 +41,6 @@
 #include "vkmframeplayer.h"
 
 #include <QApplication>
-#include <QBuffer>
 #include <QDeadlineTimer>
 #include <QGraphicsView>
 #include <QImage>
@@ -101,29 +100,14 @@ QImage HalfTransparentCircle(int side)
     return image;
 }
 
-// A JPEG as a phone writes a portrait photo: the pixels lie on their side
-// and an Exif orientation of 6 says to turn them 90 degrees clockwise.
-// Upright, the top half is red and the bottom half blue.
-QByteArray SidewaysPortraitJpeg(int uprightW, int uprightH)
+// A portrait photo as a phone writes it, stored on its side with an Exif
+// orientation. Upright, the top half is red and the bottom half blue.
+QImage RedOverBlue(int uprightW, int uprightH)
 {
     QImage upright(uprightW, uprightH, QImage::Format_RGB32);
     upright.fill(QColor(30, 60, 200));
     QPainter(&upright).fillRect(QRect(0, 0, uprightW, uprightH / 2), QColor(210, 40, 40));
-    const QImage stored = upright.transformed(QTransform().rotate(-90));
-    QByteArray jpeg;
-    QBuffer buffer(&jpeg);
-    buffer.open(QIODevice::WriteOnly);
-    stored.save(&buffer, "JPEG", 95);
-    // APP1 "Exif": big-endian TIFF header, one IFD entry 0x0112 (SHORT) = 6.
-    const unsigned char tiff[] = {'M', 'M', 0, 42, 0, 0, 0, 8, 0, 1, 0x01, 0x12, 0, 3, 0, 0, 0, 1, 0, 6, 0, 0,
-                                  0, 0, 0, 0};
-    QByteArray app1("Exif\0\0", 6);
-    app1.append(reinterpret_cast<const char*>(tiff), sizeof tiff);
-    const int length = app1.size() + 2;
-    QByteArray segment;
-    segment.append(char(0xFF)).append(char(0xE1)).append(char(length >> 8)).append(char(length & 0xFF));
-    segment.append(app1);
-    return jpeg.left(2) + segment + jpeg.mid(2);
+    return upright;
 }
 
 // ------------------------------------------------------------ placement
@@ -217,9 +201,7 @@ protected:
         Photo(640, 480).save(Q(pictures_ + "/c-photo.png"));
         Photo(1024, 768).mirrored(false, true).save(Q(pictures_ + "/d-photo.png"));
         HalfTransparentCircle(400).save(Q(pictures_ + "/e-circle.png"));
-        QFile jpeg(Q(pictures_ + "/f-portrait.jpg"));
-        ASSERT_TRUE(jpeg.open(QIODevice::WriteOnly));
-        jpeg.write(SidewaysPortraitJpeg(300, 400));
+        ASSERT_TRUE(mediafixtures::SaveExifSidewaysJpeg(RedOverBlue(300, 400), pictures_ + "/f-portrait.jpg"));
     }
     static void TearDownTestSuite()
     {
