@@ -9,6 +9,7 @@
 #include "VKMMenuPicItem.h"
 #include "ckmmenubgframe.h"
 #include "ckmmenuthumbnail.h"
+#include "dialog_controls.h"
 #include "dialogs_support.h"
 #include "vindel.h"
 #include "vkmframeplayer.h"
@@ -25,6 +26,7 @@
 #include <cmath>
 #include <cstdio>
 
+using namespace dialogcontrols;
 using namespace dialogtests;
 
 namespace {
@@ -154,27 +156,6 @@ void Check(const char* window, const Placement& m, QStringList& faults)
         faults << what + "the picture does not stand upright";
 }
 
-template <typename T>
-T* Child(QWidget* dialog, const char* name)
-{
-    T* child = dialog->findChild<T*>(QString::fromLatin1(name));
-    if (!child)
-        qFatal("no child %s", name);
-    return child;
-}
-
-void Click(QWidget* dialog, const char* name)
-{
-    QAbstractButton* button = Child<QAbstractButton>(dialog, name);
-    QVERIFY2(button->isEnabled(), name);
-    QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, QPoint(4, button->height() / 2));
-}
-
-QPushButton* OkButton(QWidget* dialog)
-{
-    return Child<QDialogButtonBox>(dialog, "btnBox")->button(QDialogButtonBox::Ok);
-}
-
 bool AnyLit(const QImage& image)
 {
     for (int y = 0; y < image.height(); y += 2)
@@ -197,6 +178,21 @@ QImage Shown(VKMFramePlayer* player)
         VindelCopySurface(static_cast<uintptr_t>(player->winId()), &image, &paints);
     } while ((paints == 0 || paints != last || !AnyLit(image)) && !deadline.hasExpired());
     return image;
+}
+
+// Chooses a video or picture in a dialog of the shared form, as the user
+// does.
+void Choose(QWidget* dialog, RecordingResponder& responder, const QString& source, bool picture)
+{
+    Click(dialog, picture ? "rbtnPicture" : "rbtnVideo");
+    responder.files = QStringList{source};
+    Click(dialog, picture ? "btnBrowsePicture" : "btnBrowseVideo");
+}
+
+void PressOk(QWidget* dialog)
+{
+    QTRY_VERIFY_WITH_TIMEOUT(OkButton(dialog)->isEnabled(), 5000);
+    QTest::mouseClick(OkButton(dialog), Qt::LeftButton);
 }
 
 // The canvas's thumbnail of a saved picture, on a page of `rows` rows.
@@ -268,9 +264,7 @@ private slots:
                 break;
             thumbnails.SetThumbnail(&button);
             thumbnails.show();
-            Click(&thumbnails, picture ? "rbtnPicture" : "rbtnVideo");
-            responder.files = QStringList{source};
-            Click(&thumbnails, picture ? "btnBrowsePicture" : "btnBrowseVideo");
+            Choose(&thumbnails, responder, source, picture);
             QVERIFY(thumbnails.GetPreviewItem());
             if (frameOnly)
                 Click(&thumbnails, "cbxUseVideoFrame");
@@ -278,8 +272,7 @@ private slots:
             const QImage preview = Shown(player);
             QVERIFY(!preview.isNull());
             Check("thumbnail preview", Measure(preview, preview.rect(), aspect), faults);
-            QTRY_VERIFY_WITH_TIMEOUT(OkButton(&thumbnails)->isEnabled(), 5000);
-            QTest::mouseClick(OkButton(&thumbnails), Qt::LeftButton);
+            PressOk(&thumbnails);
             CKMMenuThumbnail* edited = thumbnails.GetThumbnail();
             const QString saved = frameOnly ? edited->GetImagePath() : edited->GetPicturePath();
             if (picture) {
@@ -306,17 +299,14 @@ private slots:
                     [wide](bool& isWide) { isWide = wide; });
             backgrounds.SetBGFrame(&page);
             backgrounds.show();
-            Click(&backgrounds, picture ? "rbtnPicture" : "rbtnVideo");
-            responder.files = QStringList{source};
-            Click(&backgrounds, picture ? "btnBrowsePicture" : "btnBrowseVideo");
+            Choose(&backgrounds, responder, source, picture);
             QVERIFY(backgrounds.GetPreviewItem());
             if (!wide) {
                 const QImage preview = Shown(backgrounds.GetFramePlayer());
                 QVERIFY(!preview.isNull());
                 Check("background preview", Measure(preview, preview.rect(), aspect), faults);
             }
-            QTRY_VERIFY_WITH_TIMEOUT(OkButton(&backgrounds)->isEnabled(), 5000);
-            QTest::mouseClick(OkButton(&backgrounds), Qt::LeftButton);
+            PressOk(&backgrounds);
             QCOMPARE(backgrounds.result(), int(QDialog::Accepted));
             const QImage still(backgrounds.GetBGFrame()->GetImagePath());
             QCOMPARE(still.size(), QSize(720, wide ? 404 : 540));
