@@ -1,11 +1,13 @@
 #include "kmdisplayshape.h"
 
+#include "utility.h"
+
 #include <cmath>
 
 double KMStreamPixelAspect(const KMMediaStreamInfo* stream)
 {
-    const uint32_t num = stream ? stream->pixelAspect >> 16 : 0, den = stream ? stream->pixelAspect & 0xFFFF : 0;
-    return num > 0 && den > 0 ? double(num) / den : 1.0;
+    // The shape of a one-pixel picture.
+    return stream ? CalcDisplayAspect(stream->pixelAspect, 1, 1) : 1.0;
 }
 
 void KMDisplaySize(int32_t width, int32_t height, double pixel, uint32_t* shownWidth, uint32_t* shownHeight)
