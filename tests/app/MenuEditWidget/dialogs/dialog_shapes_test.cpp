@@ -19,7 +19,9 @@
 #include <QDialogButtonBox>
 #include <QPainter>
 #include <QPushButton>
+#include <QGuiApplication>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTest>
 
 #include <algorithm>
@@ -166,7 +168,9 @@ bool AnyLit(const QImage& image)
 }
 
 // The frame player's whole window once a picture has painted there and no
-// other follows (the window is blanked first, as a source opens).
+// other follows (the window is blanked first, as a source opens). On an X
+// server, what the server shows in that window: the player draws into a
+// native window, where a picture drawn in the wrong place stays.
 QImage Shown(VKMFramePlayer* player)
 {
     QImage image;
@@ -177,6 +181,8 @@ QImage Shown(VKMFramePlayer* player)
         last = paints;
         VindelCopySurface(static_cast<uintptr_t>(player->winId()), &image, &paints);
     } while ((paints == 0 || paints != last || !AnyLit(image)) && !deadline.hasExpired());
+    if (QGuiApplication::platformName() == "xcb")
+        return player->screen()->grabWindow(player->winId()).toImage();
     return image;
 }
 
