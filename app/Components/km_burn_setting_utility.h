@@ -68,7 +68,7 @@ inline void KMWarn(QWidget* owner, const QString& text)
 }
 
 // A warning with its details under the caption (an engine's reason naming
-// files and sizes): the box grows to show them, and scrolls beyond.
+// files and sizes), in a wider box.
 inline void KMWarn(QWidget* owner, const QString& text, const QString& details)
 {
     if (details.isEmpty())
@@ -79,7 +79,6 @@ inline void KMWarn(QWidget* owner, const QString& text, const QString& details)
     box.setText(text);
     box.setRichText(details.toHtmlEscaped().replace(QLatin1Char('\n'), "<br>"));
     box.setMsgBoxWidth(520);
-    box.fitRichText(360);
     box.exec();
 }
 

@@ -444,13 +444,11 @@ void VKMOutputProgressDlg::ShowResult(int result, int errorCode)
         box.setIcon(VRichMessageBox::Critical);
         box.setVisibleParts(VRichMessageBox::RichText);
         // The stage, the reason and the log path all show: the path breaks
-        // anywhere rather than needing a scroll bar, and the box is as tall
-        // as its text.
+        // anywhere rather than needing a scroll bar.
         if (auto* text = box.findChild<QTextBrowser*>())
             text->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
         box.setRichText(FailureText(errorCode));
         box.setMsgBoxWidth(520);
-        box.fitRichText(kFailureBoxMaxHeight);
     } else if (result == Canceled) {
         box.setIcon(VRichMessageBox::Warning);
         box.setText(tr("Output task canceled"));

@@ -49,8 +49,6 @@ public:
     static QString ErrorText(int code);
     // How long a poll may find no task record before the output counts as failed.
     static constexpr int kNoRecordLimitMs = 30000;
-    // The failure box grows with its text up to this height, then scrolls.
-    static constexpr int kFailureBoxMaxHeight = 640;
     // How long a cancel waits for the task to end.
     static constexpr int kCancelWaitMs = 30000;
     bool IsSleepBlocked() const;

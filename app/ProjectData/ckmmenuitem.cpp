@@ -189,6 +189,20 @@ std::vector<CKMMenuVisibleElem*> CKMMenuItem::KeepRulesUnderHeadings()
 
 void CKMMenuItem::RestackLayers()
 {
+    std::vector<CKMMenuVisibleElem*> ordered, others;
+    for (CKMMenuVisibleElem* element : elements_)
+        if (!(element->GetElemType() & KM_ELEM_ALL_BUTTONS))
+            ordered.push_back(element);
+    for (CKMMenuContentNode* node : nodes_)
+        if (CKMMenuVisibleElem* button = node->GetButton();
+            button && std::find(elements_.begin(), elements_.end(), button) != elements_.end() &&
+            std::find(ordered.begin(), ordered.end(), button) == ordered.end())
+            ordered.push_back(button);
+    for (CKMMenuVisibleElem* element : elements_)
+        if (std::find(ordered.begin(), ordered.end(), element) == ordered.end())
+            others.push_back(element);
+    ordered.insert(ordered.end(), others.begin(), others.end());
+    elements_ = ordered;
     nextLayer_ = 0;
     for (int32_t kind : {KM_ELEM_DECORATION_VIDEO, KM_ELEM_DECORATION_PIC, KM_ELEM_THUMBNAIL,
                          KM_ELEM_THUMBNAIL_BUTTON, KM_ELEM_BUTTON, KM_ELEM_TEXT_BUTTON, KM_ELEM_TEXT})

@@ -72,6 +72,9 @@ public:
     bool RemoveElement(CKMMenuVisibleElem* element);
     std::vector<CKMMenuVisibleElem*> GetElements(int32_t mask) const;
     std::vector<CKMMenuText*> GetTextElements() const;
+    // Also puts the buttons in the order the remote walks them: the titles'
+    // or chapters' buttons in the order of their nodes, then the others
+    // (the navigation), however the page was filled.
     void RestackLayers();
     // Keeps each template rule (a thin picture bar under a heading) below the
     // ink of the heading's letters; gives the rules it moved.

@@ -264,6 +264,12 @@ void KMMainWindow::createManagers()
     connect(mediaSrcMgr_, &CKMMediaSrcMgr::signal_TitleChapterChanged, menuMgr_,
             &CKMMenuMgr::slot_TitleChapterChanged);
     connect(mediaSrcMgr_, &CKMMediaSrcMgr::signal_TitlesOrderChanged, menuMgr_, &CKMMenuMgr::slot_TitlesOrderChanged);
+    // A file read again that changed its length or picture: the user hears
+    // what was fitted to it before the work that read it goes on.
+    connect(mediaSrcMgr_, &CKMMediaSrcMgr::signal_SourcesChangedWhenReadAgain, this, [this](const QStringList& changes) {
+        KMWarn(this, tr("These files of the project changed since they were read; they were read again:"),
+               changes.join("\n"));
+    });
     connect(menuStyleMgr_, QOverload<>::of(&CKMMenuStyleMgr::signal_MenuStyleChanged), menuMgr_,
             &CKMMenuMgr::slot_MenuStyleChanged);
     menuMgr_->InitFromSettings();

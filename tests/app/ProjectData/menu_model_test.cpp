@@ -262,8 +262,8 @@ TEST_F(MenuModel, HeadingsInOtherScriptsAreDrawnNotBoxed)
         QString coveringFont;
     } cases[] = {
         {"CJK", QString::fromUtf8("メインメニュー 主菜单"), "Noto Sans CJK JP"},
-        {"Cyrillic", QString::fromUtf8("Главное меню"), "DejaVu Sans"},
-        {"Greek", QString::fromUtf8("Κύριο μενού"), "DejaVu Sans"},
+        {"Cyrillic", QString::fromUtf8("Главное меню"), "Noto Sans"},
+        {"Greek", QString::fromUtf8("Κύριο μενού"), "Noto Sans"},
     };
     const QStringList installed = QFontDatabase().families();
     for (const Case& c : cases) {

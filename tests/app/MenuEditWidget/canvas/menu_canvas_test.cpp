@@ -51,7 +51,7 @@ QString Solid(const QString& path, const QSize& size, const QColor& colour)
 void SetFont(CKMMenuText* text, const QString& words, int size)
 {
     text->SetText(words);
-    text->SetFontFamily("DejaVu Sans");
+    text->SetFontFamily("Liberation Sans");
     text->SetFontSize(size);
     text->SetColor(Qt::white);
     text->SaveDefaultFont();
@@ -507,7 +507,7 @@ private slots:
         QCOMPARE(p.title->GetColor(), QColor(Qt::red));
         QCOMPARE(item->font().pointSize(), 36);
         QCOMPARE(item->defaultTextColor(), QColor(Qt::red));
-        QCOMPARE(p.title->GetFontFamily(), QString("DejaVu Sans"));
+        QCOMPARE(p.title->GetFontFamily(), QString("Liberation Sans"));
 
         // Apply to all, then Default on one text.
         QTest::mouseClick(panel->btnApply, Qt::LeftButton);

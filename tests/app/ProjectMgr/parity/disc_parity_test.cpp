@@ -318,7 +318,7 @@ TEST_P(DiscParity, WhatTheProgramShowsIsWhatTheDiscShows)
     for (const CaptionAt& at : captions) {
         CKMPicItem* picture = show->GetPicture(at.slide);
         picture->SetText(at.text);
-        picture->SetFontFamily("DejaVu Sans");
+        picture->SetFontFamily("Liberation Sans");
         picture->SetFontSize(40);
         picture->SetTextBold(true);
         picture->SetTextColor(QColor(255, 255, 255));

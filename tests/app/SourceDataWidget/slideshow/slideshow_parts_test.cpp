@@ -21,6 +21,7 @@
 #include <QFile>
 #include <QFontComboBox>
 #include <QFontMetrics>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPainter>
@@ -381,6 +382,34 @@ private slots:
         QCOMPARE(dialog.GetWorkingCopy()->GetDuration()->GetSeconds(), 30.0);
         QCOMPARE(music->GetStartTime()->GetSeconds(), 0.0);
         QCOMPARE(music->GetEndTime()->GetSeconds(), 20.0);
+        // Moving the 26 s picture leaves the show at 30 s and the music whole.
+        auto* list = Child<QListWidget>(&dialog, "lstImages");
+        list->setCurrentRow(0);
+        QTRY_VERIFY(Child<QToolButton>(&dialog, "btnMoveDown")->isEnabled());
+        QTest::mouseClick(Child<QToolButton>(&dialog, "btnMoveDown"), Qt::LeftButton);
+        QCOMPARE(list->currentRow(), 1);
+        QCOMPARE(dialog.GetWorkingCopy()->GetPicture(1)->GetDuration()->GetSeconds(), 26.0);
+        QCOMPARE(dialog.GetWorkingCopy()->GetDuration()->GetSeconds(), 30.0);
+        QCOMPARE(music->GetStartTime()->GetSeconds(), 0.0);
+        QCOMPARE(music->GetEndTime()->GetSeconds(), 20.0);
+
+        // Music deleted after it was chosen: Play says the file is missing.
+        const QString gone = Q(Folder() + "/gone-music.m4a");
+        QFile::remove(gone);
+        QVERIFY(QFile::copy(tone, gone));
+        responder.files = QStringList{gone};
+        QTest::mouseClick(Child<QToolButton>(&dialog, "btnBrowse"), Qt::LeftButton);
+        QCOMPARE(music->GetFilePath(), gone);
+        QVERIFY(QFile::remove(gone));
+        QString said;
+        responder.onDialog = [&said](QDialog* box) {
+            said = box->objectName() + ": " + box->findChild<QLabel*>("lblCaption")->text();
+            return 1;
+        };
+        auto* play = Child<QToolButton>(&dialog, "btnPlayMusic");
+        QTest::mouseClick(play, Qt::LeftButton);
+        QCOMPARE(said, "musicMissingBox: The music file \"" + gone + "\" is missing: it was moved, renamed or deleted.");
+        QVERIFY(!play->isChecked());
         dialog.reject();
     }
 };
