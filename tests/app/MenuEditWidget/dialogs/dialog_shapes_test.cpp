@@ -17,9 +17,9 @@
 #include <QCheckBox>
 #include <QDeadlineTimer>
 #include <QDialogButtonBox>
+#include <QGuiApplication>
 #include <QPainter>
 #include <QPushButton>
-#include <QGuiApplication>
 #include <QRadioButton>
 #include <QScreen>
 #include <QTest>
@@ -33,9 +33,10 @@ using namespace dialogtests;
 
 namespace {
 
-// How a source is made: its stored size and pixel shape, whether it is a
-// phone's sideways clip marked as turned, or a sideways JPEG with an Exif
-// orientation.
+// How a source is made: its size in pixels as it stands upright and the
+// shape of its stored pixels, and whether it is a clip stored on its side
+// and marked as turned (as a phone records) or a JPEG stored on its side
+// with an Exif orientation.
 struct SourceSpec {
     int width;
     int height;
@@ -95,11 +96,14 @@ Placement Measure(const QImage& frame0, const QRect& area, double aspect)
     // Every frame measured is kept when DVDSTUDIO_SCREENSHOT_DIR names a folder.
     static int kept = 0;
     if (const QString folder = qEnvironmentVariable("DVDSTUDIO_SCREENSHOT_DIR"); !folder.isEmpty())
-        frame.save(QString("%1/shape-%2-%3.png").arg(folder).arg(QTest::currentDataTag()).arg(++kept, 2, 10, QChar('0')));
+        frame.save(QString("%1/shape-%2-%3.png")
+                       .arg(folder)
+                       .arg(QTest::currentDataTag())
+                       .arg(++kept, 2, 10, QChar('0')));
     Placement m;
     const QSizeF fitted = QSizeF(aspect, 1.0).scaled(QSizeF(area.size()), Qt::KeepAspectRatio);
-    m.expected = QRectF(area.x() + (area.width() - fitted.width()) / 2, area.y() + (area.height() - fitted.height()) / 2,
-                        fitted.width(), fitted.height())
+    m.expected = QRectF(area.x() + (area.width() - fitted.width()) / 2,
+                        area.y() + (area.height() - fitted.height()) / 2, fitted.width(), fitted.height())
                      .toRect();
     int left = area.right(), right = area.left(), top = area.bottom(), bottom = area.top();
     for (int y = area.top(); y <= area.bottom(); ++y)
@@ -111,7 +115,8 @@ Placement Measure(const QImage& frame0, const QRect& area, double aspect)
                 bottom = std::max(bottom, y);
             }
     m.shown = QRect(QPoint(left, top), QPoint(right, bottom));
-    m.worstEdge = std::max({std::abs(m.shown.left() - m.expected.left()), std::abs(m.shown.right() - m.expected.right()),
+    m.worstEdge = std::max({std::abs(m.shown.left() - m.expected.left()),
+                            std::abs(m.shown.right() - m.expected.right()),
                             std::abs(m.shown.top() - m.expected.top()),
                             std::abs(m.shown.bottom() - m.expected.bottom())});
     // Every column and row of the bars, the picture's edge pixel aside.
@@ -287,7 +292,8 @@ private slots:
             } else {
                 QCOMPARE(edited->GetSourceKind(), frameOnly ? 4 : 3);
                 const QImage still(saved);
-                Check(frameOnly ? "snapshot (video frame)" : "snapshot (clip)", Measure(still, still.rect(), aspect), faults);
+                Check(frameOnly ? "snapshot (video frame)" : "snapshot (clip)", Measure(still, still.rect(), aspect),
+                      faults);
             }
             Check("canvas thumbnail 4:3", OnCanvas(saved, 540, aspect), faults);
             Check("canvas thumbnail 16:9", OnCanvas(saved, 404, aspect), faults);
@@ -316,7 +322,8 @@ private slots:
             QCOMPARE(backgrounds.result(), int(QDialog::Accepted));
             const QImage still(backgrounds.GetBGFrame()->GetImagePath());
             QCOMPARE(still.size(), QSize(720, wide ? 404 : 540));
-            Check(wide ? "background still 16:9" : "background still 4:3", Measure(still, still.rect(), aspect), faults);
+            Check(wide ? "background still 16:9" : "background still 4:3", Measure(still, still.rect(), aspect),
+                  faults);
             if (picture)
                 continue;
             // The page's clip is padded to the menu's shape as shown: the
@@ -342,7 +349,9 @@ private slots:
             const double shownHeight = (height + 2 * pads[1].toDouble()) * pixelDown;
             const double menu = wide ? 16.0 / 9.0 : 4.0 / 3.0;
             if (std::abs(shownWidth / shownHeight - menu) > 0.01)
-                faults << QString("background clip padded to %1, not the menu's %2").arg(shownWidth / shownHeight).arg(menu);
+                faults << QString("background clip padded to %1, not the menu's %2")
+                              .arg(shownWidth / shownHeight)
+                              .arg(menu);
         }
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join("; ")));
     }
