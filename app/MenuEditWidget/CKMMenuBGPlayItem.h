@@ -12,8 +12,9 @@ class CKMMenuBGPlayItem : public KMMenuPlayItemBase<CKMMenuBGFrame> {
 public:
     explicit CKMMenuBGPlayItem(const CKMMenuBGFrame& frame);
 
-    // IKMPlaySourceItem
-    QString GetThumbnailPath() override { return GetImagePath(); }
+    // IKMPlaySourceItem. A chosen picture is shown itself: the copy's own
+    // fitted picture is only written when the dialog is accepted.
+    QString GetThumbnailPath() override { return GetKind() == 3 ? GetRawSourcePath() : GetImagePath(); }
 
 private:
     QString MediaPath() const override { return GetRawSourcePath(); }

@@ -4,6 +4,7 @@
 #include "ckmmenubgframe.h"
 #include "ckmmenuthumbnail.h"
 #include "dravik.h"
+#include "kmdisplayshape.h"
 #include "kmmenumediaopen.h"
 #include "kmreleaseinterface.h"
 
@@ -75,6 +76,8 @@ bool KMMenuPlayItemBase<Element>::OpenSource()
         streamId_ = info.streamId;
         height_ = info.height;
         width_ = info.width;
+        pixelAspect_ = info.pixelAspect;
+        KMDisplaySize(width_, height_, pixelAspect_, &displayWidth_, &displayHeight_);
         length_ = info.length;
         StoreMediaLength(length_);
         if (length_ < maxLength_)

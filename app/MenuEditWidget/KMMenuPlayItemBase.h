@@ -24,8 +24,11 @@ public:
     // IKMPlaySourceItem
     uint32_t GetHeight() override { return static_cast<uint32_t>(height_); }
     uint32_t GetWidth() override { return static_cast<uint32_t>(width_); }
-    uint32_t GetDisplayHeight() override { return GetHeight(); }
-    uint32_t GetDisplayWidth() override { return GetWidth(); }
+    // The size the media is shown at: its pixels' shape applied.
+    uint32_t GetDisplayHeight() override { return displayHeight_; }
+    uint32_t GetDisplayWidth() override { return displayWidth_; }
+    // The width of one of the media's pixels over its height.
+    double GetPixelAspect() const { return pixelAspect_; }
     void* QueryInterface(const char*) override { return nullptr; }
     CBaseTime* GetDuration() override { return &length_; }
     IAVPlaySource* GetPlaySource() override { return playSource_; }
@@ -79,6 +82,9 @@ private:
     int32_t streamId_ = -1;
     int32_t height_ = 0;
     int32_t width_ = 0;
+    uint32_t displayHeight_ = 0;
+    uint32_t displayWidth_ = 0;
+    double pixelAspect_ = 1.0;
     CBaseTime length_;
 };
 

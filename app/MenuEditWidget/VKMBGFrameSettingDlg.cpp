@@ -9,6 +9,7 @@
 #include "ckmmenubgframe.h"
 #include "dravik.h"
 #include "fitimagetoframe.h"
+#include "kmdisplayshape.h"
 #include "kmframedialogtools.h"
 #include "kmreleaseinterface.h"
 
@@ -480,17 +481,8 @@ void VKMBGFrameSettingDlg::WriteTimeline(bool wide, const QString& target)
         clip.source = source.constData();
         clip.startMs = frame_->GetClipStart().GetMilliseconds();
         clip.endMs = frame_->GetClipEnd().GetMilliseconds();
-        const double w = item_->GetWidth(), h = item_->GetHeight();
-        const double ratio = wide ? 16.0 / 9.0 : 4.0 / 3.0;
-        int horizontal = 0, vertical = 0;
-        if (h > 0 && w > 0) {
-            if (w / h >= ratio)
-                vertical = (static_cast<int>(w / ratio) - static_cast<int>(h)) / 2;
-            else
-                horizontal = (static_cast<int>(ratio * h) - static_cast<int>(w)) / 2;
-        }
-        clip.padLeft = clip.padRight = horizontal;
-        clip.padTop = clip.padBottom = vertical;
+        KMPadToShape(static_cast<int32_t>(item_->GetWidth()), static_cast<int32_t>(item_->GetHeight()),
+                     item_->GetPixelAspect(), wide ? 16.0 / 9.0 : 4.0 / 3.0, &clip);
         if (!timeline->AddClip(0, &clip))
             KALVO_THROW_PENDING_OR(KALVO_ERR_FAILED, "Can't add clip", kSource);
         saved = timeline->Save(part.toUtf8().constData()) && RenameOver(part, target);

@@ -1,6 +1,7 @@
 #include "VKMMenuPicItem.h"
 
 #include "ckmmenuthumbnail.h"
+#include "loadupright.h"
 
 #include <QCursor>
 #include <QGraphicsSceneHoverEvent>
@@ -73,7 +74,7 @@ void VKMMenuPicItem::MaskThumbnail()
     // An element without a thumbnail yet has no path: nothing to read.
     QImage picture;
     if (!thumbnailPath_.isEmpty())
-        picture.load(thumbnailPath_);
+        picture = KMLoadUpright(thumbnailPath_);
     if (picture.isNull()) {
         thumbnail_ = QPixmap();
         return;

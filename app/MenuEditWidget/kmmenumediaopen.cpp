@@ -2,6 +2,7 @@
 
 #include "base_exception.h"
 #include "dravik.h"
+#include "kmdisplayshape.h"
 
 #include <cstring>
 
@@ -50,6 +51,7 @@ KMMenuMediaInfo KMOpenMenuMedia(IAVManager* manager, const QString& path, bool t
         info.streamId = chosen->streamId;
         info.width = chosen->width;
         info.height = chosen->height;
+        info.pixelAspect = KMStreamPixelAspect(chosen);
         info.length = chosen->duration > 0.0 ? chosen->duration : 0.0;
     } catch (...) {
         info.source->Release();

@@ -20,6 +20,7 @@ struct KMMenuMediaInfo {
     int32_t streamId = -1;
     int32_t width = 0;
     int32_t height = 0;
+    double pixelAspect = 1.0;       // the width of a pixel over its height
     double length = 0.0;            // seconds
 };
 

@@ -7,6 +7,7 @@
 #include "ikmplaysourceitem.h"
 #include "ikmvideoeditinfo.h"
 #include "kmplayerlockguard.h"
+#include "loadupright.h"
 #include "ostra.h"
 
 #include <QPainter>
@@ -291,7 +292,7 @@ void CKMVideoPlayer::LoadKeptPicture()
     QImage picture;
     const QString path = item_->GetThumbnailPath();
     if (!path.isEmpty())
-        picture.load(path);
+        picture = KMLoadUpright(path);
     KMPlayerLockGuard guard(outputLock_);
     *keptPicture_ = picture;
 }

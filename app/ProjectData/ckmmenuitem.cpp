@@ -7,7 +7,9 @@
 #include "ckmmenutextbutton.h"
 #include "ckmmenutextpic.h"
 #include "ckmmenuthumbnailbutton.h"
+#include "kmdisplayshape.h"
 #include "kmfilecopy.h"
+#include "loadupright.h"
 #include "kmmediaselection.h"
 
 #include <QCoreApplication>
@@ -400,18 +402,8 @@ void CKMMenuItem::PadToTitleFrame(const QString& video, KMClipDescriptor* clip)
     for (int32_t i = 0; movie && i < movie->streamCount; ++i)
         if (movie->streams[i].type == 1)
             stream = &movie->streams[i];
-    if (stream && stream->width > 0 && stream->height > 0) {
-        const uint32_t num = stream->pixelAspect >> 16, den = stream->pixelAspect & 0xFFFF;
-        const double pixel = num > 0 && den > 0 ? double(num) / den : 1.0;
-        const double shown = stream->width * pixel / stream->height;
-        const double frame = 720.0 / GetCanvasHeight();
-        if (shown < frame)
-            clip->padLeft = clip->padRight =
-                static_cast<int32_t>(std::lround((frame * stream->height / pixel - stream->width) / 2));
-        else
-            clip->padTop = clip->padBottom =
-                static_cast<int32_t>(std::lround((stream->width * pixel / frame - stream->height) / 2));
-    }
+    if (stream)
+        KMPadToShape(stream->width, stream->height, KMStreamPixelAspect(stream), 720.0 / GetCanvasHeight(), clip);
     if (file)
         file->Release();
     pending->ClearError();
@@ -430,7 +422,7 @@ QString CKMMenuItem::ThumbnailSource(const CKMMenuThumbnail* thumbnail)
     // frame keeping its shape, as the menu editor shows it; the titles'
     // and chapters' own pictures are already made in that frame.
     if (kind == 4 || kind == 5) {
-        const QImage fitted = CKMMenuThumbnail::InTitleFrame(QImage(video), QSize(720, GetCanvasHeight()));
+        const QImage fitted = CKMMenuThumbnail::InTitleFrame(KMLoadUpright(video), QSize(720, GetCanvasHeight()));
         if (fitted.isNull())
             return video;
         thumbnailClips_.push_back(std::make_unique<CKMItemTempFile>(".png"));

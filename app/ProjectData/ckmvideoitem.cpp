@@ -4,6 +4,7 @@
 #include "utility.h"
 #include "ckmtimelinebuilder.h"
 #include "ckmvideoitemgrappic.h"
+#include "kmdisplayshape.h"
 #include "kmmediainfo.h"
 #include "kmreleaseinterface.h"
 #include "kmmediaselection.h"
@@ -513,16 +514,8 @@ void CKMVideoItem::UpdateFrameSize()
     const KMMediaStreamInfo* v = GetSelectedStream(1);
     width_ = v ? static_cast<uint32_t>(std::max(0, v->width)) : 0;
     height_ = v ? static_cast<uint32_t>(std::max(0, v->height)) : 0;
-    displayWidth_ = width_;
-    displayHeight_ = height_;
-    if (v) {
-        uint32_t num = v->pixelAspect >> 16;
-        uint32_t den = v->pixelAspect & 0xFFFF;
-        if (num >= 1 && den != 0 && width_ && height_) {
-            double ratio = (double(num) * width_) / (double(den) * height_);
-            displayHeight_ = static_cast<uint32_t>(double(width_) / ratio);
-        }
-    }
+    KMDisplaySize(static_cast<int32_t>(width_), static_cast<int32_t>(height_), KMStreamPixelAspect(v), &displayWidth_,
+                  &displayHeight_);
 }
 
 bool CKMVideoItem::SelectStream(int32_t type, int32_t position)

@@ -1,11 +1,13 @@
 #include "media_fixtures.h"
 
+#include "shape_sources.h"
 #include "test_environment.h"
 
 extern "C" {
 #include <libavutil/frame.h>
 }
 
+#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -103,6 +105,12 @@ void MarkMp4Rotated90(const std::string& path)
         for (int b = 0; b < 4; ++b)
             data[at + i * 4 + b] = static_cast<char>((matrix[i] >> (24 - 8 * b)) & 0xFF);
     testsupport::WriteFile(path, data);
+}
+
+bool SaveExifSidewaysJpeg(const QImage& upright, const std::string& path)
+{
+    QFile file(QString::fromStdString(path));
+    return file.open(QIODevice::WriteOnly) && file.write(shapesources::SidewaysJpeg(upright)) > 0;
 }
 
 std::string ProbeStream(const std::string& path, const std::string& kind)

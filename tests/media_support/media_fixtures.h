@@ -35,6 +35,10 @@ void EnsureGuiApplication();
 // Marks the first track of an MP4 file as shown rotated 90 degrees
 // clockwise, as phones record upright video.
 void MarkMp4Rotated90(const std::string& path);
+// Writes `upright` as a phone writes a portrait photo: a JPEG whose pixels
+// lie on their side, with an Exif orientation of 6 saying to turn them 90
+// degrees clockwise. False when it cannot be written.
+bool SaveExifSidewaysJpeg(const QImage& upright, const std::string& path);
 // Makes the de_DE.UTF-8 locale (comma decimal point) in a folder of the
 // process, once, and points LOCPATH there so this process and its children
 // can select it. Returns the locale's name, or "" with the reason in `why`.

@@ -91,8 +91,12 @@ MovieRecord* MovieRecord::FromProbe(const MediaCore::MediaProbe& probe, int movi
         s.height = p.height;
         s.frameRateNum = static_cast<uint32_t>(p.frameRate.num);
         s.frameRateDen = static_cast<uint32_t>(p.frameRate.den);
-        s.pixelAspect = (static_cast<uint32_t>(p.sampleAspect.num & 0xFFFF) << 16) |
-                        static_cast<uint32_t>(p.sampleAspect.den & 0xFFFF);
+        // The record gives the picture as delivered, turned by the file's
+        // rotation: a turned picture's pixels are turned with it.
+        const bool sideways = p.rotation == 90 || p.rotation == 270;
+        const int across = sideways ? p.sampleAspect.den : p.sampleAspect.num;
+        const int down = sideways ? p.sampleAspect.num : p.sampleAspect.den;
+        s.pixelAspect = (static_cast<uint32_t>(across & 0xFFFF) << 16) | static_cast<uint32_t>(down & 0xFFFF);
         s.bitRate = static_cast<uint32_t>(p.bitRate);
         s.sampleRate = static_cast<uint32_t>(p.sampleRate);
         s.channels = p.channels;

@@ -67,6 +67,17 @@ TEST(Dravik, ImportersDescribeFilesPicturesAndTimelines)
     EXPECT_EQ(movie->streams[1].sampleRate, 48000u);
     EXPECT_GT(movie->streams[1].duration, 1.9);
 
+    // The same clip shown turned: the record gives the picture as delivered,
+    // stood on its side, its pixels turned with it.
+    std::string turned = MakeClip(Folder() + "/turned.mp4", spec);
+    MarkMp4Rotated90(turned);
+    Ptr<IAVSource> turnedFile(manager->OpenSource(turned.c_str()));
+    ASSERT_TRUE(turnedFile) << GetKalvoException()->GetMessage();
+    const KMMediaStreamInfo& upright = turnedFile->GetMovie(0)->streams[0];
+    EXPECT_EQ(upright.width, 240);
+    EXPECT_EQ(upright.height, 320);
+    EXPECT_EQ(upright.pixelAspect, (45u << 16) | 64u);
+
     Ptr<IAVSource> still(manager->OpenSource(picture.c_str()));
     ASSERT_TRUE(still);
     EXPECT_STREQ(still->GetInfo()->importerName, "ImageImporter");

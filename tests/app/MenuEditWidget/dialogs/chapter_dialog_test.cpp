@@ -11,6 +11,7 @@
 #include "ckmmenumgr.h"
 #include "ckmprojectdata.h"
 #include "ckmtitleitem.h"
+#include "dialog_controls.h"
 #include "dialogs_support.h"
 
 #include "utility.h"
@@ -31,19 +32,11 @@
 #include <QToolButton>
 
 
+using namespace dialogcontrols;
 using namespace dialogtests;
 using mediafixtures::WhiteRun;
 
 namespace {
-
-template <typename T>
-T* Child(QWidget* dialog, const char* name)
-{
-    T* child = dialog->findChild<T*>(QString::fromLatin1(name));
-    if (!child)
-        qFatal("no child %s", name);
-    return child;
-}
 
 QList<int> StartsMs(CKMTitleItem* title)
 {

@@ -14,6 +14,7 @@
 #include "ckmmenubgmusic.h"
 #include "ckmmenuthumbnail.h"
 #include "ckmmusicplayitem.h"
+#include "dialog_controls.h"
 #include "dialogs_support.h"
 
 #include <QCheckBox>
@@ -30,30 +31,10 @@
 
 #include <functional>
 
+using namespace dialogcontrols;
 using namespace dialogtests;
 
 namespace {
-
-template <typename T>
-T* Child(QWidget* dialog, const char* name)
-{
-    T* child = dialog->findChild<T*>(QString::fromLatin1(name));
-    if (!child)
-        qFatal("no child %s", name);
-    return child;
-}
-
-QPushButton* OkButton(QWidget* dialog)
-{
-    return Child<QDialogButtonBox>(dialog, "btnBox")->button(QDialogButtonBox::Ok);
-}
-
-void Click(QWidget* dialog, const char* name)
-{
-    QAbstractButton* button = Child<QAbstractButton>(dialog, name);
-    QVERIFY2(button->isEnabled(), name);
-    QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, QPoint(4, button->height() / 2));
-}
 
 QString TextFileAsVideo()
 {

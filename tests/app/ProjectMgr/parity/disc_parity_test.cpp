@@ -5,6 +5,8 @@
 // element's rectangle, at 4:3 and 16:9, PAL and NTSC. One disc per case
 // carries every element, so the four discs are the only builds.
 #include "FramePlayerHold.h"
+#include "RecordingResponder.h"
+#include "VKMCustomThumbnailDlg.h"
 #include "VKMDVDPreviewPageWidget.h"
 #include "VKMMenuEditWidget.h"
 #include "VKMMenuPicItem.h"
@@ -36,18 +38,20 @@
 #include "tessar.h"
 #include "private_home.h"
 #include "released.h"
-#include "shape_sources.h"
 #include "test_environment.h"
 #include "vindel.h"
 #include "vkmdvdpreviewplayer.h"
 #include "vkmframeplayer.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QGraphicsView>
+#include <QDialogButtonBox>
 #include <QImage>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QPushButton>
 #include <QResource>
 #include <QSignalSpy>
 #include <QTest>
@@ -103,14 +107,14 @@ QImage HalfTransparentCircle(int side)
     return image;
 }
 
-// A portrait photo as a phone writes it, lying on its side with an Exif
+// A portrait photo as a phone writes it, stored on its side with an Exif
 // orientation. Upright, the top half is red and the bottom half blue.
-QByteArray SidewaysPortraitJpeg(int uprightW, int uprightH)
+QImage RedOverBlue(int uprightW, int uprightH)
 {
     QImage upright(uprightW, uprightH, QImage::Format_RGB32);
     upright.fill(QColor(30, 60, 200));
     QPainter(&upright).fillRect(QRect(0, 0, uprightW, uprightH / 2), QColor(210, 40, 40));
-    return shapesources::SidewaysJpeg(upright);
+    return upright;
 }
 
 // ------------------------------------------------------------ placement
@@ -177,9 +181,7 @@ protected:
         Photo(640, 480).save(Q(pictures_ + "/c-photo.png"));
         Photo(1024, 768).mirrored(false, true).save(Q(pictures_ + "/d-photo.png"));
         HalfTransparentCircle(400).save(Q(pictures_ + "/e-circle.png"));
-        QFile jpeg(Q(pictures_ + "/f-portrait.jpg"));
-        ASSERT_TRUE(jpeg.open(QIODevice::WriteOnly));
-        jpeg.write(SidewaysPortraitJpeg(300, 400));
+        ASSERT_TRUE(mediafixtures::SaveExifSidewaysJpeg(RedOverBlue(300, 400), pictures_ + "/f-portrait.jpg"));
     }
     static void TearDownTestSuite()
     {
@@ -481,7 +483,7 @@ TEST_P(DiscParity, WhatTheProgramShowsIsWhatTheDiscShows)
                          {"chapter button", titlePages[0]->GetContentNodeAt(0)->Pages()[0], {}, {}}};
     // The chapter buttons show the user's own picture, video frame and clip,
     // each of the other shape than the menu's (4:3 on 16:9, 16:9 on 4:3),
-    // as the custom thumbnail dialog leaves them.
+    // as the Title Thumbnail dialog leaves them.
     const std::vector<CKMMenuVisibleElem*> chapterButtons = later[1].page->GetElements(KM_ELEM_THUMBNAIL_BUTTON);
     ASSERT_GE(chapterButtons.size(), 3u);
     const bool wideMenu = c.ratio == 1;
@@ -503,23 +505,38 @@ TEST_P(DiscParity, WhatTheProgramShowsIsWhatTheDiscShows)
     customs[0]->SetSourceKind(5);
     customs[0]->SetPicturePath(Q(own));
     customs[0]->SetVideoPath(Q(own));
-    customs[1]->SetSourceKind(4);
-    customs[1]->SetVideoPath(Q(clip));
-    ASSERT_TRUE(ownPicture.save(customs[1]->GetImagePath(), "PNG"));
-    customs[1]->SetPicturePath(customs[1]->GetImagePath());
-    customs[2]->SetSourceKind(3);
-    customs[2]->SetVideoPath(Q(clip));
-    customs[2]->SetPicturePath(Q(own));
+    // A video chosen in the dialog, the frame the dialog saves from it as
+    // the picture the canvas shows, as the canvas takes the dialog's result.
+    auto chooseInDialog = [&](CKMMenuThumbnail* button, const std::string& video, bool frameOnly) {
+        RecordingResponder responder;
+        VKMCustomThumbnailDlg dialog;
+        dialog.SetAVManager(road_.media.get());
+        dialog.SetThumbnail(button);
+        dialog.show();
+        for (const char* name : {"rbtnVideo", "btnBrowseVideo", frameOnly ? "cbxUseVideoFrame" : nullptr}) {
+            if (!name)
+                break;
+            responder.files = QStringList{Q(video)};
+            auto* control = dialog.findChild<QAbstractButton*>(name);
+            ASSERT_TRUE(control && control->isEnabled()) << name;
+            QTest::mouseClick(control, Qt::LeftButton, Qt::NoModifier, QPoint(4, control->height() / 2));
+        }
+        QPushButton* ok = dialog.findChild<QDialogButtonBox*>("btnBox")->button(QDialogButtonBox::Ok);
+        ASSERT_TRUE(WaitFor([&] { return ok->isEnabled(); }, 5000));
+        QTest::mouseClick(ok, Qt::LeftButton);
+        ASSERT_EQ(dialog.result(), int(QDialog::Accepted));
+        button->CopySettingsFrom(dialog.GetThumbnail());
+        ASSERT_EQ(button->GetSourceKind(), frameOnly ? 4 : 3);
+    };
+    ASSERT_NO_FATAL_FAILURE(chooseInDialog(customs[1], clip, true));
+    ASSERT_NO_FATAL_FAILURE(chooseInDialog(customs[2], clip, false));
     // The title button shows a phone's clip: stored on its side (1280 x 720)
-    // and stood upright (720 x 1280, red above blue) by its display matrix,
-    // with the frame the dialog saves from it as its picture.
+    // and stood upright (720 x 1280, red above blue) by its display matrix.
     const std::string phone = pictures_ + "/h-phone.mp4";
-    const std::string phoneFrame = pictures_ + "/h-phone-frame.png";
     {
         QImage upright(720, 1280, QImage::Format_RGB32);
         upright.fill(QColor(30, 60, 200));
         QPainter(&upright).fillRect(QRect(0, 0, 720, 640), QColor(210, 40, 40));
-        ASSERT_TRUE(upright.save(Q(phoneFrame)));
         const std::string stored = pictures_ + "/h-phone-stored.png";
         ASSERT_TRUE(upright.transformed(QTransform().rotate(-90)).save(Q(stored)));
         ASSERT_EQ(RunShell("ffmpeg -nostdin -v error -y -loop 1 -i " + ShellQuote(stored) +
@@ -533,9 +550,7 @@ TEST_P(DiscParity, WhatTheProgramShowsIsWhatTheDiscShows)
     const std::vector<CKMMenuVisibleElem*> titleButtons = later[0].page->GetElements(KM_ELEM_THUMBNAIL_BUTTON);
     ASSERT_GE(titleButtons.size(), 1u);
     CKMMenuThumbnail* phoneThumbnail = static_cast<CKMMenuThumbnailButton*>(titleButtons[0])->GetThumbnail();
-    phoneThumbnail->SetSourceKind(3);
-    phoneThumbnail->SetVideoPath(Q(phone));
-    phoneThumbnail->SetPicturePath(Q(phoneFrame));
+    ASSERT_NO_FATAL_FAILURE(chooseInDialog(phoneThumbnail, phone, false));
     for (LaterPage& l : later) {
         menuCanvas.slot_SetMenuData(l.page);
         QApplication::processEvents();

@@ -1,0 +1,10 @@
+#include "loadupright.h"
+
+#include <QImageReader>
+
+QImage KMLoadUpright(const QString& path)
+{
+    QImageReader reader(path);
+    reader.setAutoTransform(true);
+    return reader.read();
+}
