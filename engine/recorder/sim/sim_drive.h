@@ -220,13 +220,15 @@ private:
     bool StoreWrite(const Request& r, uint32_t lba, uint32_t blocks);
     const WriteScan& ScanWrite(const Request& r);
     bool WriteTypeRefused(const SimWriteParameters& p, uint8_t* asc) const;
+    void ReadAnswerDelay(const std::string& dir);
     void CompleteFullReservations();
 
     mutable std::mutex mutex_;
     std::string folder_;
     // Real (not virtual) milliseconds each answer other than a data transfer
     // takes: a drive spinning up, for tests of callers that must not wait on
-    // it. From the file "answer-delay-ms" of the drive folder; 0 without it.
+    // it. From the file "answer-delay-ms" of the drive folder (read again
+    // when the folder's state changes); 0 without it.
     std::atomic<uint32_t> answerDelayMs_{0};
     SimPreset preset_;
     SimSwitches switches_;

@@ -350,15 +350,19 @@ bool CSimDrive::LoadFolder(const std::string& folder, std::string* error)
             return false;
         }
     }
-    std::ifstream delayFile(dir + "/answer-delay-ms");
-    uint32_t delay = 0;
-    if (delayFile >> delay)
-        answerDelayMs_.store(delay);
+    ReadAnswerDelay(dir);
     std::lock_guard<std::mutex> lock(mutex_);
     folder_ = dir;
     stamp_ = stamp;
     syncedText_ = text;
     return ApplyStateTextLocked(text, error);
+}
+
+void CSimDrive::ReadAnswerDelay(const std::string& dir)
+{
+    std::ifstream delayFile(dir + "/answer-delay-ms");
+    uint32_t delay = 0;
+    answerDelayMs_.store(delayFile >> delay ? delay : 0);
 }
 
 void CSimDrive::SyncWithFolderLocked()
@@ -377,6 +381,9 @@ void CSimDrive::SyncWithFolderLocked()
     if (text == syncedText_)
         return;
     syncedText_ = text;
+    // A drive changed by another process (a disc put in) may answer at
+    // another pace from now on.
+    ReadAnswerDelay(folder_);
     const uint64_t serial = discSerial_;
     const bool hadMedium = medium_.Present();
     const std::string kind = medium_.kind;
