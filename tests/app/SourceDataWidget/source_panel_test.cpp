@@ -46,6 +46,7 @@
 #include <QUrl>
 #include <QtTest>
 
+#include <cstdio>
 #include <unistd.h>
 
 namespace {
@@ -869,6 +870,13 @@ void SourcePanelTest::refusalsSayWhyAndTheLogKeepsTheDetail()
     silent.seconds = 2;
     silent.audioStreams = 0;
     QVERIFY2(sourcefixtures::MakeColourClip(at("what?.mp4"), silent, &why), qPrintable(why));
+    // A readable clip whose name is not UTF-8 (Latin-1 "café"), as the file
+    // dialog hands it over.
+    QVERIFY2(sourcefixtures::MakeColourClip(at("latin.mp4"), silent, &why), qPrintable(why));
+    const QByteArray latin1Name = QFile::encodeName(bad) + "/caf\xe9.mp4";
+    QCOMPARE(::rename(QFile::encodeName(at("latin.mp4")).constData(), latin1Name.constData()), 0);
+    rows << Row{QFileInfo(QFile::decodeName(latin1Name)).fileName(),
+                "its name is not valid UTF-8 text and cannot be used: rename the file"};
     // Permission bits bind everyone but root.
     if (geteuid() != 0) {
         QVERIFY2(sourcefixtures::MakeColourClip(at("locked.mp4"), silent, &why), qPrintable(why));
