@@ -281,6 +281,8 @@ std::string ListedSimDrive(const std::string& name);
 // that opens the same folder; null with *error when the name is not listed or
 // the folder cannot be loaded.
 std::shared_ptr<CSimDrive> OpenSimDrive(const std::string& name, std::string* error);
+// Why a folder that holds no drive state is no simulated drive, in words.
+std::string NotADriveText(const std::string& folder);
 // The drive object of any folder (tests and the tool), listed or not.
 std::shared_ptr<CSimDrive> OpenSimDriveFolder(const std::string& folder, std::string* error);
 

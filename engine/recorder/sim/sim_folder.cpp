@@ -191,6 +191,17 @@ bool ParseFault(const std::string& text, SimFault* f)
 
 } // namespace
 
+std::string NotADriveText(const std::string& folder)
+{
+    struct stat st;
+    if (::stat(folder.c_str(), &st) != 0)
+        return folder + " does not exist";
+    if (!S_ISDIR(st.st_mode))
+        return folder + " is not a folder, so not a simulated drive";
+    return folder + " is not a simulated drive: it holds no " + std::string(kStateFile + 1) +
+           " (quillon-tool sim-create makes one)";
+}
+
 bool CSimDrive::CreateFolder(const std::string& folder, const std::string& kind, const std::string& preset,
                              std::string* error)
 {
@@ -346,7 +357,7 @@ bool CSimDrive::LoadFolder(const std::string& folder, std::string* error)
         FolderLock folderLock(dir, LOCK_SH);
         if (!ReadState(dir, &text, &stamp)) {
             if (error)
-                *error = dir + " is no simulated drive (no" + std::string(kStateFile) + ")";
+                *error = NotADriveText(dir);
             return false;
         }
     }
