@@ -6,6 +6,7 @@
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace {
@@ -52,6 +53,19 @@ std::string WithoutADisplay(const std::string& programFolder)
     return programFolder + "dvdstudio-headless OUT FILE... makes a DVD without it\n";
 }
 
+// The non-empty parts of a list joined by `separator`.
+std::vector<std::string> Split(const std::string& list, char separator)
+{
+    std::vector<std::string> parts;
+    for (size_t from = 0; from <= list.size();) {
+        const size_t end = std::min(list.find(separator, from), list.size());
+        if (end > from)
+            parts.push_back(list.substr(from, end - from));
+        from = end + 1;
+    }
+    return parts;
+}
+
 bool XDisplayOpens(const std::string& name)
 {
     xcb_connection_t* connection = xcb_connect(name.c_str(), nullptr);
@@ -64,14 +78,7 @@ bool XDisplayOpens(const std::string& name)
 // Whether Qt's Wayland display plugin is installed where Qt looks for it.
 bool WaylandPluginInstalled()
 {
-    std::vector<std::string> folders;
-    const std::string extra = Get("QT_PLUGIN_PATH");
-    for (size_t from = 0; from <= extra.size();) {
-        const size_t colon = std::min(extra.find(':', from), extra.size());
-        if (colon > from)
-            folders.push_back(extra.substr(from, colon - from));
-        from = colon + 1;
-    }
+    std::vector<std::string> folders = Split(Get("QT_PLUGIN_PATH"), ':');
     folders.push_back(QLibraryInfo::location(QLibraryInfo::PluginsPath).toStdString());
     for (const std::string& folder : folders)
         for (const char* plugin : {"libqwayland-generic.so", "libqwayland-egl.so"})
@@ -87,13 +94,7 @@ bool WaylandPluginInstalled()
 // empty for its default, X); display is -display's value.
 std::string DisplayProblem(const std::string& platform, const std::string& display, const std::string& programFolder)
 {
-    std::vector<std::string> plugins;
-    for (size_t from = 0; from <= platform.size();) {
-        const size_t semicolon = std::min(platform.find(';', from), platform.size());
-        if (semicolon > from)
-            plugins.push_back(platform.substr(from, semicolon - from));
-        from = semicolon + 1;
-    }
+    std::vector<std::string> plugins = Split(platform, ';');
     if (plugins.empty())
         plugins.push_back("xcb");
     std::string problem;
