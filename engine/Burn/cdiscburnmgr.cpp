@@ -87,6 +87,8 @@ int32_t CDiscBurnMgr::run()
     try {
         // The drives are read without the manager's lock (a slow drive takes
         // seconds per answer); callers of the list wait for the enumeration.
+        // Whatever it found, the changes are watched from then on: without
+        // the watch every count would read all the drives again.
         std::vector<CDevices*> found = Enumerate();
         std::lock_guard<std::recursive_mutex> guard(lock_);
         devices_.swap(found);
@@ -130,17 +132,24 @@ std::vector<CDevices*> CDiscBurnMgr::Enumerate()
     std::unique_ptr<char[][1024]> names(new char[kMaxDrives][1024]());
     const uint32_t count = Quillon_EnumerateDrives(names.get(), kMaxDrives);
     for (uint32_t i = 0; i < count; ++i) {
-        CWinDevicesInfo info;
-        if (!info.Open(names[i], 1)) {
-            const std::string failed = StringFormat("Open Device path=%s failed", names[i]);
-            KALVO_LOG(KALVO_LOG_WARNING, "%s", failed.c_str());
-            GetKalvoException()->Report(KALVO_ERR_FAILED, failed.c_str(), __LINE__, kSource);
-            continue;
+        // A drive that fails while it is read is left out; the others are
+        // listed all the same.
+        try {
+            CWinDevicesInfo info;
+            if (!info.Open(names[i], 1)) {
+                const std::string failed = StringFormat("Open Device path=%s failed", names[i]);
+                KALVO_LOG(KALVO_LOG_WARNING, "%s", failed.c_str());
+                GetKalvoException()->Report(KALVO_ERR_FAILED, failed.c_str(), __LINE__, kSource);
+                continue;
+            }
+            info.ReleaseBurner();
+            std::unique_ptr<CDevices, void (*)(CDevices*)> device(new CDevices(&info),
+                                                                  [](CDevices* d) { d->Release(); });
+            DriveLock(device->GetPath()); // every listed drive has its lock
+            found.push_back(device.release());
+            info.Close();
         }
-        info.ReleaseBurner();
-        found.push_back(new CDevices(&info));
-        DriveLock(found.back()->GetPath()); // every listed drive has its lock
-        info.Close();
+        KALVO_CATCH_ALL(kSource)
     }
     return found;
 }
