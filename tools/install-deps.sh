@@ -11,7 +11,7 @@ packages=(
   libudev-dev libvorbis-dev libpulse-dev
   dvdauthor ffmpeg lsdvd genisoimage xorriso udftools libcdio-utils dvdbackup time
   libxml2-utils imagemagick librsvg2-bin fonts-liberation fonts-noto-core fonts-noto-cjk xvfb xauth
-  xdotool x11-utils libx11-dev libxtst-dev
+  xdotool x11-utils libx11-dev libxtst-dev libxcb1-dev
   locales
   desktop-file-utils appstream dpkg-dev file lintian dbus-daemon
 )

@@ -222,8 +222,14 @@ inline void ApplyBurnerChange(AVBased::IDevice* device, AVBased::DeviceChangeTyp
         if (!copy)
             return;
         list.push_back(copy);
-        if (combo)
-            combo->addItem(KMBurnerDisplayName(copy), path);
+        if (combo) {
+            // At the list's index: entries past the list are drives still
+            // answering, this one's among them.
+            const int answering = combo->findData(path);
+            if (answering >= 0)
+                combo->removeItem(answering);
+            combo->insertItem(static_cast<int>(list.size()) - 1, KMBurnerDisplayName(copy), path);
+        }
     } else if (type == AVBased::DEVICE_REMOVED && it != list.end()) {
         (*it)->Release();
         list.erase(it);
@@ -292,16 +298,6 @@ inline bool KMLoadBurnersUnderLock(AVBased::IDeviceLock* lock, AVBased::IBurnner
     }
     lock->Unlock();
     return true;
-}
-
-// As KMLoadBurnersUnderLock, saying "busy" when a burn holds the drives.
-inline bool KMLoadBurnersLocked(QWidget* owner, AVBased::IDeviceLock* lock, AVBased::IBurnnerMgr* manager,
-                                KMBurnerList& list)
-{
-    if (KMLoadBurnersUnderLock(lock, manager, list))
-        return true;
-    KMWarn(owner, KMBurnerBusyText());
-    return false;
 }
 
 // Waits until every tray opening has ended: the engine, whose code they

@@ -3,6 +3,7 @@
 #include "CUiSeam.h"
 #include "cappsetting.h"
 #include "CKMBurnStart.h"
+#include "CKMBurnerListLoader.h"
 #include "km_burn_setting_utility.h"
 
 #include <QComboBox>
@@ -51,6 +52,7 @@ VKMBurnSettingDlg::VKMBurnSettingDlg(QWidget* parent)
     btnBrowseISO_ = Named<QPushButton>(c, "btnBrowseISO");
     lblBurner_ = Named<QLabel>(c, "lblBurner");
     cbxBurner_ = Named<QComboBox>(c, "cbxBurner");
+    burnerList_ = new CKMBurnerListLoader(burners_, cbxBurner_, this);
     btnRefreshBurner_ = Named<QPushButton>(c, "btnRefreshBurner");
     btnEject_ = Named<QPushButton>(c, "btnEject");
     btnBurn_ = Named<QPushButton>(c, "btnBurn");
@@ -136,7 +138,6 @@ void VKMBurnSettingDlg::changeEvent(QEvent* e)
 void VKMBurnSettingDlg::SetBurnnerMgr(AVBased::IBurnnerMgr* manager)
 {
     burnnerMgr_ = manager;
-    deviceLock_ = manager ? manager->GetDeviceLock() : nullptr;
 }
 
 void VKMBurnSettingDlg::showEvent(QShowEvent* e)
@@ -162,11 +163,8 @@ void VKMBurnSettingDlg::endStart(const QString& message, const QString& details)
 
 void VKMBurnSettingDlg::refreshBurners()
 {
-    if (!burnnerMgr_ || !KMLoadBurnersLocked(this, deviceLock_, burnnerMgr_, burners_))
-        return;
-    disconnect(cbxBurner_, SIGNAL(currentIndexChanged(int)), this, SLOT(on_cbxBurner_currentIndexChanged(int)));
-    FillBurnerCombo(burners_, cbxBurner_);
-    connect(cbxBurner_, SIGNAL(currentIndexChanged(int)), this, SLOT(on_cbxBurner_currentIndexChanged(int)));
+    if (burnnerMgr_)
+        burnerList_->Load(burnnerMgr_);
 }
 
 void VKMBurnSettingDlg::on_rbtnDVDFloder_clicked()

@@ -10,6 +10,7 @@
 #include <vector>
 
 class CKMBurnStart;
+class CKMBurnerListLoader;
 
 class QComboBox;
 class QLabel;
@@ -87,7 +88,7 @@ private:
     QPushButton* btnBurn_;
 
     AVBased::IBurnnerMgr* burnnerMgr_ = nullptr;
-    AVBased::IDeviceLock* deviceLock_ = nullptr;
+    CKMBurnerListLoader* burnerList_ = nullptr;
     std::vector<AVBased::IDevice*> burners_;
     std::unique_ptr<KMBurnTaskInfo> taskInfo_;
     QString lastBrowseFolder_;

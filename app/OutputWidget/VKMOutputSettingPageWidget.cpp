@@ -8,6 +8,7 @@
 #include "ckmmenumgr.h"
 #include "ckmoutputmgr.h"
 #include "CKMBurnStart.h"
+#include "CKMBurnerListLoader.h"
 #include "km_burn_setting_utility.h"
 #include "km_quality_combo.h"
 #include "utility.h"
@@ -103,6 +104,8 @@ VKMOutputSettingPageWidget::VKMOutputSettingPageWidget(QWidget* parent) : QWidge
     btnDVDLableTip_ = Named<QToolButton>(burn, "btnDVDLableTip");
     lblBurner_ = Named<QLabel>(burn, "lblBurner");
     cbxBurner_ = Named<QComboBox>(burn, "cbxBurner");
+    burnerList_ = new CKMBurnerListLoader(burners_, cbxBurner_, this);
+    connect(burnerList_, &CKMBurnerListLoader::signal_Filled, this, &VKMOutputSettingPageWidget::slot_CheckEnableDisc);
     btnEject_ = Named<QToolButton>(burn, "btnEject");
     btnRefreshBurner_ = Named<QToolButton>(burn, "btnRefreshBurner");
     lblBurner_->setEnabled(false); // until "Burn to disc" is ticked
@@ -209,7 +212,6 @@ VKMOutputSettingPageWidget::~VKMOutputSettingPageWidget()
 void VKMOutputSettingPageWidget::SetBurnnerMgr(AVBased::IBurnnerMgr* manager)
 {
     burnnerMgr_ = manager;
-    deviceLock_ = manager ? manager->GetDeviceLock() : nullptr;
 }
 
 void VKMOutputSettingPageWidget::SetOutputMgr(CKMOutputMgr* manager)
@@ -377,14 +379,8 @@ void VKMOutputSettingPageWidget::slot_update_status()
 
 void VKMOutputSettingPageWidget::RefreshBurnerList()
 {
-    // A burn holding the drives leaves the list as it was (the lock is taken
-    // with a bounded wait so the page never freezes).
-    if (burnnerMgr_ && KMLoadBurnersLocked(this, deviceLock_, burnnerMgr_, burners_)) {
-        disconnect(cbxBurner_, SIGNAL(currentIndexChanged(int)), this,
-                   SLOT(on_cbxBurner_currentIndexChanged(int)));
-        FillBurnerCombo(burners_, cbxBurner_);
-        connect(cbxBurner_, SIGNAL(currentIndexChanged(int)), this, SLOT(on_cbxBurner_currentIndexChanged(int)));
-    }
+    if (burnnerMgr_)
+        burnerList_->Load(burnnerMgr_);
     slot_CheckEnableDisc();
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 class CKMBurnStart;
+class CKMBurnerListLoader;
 class CKMMediaSrcMgr;
 class CKMOutputMgr;
 class IProfile;
@@ -91,7 +92,7 @@ private:
     bool AskYesNo(const QString& text, bool yesDefault);
 
     AVBased::IBurnnerMgr* burnnerMgr_ = nullptr;
-    AVBased::IDeviceLock* deviceLock_ = nullptr;
+    CKMBurnerListLoader* burnerList_ = nullptr;
     std::vector<AVBased::IDevice*> burners_;
     // The drive check of a disc output runs while the page goes on; a second
     // click meanwhile does nothing, and hiding the page drops the start.

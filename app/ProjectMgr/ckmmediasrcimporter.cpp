@@ -152,6 +152,12 @@ bool CKMMediaSrcImporter::CheckReadable(const QString& path)
     // Checked before any reader opens it: a named pipe would block the
     // importer for good, and a folder or a lost file has no media to find.
     const QFileInfo info(path);
+    // A name whose bytes are no UTF-8 text reaches the program with its bad
+    // bytes replaced, so it names no file: say that the name is the trouble.
+    if (!info.exists() && path.contains(QChar::ReplacementCharacter)) {
+        Fail(path, "Source:" + path + "\nthe file's name is not valid UTF-8 text", 0, KM_REFUSAL_NAME);
+        return false;
+    }
     if (!info.exists()) {
         Fail(path, "Source:" + path + "\nthe file does not exist", 0, KM_REFUSAL_UNREADABLE);
         return false;

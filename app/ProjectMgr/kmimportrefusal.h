@@ -13,6 +13,7 @@ enum KMImportRefusal : int {
     KM_REFUSAL_UNREADABLE = 5,           // gone, or no permission to read it
     KM_REFUSAL_KIND = 6,                 // a kind of file this program does not take
     KM_REFUSAL_PROTECTED = 7,            // copy-protected
+    KM_REFUSAL_NAME = 8,                 // its name is no UTF-8 text, so it cannot be opened by it
 };
 
 // The words for a refusal, untranslated (the source page translates them in
@@ -28,6 +29,9 @@ inline const char* KMImportRefusalWords(int refusal)
         return QT_TRANSLATE_NOOP("VKMSourcePageWidget", "unreadable: missing, or no permission to read it");
     case KM_REFUSAL_KIND: return QT_TRANSLATE_NOOP("VKMSourcePageWidget", "a kind of file this program does not take");
     case KM_REFUSAL_PROTECTED: return QT_TRANSLATE_NOOP("VKMSourcePageWidget", "copy-protected");
+    case KM_REFUSAL_NAME:
+        return QT_TRANSLATE_NOOP("VKMSourcePageWidget",
+                                 "its name is not valid UTF-8 text and cannot be used: rename the file");
     default: return nullptr;
     }
 }

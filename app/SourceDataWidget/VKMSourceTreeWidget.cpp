@@ -302,11 +302,28 @@ bool VKMSourceTreeWidget::isOwnRowDrag(const QDropEvent* e) const
     return !rowsOfPayload(e->mimeData()).isEmpty();
 }
 
+bool VKMSourceTreeWidget::acceptFileDrop(QDropEvent* e)
+{
+    // The program refers to dropped files and never takes them over: a
+    // move would let the source delete them. A copy, else a link.
+    const Qt::DropActions offered = e->possibleActions();
+    const Qt::DropAction answer = offered & Qt::CopyAction   ? Qt::CopyAction
+                                  : offered & Qt::LinkAction ? Qt::LinkAction
+                                                             : Qt::IgnoreAction;
+    if (answer == Qt::IgnoreAction) {
+        e->ignore();
+        return false;
+    }
+    e->setDropAction(answer);
+    e->accept();
+    return true;
+}
+
 void VKMSourceTreeWidget::dragEnterEvent(QDragEnterEvent* e)
 {
     const QMimeData* data = e->mimeData();
     if (data && data->hasUrls()) {
-        e->acceptProposedAction();
+        acceptFileDrop(e);
         return;
     }
     if (hasRowFormat(data) && isOwnRowDrag(e)) {
@@ -321,7 +338,7 @@ void VKMSourceTreeWidget::dragMoveEvent(QDragMoveEvent* e)
 {
     const QMimeData* data = e->mimeData();
     if (data && data->hasUrls()) {
-        e->acceptProposedAction();
+        acceptFileDrop(e);
         return;
     }
     if (!hasRowFormat(data) || !isOwnRowDrag(e)) {
@@ -342,6 +359,8 @@ void VKMSourceTreeWidget::dropEvent(QDropEvent* e)
     const QMimeData* data = e->mimeData();
     VKMSourceDataWidgetItem* target = rowAt(e->pos());
     if (data && data->hasUrls()) {
+        if (!acceptFileDrop(e))
+            return;
         QStringList paths;
         for (const QUrl& url : data->urls())
             if (url.isLocalFile())
@@ -357,8 +376,6 @@ void VKMSourceTreeWidget::dropEvent(QDropEvent* e)
             target = title;
         }
         emit signal_TitleimportMedia(target, paths, insertIndex);
-        e->setDropAction(Qt::CopyAction);
-        e->accept();
         return;
     }
     if (hasRowFormat(data) && isOwnRowDrag(e)) {

@@ -72,6 +72,9 @@ private:
     // A row drag is ours only when its payload names this tree and, where
     // Qt knows the drag's source widget, that widget is this tree.
     bool isOwnRowDrag(const QDropEvent* e) const;
+    // Answers a drag or drop of files with a copy or a link; false (and
+    // refused) when the source offers neither.
+    static bool acceptFileDrop(QDropEvent* e);
     static bool hasRowFormat(const QMimeData* data);
     static void sortIntoTreeOrder(QList<QTreeWidgetItem*>& rows);
 

@@ -1,5 +1,12 @@
 #include "KMCommandLine.h"
 
+#include <QByteArray>
+#include <QFileInfo>
+#include <QLibraryInfo>
+
+#include <xcb/xcb.h>
+
+#include <algorithm>
 #include <cstdlib>
 
 namespace {
@@ -32,6 +39,84 @@ bool Set(const char* variable)
 {
     const char* value = getenv(variable);
     return value && *value;
+}
+
+std::string Get(const char* variable)
+{
+    const char* value = getenv(variable);
+    return value ? value : "";
+}
+
+// The end of every line that says the program cannot show its window.
+std::string WithoutADisplay(const std::string& programFolder)
+{
+    return programFolder + "dvdstudio-headless OUT FILE... makes a DVD without it\n";
+}
+
+// The non-empty parts of a list joined by `separator`.
+std::vector<std::string> Split(const std::string& list, char separator)
+{
+    std::vector<std::string> parts;
+    for (size_t from = 0; from <= list.size();) {
+        const size_t end = std::min(list.find(separator, from), list.size());
+        if (end > from)
+            parts.push_back(list.substr(from, end - from));
+        from = end + 1;
+    }
+    return parts;
+}
+
+bool XDisplayOpens(const std::string& name)
+{
+    xcb_connection_t* connection = xcb_connect(name.c_str(), nullptr);
+    const bool opened = connection && xcb_connection_has_error(connection) == 0;
+    if (connection)
+        xcb_disconnect(connection);
+    return opened;
+}
+
+// Whether Qt's Wayland display plugin is installed where Qt looks for it.
+bool WaylandPluginInstalled()
+{
+    std::vector<std::string> folders = Split(Get("QT_PLUGIN_PATH"), ':');
+    folders.push_back(QLibraryInfo::location(QLibraryInfo::PluginsPath).toStdString());
+    for (const std::string& folder : folders)
+        for (const char* plugin : {"libqwayland-generic.so", "libqwayland-egl.so"})
+            if (QFileInfo(QString::fromStdString(folder + "/platforms/" + plugin)).isFile())
+                return true;
+    return false;
+}
+
+// Qt aborts when the display it is to use does not open: the same question
+// is asked here first, for the display plugins a desktop has. Empty when the
+// program can go on (a plugin of another kind is left to Qt); otherwise the
+// line that says why not. platform is Qt's list ("xcb", "wayland;xcb", or
+// empty for its default, X); display is -display's value.
+std::string DisplayProblem(const std::string& platform, const std::string& display, const std::string& programFolder)
+{
+    std::vector<std::string> plugins = Split(platform, ';');
+    if (plugins.empty())
+        plugins.push_back("xcb");
+    std::string problem;
+    for (const std::string& plugin : plugins) {
+        if (plugin == "xcb") {
+            const std::string name = display.empty() ? Get("DISPLAY") : display;
+            if (!name.empty() && XDisplayOpens(name))
+                return std::string();
+            if (problem.empty())
+                problem = name.empty() ? "no X display ($DISPLAY is empty)"
+                                       : "the X display \"" + name + "\" cannot be opened";
+        } else if (plugin.compare(0, 7, "wayland") == 0) {
+            if (WaylandPluginInstalled())
+                return std::string();
+            if (problem.empty())
+                problem = "the Wayland display \"" + Get("WAYLAND_DISPLAY") +
+                          "\" needs Qt's Wayland plugin (qtwayland5), which is not installed";
+        } else {
+            return std::string();
+        }
+    }
+    return "dvdstudio: " + problem + ": the program needs a display; " + WithoutADisplay(programFolder);
 }
 
 std::string Help(const std::string& programFolder)
@@ -72,6 +157,8 @@ KMCommandLine::Verdict KMCommandLine::read(const std::vector<std::string>& argum
         }
     }
     bool displayChosen = Set("DISPLAY") || Set("WAYLAND_DISPLAY") || Set("QT_QPA_PLATFORM");
+    std::string platform = Get("QT_QPA_PLATFORM");
+    std::string display;
     for (size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
         if (argument.size() < 2 || argument[0] != '-')
@@ -87,8 +174,13 @@ KMCommandLine::Verdict KMCommandLine::read(const std::vector<std::string>& argum
             verdict.err = "dvdstudio: unknown option '" + argument + "'\nTry 'dvdstudio --help'.\n";
             return verdict;
         }
-        if (name == "platform" || name == "display")
+        if (name == "platform" || name == "display") {
             displayChosen = true;
+            const std::string value = equals != std::string::npos ? argument.substr(argument.find('=') + 1)
+                                      : i + 1 < arguments.size() ? arguments[i + 1]
+                                                                 : std::string();
+            (name == "platform" ? platform : display) = value;
+        }
         if (option->value && equals == std::string::npos)
             ++i;
     }
@@ -96,9 +188,18 @@ KMCommandLine::Verdict KMCommandLine::read(const std::vector<std::string>& argum
         verdict.code = 1;
         verdict.err = "dvdstudio: no display ($DISPLAY, $WAYLAND_DISPLAY and $QT_QPA_PLATFORM are empty): "
                       "the program needs one; " +
-                      programFolder + "dvdstudio-headless OUT FILE... makes a DVD without it\n";
+                      WithoutADisplay(programFolder);
         return verdict;
     }
+    // A Wayland session without an X display: Qt would try X alone.
+    if (platform.empty() && display.empty() && !Set("DISPLAY") && Set("WAYLAND_DISPLAY"))
+        platform = "wayland";
+    verdict.err = DisplayProblem(platform, display, programFolder);
+    if (!verdict.err.empty()) {
+        verdict.code = 1;
+        return verdict;
+    }
+    verdict.platform = platform;
     verdict.start = true;
     return verdict;
 }

@@ -1,6 +1,6 @@
 // The command line, read before the application object exists: --help and
-// --version need no display, and a start without any display ends with one
-// line that says so, where Qt would abort.
+// --version need no display, and a start without a display that opens ends
+// with one line that says so, where Qt would abort.
 #pragma once
 
 #include <string>
@@ -15,6 +15,9 @@ public:
         int code = 0;
         std::string out;
         std::string err;
+        // The display plugin Qt is to take (QT_QPA_PLATFORM) when it would
+        // not find it itself; empty for Qt's own choice.
+        std::string platform;
     };
 
     // `arguments` without the program's name. Qt's own options (-platform,

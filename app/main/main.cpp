@@ -16,6 +16,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <unistd.h>
 
 namespace {
@@ -45,6 +46,8 @@ int main(int argc, char** argv)
         return verdict.code;
     }
 
+    if (!verdict.platform.empty())
+        setenv("QT_QPA_PLATFORM", verdict.platform.c_str(), 1);
     QtSingleApplication app(argc, argv, true);
     if (app.sendMessage("Wake up!", 5000))
         return 0;

@@ -56,14 +56,16 @@ void CDevices::Fill(CWinDevicesInfo* info)
     eraseModes_.clear();
     recordModes_.clear();
     name_.clear();
-    path_.clear();
     blank_ = 0;
     freeSize_ = usedSize_ = 0;
     discType_ = kDiscNone;
     if (!info)
         KALVO_THROW(KALVO_ERR_BAD_POINTER, "Bad pointer", kSource);
 
-    path_ = info->DriveText();
+    // A drive keeps its path: it is written only the first time, so that a
+    // caller may read it while the drive is read again.
+    if (path_ != info->DriveText())
+        path_ = info->DriveText();
     name_ = path_ + info->Vendor() + info->Product();
     for (size_t i = 0; i < CWinDevicesInfo::kCapabilityCount; ++i)
         if (info->Capabilities()[i])

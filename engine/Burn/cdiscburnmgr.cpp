@@ -73,26 +73,44 @@ CDiscBurnMgr::~CDiscBurnMgr()
     changeMonitor.reset();
     std::lock_guard<std::recursive_mutex> guard(lock_);
     monitor_ = nullptr;
-    ClearDevices();
+    ClearDevices(devices_);
+    ClearDevices(retired_);
+}
+
+void CDiscBurnMgr::Retire(CDevices* device)
+{
+    retired_.push_back(device);
 }
 
 int32_t CDiscBurnMgr::run()
 {
     try {
+        // The drives are read without the manager's lock (a slow drive takes
+        // seconds per answer); callers of the list wait for the enumeration.
+        // Whatever it found, the changes are watched from then on: without
+        // the watch every count would read all the drives again.
+        std::vector<CDevices*> found = Enumerate();
         std::lock_guard<std::recursive_mutex> guard(lock_);
-        {
-            std::lock_guard<std::mutex> e(enumerationLock_);
-            enumerating_ = false;
-        }
+        devices_.swap(found);
+        ClearDevices(found);
         if (!shuttingDown_) {
-            Enumerate();
             changeMonitor_.reset(new CDeviceMonitoring());
             changeMonitor_->Start(&CDiscBurnMgr::OnDriveChange, this);
         }
     }
     KALVO_CATCH_ALL(kSource)
+    {
+        std::lock_guard<std::mutex> e(enumerationLock_);
+        enumerating_ = false;
+    }
     enumerated_.notify_all();
     return 1;
+}
+
+bool CDiscBurnMgr::IsEnumerating()
+{
+    std::lock_guard<std::mutex> e(enumerationLock_);
+    return enumerating_;
 }
 
 void CDiscBurnMgr::WaitForEnumeration()
@@ -101,30 +119,39 @@ void CDiscBurnMgr::WaitForEnumeration()
     enumerated_.wait(e, [this] { return !enumerating_; });
 }
 
-void CDiscBurnMgr::ClearDevices()
+void CDiscBurnMgr::ClearDevices(std::vector<CDevices*>& devices)
 {
-    for (CDevices* device : devices_)
+    for (CDevices* device : devices)
         device->Release();
-    devices_.clear();
+    devices.clear();
 }
 
-void CDiscBurnMgr::Enumerate()
+std::vector<CDevices*> CDiscBurnMgr::Enumerate()
 {
+    std::vector<CDevices*> found;
     std::unique_ptr<char[][1024]> names(new char[kMaxDrives][1024]());
     const uint32_t count = Quillon_EnumerateDrives(names.get(), kMaxDrives);
     for (uint32_t i = 0; i < count; ++i) {
-        CWinDevicesInfo info;
-        if (!info.Open(names[i], 1)) {
-            const std::string failed = StringFormat("Open Device path=%s failed", names[i]);
-            KALVO_LOG(KALVO_LOG_WARNING, "%s", failed.c_str());
-            GetKalvoException()->Report(KALVO_ERR_FAILED, failed.c_str(), __LINE__, kSource);
-            continue;
+        // A drive that fails while it is read is left out; the others are
+        // listed all the same.
+        try {
+            CWinDevicesInfo info;
+            if (!info.Open(names[i], 1)) {
+                const std::string failed = StringFormat("Open Device path=%s failed", names[i]);
+                KALVO_LOG(KALVO_LOG_WARNING, "%s", failed.c_str());
+                GetKalvoException()->Report(KALVO_ERR_FAILED, failed.c_str(), __LINE__, kSource);
+                continue;
+            }
+            info.ReleaseBurner();
+            std::unique_ptr<CDevices, void (*)(CDevices*)> device(new CDevices(&info),
+                                                                  [](CDevices* d) { d->Release(); });
+            DriveLock(device->GetPath()); // every listed drive has its lock
+            found.push_back(device.release());
+            info.Close();
         }
-        info.ReleaseBurner();
-        devices_.push_back(new CDevices(&info));
-        DriveLock(devices_.back()->GetPath()); // every listed drive has its lock
-        info.Close();
+        KALVO_CATCH_ALL(kSource)
     }
+    return found;
 }
 
 CDevices* CDiscBurnMgr::Find(const std::string& path)
@@ -146,12 +173,20 @@ int32_t CDiscBurnMgr::GetDeviceCount()
 {
     try {
         WaitForEnumeration();
-        std::lock_guard<std::recursive_mutex> guard(lock_);
-        if (!changeMonitor_) {
-            // Enumerating again starts from an empty list.
-            ClearDevices();
-            Enumerate();
+        bool watched = false;
+        {
+            std::lock_guard<std::recursive_mutex> guard(lock_);
+            watched = changeMonitor_ != nullptr;
+            if (watched)
+                return static_cast<int32_t>(devices_.size());
         }
+        // Unwatched, the drives are read again, without the manager's lock;
+        // the new list replaces the old one.
+        std::vector<CDevices*> found = Enumerate();
+        std::lock_guard<std::recursive_mutex> guard(lock_);
+        for (CDevices* old : devices_)
+            Retire(old);
+        devices_.swap(found);
         return static_cast<int32_t>(devices_.size());
     }
     KALVO_CATCH_ALL(kSource)
@@ -184,14 +219,29 @@ IDevice* CDiscBurnMgr::RefreshDevice(const char* path)
         if (!path)
             KALVO_THROW(KALVO_ERR_BAD_POINTER, "Bad pointer", kSource);
         WaitForEnumeration();
-        std::lock_guard<std::recursive_mutex> guard(lock_);
-        CDevices* device = Find(path);
-        if (!device)
-            KALVO_THROW(KALVO_ERR_FAILED, StringFormat("War: specify device path=%s not exist", path), kSource);
+        {
+            std::lock_guard<std::recursive_mutex> guard(lock_);
+            if (!Find(path))
+                KALVO_THROW(KALVO_ERR_FAILED, StringFormat("War: specify device path=%s not exist", path), kSource);
+        }
+        // The drive is read under its own lock, not the manager's: callers
+        // of the list never wait on a slow drive, and one asking for this
+        // drive hears that it is busy.
+        const std::shared_ptr<CDeviceLock> driveLock = DriveLock(path);
+        if (!driveLock->Lock(0xFFFFFFFFu) && !driveLock->Lock(0xFFFFFFFFu))
+            KALVO_THROW(KALVO_ERR_FAILED, StringFormat("War: Refresh only device path=%s fialed", path), kSource);
+        struct Unlock {
+            CDeviceLock* lock;
+            ~Unlock() { lock->Unlock(); }
+        } unlock{driveLock.get()};
         CWinDevicesInfo info;
         if (!info.Open(path, 0))
             KALVO_THROW(KALVO_ERR_FAILED, StringFormat("War: Refresh only device path=%s fialed", path), kSource);
         info.ReleaseBurner();
+        std::lock_guard<std::recursive_mutex> guard(lock_);
+        CDevices* device = Find(path);
+        if (!device)
+            KALVO_THROW(KALVO_ERR_FAILED, StringFormat("War: specify device path=%s not exist", path), kSource);
         device->Fill(&info);
         info.Close();
         return device;
@@ -314,19 +364,24 @@ void CDiscBurnMgr::RunDeferred()
 void CDiscBurnMgr::ApplyChange(uint32_t event, const char* drive)
 {
     try {
+        // The drive is read before the manager's lock is taken: the list
+        // stays readable while a slow drive answers (its own lock, held by
+        // the caller, keeps its jobs and re-reads apart).
+        CWinDevicesInfo info;
+        const bool answered = (event == 1 || event == 3) && info.Open(drive, 0);
+        if (answered)
+            info.ReleaseBurner();
         std::lock_guard<std::recursive_mutex> guard(lock_);
         CDevices* device = shuttingDown_ ? nullptr : Find(drive);
         auto remove = [this](CDevices* gone) {
             Notify(gone, DEVICE_REMOVED);
             devices_.erase(std::find(devices_.begin(), devices_.end(), gone));
-            gone->Release();
+            Retire(gone);
         };
         if (shuttingDown_) {
             // nothing more
         } else if (event == 1 && !device) {
-            CWinDevicesInfo info;
-            if (info.Open(drive, 0)) {
-                info.ReleaseBurner();
+            if (answered) {
                 CDevices* added = new CDevices(&info);
                 Notify(added, DEVICE_ADDED);
                 devices_.push_back(added);
@@ -335,9 +390,7 @@ void CDiscBurnMgr::ApplyChange(uint32_t event, const char* drive)
                     changeMonitor_->RouteSimulatedDrives(); // a drive listed since the monitor began
             }
         } else if ((event == 1 || event == 3) && device) {
-            CWinDevicesInfo info;
-            if (info.Open(drive, 0)) {
-                info.ReleaseBurner();
+            if (answered) {
                 CDevices* fresh = new CDevices(&info);
                 const bool same = SameDescription(fresh, device);
                 fresh->Release();

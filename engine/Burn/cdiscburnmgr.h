@@ -40,6 +40,7 @@ public:
     IBurnner* CreateBurnner(const char* path) override;
     IDeviceLock* GetDeviceLock() override { return &allDrives_; }
     IDeviceLock* GetDriveLock(const char* path) override;
+    bool IsEnumerating() override;
 
     // The change monitor's handler: event 1 arrival, 2 removal, 3 medium
     // removed or changed, for the drive with that path.
@@ -50,8 +51,12 @@ protected:
 
 private:
     void WaitForEnumeration();
-    void Enumerate();
-    void ClearDevices();
+    // Reads every drive there is (seconds per slow drive); takes no lock.
+    std::vector<CDevices*> Enumerate();
+    static void ClearDevices(std::vector<CDevices*>& devices);
+    // A drive taken off the list stays readable until the manager goes:
+    // a caller may still be reading the description it was handed.
+    void Retire(CDevices* device);
     CDevices* Find(const std::string& path);
     void HandleChange(uint32_t event, const char* drive);
     // Under the drive's lock: re-reads, adds or removes the drive and tells the monitor.
@@ -67,6 +72,7 @@ private:
     std::recursive_mutex lock_;
     IDeviceMonitoring* monitor_ = nullptr;
     std::vector<CDevices*> devices_;
+    std::vector<CDevices*> retired_;
     std::unique_ptr<CDeviceMonitoring> changeMonitor_;
     // The lock of a drive path, made on first use and kept for the
     // manager's life.

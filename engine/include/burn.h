@@ -125,6 +125,9 @@ class IBurnnerMgr {
 public:
     virtual bool SetMonitor(IDeviceMonitoring* monitor) = 0;  // slot 0
     virtual int32_t GetDeviceCount() = 0;                     // slot 1
+    // The drives' descriptions are the manager's: a path stays readable for
+    // the manager's life; the rest changes only under the drive's lock, so
+    // a copy (Clone) is taken under it.
     virtual IDevice* GetDeviceByIndex(uint32_t index) = 0;    // slot 2
     virtual IDevice* GetDeviceByPath(const char* path) = 0;   // slot 3
     virtual IDevice* RefreshDevice(const char* path) = 0;     // slot 4
@@ -137,6 +140,10 @@ public:
     // steps and by the re-read of a change of that drive; valid for the
     // manager's life. Null for a null path.
     virtual IDeviceLock* GetDriveLock(const char* path) = 0;  // slot 7
+    // True while the drives are first read, after the manager is made: the
+    // calls above that list drives wait for it (a slow drive takes a
+    // minute), so a caller that must not wait asks this first.
+    virtual bool IsEnumerating() = 0;                         // slot 8
 
 protected:
     ~IBurnnerMgr() = default;

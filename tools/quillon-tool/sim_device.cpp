@@ -11,8 +11,15 @@ bool ListSimulatedDevice(std::string* device)
     while (device->size() > 1 && device->back() == '/')
         device->pop_back();
     struct stat st;
-    if (::stat((*device + "/drive.conf").c_str(), &st) != 0)
+    if (::stat((*device + "/drive.conf").c_str(), &st) != 0) {
+        // A folder is no drive name: the drive lookup would only say that
+        // no such device opens.
+        if (::stat(device->c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+            std::fprintf(stderr, "quillon-tool: %s\n", QuillonSim::NotADriveText(*device).c_str());
+            std::exit(1);
+        }
         return false;
+    }
     const char* list = std::getenv("QUILLON_SIM_DRIVES");
     const std::string joined = list && *list ? std::string(list) + ":" + *device : *device;
     ::setenv("QUILLON_SIM_DRIVES", joined.c_str(), 1);

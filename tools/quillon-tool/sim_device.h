@@ -11,7 +11,8 @@ class CSimDrive;
 
 // Drops the device text's trailing slashes; when it names a simulated drive
 // folder, lists the folder for the library as if QUILLON_SIM_DRIVES listed
-// it and returns true.
+// it and returns true. A folder that is no simulated drive ends the tool
+// with exit status 1 after saying so.
 bool ListSimulatedDevice(std::string* device);
 
 // The simulated drive of a folder; null after printing why there is none.

@@ -220,13 +220,15 @@ private:
     bool StoreWrite(const Request& r, uint32_t lba, uint32_t blocks);
     const WriteScan& ScanWrite(const Request& r);
     bool WriteTypeRefused(const SimWriteParameters& p, uint8_t* asc) const;
+    void ReadAnswerDelay(const std::string& dir);
     void CompleteFullReservations();
 
     mutable std::mutex mutex_;
     std::string folder_;
     // Real (not virtual) milliseconds each answer other than a data transfer
     // takes: a drive spinning up, for tests of callers that must not wait on
-    // it. From the file "answer-delay-ms" of the drive folder; 0 without it.
+    // it. From the file "answer-delay-ms" of the drive folder (read again
+    // when the folder's state changes); 0 without it.
     std::atomic<uint32_t> answerDelayMs_{0};
     SimPreset preset_;
     SimSwitches switches_;
@@ -279,6 +281,8 @@ std::string ListedSimDrive(const std::string& name);
 // that opens the same folder; null with *error when the name is not listed or
 // the folder cannot be loaded.
 std::shared_ptr<CSimDrive> OpenSimDrive(const std::string& name, std::string* error);
+// Why a folder that holds no drive state is no simulated drive, in words.
+std::string NotADriveText(const std::string& folder);
 // The drive object of any folder (tests and the tool), listed or not.
 std::shared_ptr<CSimDrive> OpenSimDriveFolder(const std::string& folder, std::string* error);
 

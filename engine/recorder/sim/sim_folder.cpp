@@ -191,6 +191,17 @@ bool ParseFault(const std::string& text, SimFault* f)
 
 } // namespace
 
+std::string NotADriveText(const std::string& folder)
+{
+    struct stat st;
+    if (::stat(folder.c_str(), &st) != 0)
+        return folder + " does not exist";
+    if (!S_ISDIR(st.st_mode))
+        return folder + " is not a folder, so not a simulated drive";
+    return folder + " is not a simulated drive: it holds no " + std::string(kStateFile + 1) +
+           " (quillon-tool sim-create makes one)";
+}
+
 bool CSimDrive::CreateFolder(const std::string& folder, const std::string& kind, const std::string& preset,
                              std::string* error)
 {
@@ -346,19 +357,23 @@ bool CSimDrive::LoadFolder(const std::string& folder, std::string* error)
         FolderLock folderLock(dir, LOCK_SH);
         if (!ReadState(dir, &text, &stamp)) {
             if (error)
-                *error = dir + " is no simulated drive (no" + std::string(kStateFile) + ")";
+                *error = NotADriveText(dir);
             return false;
         }
     }
-    std::ifstream delayFile(dir + "/answer-delay-ms");
-    uint32_t delay = 0;
-    if (delayFile >> delay)
-        answerDelayMs_.store(delay);
+    ReadAnswerDelay(dir);
     std::lock_guard<std::mutex> lock(mutex_);
     folder_ = dir;
     stamp_ = stamp;
     syncedText_ = text;
     return ApplyStateTextLocked(text, error);
+}
+
+void CSimDrive::ReadAnswerDelay(const std::string& dir)
+{
+    std::ifstream delayFile(dir + "/answer-delay-ms");
+    uint32_t delay = 0;
+    answerDelayMs_.store(delayFile >> delay ? delay : 0);
 }
 
 void CSimDrive::SyncWithFolderLocked()
@@ -377,6 +392,9 @@ void CSimDrive::SyncWithFolderLocked()
     if (text == syncedText_)
         return;
     syncedText_ = text;
+    // A drive changed by another process (a disc put in) may answer at
+    // another pace from now on.
+    ReadAnswerDelay(folder_);
     const uint64_t serial = discSerial_;
     const bool hadMedium = medium_.Present();
     const std::string kind = medium_.kind;

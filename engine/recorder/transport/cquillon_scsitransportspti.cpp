@@ -5,7 +5,10 @@
 #include "quillon_clock.h"
 #include "transport/scsi_sense.h"
 
+#include <cerrno>
 #include <cstring>
+#include <string>
+#include <system_error>
 
 using namespace Quillon;
 
@@ -13,6 +16,8 @@ namespace {
 
 // The system error that a host time-out stands for: it is retried.
 constexpr uint32_t kSemaphoreTimeout = 121;
+// How often a call broken into by a signal is made again.
+constexpr uint32_t kMaxInterruptedCalls = 100;
 
 } // namespace
 
@@ -30,9 +35,10 @@ CQuillon_ScsiTransportSPTI::CQuillon_ScsiTransportSPTI(const char* deviceName)
     if (!backend_)
         QUILLON_THROW(QUILLON_ERR_SYSTEM, static_cast<uint32_t>(osError),
                       "CQuillon_ScsiTransportSPTI::CQuillon_ScsiTransportSPTI(): CreateFile( '%s', 0x%x, %d, 0x%p, "
-                      "%d, %d, 0x%p ) failed, status %d ( 0x%x )",
+                      "%d, %d, 0x%p ) failed, status %d ( 0x%x ): %s",
                       deviceName_, 0xC0000000u, 3, static_cast<void*>(nullptr), 3, 0,
-                      static_cast<void*>(nullptr), osError, static_cast<unsigned>(osError));
+                      static_cast<void*>(nullptr), osError, static_cast<unsigned>(osError),
+                      std::system_category().message(osError).c_str());
     uint8_t cdb[6] = {kOpInquiry, static_cast<uint8_t>(lun_ << 5), 0, 0, 96, 0};
     uint8_t answer[96] = {};
     ExecuteCDB(cdb, sizeof(cdb), answer, sizeof(answer), kDirectionIn);
@@ -58,17 +64,24 @@ void CQuillon_ScsiTransportSPTI::ExecuteCDB(const uint8_t* cdb, uint8_t cdbLengt
     uint32_t budget = 5000;
     uint32_t sleepMs = 100;
     uint32_t tries = 0;
+    uint32_t interrupted = 0;
     for (;;) {
         const ScsiReply reply = backend_->Issue(cdb, cdbLength, buffer, length, direction);
+        // A signal that broke into the call says nothing about the drive:
+        // the call is made again (a bounded number of times).
+        if (!reply.hostTimeout && reply.osError == EINTR && ++interrupted <= kMaxInterruptedCalls)
+            continue;
         if (reply.hostTimeout || reply.osError) {
             const uint32_t status = reply.hostTimeout ? kSemaphoreTimeout : static_cast<uint32_t>(reply.osError);
             if (reply.hostTimeout && ++tries <= budget) {
                 clock.SleepMs(sleepMs);
                 continue;
             }
+            const std::string words = reply.hostTimeout ? std::string("the drive did not answer in time")
+                                                        : std::system_category().message(reply.osError);
             QUILLON_THROW(QUILLON_ERR_SYSTEM, status,
-                          "CQuillon_ScsiTransportSPTI::ExecuteCDB(): DeviceIoControl() failed, status %d ( 0x%x )",
-                          static_cast<int>(status), status);
+                          "CQuillon_ScsiTransportSPTI::ExecuteCDB(): DeviceIoControl() failed, status %d ( 0x%x ): %s",
+                          static_cast<int>(status), status, words.c_str());
         }
         if (reply.status == kScsiStatusGood)
             return;

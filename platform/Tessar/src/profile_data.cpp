@@ -77,6 +77,16 @@ void Validate(const ProfileData& d, const std::string& path)
                       " kbit/s is below the bit rate or above 9800");
 }
 
+// The reader condenses an element's text: its spaces at either end go, and
+// a run of them becomes one. A text with such spaces is written as the
+// value's attribute instead, which keeps every space.
+const char kValueTextAttribute[] = "text";
+
+bool SpacesLostAsText(const std::string& text)
+{
+    return !text.empty() && (text.front() == ' ' || text.back() == ' ' || text.find("  ") != std::string::npos);
+}
+
 } // namespace
 
 ProfileData ParseProfile(const std::string& text, const std::string& path)
@@ -114,7 +124,9 @@ ProfileData ParseProfile(const std::string& text, const std::string& path)
         const char* name = value->Attribute("name");
         if (!name || !*name)
             Bad(path, "a <Value> has no name");
-        const char* content = value->GetText();
+        const char* content = value->Attribute(kValueTextAttribute);
+        if (!content)
+            content = value->GetText();
         d.values[name] = content ? content : "";
     }
     Validate(d, path);
@@ -150,7 +162,10 @@ std::string FormatProfile(const ProfileData& d)
     for (const auto& [name, text] : d.values) {
         auto* value = new TiXmlElement("Value");
         value->SetAttribute("name", name);
-        value->LinkEndChild(new TiXmlText(text));
+        if (SpacesLostAsText(text))
+            value->SetAttribute(kValueTextAttribute, text);
+        else
+            value->LinkEndChild(new TiXmlText(text));
         root->LinkEndChild(value);
     }
 

@@ -80,7 +80,8 @@ public:
 
     // Makes one drive per medium kind ("dvd-r", "dvd-rw-used", "none", ...)
     // under names drive0, drive1, ... (answerDelayMs: see MakeSimDrives).
-    bool Start(const QStringList& media, int answerDelayMs = 0)
+    // Without waitForList, returns while the manager still reads the drives.
+    bool Start(const QStringList& media, int answerDelayMs = 0, bool waitForList = true)
     {
         drives = MakeSimDrives(dir.path(), media, answerDelayMs);
         if (drives.size() != media.size())
@@ -92,7 +93,7 @@ public:
         engine = static_cast<AVBased::IMastrel*>(mediaManager->QueryModule("IVantor"));
         manager = engine ? static_cast<AVBased::IBurnnerMgr*>(engine->GetInterface("DiscBurn")) : nullptr;
         // Watching the drives also puts the simulated ones on virtual time.
-        return manager && manager->SetMonitor(this) && manager->GetDeviceCount() == media.size();
+        return manager && manager->SetMonitor(this) && (!waitForList || manager->GetDeviceCount() == media.size());
     }
     ~BurnTestEngine()
     {

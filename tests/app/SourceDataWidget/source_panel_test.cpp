@@ -47,6 +47,7 @@
 #include <QUrl>
 #include <QtTest>
 
+#include <cstdio>
 #include <unistd.h>
 
 namespace {
@@ -60,23 +61,29 @@ void SaveScreenshot(QWidget* widget, const QString& name)
 }
 
 // Sends the enter, move and (when `drop`) drop events of one drag to the
-// tree's viewport; false as soon as one of them is refused.
-bool Drag(VKMSourceTreeWidget* tree, const QPoint& pos, QMimeData* data, bool drop = true)
+// tree's viewport; false as soon as one of them is refused. `answered`
+// collects the action the tree answered each with.
+bool Drag(VKMSourceTreeWidget* tree, const QPoint& pos, QMimeData* data, bool drop = true,
+          Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction, Qt::KeyboardModifiers keys = Qt::NoModifier,
+          QList<Qt::DropAction>* answered = nullptr)
 {
     QWidget* viewport = tree->viewport();
-    const Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction;
-    QDragEnterEvent enter(pos, actions, data, Qt::LeftButton, Qt::NoModifier);
+    QDragEnterEvent enter(pos, actions, data, Qt::LeftButton, keys);
     QApplication::sendEvent(viewport, &enter);
     if (!enter.isAccepted())
         return false;
-    QDragMoveEvent move(pos, actions, data, Qt::LeftButton, Qt::NoModifier);
+    QDragMoveEvent move(pos, actions, data, Qt::LeftButton, keys);
     QApplication::sendEvent(viewport, &move);
+    if (answered)
+        *answered << enter.dropAction() << move.dropAction();
     if (!move.isAccepted())
         return false;
     if (!drop)
         return true;
-    QDropEvent dropEvent(pos, actions, data, Qt::LeftButton, Qt::NoModifier);
+    QDropEvent dropEvent(pos, actions, data, Qt::LeftButton, keys);
     QApplication::sendEvent(viewport, &dropEvent);
+    if (answered)
+        *answered << dropEvent.dropAction();
     return dropEvent.isAccepted();
 }
 
@@ -279,8 +286,20 @@ void SourcePanelTest::dropOnTheEmptyTreeMakesATitleAndImports()
             [this, progress] { labels_ << progress->labelText(); });
     const int before = ended_->count();
     QMimeData* data = Files({path("red.mp4"), path(unicodeName_)});
-    QVERIFY(Drag(tree(), QPoint(20, 20), data));
+    // Shift held over a file manager proposes a move; the program only
+    // refers to the files, so it answers a copy and the files stay.
+    QList<Qt::DropAction> answered;
+    QVERIFY(Drag(tree(), QPoint(20, 20), data, true, Qt::CopyAction | Qt::MoveAction | Qt::LinkAction,
+                 Qt::ShiftModifier, &answered));
+    QCOMPARE(answered, (QList<Qt::DropAction>{Qt::CopyAction, Qt::CopyAction, Qt::CopyAction}));
+    // A source that offers no copy gets a link; one that offers only a move
+    // is refused, and nothing is imported.
+    answered.clear();
+    QVERIFY(Drag(tree(), QPoint(20, 20), data, false, Qt::MoveAction | Qt::LinkAction, Qt::NoModifier, &answered));
+    QCOMPARE(answered, (QList<Qt::DropAction>{Qt::LinkAction, Qt::LinkAction}));
+    QVERIFY(!Drag(tree(), QPoint(20, 20), data, true, Qt::MoveAction));
     delete data;
+    QVERIFY(QFileInfo::exists(path("red.mp4")));
     QCOMPARE(project()->GetTitleCount(), 1);
     CKMTitleItem* title = project()->GetTitleAt(0);
     // Named by the project's counter, which the start's empty title used first.
@@ -919,6 +938,13 @@ void SourcePanelTest::refusalsSayWhyAndTheLogKeepsTheDetail()
     silent.seconds = 2;
     silent.audioStreams = 0;
     QVERIFY2(sourcefixtures::MakeColourClip(at("what?.mp4"), silent, &why), qPrintable(why));
+    // A readable clip whose name is not UTF-8 (Latin-1 "café"), as the file
+    // dialog hands it over.
+    QVERIFY2(sourcefixtures::MakeColourClip(at("latin.mp4"), silent, &why), qPrintable(why));
+    const QByteArray latin1Name = QFile::encodeName(bad) + "/caf\xe9.mp4";
+    QCOMPARE(::rename(QFile::encodeName(at("latin.mp4")).constData(), latin1Name.constData()), 0);
+    rows << Row{QFileInfo(QFile::decodeName(latin1Name)).fileName(),
+                "its name is not valid UTF-8 text and cannot be used: rename the file"};
     // Permission bits bind everyone but root.
     if (geteuid() != 0) {
         QVERIFY2(sourcefixtures::MakeColourClip(at("locked.mp4"), silent, &why), qPrintable(why));

@@ -4,6 +4,8 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QLibraryInfo>
 #include <QLocalSocket>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -223,42 +225,54 @@ void ProgramStartTest::startsWithoutSkinSoundsOrProductFile()
 }
 
 // Help, version and refusals print and end before any window, with or
-// without a display; a start without any display says what to use instead.
+// without a display; a start without a display that opens says what to use
+// instead, in one line.
 void ProgramStartTest::commandLine_data()
 {
-    QTest::addColumn<bool>("display");
+    QTest::addColumn<QStringList>("environment");
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<int>("code");
     QTest::addColumn<QString>("out");
     QTest::addColumn<QString>("err");
     const QString version = QString("dvdstudio %1\n").arg(DVDSTUDIO_VERSION);
-    QTest::newRow("help, no display") << false << QStringList{"--help"} << 0 << "Usage: dvdstudio" << "";
-    QTest::newRow("help, display") << true << QStringList{"-h"} << 0 << "Usage: dvdstudio" << "";
-    QTest::newRow("version, no display") << false << QStringList{"--version"} << 0 << version << "";
-    QTest::newRow("version after Qt's options") << true << QStringList{"-style", "fusion", "-v"} << 0 << version
+    const QStringList none, offscreen{"QT_QPA_PLATFORM=offscreen"};
+    QTest::newRow("help, no display") << none << QStringList{"--help"} << 0 << "Usage: dvdstudio" << "";
+    QTest::newRow("help, display") << offscreen << QStringList{"-h"} << 0 << "Usage: dvdstudio" << "";
+    QTest::newRow("version, no display") << none << QStringList{"--version"} << 0 << version << "";
+    QTest::newRow("version after Qt's options") << offscreen << QStringList{"-style", "fusion", "-v"} << 0 << version
                                                 << "";
-    QTest::newRow("unknown option") << true << QStringList{"--bogus"} << 2 << ""
+    QTest::newRow("unknown option") << offscreen << QStringList{"--bogus"} << 2 << ""
                                     << "dvdstudio: unknown option '--bogus'\n";
-    QTest::newRow("unknown option, no display") << false << QStringList{"-x"} << 2 << ""
+    QTest::newRow("unknown option, no display") << none << QStringList{"-x"} << 2 << ""
                                                 << "dvdstudio: unknown option '-x'\n";
-    QTest::newRow("no display") << false << QStringList() << 1 << "" << "dvdstudio: no display";
+    QTest::newRow("no display") << none << QStringList() << 1 << "" << "dvdstudio: no display";
+    QTest::newRow("an X display that is not there")
+        << QStringList{"DISPLAY=:93"} << QStringList() << 1 << ""
+        << "dvdstudio: the X display \":93\" cannot be opened: the program needs a display; ";
+    QTest::newRow("-display naming one that is not there")
+        << offscreen << QStringList{"-platform", "xcb", "-display", ":94"} << 1 << ""
+        << "dvdstudio: the X display \":94\" cannot be opened";
+    if (!QFileInfo::exists(QLibraryInfo::location(QLibraryInfo::PluginsPath) + "/platforms/libqwayland-generic.so"))
+        QTest::newRow("Wayland alone, without Qt's plugin for it")
+            << QStringList{"WAYLAND_DISPLAY=wayland-93"} << QStringList() << 1 << ""
+            << "dvdstudio: the Wayland display \"wayland-93\" needs Qt's Wayland plugin";
 }
 
 void ProgramStartTest::commandLine()
 {
-    QFETCH(bool, display);
+    QFETCH(QStringList, environment);
     QFETCH(QStringList, arguments);
     QFETCH(int, code);
     QFETCH(QString, out);
     QFETCH(QString, err);
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-        environment.remove(name);
-    if (display)
-        environment.insert("QT_QPA_PLATFORM", "offscreen");
+    QProcessEnvironment settings = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "QT_PLUGIN_PATH"})
+        settings.remove(name);
+    for (const QString& setting : environment)
+        settings.insert(setting.section('=', 0, 0), setting.section('=', 1));
     const int before = VersionLines();
     QProcess program;
-    program.setProcessEnvironment(environment);
+    program.setProcessEnvironment(settings);
     program.start(Program(), arguments);
     QVERIFY(program.waitForFinished(30000));
     const QString stdOut = QString::fromUtf8(program.readAllStandardOutput());

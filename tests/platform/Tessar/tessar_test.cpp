@@ -175,6 +175,33 @@ TEST(Tessar, WhatIsSavedLoadsBackAndWhatCannotBeIsNotSaved)
     ASSERT_TRUE(back->LoadFromFile((folder + "/awkward.xml").c_str())) << GetKalvoException()->GetMessage();
     EXPECT_EQ(std::string(back->GetVideoSettings()->GetFormat()), "PAL " + awkward);
 
+    // Named texts whose spaces an element's text would lose, read from a file
+    // that spells them as references, then saved and read twice.
+    struct Spaced { const char* name; const char* written; const char* text; } const spacedValues[] = {
+        {"Tail", "ends in a space&#32;", "ends in a space "},
+        {"Lead", "&#32;leading", " leading"},
+        {"Inside", "two&#32;&#32;inside", "two  inside"},
+    };
+    std::string spaced = ReadFile(ProgramFolder() + "/Profile/PAL.xml");
+    const std::string shipped = "<Value name=\"AudioBitrate\">";
+    ASSERT_NE(spaced.find(shipped), std::string::npos);
+    for (const Spaced& v : spacedValues)
+        spaced.insert(spaced.find(shipped), "<Value name=\"" + std::string(v.name) + "\">" + v.written + "</Value>");
+    std::ofstream(folder + "/spaced.xml") << spaced;
+    ProfilePtr first = NewProfile();
+    ASSERT_TRUE(first->LoadFromFile((folder + "/spaced.xml").c_str())) << GetKalvoException()->GetMessage();
+    for (int save = 0; save <= 2; ++save) {
+        SCOPED_TRACE(save);
+        if (save > 0) {
+            ASSERT_TRUE(first->SaveToFile((folder + "/spaced.xml").c_str())) << GetKalvoException()->GetMessage();
+            first = NewProfile();
+            ASSERT_TRUE(first->LoadFromFile((folder + "/spaced.xml").c_str())) << GetKalvoException()->GetMessage();
+        }
+        for (const Spaced& v : spacedValues)
+            EXPECT_STREQ(first->GetValue(v.name)->GetText(), v.text) << v.name;
+        EXPECT_STREQ(first->GetValue("AudioBitrate")->GetText(), "128000,192000,256000");
+    }
+
     // A profile the reader would refuse is not written: the output would
     // read this copy and fail stages later.
     struct Case { const char* name; void (*spoil)(IProfile*); const char* words; } const cases[] = {

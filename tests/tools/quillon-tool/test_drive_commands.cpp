@@ -86,6 +86,19 @@ TEST(QuillonToolDrive, BadInputFailsClearly)
     EXPECT_NE(0, RunShell(Tool() + " sim-create '" + dir + "' --media floppy 2>/dev/null"));
     EXPECT_NE(0, RunShell(Tool() + " sim-create '" + dir + "' --media dvd-r --preset nosuch 2>/dev/null"));
     EXPECT_NE(0, RunShell(Tool() + " sim-insert '" + dir + "' dvd-r 2>/dev/null")); // no drive there
+    // A folder that is not a simulated drive is named as such by every
+    // command that takes a drive.
+    const std::string plain = MakeTempDir("plain");
+    for (const std::string& command : {"sim-insert '" + plain + "' dvd-r", "sim-fault '" + plain + "' write-error",
+                                      "info '" + plain + "'", "erase '" + plain + "'",
+                                      "burn '" + plain + "' '" + plain + "'"}) {
+        SCOPED_TRACE(command);
+        EXPECT_EQ("quillon-tool: " + plain + " is not a simulated drive: it holds no drive.conf "
+                  "(quillon-tool sim-create makes one)\nexit 1\n",
+                  ShellOutput(Tool() + " " + command + " 2>&1 >/dev/null; echo \"exit $?\""));
+    }
+    EXPECT_NE(std::string::npos,
+              ShellOutput(Tool() + " sim-eject '" + dir + "' 2>&1").find(dir + " does not exist"));
     EXPECT_NE(0, RunShell(Tool() + " info '" + dir + "' 2>/dev/null"));
     EXPECT_NE(0, RunShell(Tool() + " info sr99 2>/dev/null"));
     // A command line a subcommand cannot take shows that subcommand's usage.

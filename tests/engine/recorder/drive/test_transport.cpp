@@ -4,6 +4,7 @@
 #include "common/quillon_boundary.h"
 #include "transport/cquillon_scsitransportspti.h"
 
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 
@@ -47,6 +48,13 @@ protected:
         return f;
     }
 
+    SimFault OsFault(int32_t error, int32_t times)
+    {
+        SimFault f = Fault(SimFault::kOsError, 0x00, times);
+        f.osError = error;
+        return f;
+    }
+
     const std::vector<uint8_t> tur{0, 0, 0, 0, 0, 0};
 };
 
@@ -87,7 +95,12 @@ TEST_F(TransportTest, RetriesEndExactlyWhereTheRulesSay)
         {"unit attention 29h is not retried", Fault(SimFault::kSense, 0x00, 1, 6, 0x29, 0x00), tur, 2, 8, 0, "Command failed"},
         {"unit attention 28h is retried", Fault(SimFault::kSense, 0x00, 3, 6, 0x28, 0x00), tur, 2, 0, 300, ""},
         {"host time-out is retried", Fault(SimFault::kHostTimeout, 0x00, 2), tur, 2, 0, 200, ""},
-        {"system error fails at once", Fault(SimFault::kOsError, 0x00, 1), tur, 2, 5, 0, "status 5 ( 0x5 )"},
+        {"system error fails at once, in words", Fault(SimFault::kOsError, 0x00, 1), tur, 2, 5, 0,
+         "status 5 ( 0x5 ): Input/output error"},
+        {"no space, in words", OsFault(ENOSPC, 1), tur, 2, 5, 0, "status 28 ( 0x1c ): No space left on device"},
+        {"a call broken into by a signal is made again", OsFault(EINTR, 3), tur, 2, 0, 0, ""},
+        {"host time-out, in words", Fault(SimFault::kHostTimeout, 0x00, -1), tur, 2, 5, 500000,
+         "status 121 ( 0x79 ): the drive did not answer in time"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
