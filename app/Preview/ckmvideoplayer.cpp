@@ -11,6 +11,8 @@
 
 #include <QPainter>
 
+#include <cmath>
+
 namespace {
 const char* const kSource = "Preview\\ckmvideoplayer";
 } // namespace
@@ -299,7 +301,7 @@ void CKMVideoPlayer::LoadKeptPicture()
 void CKMVideoPlayer::RefreshFrame()
 {
     if (!opened_) {
-        DrawStill(blankPicture_, true);
+        DrawBlank();
         return;
     }
     switch (runState_) {
@@ -312,11 +314,32 @@ void CKMVideoPlayer::RefreshFrame()
         DrawStill(keptPicture_, false);
         break;
     case KM_PLAYER_CLOSED:
-        DrawStill(blankPicture_, true);
+        DrawBlank();
         break;
     default:
         break;
     }
+}
+
+void CKMVideoPlayer::DrawBlank()
+{
+    DrawStill(blankPicture_, true);
+    KMPlayerLockGuard guard(outputLock_);
+    // The second window (the editor's output) is drawn only by pictures
+    // that play: without this it would keep the last clip's.
+    if (!secondWindow_)
+        return;
+    if (!secondDriver_) {
+        VindelDriverDesc desc{static_cast<uintptr_t>(secondWindow_), kLumoArgb32, driverMode_, 0};
+        secondDriver_ = CreateVideoDriver(&desc);
+        if (!secondDriver_)
+            return;
+    }
+    const float viewport[4] = {secondViewport_.left, secondViewport_.top, secondViewport_.right,
+                               secondViewport_.bottom};
+    secondDriver_->SetRect(viewport);
+    secondDriver_->BeginFrame();
+    secondDriver_->EndFrame();
 }
 
 void CKMVideoPlayer::DrawStill(const QImage* picture, bool centred)
@@ -351,6 +374,17 @@ void CKMVideoPlayer::DrawStill(const QImage* picture, bool centred)
         const rect_t f = primaryFrame_;
         target = QRect(static_cast<int>(f.left), static_cast<int>(f.top), static_cast<int>(f.right - f.left),
                        static_cast<int>(f.bottom - f.top));
+        // The still keeps its own shape inside the picture's place: a
+        // composed title's place has the disc's shape while its still is
+        // its first source's (a portrait clip's is tall). A shape within
+        // 1 % of the place's fills it, as a rounded thumbnail size does.
+        const double own = double(picture->width()) / picture->height();
+        const double place = target.height() > 0 ? double(target.width()) / target.height() : own;
+        if (std::fabs(own / place - 1.0) > 0.01) {
+            const QSize fitted = picture->size().scaled(target.size(), Qt::KeepAspectRatio);
+            target = QRect(target.left() + (target.width() - fitted.width()) / 2,
+                           target.top() + (target.height() - fitted.height()) / 2, fitted.width(), fitted.height());
+        }
     }
     {
         QPainter painter(&canvas);

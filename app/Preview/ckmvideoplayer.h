@@ -101,6 +101,8 @@ public:
     // Draws what the run state calls for: black, the still, or the current
     // picture again.
     void RefreshFrame();
+    // Both windows black, whatever they showed (nothing plays in them).
+    void DrawBlank();
     // Saves the current picture (width, height -1 keep its size; type 5 is
     // PNG). False with the pending error set on failure.
     bool SaveSnapshot(int width, int height, int imageType, const char* path);

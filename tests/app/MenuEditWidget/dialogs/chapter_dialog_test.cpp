@@ -1,5 +1,6 @@
 // The chapter dialog on two imported 12 s titles: refusals, divisions with
 // thumbnails, insertion at the shown frame, title switching, OK and Cancel.
+#include "PictureShapes.h"
 #include "RecordingResponder.h"
 #include "VChapterDivideSlider.h"
 #include "VKMChapterItem.h"
@@ -14,6 +15,7 @@
 #include "dialogs_support.h"
 
 #include "utility.h"
+#include "vindel.h"
 
 #include <QApplication>
 #include <QDir>
@@ -29,6 +31,9 @@
 #include <QTimeEdit>
 #include <QTimer>
 #include <QToolButton>
+
+#include <iterator>
+#include <memory>
 
 
 using namespace dialogtests;
@@ -80,6 +85,57 @@ QString WhiteClip(int width, int height)
     spec.extra = "-vf negate";
     return QString::fromStdString(
         mediafixtures::MakeClip(S(Folder() + QString("/white %1x%2.mkv").arg(width).arg(height)), spec));
+}
+
+// A title of one white clip of every shape, 2 s each, on a disc of one shape.
+struct MixedTitle {
+    CKMProjectData project;
+    CKMMediaSrcMgr sources;
+    CKMMenuMgr menus;
+    double aspect = 0; // the disc's
+};
+
+// One project per disc shape, made once for the whole run.
+MixedTitle* Mixed(bool wide)
+{
+    static std::unique_ptr<MixedTitle> made[2];
+    std::unique_ptr<MixedTitle>& title = made[wide];
+    if (title)
+        return title.get();
+    title = std::make_unique<MixedTitle>();
+    title->project.SetAVManager(Media());
+    title->sources.SetProjectData(&title->project);
+    title->sources.SetAVManager(Media());
+    title->menus.SetProjectData(&title->project);
+    title->menus.slot_ChangeDVDRatio(wide ? DVD_RATIO_16_9 : DVD_RATIO_4_3);
+    title->aspect = wide ? 16.0 / 9.0 : 4.0 / 3.0;
+    QSignalSpy done(&title->sources, &CKMMediaSrcMgr::signal_OnAllFilesImportFinished);
+    title->sources.slot_createTitle();
+    // One file at a time, so they keep the table's order.
+    for (const pictureshapes::Source& source : pictureshapes::kSources) {
+        title->sources.slot_ImportMediaFiles(
+            QStringList{QString::fromStdString(pictureshapes::MakeWhite(S(Folder()), source, 2.0))}, 0);
+        if (!done.wait(300000))
+            qFatal("%s was not imported", source.name);
+    }
+    return title.get();
+}
+
+void AddShapeRows()
+{
+    QTest::addColumn<bool>("wide");
+    QTest::addColumn<int>("index");
+    for (bool wide : {false, true})
+        for (int i = 0; i < int(std::size(pictureshapes::kSources)); ++i)
+            QTest::newRow(qPrintable(QString("%1 disc, %2").arg(wide ? "16x9" : "4x3", pictureshapes::kSources[i].name)))
+                << wide << i;
+}
+
+// The worst edge and the brightest bar line of each window and source.
+void ReportShape(const char* window, const pictureshapes::Shown& shown)
+{
+    qInfo("[shape] %-22s %-36s worst edge %.2f px, brightest bar line luma %.1f", window, QTest::currentDataTag(),
+          shown.worstEdge, shown.brightestBar);
 }
 
 } // namespace
@@ -288,6 +344,78 @@ private slots:
                 QTest::keyClick(&dialog, Qt::Key_Escape);
             }
         }
+    }
+
+    // The preview plays the title as the disc has it: inside every source
+    // the picture stands where that source's display shape puts it inside
+    // the disc's shape, with black bars around it, whatever shape the
+    // sources before it had.
+    void previewShowsEverySourceOfAMixedTitleInItsShape_data() { AddShapeRows(); }
+    void previewShowsEverySourceOfAMixedTitleInItsShape()
+    {
+        QFETCH(bool, wide);
+        QFETCH(int, index);
+        MixedTitle* mixed = Mixed(wide);
+        VKMChapterSettingDlg dialog(Media());
+        dialog.SetProjectData(&mixed->project);
+        dialog.SetCurrentTitle(mixed->project.GetTitleAt(0));
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        VKMFramePlayer* player = dialog.GetFramePlayer();
+        // From the first source on, as Play runs, then into the middle of this one.
+        QVERIFY(player->Play());
+        QTest::qWait(300);
+        QVERIFY(player->Seek(uint32_t(index * 2000 + 1000)));
+        const QRectF disc = pictureshapes::Fit(QRectF(player->rect()), mixed->aspect);
+        const QRectF expected = pictureshapes::Fit(disc, pictureshapes::kSources[index].shown);
+        pictureshapes::Shown shown;
+        auto measured = [&] {
+            QImage image;
+            uint32_t paints = 0;
+            if (!VindelCopySurface(uintptr_t(player->winId()), &image, &paints) || image.isNull())
+                return false;
+            shown = pictureshapes::Measure(image.copy(player->rect()), expected);
+            return shown.worstEdge <= 1.0 && shown.brightestBar <= 8.0;
+        };
+        // The picture of the sought time may take a few to come.
+        if (!QTest::qWaitFor(measured, 10000))
+            qInfo("the picture did not settle where it belongs");
+        ReportShape("Create Chapter", shown);
+        QVERIFY2(shown.worstEdge <= 1.0, qPrintable(QString("shown at %1, not %2").arg(
+                                              pictureshapes::Describe(shown.picture), pictureshapes::Describe(expected))));
+        QVERIFY2(shown.brightestBar <= 8.0, qPrintable(QString::number(shown.brightestBar)));
+        dialog.reject();
+    }
+
+    // Chapters by file take each chapter's picture from the title as the
+    // disc shows it at that source's start: the source in its shape, bars
+    // where the disc's shape gives them, never its own thumbnail's shape.
+    void chapterPicturesByFileShowEachSourceInItsShape_data() { AddShapeRows(); }
+    void chapterPicturesByFileShowEachSourceInItsShape()
+    {
+        QFETCH(bool, wide);
+        QFETCH(int, index);
+        Boxes boxes;
+        MixedTitle* mixed = Mixed(wide);
+        VKMChapterSettingDlg dialog(Media());
+        dialog.SetProjectData(&mixed->project);
+        dialog.SetCurrentTitle(mixed->project.GetTitleAt(0));
+        dialog.show();
+        QTest::mouseClick(Child<QRadioButton>(&dialog, "rbtnInsertbyFile"), Qt::LeftButton, {}, QPoint(4, 4));
+        QTest::mouseClick(Child<QToolButton>(&dialog, "btnInsertbyFile"), Qt::LeftButton);
+        CKMTitleItem* copy = dialog.GetCurrentTitle();
+        QCOMPARE(copy->GetChapterCount(), int(std::size(pictureshapes::kSources)));
+        const QImage picture(copy->GetChapterAt(index)->GetThumbnailPath());
+        const QSize size(720, wide ? 404 : 540);
+        QCOMPARE(picture.size(), size);
+        const QRectF expected = pictureshapes::Fit(QRectF(QPointF(0, 0), QSizeF(size)),
+                                                   pictureshapes::kSources[index].shown);
+        const pictureshapes::Shown shown = pictureshapes::Measure(picture, expected);
+        ReportShape("chapter picture", shown);
+        QVERIFY2(shown.worstEdge <= 1.0, qPrintable(QString("shown at %1, not %2").arg(
+                                              pictureshapes::Describe(shown.picture), pictureshapes::Describe(expected))));
+        QVERIFY2(shown.brightestBar <= 8.0, qPrintable(QString::number(shown.brightestBar)));
+        dialog.reject();
     }
 
     void titleWithoutLengthIsRefusedAndDrawsNoMarkers()
