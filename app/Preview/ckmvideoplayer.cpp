@@ -321,20 +321,23 @@ void CKMVideoPlayer::RefreshFrame()
     }
 }
 
+bool CKMVideoPlayer::EnsureDriver(IVideoDriver*& driver, WId window)
+{
+    if (!driver && window) {
+        VindelDriverDesc desc{static_cast<uintptr_t>(window), kLumoArgb32, driverMode_, 0};
+        driver = CreateVideoDriver(&desc);
+    }
+    return driver != nullptr;
+}
+
 void CKMVideoPlayer::DrawBlank()
 {
     DrawStill(blankPicture_, true);
     KMPlayerLockGuard guard(outputLock_);
     // The second window (the editor's output) is drawn only by pictures
     // that play: without this it would keep the last clip's.
-    if (!secondWindow_)
+    if (!EnsureDriver(secondDriver_, secondWindow_))
         return;
-    if (!secondDriver_) {
-        VindelDriverDesc desc{static_cast<uintptr_t>(secondWindow_), kLumoArgb32, driverMode_, 0};
-        secondDriver_ = CreateVideoDriver(&desc);
-        if (!secondDriver_)
-            return;
-    }
     const float viewport[4] = {secondViewport_.left, secondViewport_.top, secondViewport_.right,
                                secondViewport_.bottom};
     secondDriver_->SetRect(viewport);
@@ -348,14 +351,8 @@ void CKMVideoPlayer::DrawStill(const QImage* picture, bool centred)
     const rect_t vp = primaryViewport_;
     const int W = static_cast<int>(vp.right - vp.left);
     const int H = static_cast<int>(vp.bottom - vp.top);
-    if (!primaryWindow_)
+    if (!EnsureDriver(stillDriver_, primaryWindow_))
         return;
-    if (!stillDriver_) {
-        VindelDriverDesc desc{static_cast<uintptr_t>(primaryWindow_), kLumoArgb32, driverMode_, 0};
-        stillDriver_ = CreateVideoDriver(&desc);
-        if (!stillDriver_)
-            return;
-    }
     const float viewport[4] = {vp.left, vp.top, vp.right, vp.bottom};
     stillDriver_->SetRect(viewport);
     if (!picture || picture->isNull() || W <= 0 || H <= 0) {

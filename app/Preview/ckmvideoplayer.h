@@ -137,6 +137,8 @@ private:
     void RunEdits(IAVFrame** frame);
     bool CutForOutput(IAVFrame* frame, IAVFrame** cut);
     void DrawStill(const QImage* picture, bool centred);
+    // Makes the driver for a window when there is none yet; false without one.
+    bool EnsureDriver(IVideoDriver*& driver, WId window);
     bool FlippedCrop(float out[4]) const;
     void UpdateVideoEffect();
     void UpdateTextWatermark();
