@@ -2,8 +2,10 @@
 // player draws into a native window, so a picture drawn in the wrong place
 // stays there until something repaints it; an offscreen grab repaints and
 // cannot see that.
+#include "PictureShapes.h"
 #include "VKMChapterSettingDlg.h"
 #include "ckmmediasrcmgr.h"
+#include "ckmmenumgr.h"
 #include "ckmprojectdata.h"
 #include "dialogs_support.h"
 #include "vkmframeplayer.h"
@@ -63,6 +65,51 @@ private slots:
         QVERIFY2(qAbs(across - expected) < 0.04,
                  qPrintable(QString("white across %1 of the preview, not %2").arg(across).arg(expected)));
         QVERIFY(WhiteRun(last, false) > 0.9);
+        dialog.reject();
+    }
+
+    // A title of a portrait clip then a landscape one on a 16:9 disc, played
+    // from its start: once playback is inside the landscape clip, that clip
+    // fills the disc's 16:9 picture, never squeezed into the portrait one's.
+    void playbackCrossesIntoALandscapeClipInItsShape()
+    {
+        ApplySkin();
+        const pictureshapes::Source portrait{"portrait 720x1280", 720, 1280, "", false, 9.0 / 16.0};
+        const pictureshapes::Source landscape{"landscape 1280x720", 1280, 720, "", false, 16.0 / 9.0};
+        CKMProjectData project;
+        project.SetAVManager(Media());
+        CKMMediaSrcMgr sources;
+        sources.SetProjectData(&project);
+        sources.SetAVManager(Media());
+        CKMMenuMgr menus;
+        menus.SetProjectData(&project);
+        menus.slot_ChangeDVDRatio(DVD_RATIO_16_9);
+        QSignalSpy done(&sources, &CKMMediaSrcMgr::signal_OnAllFilesImportFinished);
+        sources.slot_createTitle();
+        for (const pictureshapes::Source* source : {&portrait, &landscape}) {
+            sources.slot_ImportMediaFiles(
+                QStringList{QString::fromStdString(pictureshapes::MakeWhite(S(Folder()), *source, 3.0))}, 0);
+            QVERIFY(done.wait(120000));
+        }
+
+        VKMChapterSettingDlg dialog(Media());
+        dialog.SetProjectData(&project);
+        dialog.SetCurrentTitle(project.GetTitleAt(0));
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        VKMFramePlayer* player = dialog.GetFramePlayer();
+        QVERIFY(player->Play());
+        QTRY_VERIFY_WITH_TIMEOUT(player->GetPositionMs() > 4000, 20000);
+        QVERIFY(player->Pause());
+        QTest::qWait(500);
+        const QImage shown = player->screen()->grabWindow(player->winId()).toImage();
+        const QRectF expected =
+            pictureshapes::Fit(pictureshapes::Fit(QRectF(player->rect()), 16.0 / 9.0), landscape.shown);
+        const pictureshapes::Shown measured = pictureshapes::Measure(shown, expected);
+        QVERIFY2(measured.worstEdge <= 1.0, qPrintable(QString("shown at %1, not %2")
+                                                            .arg(pictureshapes::Describe(measured.picture),
+                                                                 pictureshapes::Describe(expected))));
+        QVERIFY2(measured.brightestBar <= 8.0, qPrintable(QString::number(measured.brightestBar)));
         dialog.reject();
     }
 };
