@@ -412,9 +412,23 @@ private slots:
                                                    pictureshapes::kSources[index].shown);
         const pictureshapes::Shown shown = pictureshapes::Measure(picture, expected);
         ReportShape("chapter picture", shown);
+        // The list draws the picture in its shape inside its 4:3 frame.
+        auto* list = Child<QListWidget>(&dialog, "lstChapters");
+        list->scrollToItem(list->item(index));
+        const QRect row = list->visualItemRect(list->item(index));
+        const int height = row.height() - 1;
+        const QRect frame(10, 10, (4 * height - 60) / 3 - 4, height - 19);
+        const QImage drawn = list->viewport()->grab(row).toImage().copy(frame);
+        const QRectF inList = pictureshapes::Fit(
+            pictureshapes::Fit(QRectF(drawn.rect()), mixed->aspect), pictureshapes::kSources[index].shown);
+        const pictureshapes::Shown listed = pictureshapes::Measure(drawn, inList);
+        ReportShape("chapter list", listed);
         QVERIFY2(shown.worstEdge <= 1.0, qPrintable(QString("shown at %1, not %2").arg(
                                               pictureshapes::Describe(shown.picture), pictureshapes::Describe(expected))));
         QVERIFY2(shown.brightestBar <= 8.0, qPrintable(QString::number(shown.brightestBar)));
+        QVERIFY2(listed.worstEdge <= 1.0, qPrintable(QString("in the list at %1, not %2").arg(
+                                               pictureshapes::Describe(listed.picture), pictureshapes::Describe(inList))));
+        QVERIFY2(listed.brightestBar <= 8.0, qPrintable(QString::number(listed.brightestBar)));
         dialog.reject();
     }
 
