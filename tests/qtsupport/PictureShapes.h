@@ -7,9 +7,11 @@
 
 #include "media_fixtures.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QImage>
 #include <QRectF>
+#include <QSize>
 #include <QSizeF>
 #include <QString>
 
@@ -57,6 +59,30 @@ inline std::string MakeWhite(const std::string& folder, const Source& s, double 
     mediafixtures::MakeClip(path, spec);
     if (made && s.rotated)
         mediafixtures::MarkMp4Rotated90(path);
+    return path;
+}
+
+// A white photo as a phone stores a portrait one: the pixels on their side
+// (`upright` turned a quarter back) and an Exif orientation of 6 that
+// stands them up. Written once per path.
+inline QString MakeExifTurnedWhiteJpeg(const QString& path, QSize upright)
+{
+    if (QFile::exists(path))
+        return path;
+    QImage stored(upright.height(), upright.width(), QImage::Format_RGB32);
+    stored.fill(Qt::white);
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    stored.save(&buffer, "JPEG", 95);
+    // APP1: "Exif", a big-endian TIFF header and one entry, Orientation = 6.
+    static const unsigned char app1[] = {0xFF, 0xE1, 0x00, 0x22, 'E', 'x', 'i', 'f', 0, 0, 'M', 'M', 0, 42,
+                                         0, 0, 0, 8, 0, 1, 0x01, 0x12, 0, 3, 0, 0, 0, 1, 0, 6, 0, 0,
+                                         0, 0, 0, 0};
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) ||
+        file.write(jpeg.left(2) + QByteArray(reinterpret_cast<const char*>(app1), sizeof app1) + jpeg.mid(2)) < 0)
+        return QString();
     return path;
 }
 

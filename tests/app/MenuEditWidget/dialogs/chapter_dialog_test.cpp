@@ -106,19 +106,45 @@ MixedTitle* Mixed(bool wide)
     title->project.SetAVManager(Media());
     title->sources.SetProjectData(&title->project);
     title->sources.SetAVManager(Media());
+    // The slideshow's canvas, as the program's skin gives it.
+    title->sources.SetBlackBG4x3Path(
+        QString::fromStdString(mediafixtures::MakePicture(S(Folder() + "/black 4x3.png"), 720, 540, 0xFF000000u)));
+    title->sources.SetBlackBG16x9Path(
+        QString::fromStdString(mediafixtures::MakePicture(S(Folder() + "/black 16x9.png"), 720, 404, 0xFF000000u)));
     title->menus.SetProjectData(&title->project);
     title->menus.slot_ChangeDVDRatio(wide ? DVD_RATIO_16_9 : DVD_RATIO_4_3);
     title->aspect = wide ? 16.0 / 9.0 : 4.0 / 3.0;
     QSignalSpy done(&title->sources, &CKMMediaSrcMgr::signal_OnAllFilesImportFinished);
     title->sources.slot_createTitle();
     // One file at a time, so they keep the table's order.
-    for (const pictureshapes::Source& source : pictureshapes::kSources) {
-        title->sources.slot_ImportMediaFiles(
-            QStringList{QString::fromStdString(pictureshapes::MakeWhite(S(Folder()), source, 2.0))}, 0);
+    QStringList files;
+    for (const pictureshapes::Source& source : pictureshapes::kSources)
+        files << QString::fromStdString(pictureshapes::MakeWhite(S(Folder()), source, 2.0));
+    // Last, a phone's portrait photo standing upright by its Exif tag.
+    files << pictureshapes::MakeExifTurnedWhiteJpeg(Folder() + "/turned photo.jpg", QSize(600, 800));
+    for (const QString& file : files) {
+        title->sources.slot_ImportMediaFiles(QStringList{file}, 0);
         if (!done.wait(300000))
-            qFatal("%s was not imported", source.name);
+            qFatal("%s was not imported", qPrintable(file));
     }
     return title.get();
+}
+
+// The mixed title's sources in play order: the clips of the table, then the photo.
+int MixedCount()
+{
+    return int(std::size(pictureshapes::kSources)) + 1;
+}
+
+QString MixedName(int index)
+{
+    return index < int(std::size(pictureshapes::kSources)) ? pictureshapes::kSources[index].name
+                                                            : "Exif-turned portrait photo";
+}
+
+double MixedShape(int index)
+{
+    return index < int(std::size(pictureshapes::kSources)) ? pictureshapes::kSources[index].shown : 600.0 / 800.0;
 }
 
 void AddShapeRows()
@@ -126,9 +152,8 @@ void AddShapeRows()
     QTest::addColumn<bool>("wide");
     QTest::addColumn<int>("index");
     for (bool wide : {false, true})
-        for (int i = 0; i < int(std::size(pictureshapes::kSources)); ++i)
-            QTest::newRow(qPrintable(QString("%1 disc, %2").arg(wide ? "16x9" : "4x3", pictureshapes::kSources[i].name)))
-                << wide << i;
+        for (int i = 0; i < MixedCount(); ++i)
+            QTest::newRow(qPrintable(QString("%1 disc, %2").arg(wide ? "16x9" : "4x3", MixedName(i)))) << wide << i;
 }
 
 // The worst edge and the brightest bar line of each window and source.
@@ -365,9 +390,12 @@ private slots:
         // From the first source on, as Play runs, then into the middle of this one.
         QVERIFY(player->Play());
         QTest::qWait(300);
-        QVERIFY(player->Seek(uint32_t(index * 2000 + 1000)));
+        // A second into the source: its chapter starts where it does.
+        CKMTitleItem* title = mixed->project.GetTitleAt(0);
+        QCOMPARE(title->GetChapterCount(), MixedCount());
+        QVERIFY(player->Seek(uint32_t(title->GetChapterAt(index)->GetStartTime().GetMilliseconds() + 1000)));
         const QRectF disc = pictureshapes::Fit(QRectF(player->rect()), mixed->aspect);
-        const QRectF expected = pictureshapes::Fit(disc, pictureshapes::kSources[index].shown);
+        const QRectF expected = pictureshapes::Fit(disc, MixedShape(index));
         pictureshapes::Shown shown;
         auto measured = [&] {
             QImage image;
@@ -404,12 +432,11 @@ private slots:
         QTest::mouseClick(Child<QRadioButton>(&dialog, "rbtnInsertbyFile"), Qt::LeftButton, {}, QPoint(4, 4));
         QTest::mouseClick(Child<QToolButton>(&dialog, "btnInsertbyFile"), Qt::LeftButton);
         CKMTitleItem* copy = dialog.GetCurrentTitle();
-        QCOMPARE(copy->GetChapterCount(), int(std::size(pictureshapes::kSources)));
+        QCOMPARE(copy->GetChapterCount(), MixedCount());
         const QImage picture(copy->GetChapterAt(index)->GetThumbnailPath());
         const QSize size(720, wide ? 404 : 540);
         QCOMPARE(picture.size(), size);
-        const QRectF expected = pictureshapes::Fit(QRectF(QPointF(0, 0), QSizeF(size)),
-                                                   pictureshapes::kSources[index].shown);
+        const QRectF expected = pictureshapes::Fit(QRectF(QPointF(0, 0), QSizeF(size)), MixedShape(index));
         const pictureshapes::Shown shown = pictureshapes::Measure(picture, expected);
         ReportShape("chapter picture", shown);
         // The list draws the picture in its shape inside its 4:3 frame.
@@ -420,7 +447,7 @@ private slots:
         const QRect frame(10, 10, (4 * height - 60) / 3 - 4, height - 19);
         const QImage drawn = list->viewport()->grab(row).toImage().copy(frame);
         const QRectF inList = pictureshapes::Fit(
-            pictureshapes::Fit(QRectF(drawn.rect()), mixed->aspect), pictureshapes::kSources[index].shown);
+            pictureshapes::Fit(QRectF(drawn.rect()), mixed->aspect), MixedShape(index));
         const pictureshapes::Shown listed = pictureshapes::Measure(drawn, inList);
         ReportShape("chapter list", listed);
         QVERIFY2(shown.worstEdge <= 1.0, qPrintable(QString("shown at %1, not %2").arg(
