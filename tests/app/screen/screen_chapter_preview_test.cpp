@@ -17,6 +17,40 @@
 using namespace dialogtests;
 using mediafixtures::WhiteRun;
 
+namespace {
+
+// A project of one title made of `files`, imported one at a time, in order.
+struct OneTitle {
+    CKMProjectData project;
+    CKMMediaSrcMgr sources;
+
+    bool Import(const QStringList& files)
+    {
+        project.SetAVManager(Media());
+        sources.SetProjectData(&project);
+        sources.SetAVManager(Media());
+        QSignalSpy done(&sources, &CKMMediaSrcMgr::signal_OnAllFilesImportFinished);
+        sources.slot_createTitle();
+        for (const QString& file : files) {
+            sources.slot_ImportMediaFiles(QStringList{file}, 0);
+            if (!done.wait(120000))
+                return false;
+        }
+        return true;
+    }
+};
+
+// The dialog on the project's title, shown on the X server.
+bool ShowOn(VKMChapterSettingDlg& dialog, CKMProjectData& project)
+{
+    dialog.SetProjectData(&project);
+    dialog.SetCurrentTitle(project.GetTitleAt(0));
+    dialog.show();
+    return QTest::qWaitForWindowExposed(&dialog);
+}
+
+} // namespace
+
 class ScreenChapterPreviewTest : public QObject {
     Q_OBJECT
 private slots:
@@ -34,21 +68,10 @@ private slots:
         spec.extra = "-vf negate";
         const std::string phone = mediafixtures::MakeClip(S(Folder() + "/white phone.mp4"), spec);
         mediafixtures::MarkMp4Rotated90(phone);
-        CKMProjectData project;
-        project.SetAVManager(Media());
-        CKMMediaSrcMgr sources;
-        sources.SetProjectData(&project);
-        sources.SetAVManager(Media());
-        QSignalSpy done(&sources, &CKMMediaSrcMgr::signal_OnAllFilesImportFinished);
-        sources.slot_createTitle();
-        sources.slot_ImportMediaFiles(QStringList{QString::fromStdString(phone)}, 0);
-        QVERIFY(done.wait(120000));
-
+        OneTitle title;
+        QVERIFY(title.Import(QStringList{QString::fromStdString(phone)}));
         VKMChapterSettingDlg dialog(Media());
-        dialog.SetProjectData(&project);
-        dialog.SetCurrentTitle(project.GetTitleAt(0));
-        dialog.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QVERIFY(ShowOn(dialog, title.project));
         VKMFramePlayer* player = dialog.GetFramePlayer();
         const double expected = player->height() * 180.0 / 320.0 / player->width();
         auto shown = [player] { return player->screen()->grabWindow(player->winId()).toImage(); };
@@ -76,27 +99,14 @@ private slots:
         ApplySkin();
         const pictureshapes::Source portrait{"portrait 720x1280", 720, 1280, "", false, 9.0 / 16.0};
         const pictureshapes::Source landscape{"landscape 1280x720", 1280, 720, "", false, 16.0 / 9.0};
-        CKMProjectData project;
-        project.SetAVManager(Media());
-        CKMMediaSrcMgr sources;
-        sources.SetProjectData(&project);
-        sources.SetAVManager(Media());
+        OneTitle title;
         CKMMenuMgr menus;
-        menus.SetProjectData(&project);
+        menus.SetProjectData(&title.project);
         menus.slot_ChangeDVDRatio(DVD_RATIO_16_9);
-        QSignalSpy done(&sources, &CKMMediaSrcMgr::signal_OnAllFilesImportFinished);
-        sources.slot_createTitle();
-        for (const pictureshapes::Source* source : {&portrait, &landscape}) {
-            sources.slot_ImportMediaFiles(
-                QStringList{QString::fromStdString(pictureshapes::MakeWhite(S(Folder()), *source, 3.0))}, 0);
-            QVERIFY(done.wait(120000));
-        }
-
+        QVERIFY(title.Import({QString::fromStdString(pictureshapes::MakeWhite(S(Folder()), portrait, 3.0)),
+                              QString::fromStdString(pictureshapes::MakeWhite(S(Folder()), landscape, 3.0))}));
         VKMChapterSettingDlg dialog(Media());
-        dialog.SetProjectData(&project);
-        dialog.SetCurrentTitle(project.GetTitleAt(0));
-        dialog.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QVERIFY(ShowOn(dialog, title.project));
         VKMFramePlayer* player = dialog.GetFramePlayer();
         QVERIFY(player->Play());
         QTRY_VERIFY_WITH_TIMEOUT(player->GetPositionMs() > 4000, 20000);
