@@ -17,45 +17,16 @@ keep=0
 [ "${1:-}" = "--keep" ] && { keep=1; shift; }
 deb=${1:-}
 root=${2:-}
-mirror=${MIRROR:-http://deb.debian.org/debian}
-
-say() { echo "== $*"; }
-command -v debootstrap > /dev/null || {
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends debootstrap
-}
 scratch=$(mktemp -d /tmp/deb-fresh-root.XXXXXX)
+[ -n "$root" ] || root=$scratch/root
+. tools/fresh-root.sh
 if [ -z "$deb" ]; then
   say "building the package with cpack"
   cpack --config build/CPackConfig.cmake -G DEB -B "$scratch/package" > "$scratch/cpack.log"
   deb=$(ls "$scratch"/package/*.deb)
 fi
 deb=$(realpath "$deb")
-[ -n "$root" ] || root=$scratch/root
-mkdir -p "$root"
-root=$(realpath "$root")
-
-mounted=()
-cleanup() {
-  for ((i = ${#mounted[@]} - 1; i >= 0; i--)); do umount -l "${mounted[$i]}" 2>/dev/null || true; done
-  # --one-file-system: never into a bind mount that failed to go.
-  if [ "$keep" = 1 ]; then echo "root kept in $root"; else rm -rf --one-file-system "$scratch" "$root"; fi
-}
-trap cleanup EXIT
-
-say "debootstrap bookworm into $root from $mirror"
-if ! debootstrap --variant=minbase bookworm "$root" "$mirror" > "$scratch/debootstrap.log" 2>&1; then
-  tail -20 "$scratch/debootstrap.log" >&2
-  echo "debootstrap failed (is $mirror reachable?)" >&2
-  exit 1
-fi
-for fs in proc sys dev; do
-  mount --rbind "/$fs" "$root/$fs"
-  mount --make-rslave "$root/$fs"
-  mounted+=("$root/$fs")
-done
-cp /etc/resolv.conf "$root/etc/resolv.conf"
-in_root() { chroot "$root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8 \
-  DEBIAN_FRONTEND=noninteractive "$@"; }
+make_root
 
 say "apt installs $(basename "$deb") and lsdvd"
 cp "$deb" "$root/tmp/dvdstudio.deb"

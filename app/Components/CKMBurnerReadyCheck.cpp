@@ -1,7 +1,6 @@
 #include "CKMBurnerReadyCheck.h"
 
 #include "CKMRefreshBunerThread.h"
-#include "VRichMessageBox.h"
 #include "VWaitingBlockDlg.h"
 #include "km_burn_setting_utility.h"
 
@@ -12,9 +11,9 @@
 
 CKMBurnerReadyCheck::CKMBurnerReadyCheck(QWidget* owner, AVBased::IBurnnerMgr* manager,
                                          std::vector<AVBased::IDevice*>& list, QComboBox* combo,
-                                         const QString& burnerPath, SpaceCheck space, Done done)
+                                         const QString& burnerPath, SpaceCheck space, Done done, bool askErase)
     : QObject(owner), owner_(owner), manager_(manager), list_(list), combo_(combo), withCombo_(combo != nullptr),
-      burnerPath_(burnerPath), space_(std::move(space)), done_(std::move(done))
+      askErase_(askErase), burnerPath_(burnerPath), space_(std::move(space)), done_(std::move(done))
 {
 }
 
@@ -143,6 +142,8 @@ void CKMBurnerReadyCheck::judge(AVBased::IDevice* drive)
                 return;
             if (!fits)
                 return finish(false);
+            if (!askErase_)
+                return finish(true);
             const int answer = ask(3, QDialogButtonBox::Yes | QDialogButtonBox::No, QDialogButtonBox::No);
             if (answer >= 0)
                 finish(answer == 1);
@@ -163,14 +164,7 @@ int CKMBurnerReadyCheck::ask(int code, QDialogButtonBox::StandardButtons buttons
                              QDialogButtonBox::StandardButton def)
 {
     QPointer<CKMBurnerReadyCheck> self(this);
-    // On the heap: the owner may be deleted while the box runs, and takes
-    // the box with it.
-    QPointer<VRichMessageBox> box =
-        new VRichMessageBox(owner_, buttons, VRichMessageBox::Warning, VRichMessageBox::Caption);
-    box->setText(KMBurnStateText(code));
-    box->setDefaultButton(def);
-    const int answer = box->exec();
-    delete box.data();
+    const int answer = KMAskBurnState(owner_, code, buttons, def);
     return self ? answer : -1;
 }
 

@@ -32,8 +32,11 @@ public:
     using Done = std::function<void(bool ready, const QString& error)>;
 
     // list (and combo, when given) belong to the owner and outlive the check.
+    // askErase false: a used rewritable disc that may be erased counts as
+    // ready, and the owner asks about it itself once the source is checked.
     CKMBurnerReadyCheck(QWidget* owner, AVBased::IBurnnerMgr* manager, std::vector<AVBased::IDevice*>& list,
-                        QComboBox* combo, const QString& burnerPath, SpaceCheck space, Done done);
+                        QComboBox* combo, const QString& burnerPath, SpaceCheck space, Done done,
+                        bool askErase = true);
     ~CKMBurnerReadyCheck() override;
 
     // Runs the check; done is called once, later or right away, on the
@@ -58,6 +61,7 @@ private:
     std::vector<AVBased::IDevice*>& list_;
     QPointer<QComboBox> combo_;
     bool withCombo_;
+    bool askErase_;
     QString burnerPath_;
     SpaceCheck space_;
     Done done_;

@@ -44,6 +44,21 @@ inline QString KMBurnStateText(int code)
     return QCoreApplication::translate("km_burn_setting_utility", texts[code]);
 }
 
+// Puts the burner-state question `code` (KMBurnStateText) in a box of its
+// own on the heap: the owner may be deleted while the box runs, and takes the
+// box with it. The box's answer.
+inline int KMAskBurnState(QWidget* owner, int code, QDialogButtonBox::StandardButtons buttons,
+                          QDialogButtonBox::StandardButton def)
+{
+    QPointer<VRichMessageBox> box =
+        new VRichMessageBox(owner, buttons, VRichMessageBox::Warning, VRichMessageBox::Caption);
+    box->setText(KMBurnStateText(code));
+    box->setDefaultButton(def);
+    const int answer = box->exec();
+    delete box.data();
+    return answer;
+}
+
 // Shown when a burn or an erase holds the drives longer than a GUI caller waits.
 inline QString KMBurnerBusyText()
 {
@@ -68,7 +83,7 @@ inline void KMWarn(QWidget* owner, const QString& text)
 }
 
 // A warning with its details under the caption (an engine's reason naming
-// files and sizes): the box grows to show them, and scrolls beyond.
+// files and sizes), in a wider box.
 inline void KMWarn(QWidget* owner, const QString& text, const QString& details)
 {
     if (details.isEmpty())
@@ -79,7 +94,6 @@ inline void KMWarn(QWidget* owner, const QString& text, const QString& details)
     box.setText(text);
     box.setRichText(details.toHtmlEscaped().replace(QLatin1Char('\n'), "<br>"));
     box.setMsgBoxWidth(520);
-    box.fitRichText(360);
     box.exec();
 }
 
@@ -323,15 +337,17 @@ inline void KMEjectLater(AVBased::IDevice* device)
 // on; done(ready, error) comes later on the GUI thread, once, unless the
 // owner is deleted first. error is the text of an exception that ended the
 // check. Returns the check, which lives until it has called done.
+// askErase false leaves the question about old data to the owner (see
+// CKMBurnerReadyCheck).
 template <typename Owner>
 CKMBurnerReadyCheck* KMCheckBurnerReady(Owner* owner, AVBased::IBurnnerMgr* manager, KMBurnerList& list, QComboBox* combo,
-                        const QString& burnerPath, CKMBurnerReadyCheck::Done done)
+                        const QString& burnerPath, CKMBurnerReadyCheck::Done done, bool askErase = true)
 {
     if (!manager || !owner)
         KALVO_THROW(KALVO_ERR_BAD_POINTER, "Bad pointer", km_burn_detail::kSource);
     auto* check = new CKMBurnerReadyCheck(
         owner, manager, list, combo, burnerPath, [owner](AVBased::IDevice* d) { return owner->CheckDiscSpace(d); },
-        std::move(done));
+        std::move(done), askErase);
     check->Start();
     return check;
 }

@@ -62,6 +62,9 @@ VKMBGFrameSettingDlg::VKMBGFrameSettingDlg(QWidget* parent) : VBaseDialog(parent
     player_->AttachWindow();
     connect(ui_.btnBox, &QDialogButtonBox::accepted, this, &VKMBGFrameSettingDlg::accept);
     connect(ui_.btnBox, &QDialogButtonBox::rejected, this, &VKMBGFrameSettingDlg::reject);
+    // Return typed in any control that has no use for it is OK, as in
+    // Preferences (OK itself refuses while nothing is chosen).
+    setReturnButton(ui_.btnBox->button(QDialogButtonBox::Ok));
     playTimer_ = new QTimer(this);
     connect(playTimer_, &QTimer::timeout, this, &VKMBGFrameSettingDlg::slot_timer_trigger);
     editTimer_ = new QTimer(this);

@@ -41,6 +41,9 @@ VKMCustomThumbnailDlg::VKMCustomThumbnailDlg(QWidget* parent) : VBaseDialog(pare
     player_->AttachWindow();
     connect(ui_.btnBox, &QDialogButtonBox::accepted, this, &VKMCustomThumbnailDlg::accept);
     connect(ui_.btnBox, &QDialogButtonBox::rejected, this, &VKMCustomThumbnailDlg::reject);
+    // Return typed in any control that has no use for it is OK, as in
+    // Preferences (OK itself refuses while nothing is chosen).
+    setReturnButton(ui_.btnBox->button(QDialogButtonBox::Ok));
     timer_ = new QTimer(this);
     connect(timer_, &QTimer::timeout, this, &VKMCustomThumbnailDlg::slot_timer_trigger);
     connect(timer_, &QTimer::timeout, this, &VKMCustomThumbnailDlg::slot_CheckEditTimer_trigger);

@@ -88,7 +88,8 @@ void VKMMenuEditWidget::slot_ItemMoved()
                 textItem->setPos(textItem->pos() + QPointF(kept - at));
                 return;
             }
-            text->MoveTo(at);
+            // A text's rectangle is its laid-out size, never scaled.
+            text->SetRectAsIs(QRect(at, text->GetRect().size()));
         } else {
             // A button's text moves the whole button.
             const QPoint d = text->GetPosition() - at;
@@ -236,12 +237,28 @@ QPoint VKMMenuEditWidget::GetFontPanelPos(VKMMenuTextItem* item) const
 
 void VKMMenuEditWidget::FollowTextChange(VKMMenuTextItem* item)
 {
-    // A heading that grew or changed its font keeps the template's rule
-    // under its letters, in the page the disc is made from and on the canvas.
-    if (page_)
+    if (page_) {
+        // A text that grew past the page's edge wraps inside it, the same
+        // in the page the disc is made from and on the canvas.
+        for (CKMMenuText* text : page_->FitTextsToPage())
+            if (VKMMenuTextItem* shown = FindTextItem(text)) {
+                const qreal width = text->GetTextWidth() > 0 ? text->GetTextWidth() : -1;
+                if (shown->textWidth() != width)
+                    shown->setTextWidth(width);
+                const QPointF corner(text->GetPosition());
+                if (shown->scenePos() != corner)
+                    shown->setPos(shown->pos() + corner - shown->scenePos());
+            }
+        // A heading that grew or changed its font keeps the template's rule
+        // under its letters and as long as its lines.
         for (CKMMenuVisibleElem* rule : page_->KeepRulesUnderHeadings())
-            for (QGraphicsItem* shown : ItemsOfElement(rule))
-                shown->setPos(shown->pos() + QPointF(0, rule->GetRect().top() - qRound(shown->scenePos().y())));
+            for (QGraphicsItem* shown : ItemsOfElement(rule)) {
+                const QRect r = rule->GetRect();
+                shown->setPos(shown->pos() + QPointF(0, r.top() - qRound(shown->scenePos().y())));
+                if (auto* picture = dynamic_cast<VKMMenuPicItem*>(shown))
+                    picture->SetRect(QRectF(0, 0, r.width(), r.height()));
+            }
+    }
     // The text grows as it is typed or restyled: the panel moves off it.
     if (item && fontDlg_->isVisible() && fontDlg_->geometry().intersects(TextBoxOnCanvas(item)))
         fontDlg_->move(GetFontPanelPos(item));

@@ -73,7 +73,7 @@ void VKMBurnDiscFinishDlg::hideEvent(QHideEvent* e)
 
 void VKMBurnDiscFinishDlg::retranslateUi()
 {
-    setWindowTitle(tr("Disc burning finished"));
+    setWindowTitle(burnt_ ? tr("Disc burning finished") : tr("Disc burning failed"));
     lblBurnAgain_->setText(tr("Burn again"));
     lblBurnAnother_->setText(tr("Burn another project"));
     lblReturn_->setText(tr("Return to main page"));
@@ -85,6 +85,12 @@ void VKMBurnDiscFinishDlg::changeEvent(QEvent* e)
     if (e->type() == QEvent::LanguageChange)
         retranslateUi();
     VBaseDialog::changeEvent(e);
+}
+
+void VKMBurnDiscFinishDlg::SetBurnt(bool burnt)
+{
+    burnt_ = burnt;
+    retranslateUi();
 }
 
 void VKMBurnDiscFinishDlg::SetBurnnerMgr(AVBased::IBurnnerMgr* manager)

@@ -1,5 +1,5 @@
-// "Disc burning finished": burn the same job again, burn another project,
-// return to the main page, or exit.
+// After a burn, finished or failed: burn the same job again, burn another
+// project, return to the main page, or exit.
 #pragma once
 
 #include "KMBurnTaskInfo.h"
@@ -22,6 +22,8 @@ public:
 
     void SetBurnTaskInfo(KMBurnTaskInfo* info) { taskInfo_ = info; }
     void SetBurnnerMgr(AVBased::IBurnnerMgr* manager);
+    // How the last burn ended: the title says so.
+    void SetBurnt(bool burnt);
     // For the readiness check: says so when the recorded source does not fit.
     bool CheckDiscSpace(AVBased::IDevice* drive);
 
@@ -60,6 +62,7 @@ private:
     QPushButton* btnExit_;
     QLabel* lblExit_;
 
+    bool burnt_ = true;
     KMBurnTaskInfo* taskInfo_ = nullptr;
     AVBased::IBurnnerMgr* burnnerMgr_ = nullptr;
     AVBased::IDeviceLock* deviceLock_ = nullptr;

@@ -12,11 +12,14 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegExpValidator>
 #include <QToolTip>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 constexpr const char* kSource = "vkmburnsettingdlg";
@@ -306,7 +309,19 @@ void VKMBurnSettingDlg::sourceSized(const Source& source, int64_t size)
                                     const QString failure = CKMDriveWork::CatchText([&] { makeJob(source); });
                                     if (!failure.isEmpty())
                                         endStart(failure);
-                                }));
+                                },
+                                false)); // the disc is asked about once the job took the source
+}
+
+bool VKMBurnSettingDlg::mayErase(const QString& burnerPath)
+{
+    const QByteArray path = burnerPath.toUtf8();
+    const auto it = std::find_if(burners_.begin(), burners_.end(), [&](AVBased::IDevice* d) {
+        return d && qstrcmp(d->GetPath(), path.constData()) == 0;
+    });
+    if (it == burners_.end() || (*it)->IsDiscBlank())
+        return true;
+    return KMAskBurnState(this, 3, QDialogButtonBox::Yes | QDialogButtonBox::No, QDialogButtonBox::No) == 1;
 }
 
 void VKMBurnSettingDlg::makeJob(const Source& source)
@@ -331,6 +346,15 @@ void VKMBurnSettingDlg::makeJob(const Source& source)
                 return endStart(KMBurnerBusyText());
             if (made.refused)
                 return endStart(KMRefusedSourceText(source.type == AVBased::BURN_IMAGE), made.reason);
+            // Only a source that holds is worth the old data on the disc.
+            QPointer<VKMBurnSettingDlg> self(this);
+            const bool erase = mayErase(burnerPath);
+            if (!self || !start_->IsCurrent(run))
+                return; // closed meanwhile: the job goes with the record
+            if (!erase) {
+                made.job.reset();
+                return endStart();
+            }
             *taskInfo_ = KMBurnTaskInfo{source.folder, source.image, source.label, burnerPath,
                                         eraseMode,     recordMode,   writeSpeed,   source.kind};
             start_->End();

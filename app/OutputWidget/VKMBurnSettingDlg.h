@@ -63,6 +63,9 @@ private:
     void burn();
     void sourceSized(const Source& source, int64_t size);
     void makeJob(const Source& source);
+    // With the source checked: may the old data on the drive's disc go?
+    // True for a blank disc or a Yes; false for a No or the dialog gone.
+    bool mayErase(const QString& burnerPath);
     bool checkDvd9Limit(int sourceKind, int64_t size);
     void endStart(const QString& message = QString(), const QString& details = QString());
 

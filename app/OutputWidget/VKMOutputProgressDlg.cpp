@@ -247,6 +247,7 @@ void VKMOutputProgressDlg::slot_StartBurnDisc(AVBased::IBurnner* job)
 void VKMOutputProgressDlg::startRunning()
 {
     ended_ = false;
+    succeeded_ = false;
     noRecordSinceMs_ = -1;
     startTime_ = QDateTime::currentSecsSinceEpoch();
     lblElapsedTime_->setText(QString::fromStdString(FormatTimeHms(CBaseTime(0))));
@@ -430,6 +431,7 @@ void VKMOutputProgressDlg::ShowResult(int result, int errorCode)
     if (ended_)
         return;
     ended_ = true;
+    succeeded_ = result == Success;
     timer_->stop();
     movie_->stop();
     // The step that was running shows how it ended, not the spinner.
@@ -444,13 +446,11 @@ void VKMOutputProgressDlg::ShowResult(int result, int errorCode)
         box.setIcon(VRichMessageBox::Critical);
         box.setVisibleParts(VRichMessageBox::RichText);
         // The stage, the reason and the log path all show: the path breaks
-        // anywhere rather than needing a scroll bar, and the box is as tall
-        // as its text.
+        // anywhere rather than needing a scroll bar.
         if (auto* text = box.findChild<QTextBrowser*>())
             text->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
         box.setRichText(FailureText(errorCode));
         box.setMsgBoxWidth(520);
-        box.fitRichText(kFailureBoxMaxHeight);
     } else if (result == Canceled) {
         box.setIcon(VRichMessageBox::Warning);
         box.setText(tr("Output task canceled"));
@@ -519,6 +519,12 @@ void VKMOutputProgressDlg::reject()
         QTimer::singleShot(100, &pause, &QEventLoop::quit);
         pause.exec(QEventLoop::ExcludeUserInputEvents);
     }
+    // A task that finished or failed before the cancel reached it ended so:
+    // what it made stands, and the user hears that.
+    const ConverterTaskInfo* record = converter_->GetTaskInfo(0);
+    const uint32_t ended = record ? __atomic_load_n(&record->state, __ATOMIC_ACQUIRE) : 0;
+    if (ended == kTaskFinished || ended == kTaskFailed)
+        return UpdateOutputStatus();
     lblTitle_->setText(tr("DVD creating aborted!"));
     ShowResult(Canceled, 0);
     QDialog::reject();
@@ -545,7 +551,7 @@ void VKMOutputProgressDlg::done(int r)
         StopTask();
     ResetView();
     if (taskKind_ == 1)
-        emit signal_burnDiscTaskFinished();
+        emit signal_burnDiscTaskFinished(succeeded_);
     else if (taskKind_ == 0 && r == QDialog::Accepted)
         emit signal_outputProjectFinished();
     if (mediaManager_)

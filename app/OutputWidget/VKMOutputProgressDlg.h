@@ -49,14 +49,13 @@ public:
     static QString ErrorText(int code);
     // How long a poll may find no task record before the output counts as failed.
     static constexpr int kNoRecordLimitMs = 30000;
-    // The failure box grows with its text up to this height, then scrolls.
-    static constexpr int kFailureBoxMaxHeight = 640;
     // How long a cancel waits for the task to end.
     static constexpr int kCancelWaitMs = 30000;
     bool IsSleepBlocked() const;
 
 signals:
-    void signal_burnDiscTaskFinished();
+    // Whether the disc was burnt: the finish dialog says how the burn ended.
+    void signal_burnDiscTaskFinished(bool burnt);
     void signal_outputProjectFinished();
     void signal_shutdownAfterComplete();
 
@@ -120,6 +119,7 @@ private:
     int64_t startTime_ = 0;
     int64_t noRecordSinceMs_ = -1;
     bool ended_ = false;
+    bool succeeded_ = false; // how the last task ended
     QString lastStep_; // the step on screen when the task failed
     CKMSleepInhibitor* inhibitor_;
 };

@@ -355,6 +355,9 @@ void VKMOutputSettingPageWidget::showEvent(QShowEvent* e)
     KMSelectQualityEntry(cbxOutputQuality_, rate, kCustomizeData);
     // The disc may have been switched under the estimate.
     (outputMgr_->IsDualLayerDisc() ? btnD9_ : btnD5_)->setChecked(true);
+    // Titles and clips change while the page is hidden; the durations are
+    // the project's own numbers, no medium is read for them.
+    UpdateEstimate();
 }
 
 void VKMOutputSettingPageWidget::hideEvent(QHideEvent* e)

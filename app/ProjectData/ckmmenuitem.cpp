@@ -155,6 +155,17 @@ std::vector<CKMMenuText*> CKMMenuItem::GetTextElements() const
     return out;
 }
 
+std::vector<CKMMenuText*> CKMMenuItem::FitTextsToPage()
+{
+    std::vector<CKMMenuText*> texts;
+    for (CKMMenuVisibleElem* element : GetElements(KM_ELEM_TEXT)) {
+        auto* text = static_cast<CKMMenuText*>(element);
+        text->FitToPage(QSize(720, GetCanvasHeight()));
+        texts.push_back(text);
+    }
+    return texts;
+}
+
 std::vector<CKMMenuVisibleElem*> CKMMenuItem::KeepRulesUnderHeadings()
 {
     std::vector<CKMMenuVisibleElem*> moved;
@@ -163,23 +174,32 @@ std::vector<CKMMenuVisibleElem*> CKMMenuItem::KeepRulesUnderHeadings()
         if (templ.isEmpty() || templ.height() * 10 > templ.width())
             continue;
         int top = templ.top();
+        int right = templ.right();
         for (CKMMenuText* text : GetTextElements()) {
             const QRect box = text->GetRect();
             if (text->GetParentElem() || box.left() > templ.right() || box.right() < templ.left() ||
                 templ.top() < box.top() || templ.top() > box.bottom())
                 continue;
+            // A heading wrapped onto more lines has the rule under its last
+            // line, as far below it as the template had it below the first.
+            const CKMMenuText::Lines lines = text->GetLines();
+            top = std::max(top, templ.top() + lines.lastLineDrop);
             // A template places its rule for Latin letters, whose descenders
             // may cross it; other scripts' letters sit lower on the line and
             // keep a clear row between them and the rule.
             const int ink = text->NonLatinInkBottom();
             if (ink > 0)
                 top = std::max(top, box.top() + ink + 1);
+            // A lengthened heading is underlined to its last letter.
+            right = std::max(right, box.left() + lines.right - 1);
         }
         QRect rect = rule->GetRect();
-        if (rect.top() == top)
+        const int width = std::min(std::max(templ.width(), right - rect.left() + 1), 720 - rect.left());
+        if (rect.top() == top && rect.width() == width)
             continue;
         rect.moveTop(top);
-        rule->SetRect(rect);
+        rect.setWidth(width);
+        rule->SetRectAsIs(rect);
         moved.push_back(rule);
     }
     return moved;
@@ -187,6 +207,20 @@ std::vector<CKMMenuVisibleElem*> CKMMenuItem::KeepRulesUnderHeadings()
 
 void CKMMenuItem::RestackLayers()
 {
+    std::vector<CKMMenuVisibleElem*> ordered, others;
+    for (CKMMenuVisibleElem* element : elements_)
+        if (!(element->GetElemType() & KM_ELEM_ALL_BUTTONS))
+            ordered.push_back(element);
+    for (CKMMenuContentNode* node : nodes_)
+        if (CKMMenuVisibleElem* button = node->GetButton();
+            button && std::find(elements_.begin(), elements_.end(), button) != elements_.end() &&
+            std::find(ordered.begin(), ordered.end(), button) == ordered.end())
+            ordered.push_back(button);
+    for (CKMMenuVisibleElem* element : elements_)
+        if (std::find(ordered.begin(), ordered.end(), element) == ordered.end())
+            others.push_back(element);
+    ordered.insert(ordered.end(), others.begin(), others.end());
+    elements_ = ordered;
     nextLayer_ = 0;
     for (int32_t kind : {KM_ELEM_DECORATION_VIDEO, KM_ELEM_DECORATION_PIC, KM_ELEM_THUMBNAIL,
                          KM_ELEM_THUMBNAIL_BUTTON, KM_ELEM_BUTTON, KM_ELEM_TEXT_BUTTON, KM_ELEM_TEXT})

@@ -72,9 +72,17 @@ public:
     bool RemoveElement(CKMMenuVisibleElem* element);
     std::vector<CKMMenuVisibleElem*> GetElements(int32_t mask) const;
     std::vector<CKMMenuText*> GetTextElements() const;
+    // Also puts the buttons in the order the remote walks them: the titles'
+    // or chapters' buttons in the order of their nodes, then the others
+    // (the navigation), however the page was filled.
     void RestackLayers();
+    // Keeps each free text on the page, wrapped inside it where it would
+    // run past its right edge (see CKMMenuText::FitToPage); gives them all.
+    std::vector<CKMMenuText*> FitTextsToPage();
     // Keeps each template rule (a thin picture bar under a heading) below the
-    // ink of the heading's letters; gives the rules it moved.
+    // ink of the heading's letters and its last line, and as long as the
+    // heading's widest line where that is longer than the template's rule;
+    // gives the rules it moved or resized.
     std::vector<CKMMenuVisibleElem*> KeepRulesUnderHeadings();
 
     void AddContentNode(CKMMenuContentNode* node) { nodes_.push_back(node); }

@@ -10,6 +10,7 @@
 #include <QGlyphRun>
 #include <QRawFont>
 #include <QTextBlock>
+#include <QTextCharFormat>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextLayout>
@@ -33,16 +34,6 @@ void CKMMenuText::ResetDefaultFont()
     strikeOut_ = default_.strikeOut;
 }
 
-QString CKMMenuText::MakeHtml() const
-{
-    // Markup the user typed is shown as typed: escape before adding ours.
-    QString body = text_.toHtmlEscaped();
-    body.replace("\r\n", "\n");
-    body.replace("\n", "<br>");
-    body.replace(" ", "&nbsp;");
-    return QString("<font color=%1>%2</font>").arg(colour_.name(), body);
-}
-
 QFont CKMMenuText::GetFont() const
 {
     QFont font(family_);
@@ -61,8 +52,54 @@ void CKMMenuText::FillDocument(QTextDocument* document) const
     if (textWidth_ > 0)
         document->setTextWidth(textWidth_);
     document->setDefaultFont(font);
-    document->setHtml(MakeHtml());
+    // Plain text, as the canvas's item holds it: the same blanks to wrap
+    // at, and nothing the user typed read as markup.
+    QString plain = text_;
+    plain.replace("\r\n", "\n");
+    document->setPlainText(plain);
+    QTextCharFormat colour;
+    colour.setForeground(QColor(colour_.isValid() ? colour_.rgb() : qRgb(0, 0, 0)));
+    QTextCursor all(document);
+    all.select(QTextCursor::Document);
+    all.mergeCharFormat(colour);
     KeepBaseline(document, font);
+}
+
+void CKMMenuText::FitToPage(const QSize& page)
+{
+    if (GetParentElem())
+        return;
+    QPoint corner = GetPosition();
+    const int room = std::max(1, page.width() - corner.x());
+    textWidth_ = -1;
+    if (LaidOutSize().width() > room)
+        textWidth_ = room;
+    const QSize size = LaidOutSize();
+    if (corner.y() + size.height() > page.height())
+        corner.setY(std::max(0, page.height() - size.height()));
+    SetRectAsIs(QRect(corner, size));
+}
+
+CKMMenuText::Lines CKMMenuText::GetLines() const
+{
+    QTextDocument document;
+    FillDocument(&document);
+    Lines lines;
+    qreal first = -1, last = 0, right = 0;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        const QTextLayout* layout = block.layout();
+        for (int i = 0; layout && i < layout->lineCount(); ++i) {
+            const QTextLine line = layout->lineAt(i);
+            const qreal top = layout->position().y() + line.y();
+            if (first < 0)
+                first = top;
+            last = top;
+            right = std::max(right, layout->position().x() + line.x() + line.naturalTextWidth());
+        }
+    }
+    lines.right = static_cast<int>(std::ceil(right));
+    lines.lastLineDrop = first < 0 ? 0 : static_cast<int>(std::lround(last - first));
+    return lines;
 }
 
 void CKMMenuText::KeepBaseline(QTextDocument* document, const QFont& font)

@@ -42,10 +42,23 @@ public:
 
     // The font the text is drawn in (family, size and style).
     QFont GetFont() const;
-    // The text as the picture's markup: escaped, blanks and line breaks kept.
-    QString MakeHtml() const;
-    // Fills a document with the text, its font and the fixed width, if any.
+    // Fills a document with the text as typed (blanks, line breaks and
+    // markup-like characters kept), its font, colour and the fixed width,
+    // if any: the document the canvas edits, laid out the same.
     void FillDocument(QTextDocument* document) const;
+    // A free text wider than the room right of its corner on `page` wraps
+    // inside that room, on the canvas and the disc alike; one that fits
+    // again has no fixed width. Its rectangle takes the laid-out size, and
+    // one whose lines now reach below the page is raised onto it (a text
+    // taller than the page keeps its first lines).
+    void FitToPage(const QSize& page);
+    // The laid-out lines seen from the text's corner: where the widest one
+    // ends, and how far the last line lies below the first.
+    struct Lines {
+        int right = 0;
+        int lastLineDrop = 0;
+    };
+    Lines GetLines() const;
     // A line holding glyphs of a fallback font (a CJK heading in a Latin
     // face) is taller above its baseline; its lines are given the height
     // that keeps the baseline where `font` alone puts it. Idempotent.

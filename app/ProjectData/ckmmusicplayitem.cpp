@@ -168,8 +168,23 @@ void CKMMusicPlayItem::SetEndTime(CBaseTime t)
 
 void CKMMusicPlayItem::SetPlayLength(CBaseTime t)
 {
+    // Music that covered the whole slideshow goes on covering it when the
+    // slideshow grows again (a picture moved is first taken out, then put
+    // back); a trim the user made shorter is only ever cut.
+    const CBaseTime trimmed = trimEnd_ - trimStart_;
+    const bool fitted = length_ > 0.0 && trimmed.GetSeconds() >= Min(length_, playLength_).GetSeconds() - 0.001;
     playLength_ = t;
     LimitTrimToPlayLength();
+    const CBaseTime cover = Min(length_, playLength_);
+    if (!fitted || trimEnd_ - trimStart_ >= cover)
+        return;
+    if (trimStart_ + cover <= length_) {
+        trimEnd_ = trimStart_ + cover;
+    } else {
+        trimEnd_ = length_;
+        trimStart_ = length_ - cover;
+    }
+    dirty_ = true;
 }
 
 void CKMMusicPlayItem::LimitTrimToPlayLength()

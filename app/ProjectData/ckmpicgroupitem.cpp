@@ -184,6 +184,21 @@ bool CKMPicGroupItem::RemovePicture(CKMPicItem* picture)
     return true;
 }
 
+bool CKMPicGroupItem::MovePicture(int32_t from, int32_t to)
+{
+    const int32_t count = static_cast<int32_t>(pictures_.size());
+    if (from < 0 || to < 0 || from >= count || to >= count)
+        return false;
+    if (from == to)
+        return true;
+    CKMPicItem* picture = pictures_[from];
+    pictures_.erase(pictures_.begin() + from);
+    pictures_.insert(pictures_.begin() + to, picture);
+    if (from == 0 || to == 0)
+        UpdateThumbnail();
+    return true;
+}
+
 void CKMPicGroupItem::ClearPictures()
 {
     for (CKMPicItem* p : pictures_)

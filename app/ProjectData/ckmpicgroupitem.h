@@ -55,6 +55,9 @@ public:
     void InsertPicture(CKMPicItem* picture, int32_t index);
     void RemovePictureAt(int32_t index);
     bool RemovePicture(CKMPicItem* picture);
+    // Puts the picture at `from` at `to`: the slideshow's length, and so the
+    // music's trim, stay as they are.
+    bool MovePicture(int32_t from, int32_t to);
     void ClearPictures();
     void SetCurrentIndex(int32_t index);
     void SetCurrentPicture(CKMPicItem* picture);

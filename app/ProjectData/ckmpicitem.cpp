@@ -86,6 +86,12 @@ QFont CKMPicItem::GetCaptionFont() const
     return font;
 }
 
+QRect CKMPicItem::CaptionBox(const QFont& font, const QString& text)
+{
+    // The measure the text overlay of the disc takes.
+    return QFontMetrics(font).boundingRect(QRect(0, 0, 100000, 100000), Qt::AlignLeft | Qt::AlignTop, text);
+}
+
 bool CKMPicItem::WriteCaptionOnCanvas(double width, double height, QPoint* at)
 {
     double pw = width_, ph = height_;
@@ -96,8 +102,7 @@ bool CKMPicItem::WriteCaptionOnCanvas(double width, double height, QPoint* at)
         return false;
     // The text as the text overlay draws it on the frame's canvas.
     const QFont font = GetCaptionFont();
-    const QRect box =
-        QFontMetrics(font).boundingRect(QRect(0, 0, 100000, 100000), Qt::AlignLeft | Qt::AlignTop, text_);
+    const QRect box = CaptionBox(font, text_);
     if (box.width() <= 0 || box.height() <= 0)
         return false;
     QImage text(box.size(), QImage::Format_ARGB32_Premultiplied);
@@ -138,8 +143,7 @@ bool CKMPicItem::CaptionInsidePicture() const
 {
     if (text_.isEmpty())
         return true;
-    const QRect box =
-        QFontMetrics(GetCaptionFont()).boundingRect(QRect(0, 0, 100000, 100000), Qt::AlignLeft | Qt::AlignTop, text_);
+    const QRect box = CaptionBox(GetCaptionFont(), text_);
     return textX_ >= 0 && textY_ >= 0 && textX_ + box.width() <= imageRect_.width() &&
            textY_ + box.height() <= imageRect_.height();
 }

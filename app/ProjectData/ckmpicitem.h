@@ -53,6 +53,12 @@ public:
     // The caption's font, its size in picture pixels as the disc draws it
     // (the family's own size when none is set).
     QFont GetCaptionFont() const;
+    // The box a caption's lines take from its corner as the disc draws
+    // them: every line, each as tall as its tallest letters, those a
+    // fallback font gives (CJK in a Latin face) included. The editor's
+    // caption is this box, so what it keeps inside the picture is what the
+    // disc keeps.
+    static QRect CaptionBox(const QFont& font, const QString& text);
     QString GetFontFamily() const { return fontFamily_; }
     void SetFontFamily(QString family) { fontFamily_ = family; }
     QRect GetFrameRect() const { return frameRect_; }

@@ -14,6 +14,7 @@
 #include <QImage>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -211,11 +212,12 @@ CKMPicGroupItem* CKMTitleItem::GetLastPicGroup()
     return nullptr;
 }
 
-void CKMTitleItem::AfterSourcesChanged(bool renewThumbnail, bool rebuild)
+void CKMTitleItem::AfterSourcesChanged(bool renewThumbnail, bool rebuild, bool makeChapters)
 {
     Touch();
     UpdateDuration();
-    ApplyChapterMode();
+    if (makeChapters)
+        ApplyChapterMode();
     if (!current_.load() && !sources_.empty())
         current_.store(sources_.front());
     if (renewThumbnail)
@@ -382,11 +384,61 @@ void CKMTitleItem::RegenerateChapters()
     RefreshChapters();
 }
 
-void CKMTitleItem::SourcesReadAgain()
+CKMTitleItem::Layout CKMTitleItem::GetLayout()
+{
+    Layout layout;
+    for (IKMSourceItem* s : sources_)
+        layout.lengths.push_back(EditedLength(s));
+    const std::vector<double> made = ModeChapterStarts();
+    layout.chaptersByMode = made.size() == chapters_.size();
+    for (size_t i = 0; layout.chaptersByMode && i < made.size(); ++i)
+        layout.chaptersByMode = std::fabs(chapters_[i]->GetStartTime().GetSeconds() - made[i]) < 0.002;
+    return layout;
+}
+
+int32_t CKMTitleItem::SourcesReadAgain(const Layout& before)
 {
     for (CKMChapterItem* c : chapters_)
         c->ForgetThumbnailSource();
-    AfterSourcesChanged(true, true);
+    const Layout now = GetLayout();
+    if (now.lengths == before.lengths || before.chaptersByMode) {
+        // Unchanged lengths keep every chapter where it was; chapters the
+        // mode made are made again for new lengths.
+        AfterSourcesChanged(true, true, before.chaptersByMode && now.lengths != before.lengths);
+        BuildChapterTimelines();
+        return 0;
+    }
+    // A chapter the user placed keeps its distance from its source's start,
+    // while that source is still long enough to hold it.
+    const size_t n = std::min(before.lengths.size(), now.lengths.size());
+    std::vector<double> oldStarts(n, 0.0), newStarts(n, 0.0);
+    for (size_t k = 1; k < n; ++k) {
+        oldStarts[k] = oldStarts[k - 1] + before.lengths[k - 1].GetSeconds();
+        newStarts[k] = newStarts[k - 1] + now.lengths[k - 1].GetSeconds();
+    }
+    const double eps = 0.001;
+    int32_t dropped = 0;
+    CKMChapterItemList_t kept;
+    for (CKMChapterItem* c : chapters_) {
+        const double t = c->GetStartTime().GetSeconds();
+        size_t k = 0;
+        while (k + 1 < n && oldStarts[k + 1] <= t + eps)
+            ++k;
+        const double offset = n ? t - oldStarts[k] : t;
+        const bool fits = n && (offset <= eps || offset < now.lengths[k].GetSeconds() - eps);
+        if (!fits) {
+            delete c;
+            ++dropped;
+            continue;
+        }
+        c->SetStartTime(newStarts[k] + std::max(0.0, offset));
+        kept.push_back(c);
+    }
+    chapters_ = kept;
+    RenumberChapters();
+    AfterSourcesChanged(true, true, false);
+    BuildChapterTimelines();
+    return dropped;
 }
 
 // ---- Chapters ---------------------------------------------------------------
@@ -436,49 +488,75 @@ void CKMTitleItem::MakeChaptersPerSource()
     BuildChapterTimelines();
 }
 
-void CKMTitleItem::MakeChaptersEvery(double interval, int32_t n)
+void CKMTitleItem::MakeChaptersAt(const std::vector<double>& starts)
 {
-    ResizeChapters(static_cast<size_t>(std::max(0, n)));
-    double t = 0.0;
-    for (int32_t k = 1; k <= n; ++k) {
-        CKMChapterItem* chapter = chapters_[k - 1];
+    ResizeChapters(starts.size());
+    for (size_t k = 0; k < starts.size(); ++k) {
+        CKMChapterItem* chapter = chapters_[k];
         // Its picture is grabbed from the title, not copied from a source.
         chapter->ForgetThumbnailSource();
-        chapter->SetStartTime(t);
-        chapter->SetName("Chapter" + QString::number(k));
+        chapter->SetStartTime(starts[k]);
+        chapter->SetName("Chapter" + QString::number(k + 1));
         ++chapterNumber_;
-        t += interval;
     }
     BuildChapterTimelines();
+}
+
+std::vector<double> CKMTitleItem::StartsEvery(double interval) const
+{
+    const double d = duration_.GetSeconds();
+    if (interval <= 0.0) // no usable interval: the whole title is one chapter
+        return d > 0.0 ? std::vector<double>{0.0} : std::vector<double>{};
+    int32_t n = static_cast<int32_t>(d / interval);
+    if (d > interval * n)
+        ++n;
+    std::vector<double> starts;
+    double t = 0.0;
+    for (int32_t k = 0; k < n; ++k, t += interval)
+        starts.push_back(t);
+    return starts;
+}
+
+std::vector<double> CKMTitleItem::StartsByCount(int32_t n) const
+{
+    if (n < 1)
+        n = 1;
+    const double d = duration_.GetSeconds();
+    CBaseTime interval = d / n;
+    while (interval < 1.05 && n > 1) {
+        --n;
+        interval = d / n;
+    }
+    std::vector<double> starts;
+    double t = 0.0;
+    for (int32_t k = 0; k < n; ++k, t += interval.GetSeconds())
+        starts.push_back(t);
+    return starts;
+}
+
+std::vector<double> CKMTitleItem::ModeChapterStarts()
+{
+    if (chapterMode_ == 1)
+        return StartsEvery(chapterInterval_.GetSeconds());
+    if (chapterMode_ == 2)
+        return StartsByCount(chapterCount_);
+    std::vector<double> starts;
+    if (chapterMode_ == 0)
+        for (size_t p = 0; p < sources_.size(); ++p)
+            starts.push_back(StartOfSource(static_cast<int32_t>(p)).GetSeconds());
+    return starts;
 }
 
 void CKMTitleItem::MakeChaptersByInterval(const CBaseTime& interval)
 {
     chapterNumber_ = 1;
-    double d = duration_.GetSeconds();
-    double i = interval.GetSeconds();
-    if (i <= 0.0) {
-        // No usable interval: the whole title is one chapter.
-        MakeChaptersEvery(0.0, d > 0.0 ? 1 : 0);
-        return;
-    }
-    int32_t n = static_cast<int32_t>(d / i);
-    if (d > i * n)
-        ++n;
-    MakeChaptersEvery(i, n);
+    MakeChaptersAt(StartsEvery(interval.GetSeconds()));
 }
 
 void CKMTitleItem::MakeChaptersByCount(int32_t n)
 {
     chapterNumber_ = 1;
-    if (n < 1)
-        n = 1;
-    CBaseTime interval = duration_.GetSeconds() / n;
-    while (interval < 1.05 && n > 1) {
-        --n;
-        interval = duration_.GetSeconds() / n;
-    }
-    MakeChaptersEvery(interval.GetSeconds(), n);
+    MakeChaptersAt(StartsByCount(n));
 }
 
 void CKMTitleItem::ApplyChapterMode()

@@ -69,9 +69,20 @@ public:
     virtual int32_t GetWideFlag() { return wide_; }
     virtual CKMPicGroupItem* GetLastPicGroup();
     virtual void RegenerateChapters();
-    // A source's file was read again: the length, the title's picture and
-    // the chapters follow; the chapter pictures are left to the caller.
-    void SourcesReadAgain();
+    // The lengths of the sources as edited, and whether the chapters are
+    // the ones the chapter mode makes or were placed by the user.
+    struct Layout {
+        std::vector<CBaseTime> lengths;
+        bool chaptersByMode = true;
+    };
+    Layout GetLayout();
+    // Sources' files were read again (`before`: the layout taken before):
+    // the length and the title's picture follow. Chapters the mode made
+    // are made again; the user's stay where their sources still reach,
+    // each at its place in its own source. Returns how many of the user's
+    // chapters no longer fit and were removed. The chapter pictures are
+    // left to the caller.
+    int32_t SourcesReadAgain(const Layout& before);
 
     // IKMSourceItem
     void Destroy() override { delete this; }
@@ -149,9 +160,13 @@ private:
     CBaseTime StartOfSource(int32_t position);
     // Keeps `count` chapters, reusing the ones already there.
     void ResizeChapters(size_t count);
-    void MakeChaptersEvery(double interval, int32_t n);
+    void MakeChaptersAt(const std::vector<double>& starts);
+    // Chapter starts every `interval`, or `n` evenly over the title.
+    std::vector<double> StartsEvery(double interval) const;
+    std::vector<double> StartsByCount(int32_t n) const;
+    std::vector<double> ModeChapterStarts();
     void RenumberChapters();
-    void AfterSourcesChanged(bool renewThumbnail, bool rebuild);
+    void AfterSourcesChanged(bool renewThumbnail, bool rebuild, bool makeChapters = true);
     static CBaseTime EditedLength(IKMSourceItem* source);
 
     CBaseTime duration_;

@@ -331,21 +331,42 @@ std::unique_ptr<CKMVideoItem> CKMVideoItem::ReadFile(IAVManager* manager, const 
     return grabbed ? std::move(reading) : nullptr;
 }
 
-void CKMVideoItem::TakeReading(const CKMVideoItem& reading)
+CKMVideoItem::ReadingChange CKMVideoItem::TakeReading(const CKMVideoItem& reading)
 {
+    ReadingChange change;
     if (&reading == this)
-        return;
+        return change;
     const bool whole = trimStart_ <= 0.0 && trimEnd_ >= duration_;
     const CBaseTime start = trimStart_, end = trimEnd_;
+    change.oldLength = duration_;
+    change.oldWidth = width_;
+    change.oldHeight = height_;
+    const bool wasInterlaced = sourceInterlaced_;
+    const int32_t movie = currentMovie_, audio = selectedAudio_, subtitle = selectedSubtitle_;
+    const KMCropRect crop = GetCropRect();
+    const bool wholeCrop = crop.x1 <= 0.0f && crop.y1 <= 0.0f && crop.x2 >= float(width_) && crop.y2 >= float(height_);
     CloseSource();
     builtKey_.clear();
     CopyMoviesFrom(reading);
     CopyReadingOf(reading);
-    deinterlace_ = reading.deinterlace_;
+    change.length = duration_ != change.oldLength;
+    change.shape = width_ != change.oldWidth || height_ != change.oldHeight;
+    // The user's choice of sound and subtitles, while the file still has them.
+    if (movie == currentMovie_) {
+        if (audio >= 0 && audio < GetStreamCount(2))
+            selectedAudio_ = audio;
+        if (subtitle >= 0 && subtitle < GetStreamCount(3))
+            selectedSubtitle_ = subtitle;
+    }
+    if (sourceInterlaced_ != wasInterlaced)
+        deinterlace_ = reading.deinterlace_;
     std::copy(reading.crop_, reading.crop_ + 4, crop_);
+    if (!wholeCrop)
+        SetCropRectF(&crop);
     SetTrimEnd(whole ? duration_ : std::min(end, duration_), true);
     SetTrimStart(whole ? CBaseTime(0.0) : start, false);
     CopyThumbnailFile(reading);
+    return change;
 }
 
 void CKMVideoItem::CloseSource()

@@ -59,10 +59,18 @@ public:
     // any project item so that it may run on any thread; null when the file
     // does not open as a video (the pending error says why).
     static std::unique_ptr<CKMVideoItem> ReadFile(IAVManager* manager, const QString& path);
+    // What a new reading changed of a file the project holds.
+    struct ReadingChange {
+        bool length = false; // other length: the trims were fitted to it
+        bool shape = false;  // other frame size: the crop was fitted to it
+        CBaseTime oldLength;
+        uint32_t oldWidth = 0, oldHeight = 0;
+    };
     // Takes a reading of this item's file: its movies, frame size, length
-    // and snapshot. The edits stay; trims that covered the whole file cover
-    // the new one, others are kept within it.
-    void TakeReading(const CKMVideoItem& reading);
+    // and snapshot. The edits stay: trims that covered the whole file cover
+    // the new one, others are kept within it; a crop of the whole picture
+    // covers the new one, another is kept within it.
+    ReadingChange TakeReading(const CKMVideoItem& reading);
     virtual bool SetMovieInfo(const KMMovieInfo* const* movies, uint32_t count);
     virtual int32_t GetMovieCount() { return static_cast<int32_t>(movies_.size()); }
     virtual const KMMovieInfo* GetMovie(int32_t index);

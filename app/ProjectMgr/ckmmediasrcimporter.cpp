@@ -34,6 +34,58 @@ QString OpenFailureText(const QString& path)
                        "File:" + QString::fromUtf8(file ? file : ""), "Line:" + QString::number(line)}
         .join("\n");
 }
+// A file that no reader took: damaged, unless it is named as a picture and
+// its bytes are no kind of picture; then it is no media file at all, as a
+// text named like a sound is.
+int DamagedOrNotMedia(const QString& path)
+{
+    const QByteArray suffix = QFileInfo(path).suffix().toLower().toLatin1();
+    if (suffix.isEmpty() || !QImageReader::supportedImageFormats().contains(suffix))
+        return KM_REFUSAL_DAMAGED;
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && QImageReader::imageFormat(&file).isEmpty() ? KM_REFUSAL_NOT_MEDIA
+                                                                                          : KM_REFUSAL_DAMAGED;
+}
+
+// A JPEG whose compressed picture has no end: the file was cut short, and
+// the decoder would fill the missing part with grey without a word. Inside
+// the compressed data every 0xFF byte is followed by 0x00 or a marker, so
+// an end-of-picture marker after the first scan is the real one.
+bool IsCutShortJpeg(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray data = file.readAll();
+    auto byte = [&data](int i) { return static_cast<unsigned char>(data[i]); };
+    if (data.size() < 4 || byte(0) != 0xFF || byte(1) != 0xD8)
+        return false;
+    int at = 2;
+    // The segments before the first scan carry their lengths (an embedded
+    // preview picture, with its own end marker, is skipped whole).
+    while (at + 4 <= data.size()) {
+        if (byte(at) != 0xFF)
+            return false; // not laid out as expected: the decoder judges it
+        const unsigned char marker = byte(at + 1);
+        if (marker == 0xFF) {
+            ++at;
+            continue;
+        }
+        if (marker == 0xD9)
+            return false; // ends without a scan: no cut to find
+        const int length = (byte(at + 2) << 8) | byte(at + 3);
+        at += 2 + length;
+        if (marker == 0xDA)
+            break;
+    }
+    if (at > data.size())
+        return true;
+    for (int i = at; i + 1 < data.size(); ++i)
+        if (byte(i) == 0xFF && byte(i + 1) == 0xD9)
+            return false;
+    return true;
+}
+
 // Why a file did not open as a video, from the media library's error.
 int OpenRefusal(IAVManager* manager, const QString& path)
 {
@@ -48,7 +100,7 @@ int OpenRefusal(IAVManager* manager, const QString& path)
         break;
     }
     if (!message || strcmp(message, "No Video StreamInfo") != 0)
-        return KM_REFUSAL_DAMAGED;
+        return DamagedOrNotMedia(path);
     // No picture: say whether it holds sound, which is what the user hears
     // when playing it elsewhere.
     bool sound = false;
@@ -176,11 +228,16 @@ void CKMMediaSrcImporter::ImportFiles()
                 Fail(path, "can not import image file", 1, KM_REFUSAL_KIND);
                 continue;
             }
+            if (IsCutShortJpeg(path)) {
+                Fail(path, "the picture ends before its last line", 0, KM_REFUSAL_DAMAGED);
+                allImported_ = false;
+                continue;
+            }
             auto* picture = new CKMPicItem();
             picture->SetFilePath(path);
             if (!picture->LoadPicture()) {
                 // Unreadable pixels or no room for the stored copy.
-                Fail(path, "can not load image file", 0, KM_REFUSAL_DAMAGED);
+                Fail(path, "can not load image file", 0, DamagedOrNotMedia(path));
                 allImported_ = false;
                 delete picture;
                 continue;
@@ -210,7 +267,7 @@ void CKMMediaSrcImporter::ImportFiles()
         }
         if (!GrabVideoItemFrame(video, 0, video->GetThumbnailPath().toUtf8().toStdString(), 5, 640, 480, true,
                                 true)) {
-            Fail(path, "snapshot failed,skip import file", 0, KM_REFUSAL_DAMAGED);
+            Fail(path, "snapshot failed,skip import file", 0, DamagedOrNotMedia(path));
             allImported_ = false;
             delete video;
             continue;

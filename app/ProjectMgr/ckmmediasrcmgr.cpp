@@ -70,6 +70,23 @@ CKMVideoItem* AsVideo(IKMSourceItem* item)
     return item && item->GetSourceType() == 1 ? dynamic_cast<CKMVideoItem*>(item) : nullptr;
 }
 
+// What a new reading of a file changed, for the user; empty when nothing did.
+QString ChangeText(const CKMVideoItem::ReadingChange& change, CKMVideoItem& item)
+{
+    QStringList parts;
+    auto hms = [](const CBaseTime& t) { return QString::fromStdString(FormatTimeHms(t)); };
+    if (change.length)
+        parts << CKMMediaSrcMgr::tr("its length is now %1 (it was %2); its trim was fitted to it")
+                     .arg(hms(*item.GetDuration()), hms(change.oldLength));
+    if (change.shape)
+        parts << CKMMediaSrcMgr::tr("its picture is now %1x%2 (it was %3x%4); its crop was fitted to it")
+                     .arg(item.GetWidth())
+                     .arg(item.GetHeight())
+                     .arg(change.oldWidth)
+                     .arg(change.oldHeight);
+    return parts.join("; ");
+}
+
 void Remember(std::vector<CKMTitleItem*>& titles, CKMTitleItem* title)
 {
     if (title && std::find(titles.begin(), titles.end(), title) == titles.end())
@@ -352,8 +369,9 @@ void CKMMediaSrcMgr::ReadChangedSources(std::function<void(QStringList)> done, c
             this,
             [this, readings, done] {
                 --chapterJobs_;
-                QStringList failed;
+                QStringList failed, changes;
                 std::vector<CKMTitleItem*> touched;
+                std::vector<CKMTitleItem::Layout> layouts;
                 {
                     ProjectLock lock(this);
                     for (Reading& r : *readings) {
@@ -364,18 +382,29 @@ void CKMMediaSrcMgr::ReadChangedSources(std::function<void(QStringList)> done, c
                             failed << r.path;
                             continue;
                         }
-                        r.item->TakeReading(*r.fresh);
-                        Remember(touched, title);
+                        if (std::find(touched.begin(), touched.end(), title) == touched.end()) {
+                            touched.push_back(title);
+                            layouts.push_back(title->GetLayout());
+                        }
+                        const QString change = ChangeText(r.item->TakeReading(*r.fresh), *r.item);
+                        if (!change.isEmpty())
+                            changes << r.path + ": " + change;
                     }
-                    for (CKMTitleItem* title : touched) {
-                        title->SourcesReadAgain();
-                        RefreshChaptersLater(title);
+                    for (size_t i = 0; i < touched.size(); ++i) {
+                        if (const int32_t dropped = touched[i]->SourcesReadAgain(layouts[i]))
+                            changes << tr("%1: %2 chapter(s) past the new end of their file were removed")
+                                           .arg(touched[i]->GetName())
+                                           .arg(dropped);
+                        RefreshChaptersLater(touched[i]);
                     }
                 }
                 for (CKMTitleItem* title : touched)
                     emit signal_TitleContentChanged(title->GetName());
                 if (!touched.empty())
                     ReportChange();
+                // Told before the caller goes on with the files as they are now.
+                if (!changes.isEmpty())
+                    emit signal_SourcesChangedWhenReadAgain(changes);
                 done(failed);
             },
             Qt::QueuedConnection);

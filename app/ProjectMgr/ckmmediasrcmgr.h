@@ -67,6 +67,9 @@ signals:
     void signal_TitlesOrderChanged();
     void signal_TitleTotalDurationChanged(CBaseTime total);
     void signal_picGroupItemMoveOutTitle();
+    // Files read again whose length or picture changed: one line each, with
+    // what was fitted to them, and a line for each title that lost chapters.
+    void signal_SourcesChangedWhenReadAgain(QStringList changes);
 
 public slots:
     void slot_ImportMediaFiles(QStringList files, int titleIndex, int insertPosition);

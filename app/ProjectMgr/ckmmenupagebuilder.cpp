@@ -261,6 +261,7 @@ void CKMMenuPageBuilder::SetupPage(CKMMenuItem* page, int32_t pageType, const Ca
     }
     SetBackground(page, layout, bgTitle);
     AddLayoutElements(page, layout);
+    page->FitTextsToPage();
     page->KeepRulesUnderHeadings();
     page->GetBGMusic()->SetFilePath(Utf8(menu->AudioPath));
     page->GetBGMusic()->SetEnabled(true);

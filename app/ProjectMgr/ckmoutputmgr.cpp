@@ -288,7 +288,9 @@ void CKMOutputMgr::BuildMenuPGC(CKMMenuItem* page, AVBased::ISetDiscMenu* menu, 
             } else if (code == e_BtnBack) {
                 f = {8, 0, 1, 1, 0};
             } else if (code == e_BtnMainMenu) {
-                f = {9, 0, 1, 2, 0};
+                // The main menu (the video manager's first), as its name
+                // says and the preview shows, not the first title page.
+                f = {8, 0, 1, 1, 0};
             }
         } else if (pageKind == KM_PAGE_CHAPTER) {
             if (code == KM_BTN_CHAPTER_THUMBNAIL) {
@@ -309,7 +311,8 @@ void CKMOutputMgr::BuildMenuPGC(CKMMenuItem* page, AVBased::ISetDiscMenu* menu, 
                 // title page is the video manager's second menu).
                 f = {8, 0, 1, Byte(TitlePageOf(owner) + 2), 0};
             } else if (code == e_BtnMainMenu) {
-                f = {9, Byte(tn), 1, 1, 0};
+                // The main menu, not this title's first chapter page.
+                f = {8, 0, 1, 1, 0};
             }
         }
         b->SetFunction(f.function, f.vts, f.isMenu, 0, f.pgc, f.chapter);

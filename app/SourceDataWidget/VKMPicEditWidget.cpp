@@ -6,8 +6,9 @@
 
 #include <QBrush>
 #include <QFont>
-#include <QFontMetrics>
 #include <QGraphicsScene>
+
+#include <cmath>
 
 VKMPicEditWidget::VKMPicEditWidget(QWidget* parent) : QGraphicsView(parent)
 {
@@ -100,9 +101,10 @@ void VKMPicEditWidget::slot_text_moved()
     const QRect image = picture_->GetImageRect();
     int x = int(caption_->x() - image.left());
     int y = int(caption_->y() - image.top());
-    const QFontMetrics metrics(caption_->font());
-    const int w = metrics.horizontalAdvance(caption_->text());
-    const int h = metrics.height();
+    // The caption's own box, all its lines: what the disc draws from there.
+    const QRectF box = caption_->boundingRect();
+    const int w = int(std::ceil(box.right()));
+    const int h = int(std::ceil(box.bottom()));
     const int W = image.right() - image.left() + 1;
     const int H = image.bottom() - image.top() + 1;
     if (x + w > W)

@@ -1,4 +1,5 @@
-// The caption of the slide canvas: a text the user drags over the picture.
+// The caption of the slide canvas: a text the user drags over the picture,
+// drawn and measured as the disc draws it, so its box is the disc's.
 #pragma once
 
 #include <QGraphicsSimpleTextItem>
@@ -8,6 +9,11 @@ class VKMSimplePicEditItem : public QObject, public QGraphicsSimpleTextItem {
     Q_OBJECT
 public:
     explicit VKMSimplePicEditItem(QGraphicsItem* parent = nullptr);
+
+    QRectF boundingRect() const override;
+    QPainterPath shape() const override;
+    bool contains(const QPointF& point) const override;
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
 
 signals:
     void signal_text_moved();

@@ -95,6 +95,13 @@ VKMSourceDataWidget::VKMSourceDataWidget(QWidget* parent) : QFrame(parent)
     connect(wSourceList_, &VKMSourceTreeWidget::signal_ItemEditQuery, this,
             &VKMSourceDataWidget::slot_ItemEditQuery);
 
+    // The move buttons follow the selection and every change of the rows.
+    connect(wSourceList_, &QTreeWidget::itemSelectionChanged, this, &VKMSourceDataWidget::updateMoveButtons);
+    connect(wSourceList_->model(), &QAbstractItemModel::rowsInserted, this, &VKMSourceDataWidget::updateMoveButtons);
+    connect(wSourceList_->model(), &QAbstractItemModel::rowsRemoved, this, &VKMSourceDataWidget::updateMoveButtons);
+    connect(wSourceList_->model(), &QAbstractItemModel::layoutChanged, this, &VKMSourceDataWidget::updateMoveButtons);
+    updateMoveButtons();
+
     menu_ = new QMenu(this);
     menu_->setObjectName("menuSourceData");
     auto addAction = [&](QAction*& action, const char* name, void (VKMSourceDataWidget::*slot)(), bool separator) {
@@ -392,6 +399,39 @@ void VKMSourceDataWidget::moveSelection(bool down)
     }
 }
 
+bool VKMSourceDataWidget::canMoveSelection(bool down) const
+{
+    const QList<VKMSourceDataWidgetItem*> rows = wSourceList_->selectedRows();
+    if (rows.isEmpty())
+        return false;
+    const bool titles = rows.first()->parent() == nullptr;
+    for (VKMSourceDataWidgetItem* row : rows)
+        if ((row->parent() == nullptr) != titles)
+            return false;
+    // Rows move one step each, a source across into the next title: the
+    // selection stays put only when it fills the top (or bottom) of the
+    // titles or of the first (or last) title's sources.
+    const int titleCount = wSourceList_->topLevelItemCount();
+    QTreeWidgetItem* end = titles ? nullptr : wSourceList_->topLevelItem(down ? titleCount - 1 : 0);
+    const int count = titles ? titleCount : (end ? end->childCount() : 0);
+    for (VKMSourceDataWidgetItem* row : rows) {
+        if (!titles && row->parent() != end)
+            return true;
+        const int index = titles ? wSourceList_->indexOfTopLevelItem(row) : end->indexOfChild(row);
+        const int fromEnd = down ? count - 1 - index : index;
+        if (fromEnd >= rows.size())
+            return true;
+    }
+    // Distinct rows all within the first rows.size() from the end: they are those rows.
+    return false;
+}
+
+void VKMSourceDataWidget::updateMoveButtons()
+{
+    btnMoveUp_->setEnabled(canMoveSelection(false));
+    btnMoveDown_->setEnabled(canMoveSelection(true));
+}
+
 void VKMSourceDataWidget::slot_menuAct_Play() { emit signal_playSourceItem(); }
 
 void VKMSourceDataWidget::slot_menuAct_Edit()
@@ -461,8 +501,8 @@ bool VKMSourceDataWidget::prepareContextMenu()
     actRename_->setEnabled(one);
     actDelete_->setEnabled(true);
     actClone_->setEnabled(one && type != 2);
-    actMoveUp_->setEnabled(true);
-    actMoveDown_->setEnabled(true);
+    actMoveUp_->setEnabled(canMoveSelection(false));
+    actMoveDown_->setEnabled(canMoveSelection(true));
     actChooseStream_->setVisible(type == 1);
     actChooseStream_->setEnabled(one);
     actProperty_->setVisible(type != 1);

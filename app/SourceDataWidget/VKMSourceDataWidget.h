@@ -87,6 +87,10 @@ protected:
 private:
     void retranslate();
     void moveSelection(bool down);
+    // Whether Move up (or down) would move any of the selected rows: not
+    // for rows of both kinds, nor for rows already at the top (bottom).
+    bool canMoveSelection(bool down) const;
+    void updateMoveButtons();
     VKMSourceDataWidgetItem* singleSelectedRow() const;
     void runPropertyDialog(bool chooseStream);
     void editItem(IKMSourceItem* item);

@@ -17,11 +17,9 @@
 #include <QBoxLayout>
 #include <QDir>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QPointer>
 #include <QProgressDialog>
-#include <QScreen>
 #include <QTimer>
 #include <QUrl>
 
@@ -268,22 +266,17 @@ void VKMSourcePageWidget::ShowImportErrorReport()
     box.setObjectName("importErrMessageBox");
     box.setIcon(0);
     box.setVisibleParts(2);
-    // Wide enough for a log path on one line; as tall as the text needs,
-    // so the contact and log lines show without scrolling.
+    // Wide enough for a log path on one line.
     box.setMsgBoxWidth(460);
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    const int tallest = screen ? screen->availableGeometry().height() * 3 / 4 : 600;
     QStringList tivo;
     const QString text = importErrorReportText(&tivo);
     if (!text.isEmpty()) {
         box.setRichText(text);
-        box.fitRichText(tallest);
         box.exec();
     }
     if (!tivo.isEmpty()) {
         box.setRichText(tr("Can not import TIVO files, invalid media access key. please visit preference dialog "
                            "and enter the correct media access key."));
-        box.fitRichText(tallest);
         box.exec();
     }
     for (QStringList& list : failed_)

@@ -147,6 +147,20 @@ void VKMSlideShowEditDlg::on_cbxAutoRepeat_stateChanged(int state)
 
 void VKMSlideShowEditDlg::on_btnPlayMusic_clicked(bool checked)
 {
+    // A file gone since it was chosen plays nothing: the user is told why.
+    if (checked && musicItem_ && !musicItem_->GetFilePath().isEmpty() &&
+        !QFileInfo(musicItem_->GetFilePath()).isFile()) {
+        {
+            const QSignalBlocker block(ui_->btnPlayMusic);
+            ui_->btnPlayMusic->setChecked(false);
+        }
+        VRichMessageBox box(this, QDialogButtonBox::Ok, VRichMessageBox::Warning, VRichMessageBox::Caption);
+        box.setObjectName("musicMissingBox");
+        box.setText(tr("The music file \"%1\" is missing: it was moved, renamed or deleted.")
+                        .arg(QDir::toNativeSeparators(musicItem_->GetFilePath())));
+        box.exec();
+        return;
+    }
     if (checked) {
         framePlayer_->Stop();
         musicPlayer_->slot_Play();

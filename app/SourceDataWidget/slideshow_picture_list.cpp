@@ -90,10 +90,9 @@ void VKMSlideShowEditDlg::MovePicture(int step)
     const int target = i + step;
     if (!row || target < 0 || target >= list->count())
         return;
-    CKMPicItem* picture = row->GetPicItem();
-    if (!workingCopy_->RemovePicture(picture))
+    if (!workingCopy_->MovePicture(workingCopy_->IndexOfPicture(row->GetPicItem()), target))
         return;
-    workingCopy_->InsertPicture(picture, target);
+    FitMusicTrimToSlideshow();
     {
         const QSignalBlocker block(list);
         list->takeItem(i);

@@ -264,6 +264,12 @@ void KMMainWindow::createManagers()
     connect(mediaSrcMgr_, &CKMMediaSrcMgr::signal_TitleChapterChanged, menuMgr_,
             &CKMMenuMgr::slot_TitleChapterChanged);
     connect(mediaSrcMgr_, &CKMMediaSrcMgr::signal_TitlesOrderChanged, menuMgr_, &CKMMenuMgr::slot_TitlesOrderChanged);
+    // A file read again that changed its length or picture: the user hears
+    // what was fitted to it before the work that read it goes on.
+    connect(mediaSrcMgr_, &CKMMediaSrcMgr::signal_SourcesChangedWhenReadAgain, this, [this](const QStringList& changes) {
+        KMWarn(this, tr("These files of the project changed since they were read; they were read again:"),
+               changes.join("\n"));
+    });
     connect(menuStyleMgr_, QOverload<>::of(&CKMMenuStyleMgr::signal_MenuStyleChanged), menuMgr_,
             &CKMMenuMgr::slot_MenuStyleChanged);
     menuMgr_->InitFromSettings();
@@ -331,8 +337,6 @@ void KMMainWindow::createPages()
             &KMMainWindow::slot_BeforeHideShowEvent);
     connect(sourceList, &VKMSourceDataWidget::signal_AddTitle, mediaSrcMgr_,
             QOverload<bool>::of(&CKMMediaSrcMgr::slot_createTitle));
-    connect(sourceList, &VKMSourceDataWidget::signal_clearAllTitles, mediaSrcMgr_,
-            &CKMMediaSrcMgr::slot_clearAllTitles);
     connect(sourceList, &VKMSourceDataWidget::signal_move_titles, mediaSrcMgr_, &CKMMediaSrcMgr::slot_move_titles);
     connect(sourceList, &VKMSourceDataWidget::signal_move_sourceItems_to, mediaSrcMgr_,
             &CKMMediaSrcMgr::slot_move_sourceItems_to);
@@ -340,8 +344,6 @@ void KMMainWindow::createPages()
             &CKMMediaSrcMgr::slot_move_sourceItems);
     connect(sourceList, &VKMSourceDataWidget::signal_RenameSourceItem, mediaSrcMgr_,
             &CKMMediaSrcMgr::slot_RenameSourceItem);
-    connect(sourceList, &VKMSourceDataWidget::signal_removeSouItems, mediaSrcMgr_,
-            &CKMMediaSrcMgr::slot_removeSouItems);
     connect(sourceList, &VKMSourceDataWidget::signal_changeVideoSourceStream, mediaSrcMgr_,
             &CKMMediaSrcMgr::slot_changeVideoSourceStream);
     connect(sourceList, &VKMSourceDataWidget::signal_cloneSourceItem, mediaSrcMgr_,
@@ -434,6 +436,12 @@ void KMMainWindow::createPages()
             &VKMDVDPreviewPageWidget::slot_clearAllTitles);
     connect(sourceList, SIGNAL(signal_removeSouItems(std::vector<IKMSourceItem*>)), previewPage_,
             SLOT(slot_clearAllTitles()));
+    // The titles are freed only after the Preview has let go of the one it
+    // plays: slots run in the order they were connected.
+    connect(sourceList, &VKMSourceDataWidget::signal_clearAllTitles, mediaSrcMgr_,
+            &CKMMediaSrcMgr::slot_clearAllTitles);
+    connect(sourceList, &VKMSourceDataWidget::signal_removeSouItems, mediaSrcMgr_,
+            &CKMMediaSrcMgr::slot_removeSouItems);
     connect(previewPage_, &VKMDVDPreviewPageWidget::signal_BeforeHideShowEvent, this,
             &KMMainWindow::slot_BeforeHideShowEvent);
 
@@ -666,10 +674,12 @@ void KMMainWindow::slot_ActBurnDisc()
         QTimer::singleShot(100, burnSettingDlg_, [this] { burnSettingDlg_->exec(); });
 }
 
-void KMMainWindow::slot_burnDiscTaskFinished()
+void KMMainWindow::slot_burnDiscTaskFinished(bool burnt)
 {
-    if (burnFinishDlg_)
+    if (burnFinishDlg_) {
+        burnFinishDlg_->SetBurnt(burnt);
         burnFinishDlg_->exec();
+    }
 }
 
 void KMMainWindow::slot_outputProjectFinished() {}

@@ -102,7 +102,7 @@ public slots:
     void on_btnMainMenu_clicked();
     void slot_ActImportFiles();
     void slot_ActBurnDisc();
-    void slot_burnDiscTaskFinished();
+    void slot_burnDiscTaskFinished(bool burnt);
     void slot_outputProjectFinished();
     // "Exit" in the burn-finished dialog: the whole program quits.
     void slot_ExitProgram();

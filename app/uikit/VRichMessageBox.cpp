@@ -2,7 +2,7 @@
 
 #include "cappsetting.h"
 #include "CUiSeam.h"
-#include "VBaseTitleBar.h"
+#include "VBoxFit.h"
 
 #include <QCheckBox>
 #include <QDesktopServices>
@@ -10,12 +10,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QStyle>
 #include <QTextBrowser>
-#include <QTextDocument>
-#include <QtMath>
-
-#include <memory>
 #include <QVBoxLayout>
 
 VRichMessageBox::VRichMessageBox(QWidget* parent, QDialogButtonBox::StandardButtons buttons, int iconKind,
@@ -26,10 +23,11 @@ VRichMessageBox::VRichMessageBox(QWidget* parent, QDialogButtonBox::StandardButt
     outer->setObjectName("verticalLayout_2");
     outer->setSpacing(6);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto* row = row_ = new QHBoxLayout;
+    auto* row = new QHBoxLayout;
     row->setObjectName("horizontalLayout");
     row->setSpacing(0);
-    row->setContentsMargins(9, 2, 9, 0);
+    // As much room under the title bar as beside the text.
+    row->setContentsMargins(9, 9, 9, 0);
     lblIcon_ = new QLabel(clientArea());
     lblIcon_->setObjectName("lblIcon");
     lblIcon_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
@@ -42,6 +40,7 @@ VRichMessageBox::VRichMessageBox(QWidget* parent, QDialogButtonBox::StandardButt
     lblCaption_->setObjectName("lblCaption");
     lblCaption_->setWordWrap(true);
     lblCaption_->setOpenExternalLinks(true);
+    captionArea_ = VBoxFit::scrolling(lblCaption_);
     edtRich_ = new QTextBrowser(clientArea());
     edtRich_->setObjectName("edtRich");
     edtRich_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
@@ -50,7 +49,7 @@ VRichMessageBox::VRichMessageBox(QWidget* parent, QDialogButtonBox::StandardButt
     edtRich_->setOpenExternalLinks(false);
     cbxOption_ = new QCheckBox(clientArea());
     cbxOption_->setObjectName("cbxOption");
-    column->addWidget(lblCaption_);
+    column->addWidget(captionArea_);
     column->addWidget(edtRich_);
     column->addWidget(cbxOption_);
     row->addWidget(lblIcon_);
@@ -103,7 +102,7 @@ void VRichMessageBox::setIcon(int kind)
 
 void VRichMessageBox::setVisibleParts(int mask)
 {
-    lblCaption_->setVisible(mask & Caption);
+    captionArea_->setVisible(mask & Caption);
     edtRich_->setVisible(mask & RichText);
     cbxOption_->setVisible(mask & Option);
 }
@@ -111,36 +110,6 @@ void VRichMessageBox::setVisibleParts(int mask)
 void VRichMessageBox::setText(const QString& text) { lblCaption_->setText(text); }
 
 void VRichMessageBox::setRichText(const QString& html) { edtRich_->setHtml(html); }
-
-void VRichMessageBox::fitRichText(int maxHeight)
-{
-    // The same sums as the form's layouts: margins, the icon beside the
-    // text, the caption and option above and below it, the buttons under.
-    ensurePolished();
-    edtRich_->ensurePolished();
-    const QMargins dialog = contentsMargins();
-    const QMargins row = row_->contentsMargins();
-    const int frame = 2 * edtRich_->frameWidth();
-    // The icon's fixed width (0 without one); its current width is stale
-    // until the box is first laid out.
-    const int icon = lblIcon_->minimumWidth() > 0 ? lblIcon_->minimumWidth() + row_->spacing() : 0;
-    // Measured on a copy: the browser lays its own document out again at
-    // its current (not yet laid out) width as soon as it changes.
-    const std::unique_ptr<QTextDocument> text(edtRich_->document()->clone());
-    // The copy breaks lines as the browser does (a long path may break
-    // anywhere), or it measures fewer lines than the box then shows.
-    QTextOption option = text->defaultTextOption();
-    option.setWrapMode(edtRich_->wordWrapMode());
-    text->setDefaultTextOption(option);
-    text->setTextWidth(msgBoxWidth_ - dialog.left() - dialog.right() - row.left() - row.right() - icon - frame);
-    int height = qCeil(text->size().height()) + frame;
-    for (QWidget* part : {static_cast<QWidget*>(lblCaption_), static_cast<QWidget*>(cbxOption_)})
-        if (part->isVisibleTo(this))
-            height += part->sizeHint().height() + 2;
-    height += titleBar()->height() + dialog.top() + dialog.bottom() + row.top() + row.bottom() + 6 +
-              frmButtons_->sizeHint().height();
-    setMsgBoxHeight(qMin(height, maxHeight));
-}
 
 void VRichMessageBox::setDefaultButton(QDialogButtonBox::StandardButton which)
 {
@@ -212,13 +181,10 @@ void VRichMessageBox::on_edtRich_anchorClicked(const QUrl& url) { QDesktopServic
 void VRichMessageBox::showEvent(QShowEvent* e)
 {
     on_cbxOption_stateChanged(cbxOption_->checkState());
-    setFixedWidth(msgBoxWidth_);
-    setFixedHeight(msgBoxHeight_);
-    const int caption = lblCaption_->isVisibleTo(this) ? lblCaption_->sizeHint().height() : 0;
-    const int option = cbxOption_->isVisibleTo(this) ? cbxOption_->sizeHint().height() : 0;
-    edtRich_->setMaximumHeight(
-        qMax(0, msgBoxHeight_ - titleBar()->height() - caption - option - buttonBox_->sizeHint().height()));
-    // The base focuses the question's default button.
+    // The skin's size is the least; the texts may need more. Sized first:
+    // the base centres the box by its size, and focuses the question's
+    // default button.
+    VBoxFit::fit(this, QSize(msgBoxWidth_, msgBoxHeight_));
     VBaseDialog::showEvent(e);
 }
 

@@ -1,6 +1,8 @@
 // The skinned message box: a standard icon, a caption, an optional rich
 // text with links, an optional "Do not show this message again." box and a
-// row of standard buttons; it plays a chime by kind when it runs.
+// row of standard buttons; it plays a chime by kind when it runs. When it
+// is shown it takes the size its texts need (VBoxFit): `MsgBoxWidth` and
+// `MsgBoxHeight` are the least it takes.
 #pragma once
 
 #include "VBaseDialog.h"
@@ -12,8 +14,8 @@
 class QAbstractButton;
 class QCheckBox;
 class QFrame;
-class QHBoxLayout;
 class QLabel;
+class QScrollArea;
 class QTextBrowser;
 
 class VRichMessageBox : public VBaseDialog {
@@ -33,9 +35,6 @@ public:
     void setVisibleParts(int mask);
     void setText(const QString& text);
     void setRichText(const QString& html);
-    // Keeps the width and sets the height so the rich text shows whole,
-    // without scrolling, up to `maxHeight`.
-    void fitRichText(int maxHeight);
     void setDefaultButton(QDialogButtonBox::StandardButton button);
     void setStandardButtons(QDialogButtonBox::StandardButtons buttons);
     int msgBoxWidth() const { return msgBoxWidth_; }
@@ -77,9 +76,9 @@ private:
     int msgBoxHeight_ = 135;
     QDialogButtonBox::StandardButton clicked_ = QDialogButtonBox::NoButton;
     QList<QAbstractButton*> optionLinked_;
-    QHBoxLayout* row_;
     QLabel* lblIcon_;
     QLabel* lblCaption_;
+    QScrollArea* captionArea_;
     QTextBrowser* edtRich_;
     QCheckBox* cbxOption_;
     QFrame* frmButtons_;

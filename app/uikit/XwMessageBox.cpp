@@ -1,5 +1,6 @@
 #include "XwMessageBox.h"
 
+#include "VBoxFit.h"
 #include "cappsetting.h"
 
 #include <QFrame>
@@ -7,6 +8,7 @@
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 XwMessageBox::XwMessageBox(QWidget* parent, int iconType, const QString& text) : XwDialog(parent, true)
@@ -27,8 +29,9 @@ XwMessageBox::XwMessageBox(QWidget* parent, int iconType, const QString& text) :
     textLabel_->setWordWrap(true);
     textLabel_->setOpenExternalLinks(true);
     row->addWidget(iconLabel_);
-    row->addWidget(textLabel_, 1);
+    row->addWidget(VBoxFit::scrolling(textLabel_), 1);
     column->addWidget(frameMsg);
+    letContentFill();
     okButton()->show();
     cancelButton()->hide();
     textLabel_->setText(text);
@@ -49,6 +52,14 @@ void XwMessageBox::setIconType(int type)
     if (type == OpenOutput)
         setResetButton(true, tr("Open Output"));
     iconLabel_->setPixmap(pixmap);
+}
+
+void XwMessageBox::showEvent(QShowEvent* e)
+{
+    // The form's width is the least; the height is what the text needs.
+    // Sized first: the base centres the box by its size.
+    VBoxFit::fit(this, QSize(kLeastWidth, 0));
+    XwDialog::showEvent(e);
 }
 
 void XwMessageBox::on_reset()

@@ -1,5 +1,6 @@
 // A message box on the simple frameless dialog, with an icon from the skin
-// and, for type 4, an "Open Output" button.
+// and, for type 4, an "Open Output" button. When it is shown it takes the
+// size its text needs (VBoxFit).
 #pragma once
 
 #include "XwDialog.h"
@@ -19,7 +20,12 @@ signals:
 public slots:
     void on_reset() override;
 
+protected:
+    void showEvent(QShowEvent* e) override;
+
 private:
+    static constexpr int kLeastWidth = 318; // the form's width
+
     QLabel* iconLabel_;
     QLabel* textLabel_;
 };

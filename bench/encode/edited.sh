@@ -19,7 +19,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/../common.sh"
 export LC_ALL=C
 encode_bench_start edited 30 "$@"
 
-mark='<font size="40" color="#FFFFFFFF" face="DejaVu Sans">BENCH</font>'
+mark='<font size="40" color="#FFFFFFFF" face="Liberation Sans">BENCH</font>'
 # escaped for the XML attribute, then for sed's replacement text
 mark_attr=$(sed -e 's/&/\&amp;/g' -e 's/</\&lt;/g' -e 's/>/\&gt;/g' -e 's/"/\&quot;/g' -e 's/&/\\&/g' <<< "$mark")
 

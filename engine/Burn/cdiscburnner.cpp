@@ -256,10 +256,13 @@ bool CDiscBurnner::CheckTask()
             Throw(StringFormat("%s not valid DVD-Video folder", folder_.c_str()));
         return true;
     case BURN_IMAGE: {
+        // Opened before it is checked: the burn writes the file checked here,
+        // at the size it has now, whatever happens to its name meanwhile.
+        source_ = std::make_unique<CBurnSource>();
+        source_->HoldImage(image_);
         if (!CheckImage(image_))
             Throw(StringFormat("%s not valid DVD-Video Image", image_.c_str()));
-        struct stat st;
-        const int64_t size = ::stat(image_.c_str(), &st) == 0 ? static_cast<int64_t>(st.st_size) : 0;
+        const int64_t size = std::max<int64_t>(source_->Size(), 0);
         if (!CheckDriveAndDisc(size))
             Throw("War: Burn device param error");
         return true;
@@ -267,14 +270,16 @@ bool CDiscBurnner::CheckTask()
     case BURN_FOLDER: case BURN_FOLDER_BY_IMAGE: {
         if (!CheckFolder(folder_))
             Throw(StringFormat("%s not valid DVD-Video folder", folder_.c_str()));
-        // The image is built here as the burn builds it, before any erase:
-        // every file it needs is there and read, and its own size, not the
-        // files' sum, is what must fit on the disc.
-        std::string why;
-        const int64_t size = CWinBurnner::ImageSizeOfFolder(folder_, label_, &why);
-        if (size < 0)
-            Throw(StringFormat("%s not valid DVD-Video folder\n%s", folder_.c_str(), why.c_str()));
-        if (!CheckDriveAndDisc(size))
+        // The image is built here, before any erase, and is the one the burn
+        // writes: every file it needs is there, read and held open, and its
+        // own size, not the files' sum, is what must fit on the disc.
+        source_ = std::make_unique<CBurnSource>();
+        try {
+            source_->HoldFolder(folder_, label_);
+        } catch (const CBaseException& e) {
+            Throw(StringFormat("%s not valid DVD-Video folder\n%s", folder_.c_str(), e.message().c_str()));
+        }
+        if (!CheckDriveAndDisc(source_->Size()))
             Throw("War: Burn device param error");
         return true;
     }
@@ -463,7 +468,7 @@ void CDiscBurnner::StartStep(Step& step)
         HoldDrive(); // until the job ends
     switch (step.kind) {
     case BURN_STEP_IMAGE:
-        if (!recorder_->AddIsoTask(folder_.c_str(), image_.c_str(), label_.c_str()))
+        if (!recorder_->AddIsoTask(folder_.c_str(), image_.c_str(), label_.c_str(), source_.get()))
             FailStep(step, 0, 6, "Err: Create ISO Image failed", GetKalvoException()->GetMessage());
         break;
     case BURN_STEP_ERASE: {
@@ -479,8 +484,10 @@ void CDiscBurnner::StartStep(Step& step)
         const bool fromFolder = type_ == BURN_FOLDER;
         if (!MakeBurnParam(&param))
             FailStep(step, 0, 8, "Err: Burn Disc Failed", "the drive offers no record mode or speed for the disc");
+        // A job that made its own image burns it by name.
+        CBurnSource* held = type_ == BURN_FOLDER_BY_IMAGE ? nullptr : source_.get();
         if (!recorder_->AddBurnTask(label_.c_str(), &param, path, fromFolder ? folder_.c_str() : nullptr,
-                                    fromFolder ? nullptr : image_.c_str(), fromFolder ? 1 : 0))
+                                    fromFolder ? nullptr : image_.c_str(), fromFolder ? 1 : 0, held))
             FailStep(step, 0, 8, "Err: Burn Disc Failed", GetKalvoException()->GetMessage());
         break;
     }
@@ -599,6 +606,10 @@ bool CDiscBurnner::Reset()
     if (status_.state == 1)
         return false;
     worker_.reset();
+    // The recorder lets go of the held source before it closes.
+    if (recorder_ && recorder_->GetState() != CWinBurnner::kRunning)
+        recorder_->Reset();
+    source_.reset();
     steps_.clear();
     folder_.clear();
     image_.clear();

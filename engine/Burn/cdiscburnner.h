@@ -5,6 +5,7 @@
 #pragma once
 
 #include "burn.h"
+#include "cburnsource.h"
 #include "cdevicelock.h"
 #include "cwinburnner.h"
 #include "cworkerthread.h"
@@ -75,6 +76,9 @@ private:
     double JobProgress(double stepProgress) const;
 
     std::unique_ptr<CWinBurnner> recorder_;
+    // The checked image or folder, held open from the check to the end of
+    // the burn (null for a job that burns what it makes itself).
+    std::unique_ptr<CBurnSource> source_;
     std::mutex lock_;
     IDevice* device_ = nullptr;
     uint32_t type_ = 0;

@@ -1,6 +1,7 @@
 #include "cwinburnner.h"
 
 #include "base_exception.h"
+#include "cburnsource.h"
 #include "cutils.h"
 #include "kalvo_log.h"
 #include "ostra.h"
@@ -42,28 +43,6 @@ void Report(const std::string& message)
 {
     GetKalvoException()->Report(KALVO_ERR_FAILED, message.c_str(), __LINE__, kSource);
     KALVO_LOG(KALVO_LOG_WARNING, "%s", message.c_str());
-}
-
-// Creates the image object of a VIDEO_TS folder; null (reported, and the
-// library's words in *why when asked) on failure.
-QUILLON_DVDVIDEO MakeImageObject(const std::string& folder, const std::string& label, std::string* why = nullptr)
-{
-    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, millisecond = 0;
-    GetCurrentDateTime(&year, &month, &day, &hour, &minute, &second, &millisecond);
-    QUILLON_DVDVIDEO image = nullptr;
-    char text[1024] = {};
-    uint32_t status = 0;
-    const uint32_t r = Quillon_DVDVideo_Create(&image, folder.c_str(), 0, text, sizeof(text) - 1, &status,
-                                               label.c_str(), "Kalvo", "DVD", year, month, day, hour, minute, second,
-                                               millisecond);
-    if (r != 0) {
-        Report(StringFormat("Err: Create Image Object failed (%u: %s)", r, text));
-        if (why)
-            *why = Quillon_PlainText(text);
-        Quillon_DVDVideo_Destroy(image);
-        return nullptr;
-    }
-    return image;
 }
 
 struct ImageObject {
@@ -112,20 +91,6 @@ private:
 
 } // namespace
 
-int64_t CWinBurnner::ImageSizeOfFolder(const std::string& folder, const std::string& label, std::string* why)
-{
-    ImageObject object;
-    object.handle = MakeImageObject(folder, label, why);
-    uint64_t size = 0;
-    if (!object.handle)
-        return -1;
-    if (Quillon_DVDVideo_GetSizeInUCHARs(object.handle, &size) != 0) {
-        *why = "the size of its image cannot be told";
-        return -1;
-    }
-    return static_cast<int64_t>(size);
-}
-
 CWinBurnner::CWinBurnner() = default;
 
 CWinBurnner::~CWinBurnner()
@@ -147,6 +112,7 @@ void CWinBurnner::Reset()
     label_.clear();
     erase_ = WinEraseParam{};
     burn_ = WinBurnParam{};
+    source_ = nullptr;
     state_ = kIdle;
     {
         std::lock_guard<std::mutex> guard(lock_);
@@ -209,7 +175,7 @@ void CWinBurnner::BeginTask(uint32_t task)
     worker_->Start();
 }
 
-bool CWinBurnner::AddIsoTask(const char* folder, const char* image, const char* label)
+bool CWinBurnner::AddIsoTask(const char* folder, const char* image, const char* label, CBurnSource* source)
 {
     try {
         if (state_ == kRunning)
@@ -220,6 +186,7 @@ bool CWinBurnner::AddIsoTask(const char* folder, const char* image, const char* 
         folder_ = folder;
         image_ = image;
         label_ = label;
+        source_ = source;
         BeginTask(kMakeIso);
         return true;
     }
@@ -250,7 +217,7 @@ bool CWinBurnner::AddEraseTask(const char* devicePath, const WinEraseParam* para
 }
 
 bool CWinBurnner::AddBurnTask(const char* label, const WinBurnParam* param, const char* devicePath,
-                              const char* folder, const char* image, uint8_t fromFolder)
+                              const char* folder, const char* image, uint8_t fromFolder, CBurnSource* source)
 {
     try {
         if (state_ == kRunning)
@@ -269,6 +236,7 @@ bool CWinBurnner::AddBurnTask(const char* label, const WinBurnParam* param, cons
         folder_ = folder ? folder : "";
         image_ = image ? image : "";
         burn_ = *param;
+        source_ = source;
         info_ = std::move(info);
         BeginTask(fromFolder ? kBurnFolder : kBurnImage);
         return true;
@@ -330,14 +298,17 @@ int32_t CWinBurnner::GenerateIso()
     try {
         if (state_ == kCancelling)
             return 1;
+        // The folder as checked, its files held, or else as it is now.
         ImageObject object;
-        object.handle = MakeImageObject(folder_, label_);
-        if (!object.handle)
+        if (!source_ || !source_->Image())
+            object.handle = CBurnSource::MakeImage(folder_, label_);
+        QUILLON_DVDVIDEO folderImage = object.handle ? object.handle : source_ ? source_->Image() : nullptr;
+        if (!folderImage)
             KALVO_THROW(KALVO_ERR_FAILED, "Err:Generate ISO failed, call Quillon_DVDVideo_Create failed", kSource);
         if (state_ == kCancelling)
             return 1;
         uint64_t size = 0;
-        if (Quillon_DVDVideo_GetSizeInUCHARs(object.handle, &size) != 0)
+        if (Quillon_DVDVideo_GetSizeInUCHARs(folderImage, &size) != 0)
             KALVO_THROW(KALVO_ERR_FAILED, "Err:Generate ISO failed, call Quillon_DVDVideo_GetSizeInUCHARs failed",
                         kSource);
         // Written beside the target and renamed when whole, so that no
@@ -369,7 +340,7 @@ int32_t CWinBurnner::GenerateIso()
             return self->state_ == kCancelling ? 1 : 0;
         };
         const uint32_t written = Library([&](char* t, uint32_t n, uint32_t* s, ScsiFailureInfo*) {
-            return Quillon_DVDVideo_WriteFile(object.handle, t, n, s, out, progress, this);
+            return Quillon_DVDVideo_WriteFile(folderImage, t, n, s, out, progress, this);
         });
         if (written == QUILLON_ERR_CANCELLED || state_ == kCancelling)
             return 1;
@@ -525,14 +496,21 @@ void CWinBurnner::RunWriter()
     if (task_ != kBurnImage && task_ != kBurnFolder)
         KALVO_THROW(KALVO_ERR_FAILED, "Err: Unknown Record type", kSource);
 
+    // A held source is written as it was checked; without one the source is
+    // taken now.
     ImageObject object;
     uint64_t size = 0;
-    if (task_ == kBurnImage) {
+    QUILLON_DVDVIDEO folderImage = nullptr;
+    if (source_) {
+        size = source_->Size() > 0 ? static_cast<uint64_t>(source_->Size()) : 0;
+        folderImage = source_->Image();
+    } else if (task_ == kBurnImage) {
         struct stat st;
         if (::stat(image_.c_str(), &st) == 0)
             size = static_cast<uint64_t>(st.st_size);
     } else {
-        object.handle = MakeImageObject(folder_, label_);
+        object.handle = CBurnSource::MakeImage(folder_, label_);
+        folderImage = object.handle;
         if (object.handle)
             Quillon_DVDVideo_GetSizeInUCHARs(object.handle, &size);
     }
@@ -540,7 +518,7 @@ void CWinBurnner::RunWriter()
     if (size == 0 || static_cast<double>(size + kBurnMargin) > room)
         KALVO_THROW(KALVO_ERR_FAILED, "Err:Disc Size too small", kSource);
     QUILLON_HANDLE tree = nullptr;
-    if (task_ == kBurnFolder && (!object.handle || Quillon_DVDVideo_GetTree(object.handle, &tree) != 0 || !tree))
+    if (task_ == kBurnFolder && (!folderImage || Quillon_DVDVideo_GetTree(folderImage, &tree) != 0 || !tree))
         KALVO_THROW(KALVO_ERR_FAILED, "Err: Create ISO9660JolietFileTree failed", kSource);
 
     const uint8_t test = burn_.testWrite;
@@ -555,11 +533,16 @@ void CWinBurnner::RunWriter()
     }
     uint32_t result = 0;
     const char* path = image_.c_str();
+    const int held = source_ && !tree ? source_->Descriptor() : -1;
     switch (mode) {
     case 0:
         result = Library([&](char* t, uint32_t n, uint32_t* s, ScsiFailureInfo* f) {
-            return tree ? Quillon_CdvdBurnerGrabber_TrackAtOnce(burner_, t, n, s, f, tree, 0, test, 0, 1, 5)
-                        : Quillon_CdvdBurnerGrabber_TrackAtOnceFromFile(burner_, t, n, s, f, path, 0, test, 0, 1, 5);
+            if (tree)
+                return Quillon_CdvdBurnerGrabber_TrackAtOnce(burner_, t, n, s, f, tree, 0, test, 0, 1, 5);
+            if (held >= 0)
+                return Quillon_CdvdBurnerGrabber_TrackAtOnceFromDescriptor(burner_, t, n, s, f, held, size, path, 0,
+                                                                           test, 0, 1, 5);
+            return Quillon_CdvdBurnerGrabber_TrackAtOnceFromFile(burner_, t, n, s, f, path, 0, test, 0, 1, 5);
         });
         break;
     case 1:

@@ -17,6 +17,8 @@
 
 namespace AVBased {
 
+class CBurnSource;
+
 // The erase step's parameters: the library's blanking type (0 full, 1
 // minimal), the rate in kilobytes per second, and a reserved word.
 struct WinEraseParam {
@@ -46,10 +48,13 @@ public:
     CWinBurnner(const CWinBurnner&) = delete;
     CWinBurnner& operator=(const CWinBurnner&) = delete;
 
-    bool AddIsoTask(const char* folder, const char* image, const char* label);
+    // source: the folder as the job checked and holds it (null: taken now).
+    bool AddIsoTask(const char* folder, const char* image, const char* label, CBurnSource* source = nullptr);
     bool AddEraseTask(const char* devicePath, const WinEraseParam* param);
+    // source: what the job checked and holds (null: the folder or image is
+    // taken when the burn starts); the job keeps it until the task ends.
     bool AddBurnTask(const char* label, const WinBurnParam* param, const char* devicePath, const char* folder,
-                     const char* image, uint8_t fromFolder);
+                     const char* image, uint8_t fromFolder, CBurnSource* source = nullptr);
     // Only while an ISO image is being made: asks it to stop and waits for the worker.
     bool Cancel();
     void Reset();
@@ -59,10 +64,6 @@ public:
     // Why the task failed, in words: its message, then the library's text
     // and the drive's answer when a library call caused it. Empty otherwise.
     std::string GetReason();
-    // The size in bytes of the image the folder makes, built as a burn
-    // builds it: every file it needs found and read. -1 with the reason in
-    // words in *why when the folder makes none.
-    static int64_t ImageSizeOfFolder(const std::string& folder, const std::string& label, std::string* why);
     // Waits up to ms (real time) for the worker to end; true when it has.
     bool WaitWorker(uint32_t ms);
 
@@ -95,6 +96,7 @@ private:
     std::string devicePath_, folder_, image_, label_;
     WinEraseParam erase_{};
     WinBurnParam burn_{};
+    CBurnSource* source_ = nullptr;
     uint32_t task_ = kNone;
     std::unique_ptr<CWorkerThread> worker_;
     std::atomic<uint32_t> state_{kIdle};

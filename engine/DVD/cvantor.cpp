@@ -334,7 +334,10 @@ const CreatorStatus* CVantor::GetStatus()
 bool CVantor::Cancel()
 {
     try {
-        if (status_.stage == STAGE_BURN && (status_.burnStep == BURN_STEP_ERASE || status_.burnStep == BURN_STEP_BURN))
+        // Only a running erase or write cannot stop; a job that ended there
+        // (failed, or finished) has nothing left running.
+        if (status_.state == CREATOR_RUNNING && status_.stage == STAGE_BURN &&
+            (status_.burnStep == BURN_STEP_ERASE || status_.burnStep == BURN_STEP_BURN))
             Fail(KALVO_ERR_FAILED, "War: Mastrel task cancel failed");
         {
             MutexLocker lock(lock_);
@@ -349,9 +352,11 @@ bool CVantor::Cancel()
 
 bool CVantor::Stop()
 {
+    // Stopping says nothing of how the job ended: the caller's pending
+    // reason (a failed job's, read just before) is kept.
+    KalvoBased::PendingErrorKeeper keep;
     if (status_.state != CREATOR_CANCELLED)
         Cancel();
-    KalvoBased::PendingErrorKeeper keep;
     Teardown();
     return true;
 }
@@ -487,6 +492,7 @@ void CVantor::UpdateStatus(uint8_t stage, const ModuleStatus& module)
         status_.state = CREATOR_FAILED;
         status_.error = static_cast<uint16_t>(module.error & 0xFFFF);
         status_.stage = stage;
+        status_.progress = module.progress; // how far the stage came
         if (stage == STAGE_BURN)
             status_.burnStep = static_cast<uint8_t>(module.step);
         switch (stage) {

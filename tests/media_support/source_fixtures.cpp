@@ -6,7 +6,7 @@
 #include <QStringList>
 
 namespace sourcefixtures {
-namespace {
+
 bool RunFfmpeg(const QStringList& args, QString* why)
 {
     QProcess ffmpeg;
@@ -19,7 +19,6 @@ bool RunFfmpeg(const QStringList& args, QString* why)
     }
     return true;
 }
-} // namespace
 
 bool MakeColourClip(const QString& path, const ColourClip& spec, QString* why)
 {

@@ -5,8 +5,12 @@
 
 #include <QColor>
 #include <QString>
+#include <QStringList>
 
 namespace sourcefixtures {
+
+// Runs Debian's ffmpeg quietly with `args`, overwriting its output.
+bool RunFfmpeg(const QStringList& args, QString* why);
 
 struct ColourClip {
     QColor colour = Qt::red;

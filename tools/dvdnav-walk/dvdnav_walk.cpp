@@ -176,6 +176,26 @@ struct Walker {
         return Settle();
     }
 
+    // Moves the highlight as the remote's arrow does; `highlighted` is the
+    // button highlighted after it.
+    bool Arrow(const std::string& way, int32_t* highlighted)
+    {
+        if (!InMenu() || Buttons() == 0) {
+            error = "no menu with buttons on screen";
+            return false;
+        }
+        pci_t* pci = dvdnav_get_current_nav_pci(nav);
+        dvdnav_status_t moved = way == "up"     ? dvdnav_upper_button_select(nav, pci)
+                                : way == "down" ? dvdnav_lower_button_select(nav, pci)
+                                : way == "left" ? dvdnav_left_button_select(nav, pci)
+                                                : dvdnav_right_button_select(nav, pci);
+        if (moved != DVDNAV_STATUS_OK || dvdnav_get_current_highlight(nav, highlighted) != DVDNAV_STATUS_OK) {
+            error = std::string("arrow refused: ") + dvdnav_err_to_string(nav);
+            return false;
+        }
+        return true;
+    }
+
     bool Key(DVDMenuID_t menu)
     {
         if (dvdnav_menu_call(nav, menu) != DVDNAV_STATUS_OK) {
@@ -191,7 +211,7 @@ struct Walker {
 int main(int argc, char** argv)
 {
     if (argc < 3) {
-        fprintf(stderr, "usage: %s <DVD folder> play|press:N|menu|top|end...\n", argv[0]);
+        fprintf(stderr, "usage: %s <DVD folder> play|press:N|menu|top|end|up|down|left|right...\n", argv[0]);
         return 2;
     }
     // libdvdnav writes some of its messages to standard output.
@@ -219,7 +239,15 @@ int main(int argc, char** argv)
             done = walker.Key(DVD_MENU_Title);
         else if (step == "end")
             done = walker.PlayToEnd();
-        else
+        else if (step == "up" || step == "down" || step == "left" || step == "right") {
+            // An arrow tells the button it highlights.
+            int32_t button = 0;
+            if (walker.Arrow(step, &button)) {
+                fprintf(out, "%s: button %d\n", step.c_str(), button);
+                fflush(out);
+                continue;
+            }
+        } else
             walker.error = "unknown step";
         if (done) {
             fprintf(out, "%s: %s\n", step.c_str(), walker.Where().c_str());

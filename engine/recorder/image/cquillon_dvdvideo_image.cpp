@@ -8,6 +8,7 @@
 #include "image/quillon_image_clock.h"
 #include "image/udf_file_tree.h"
 #include "quillon_debug.h"
+#include "source/cquillon_diskfile.h"
 #include "source/cquillon_lazydiskfile.h"
 
 #include <algorithm>
@@ -15,6 +16,8 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -204,7 +207,7 @@ void CQuillon_DVDVideoImage::MakeChain()
         const uint64_t declared = file->sectors * 2048ull;
         if (file->isLoaded)
             file->source = std::make_unique<CQuillon_MemoryFile>(file->content.get(), declared);
-        else
+        else if (!held_) // a held file's source is made by HoldFiles
             file->source = std::make_unique<CQuillon_LazyDiskFile>(file->path.c_str(), declared,
                                                                    file->size);
         chain.AddChainTail(file->source.get());
@@ -214,20 +217,62 @@ void CQuillon_DVDVideoImage::MakeChain()
     tree_->SetImageBuilt();
 }
 
+void CQuillon_DVDVideoImage::HoldFiles()
+{
+    if (held_ || !tree_)
+        return;
+    std::vector<std::unique_ptr<CQuillon_File>> sources(files_.size());
+    for (size_t i = 0; i < files_.size(); ++i) {
+        const CQuillon_DVDVideoNode& file = *files_[i];
+        if (file.isLoaded)
+            continue;
+        const int fd = CQuillon_DiskFile::OpenForReading(file.path.c_str());
+        if (fd < 0)
+            QUILLON_THROW(QUILLON_ERR_SYSTEM, errno,
+                          "CQuillon_DVDVideoImage::HoldFiles(): '%s' cannot be opened, status %ld!!!",
+                          file.path.c_str(), static_cast<long>(errno));
+        struct stat st {};
+        const bool same = ::fstat(fd, &st) == 0 && static_cast<uint64_t>(st.st_size) == file.size;
+        if (!same) {
+            ::close(fd);
+            QUILLON_THROW(QUILLON_ERR_SYSTEM, EIO,
+                          "CQuillon_DVDVideoImage::HoldFiles(): '%s' holds %llu bytes, not the %llu it held when "
+                          "it was taken!!!",
+                          file.path.c_str(), static_cast<unsigned long long>(st.st_size),
+                          static_cast<unsigned long long>(file.size));
+        }
+        try {
+            sources[i] = std::make_unique<CQuillon_DiskFile>(fd, file.sectors * 2048ull, file.path.c_str(), file.size);
+        } catch (...) {
+            ::close(fd);
+            throw;
+        }
+        ::close(fd); // the source holds its own descriptor
+    }
+    // The chain points at the sources it reads: a new chain over the new ones.
+    tree_.reset();
+    for (size_t i = 0; i < files_.size(); ++i)
+        if (!files_[i]->isLoaded)
+            files_[i]->source = std::move(sources[i]);
+    held_ = true;
+    MakeChain();
+}
+
 std::vector<CQuillon_DVDVideoImage::Piece> CQuillon_DVDVideoImage::Pieces() const
 {
     // The order of the read chain (MakeChain).
     std::vector<Piece> pieces;
-    pieces.push_back({head_.size(), head_.data(), nullptr, 0});
-    pieces.push_back({metadata_.size(), metadata_.data(), nullptr, 0});
+    pieces.push_back({head_.size(), head_.data(), nullptr, 0, -1});
+    pieces.push_back({metadata_.size(), metadata_.data(), nullptr, 0, -1});
     for (const auto& file : files_) {
         const uint64_t declared = file->sectors * 2048ull;
+        const int fd = held_ ? static_cast<const CQuillon_DiskFile*>(file->source.get())->Descriptor() : -1;
         if (file->isLoaded)
-            pieces.push_back({declared, file->content.get(), nullptr, 0});
+            pieces.push_back({declared, file->content.get(), nullptr, 0, -1});
         else
-            pieces.push_back({declared, nullptr, &file->path, std::min<uint64_t>(file->size, declared)});
+            pieces.push_back({declared, nullptr, &file->path, std::min<uint64_t>(file->size, declared), fd});
     }
-    pieces.push_back({tail_.size(), tail_.data(), nullptr, 0});
+    pieces.push_back({tail_.size(), tail_.data(), nullptr, 0, -1});
     return pieces;
 }
 

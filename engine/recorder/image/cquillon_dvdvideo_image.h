@@ -32,14 +32,23 @@ public:
     // lastSystemError: the system error of the last file taken or attempted.
     void Create(const Options& options, uint32_t* lastSystemError);
 
+    // Opens every file read from disk and keeps it open until the image goes:
+    // the image then reads the files as they were taken, whatever becomes
+    // of their names, and a file cut short fails the read. Builds a new
+    // tree, so it comes before Tree(). Throws CQuillon_Exception naming a
+    // file that cannot be opened or no longer has the size it was taken at.
+    void HoldFiles();
+
     CQuillon_FileTree* Tree() { return tree_.get(); }
     // One piece of the image, in image order: `length` bytes in memory
-    // (`data`), or the first `fileBytes` of the file at `path`, then zeros.
+    // (`data`), or the first `fileBytes` of the file at `path` (read from
+    // `fd` when the image holds it open), then zeros.
     struct Piece {
         uint64_t length;
         const uint8_t* data;
         const std::string* path;
         uint64_t fileBytes;
+        int fd;
     };
     std::vector<Piece> Pieces() const;
     // Files in the order taken (for tests and the tool's messages).
@@ -62,4 +71,5 @@ private:
     std::unique_ptr<CQuillon_MemoryFile> headSource_, metadataSource_, tailSource_;
     std::unique_ptr<CQuillon_ISO9660FileTree> tree_;
     uint32_t partitionStart_ = 262;
+    bool held_ = false;
 };

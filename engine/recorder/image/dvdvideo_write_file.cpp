@@ -52,9 +52,10 @@ public:
         }
     }
 
-    void WriteFile(const std::string& path, uint64_t fileBytes, uint64_t length)
+    // held: the file already open (-1: opened here by its path).
+    void WriteFile(const std::string& path, int held, uint64_t fileBytes, uint64_t length)
     {
-        const int in = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        const int in = held >= 0 ? ::fcntl(held, F_DUPFD_CLOEXEC, 0) : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
         if (in < 0)
             QUILLON_THROW(QUILLON_ERR_SYSTEM, errno, "Quillon_DVDVideo_WriteFile(): '%s' cannot be opened, status %ld!!!",
                           path.c_str(), static_cast<long>(errno));
@@ -79,7 +80,7 @@ public:
                 QUILLON_THROW(QUILLON_ERR_SYSTEM, errno, "Quillon_DVDVideo_WriteFile(): copying '%s' failed, status %ld!!!",
                               path.c_str(), static_cast<long>(errno));
             if (copied == 0)
-                Shortened(path, done);
+                Shortened(path, done, fileBytes);
             done += static_cast<uint64_t>(copied);
             Advance(static_cast<uint64_t>(copied));
         }
@@ -106,7 +107,7 @@ private:
                 QUILLON_THROW(QUILLON_ERR_SYSTEM, errno, "Quillon_DVDVideo_WriteFile(): reading '%s' failed, status %ld!!!",
                               path.c_str(), static_cast<long>(errno));
             if (got == 0)
-                Shortened(path, done);
+                Shortened(path, done, fileBytes);
             Put(buffer_.get(), static_cast<size_t>(got));
             done += static_cast<uint64_t>(got);
             Advance(static_cast<uint64_t>(got));
@@ -124,11 +125,13 @@ private:
         }
     }
 
-    [[noreturn]] static void Shortened(const std::string& path, uint64_t at)
+    [[noreturn]] static void Shortened(const std::string& path, uint64_t at, uint64_t expected)
     {
         QUILLON_THROW(QUILLON_ERR_SYSTEM, EIO,
-                      "Quillon_DVDVideo_WriteFile(): '%s' ends at %llu, before the size it had when it was taken!!!",
-                      path.c_str(), static_cast<unsigned long long>(at));
+                      "Quillon_DVDVideo_WriteFile(): '%s' ends at byte %llu, %llu bytes short of the %llu it held when "
+                      "it was taken!!!",
+                      path.c_str(), static_cast<unsigned long long>(at),
+                      static_cast<unsigned long long>(expected - at), static_cast<unsigned long long>(expected));
     }
 
     void Put(const uint8_t* data, size_t count)
@@ -205,7 +208,7 @@ extern "C" uint32_t QUILLON_CALL Quillon_DVDVideo_WriteFile(QUILLON_DVDVIDEO ima
             if (p.data)
                 writer.WriteMemory(p.data, p.length);
             else
-                writer.WriteFile(*p.path, p.fileBytes, p.length);
+                writer.WriteFile(*p.path, p.fd, p.fileBytes, p.length);
         }
     });
 }

@@ -57,6 +57,19 @@ uint32_t QUILLON_CALL Quillon_DVDVideo_Create(QUILLON_DVDVIDEO* image, const cha
     return QUILLON_OK;
 }
 
+uint32_t QUILLON_CALL Quillon_DVDVideo_HoldFiles(QUILLON_DVDVIDEO image, char* text, uint32_t textSize,
+                                                 uint32_t* systemError)
+{
+    if (!image)
+        return QUILLON_ERR_INVALID_ARGUMENT;
+    uint32_t caughtError = 0;
+    const uint32_t result =
+        Quillon_Guard({text, textSize, &caughtError, nullptr}, [&] { ImageOf(image)->HoldFiles(); });
+    if (systemError)
+        *systemError = caughtError;
+    return result;
+}
+
 uint32_t QUILLON_CALL Quillon_DVDVideo_GetSizeInUCHARs(QUILLON_DVDVIDEO image, uint64_t* size)
 {
     if (!image || !size)

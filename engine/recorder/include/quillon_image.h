@@ -26,6 +26,15 @@ uint32_t QUILLON_CALL Quillon_DVDVideo_Create(
     uint32_t* systemError, const char* label, const char* publisher, const char* application,
     int32_t year, int32_t month, int32_t day, int32_t hour, int32_t minute, int32_t second,
     int32_t millisecond);
+/* Opens every title file of the image and keeps it open until Destroy: the
+ * image is then read from the files as they were when taken, whatever
+ * becomes of their names, and a file cut short since fails the read, naming
+ * it and the bytes missing. Call it before Quillon_DVDVideo_GetTree (the
+ * tree is made anew). Results: 0; 2 null handle; 5 a file that cannot be
+ * opened or no longer has its size (named in text, its system error in
+ * systemError). */
+uint32_t QUILLON_CALL Quillon_DVDVideo_HoldFiles(QUILLON_DVDVIDEO image, char* text, uint32_t textSize,
+                                                 uint32_t* systemError);
 /* Total size of the image in bytes: 0; 2 null handle; 3 no inner tree. */
 uint32_t QUILLON_CALL Quillon_DVDVideo_GetSizeInUCHARs(QUILLON_DVDVIDEO image, uint64_t* size);
 /* Copies the next count bytes of the image (sequential from byte 0). */

@@ -50,6 +50,14 @@ uint32_t QUILLON_CALL Quillon_CdvdBurnerGrabber_TrackAtOnceFromFile(QUILLON_HAND
                                                                    ScsiFailureInfo* failure, const char* path,
                                                                    uint8_t xa, uint32_t testWrite, uint8_t append,
                                                                    uint32_t progressSeconds, uint32_t bufferSeconds);
+/* As TrackAtOnceFromFile, from an open file (fd, read with pread from
+ * byte 0; the caller keeps it) that must hold size bytes, as it did when the
+ * caller checked it: a file cut short since fails the burn, naming it (name)
+ * and the bytes missing, rather than being padded with zeros. */
+uint32_t QUILLON_CALL Quillon_CdvdBurnerGrabber_TrackAtOnceFromDescriptor(
+    QUILLON_HANDLE handle, char* text, uint32_t textSize, uint32_t* systemError, ScsiFailureInfo* failure, int fd,
+    uint64_t size, const char* name, uint8_t xa, uint32_t testWrite, uint8_t append, uint32_t progressSeconds,
+    uint32_t bufferSeconds);
 uint32_t QUILLON_CALL Quillon_CdvdBurnerGrabber_SessionAtOnce(QUILLON_HANDLE handle, char* text, uint32_t textSize,
                                                              uint32_t* systemError, ScsiFailureInfo* failure,
                                                              const QuillonTrackList* tracks, uint8_t mode,

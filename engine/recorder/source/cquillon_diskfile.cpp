@@ -63,6 +63,12 @@ CQuillon_DiskFile::CQuillon_DiskFile(int fd, uint64_t size, const char* nameForM
     SetDataSizeFromFile();
 }
 
+CQuillon_DiskFile::CQuillon_DiskFile(int fd, uint64_t size, const char* nameForMessages, uint64_t dataSize)
+    : CQuillon_DiskFile(fd, size, nameForMessages)
+{
+    dataSize_ = std::min(dataSize, size);
+}
+
 CQuillon_DiskFile::~CQuillon_DiskFile()
 {
     if (fd_ >= 0)
@@ -84,7 +90,7 @@ void CQuillon_DiskFile::SetDataSizeFromFile()
 }
 
 void CQuillon_DiskFile::ReadFully(int fd, uint64_t offset, uint64_t count, void* destination,
-                                  const std::string& path, const char* where)
+                                  const std::string& path, const char* where, uint64_t expected)
 {
     auto* out = static_cast<uint8_t*>(destination);
     while (count > 0) {
@@ -96,6 +102,12 @@ void CQuillon_DiskFile::ReadFully(int fd, uint64_t offset, uint64_t count, void*
             QUILLON_THROW(QUILLON_ERR_SYSTEM, errno, "%s(): ReadFile() failed, status %ld!!!", where,
                           static_cast<long>(errno));
         }
+        if (got == 0 && expected > offset)
+            QUILLON_THROW(QUILLON_ERR_SYSTEM, EIO,
+                          "%s(): '%s' ends at byte %llu, %llu bytes short of the %llu it held when it was taken!!!",
+                          where, path.c_str(), static_cast<unsigned long long>(offset),
+                          static_cast<unsigned long long>(expected - offset),
+                          static_cast<unsigned long long>(expected));
         if (got == 0)
             QUILLON_THROW(QUILLON_ERR_SYSTEM, EIO,
                           "%s(): '%s' ends at %llu, before the size it had when it was taken!!!",
@@ -110,6 +122,6 @@ void CQuillon_DiskFile::RealRead(uint64_t count, void* destination)
 {
     const uint64_t position = Position();
     const uint64_t have = position >= dataSize_ ? 0 : std::min(count, dataSize_ - position);
-    ReadFully(fd_, position, have, destination, path_, "CQuillon_DiskFile::RealRead");
+    ReadFully(fd_, position, have, destination, path_, "CQuillon_DiskFile::RealRead", dataSize_);
     memset(static_cast<uint8_t*>(destination) + have, 0, count - have); // sector padding
 }

@@ -19,14 +19,22 @@ public:
     CQuillon_DiskFile(const char* path, uint64_t size);
     // Duplicates an open descriptor and declares a size.
     CQuillon_DiskFile(int fd, uint64_t size, const char* nameForMessages = "");
+    // Duplicates an open descriptor that must hold dataSize bytes, as it did
+    // when it was checked: a file cut since then fails the read rather than
+    // reading as zeros.
+    CQuillon_DiskFile(int fd, uint64_t size, const char* nameForMessages, uint64_t dataSize);
     ~CQuillon_DiskFile() override;
 
     uint64_t DataSize() const { return dataSize_; }
+    // The open file, for a caller that copies it whole by other means.
+    int Descriptor() const { return fd_; }
 
     // Reads count bytes at offset, failing with number 5 on an error or an
-    // early end. Shared with the unlocked source.
+    // early end; the message of an early end names the file and, given the
+    // bytes it held when it was taken (expected), how many are missing.
+    // Shared with the other disk sources.
     static void ReadFully(int fd, uint64_t offset, uint64_t count, void* destination,
-                          const std::string& path, const char* where);
+                          const std::string& path, const char* where, uint64_t expected = 0);
     // Opens a regular file for sequential reading: -1 and errno on failure,
     // EISDIR for a folder and EINVAL for anything else that is no file (a
     // FIFO, a device, a socket).

@@ -51,7 +51,7 @@ void CQuillon_LazyDiskFile::RealRead(uint64_t count, void* destination)
     if (have) {
         Open();
         CQuillon_DiskFile::ReadFully(fd_, position, have, destination, path_,
-                                     (std::string(className_) + "::RealRead").c_str());
+                                     (std::string(className_) + "::RealRead").c_str(), dataSize_);
     }
     memset(static_cast<uint8_t*>(destination) + have, 0, count - have); // sector padding
     if (position + count >= Size())

@@ -67,4 +67,19 @@ uint32_t QUILLON_CALL Quillon_CdvdBurnerGrabber_TrackAtOnceFromFile(QUILLON_HAND
     });
 }
 
+uint32_t QUILLON_CALL Quillon_CdvdBurnerGrabber_TrackAtOnceFromDescriptor(
+    QUILLON_HANDLE handle, char* text, uint32_t textSize, uint32_t* systemError, ScsiFailureInfo* failure, int fd,
+    uint64_t size, const char* name, uint8_t xa, uint32_t testWrite, uint8_t append, uint32_t progressSeconds,
+    uint32_t bufferSeconds)
+{
+    return OnBurner(handle, text, textSize, systemError, failure, [&](CQuillon_CdvdBurnerGrabber& b) {
+        if (fd < 0 || size == 0)
+            QUILLON_THROW(QUILLON_ERR_INVALID_ARGUMENT, 0,
+                          "Quillon_CdvdBurnerGrabber_TrackAtOnceFromDescriptor(): no file or an empty one");
+        std::unique_ptr<IQuillon_WriteSource> source =
+            Quillon_FileWriteSource(new CQuillon_DiskFile(fd, size, name ? name : "", size), true);
+        QuillonWrite::TrackAtOnce(b, *source, Options(xa, testWrite, append, progressSeconds, bufferSeconds));
+    });
+}
+
 } // extern "C"

@@ -259,11 +259,11 @@ void TrackAtOnce(CQuillon_CdvdBurnerGrabber& b, IQuillon_WriteSource& source, co
 
     const uint32_t chunkBytes = cd ? transfer / k.blockSize * k.blockSize : transfer;
     cache.Start(&source, k.blockSize, chunkBytes, kPrefix);
+    uint64_t total = blocks * k.blockSize;
+    uint64_t written = 0;
     try {
         WaitForFullCache(b, cache);
 
-        uint64_t total = blocks * k.blockSize;
-        uint64_t written = 0;
         WriteReports reports(o.progressSeconds, o.bufferSeconds);
         const bool wholePacketAtEnd = IsDvdRw(cls) && append;
         std::vector<uint8_t> packet;
@@ -340,6 +340,10 @@ void TrackAtOnce(CQuillon_CdvdBurnerGrabber& b, IQuillon_WriteSource& source, co
         b.Progress(9);
     } catch (...) {
         cache.Stop();
+        // The paced reports may lag a run that fails early: the caller
+        // learns how far the data came before the failure.
+        if (written)
+            b.Progress(12, &total, &written);
         throw;
     }
     cache.Stop();

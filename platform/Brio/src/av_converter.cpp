@@ -251,9 +251,9 @@ void CAVConverter::RunTask(Task* task)
     } catch (...) {
         KalvoBased::ReportCurrentException(__LINE__, kSource);
     }
-    // A cancelled DVD job ends aborted whatever the engine ended with, so a
-    // poller waiting for state 3 always sees it.
-    if (task->cancel.load() && (state != kTaskFinished || task->info.kind == 1))
+    // A cancelled conversion that did not finish ends aborted; a DVD job
+    // ends as its creator ended, which already counts a cancel.
+    if (task->cancel.load() && state != kTaskFinished && task->info.kind == 0)
         state = kTaskAborted;
     if (state == kTaskFailed)
         KALVO_LOG(KALVO_LOG_ERROR, "%s %s failed: %s", task->info.kind == 1 ? "DVD job" : "conversion of",

@@ -95,16 +95,19 @@ uint32_t RunDvdJob(IAVManager* manager, const std::string& project, ConverterTas
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         status = creator->GetStatus();
     }
+    // The job's own end decides: a cancel that came after the job had
+    // finished, or while a burn that cannot stop ran on to its end, changes
+    // nothing of what was made.
     uint32_t state = kTaskAborted;
-    if (!cancel.load()) {
-        if (status->state == AVBased::CREATOR_FINISHED) {
-            PublishProgress(info, 100.0);
-            state = kTaskFinished;
-        } else if (status->state == AVBased::CREATOR_FAILED) {
-            Publish(&info->stage, status->stage);
-            state = FailJob(info, DvdJobError(status->error, status->stage, ProjectCreateMode(project)),
-                            "the job failed");
-        }
+    if (status->state == AVBased::CREATOR_FINISHED) {
+        PublishProgress(info, 100.0);
+        state = kTaskFinished;
+    } else if (status->state == AVBased::CREATOR_FAILED) {
+        Publish(&info->stage, status->stage);
+        Publish(&info->burnStep, status->burnStep);
+        PublishProgress(info, status->progress);
+        state = FailJob(info, DvdJobError(status->error, status->stage, ProjectCreateMode(project)),
+                        "the job failed");
     }
     creator->Release();
     return state;

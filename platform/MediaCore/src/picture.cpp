@@ -350,17 +350,15 @@ Picture Scaler::ScaleBarred(const Picture& picture, const Bars& bars, int width,
     const int y = std::clamp(static_cast<int>(std::lround(bars.top * height / down)), 0, height - 1);
     const int w = std::clamp(static_cast<int>(std::lround((bars.left + picture->width) * width / across)) - x, 1, width - x);
     const int h = std::clamp(static_cast<int>(std::lround((bars.top + picture->height) * height / down)) - y, 1, height - y);
+    // Scaled into a picture of its own, then copied between the bars: the
+    // scaler writes its BGRA rows in whole groups of pixels, so scaled
+    // straight into the frame a row ran over into the bar beside it (a grey
+    // column right of every picture whose width was no multiple of 8).
+    const Picture scaled = Scale(picture, w, h);
     Picture out = NewPicture(width, height);
     KeepColourOrigin(out.get(), picture.get());
-    context_ = sws_getCachedContext(context_, picture->width, picture->height,
-                                    static_cast<AVPixelFormat>(picture->format), w, h, AV_PIX_FMT_BGRA, Filter(),
-                                    nullptr, nullptr, nullptr);
-    if (!context_)
-        KALVO_THROW(KALVO_ERR_FAILED, "Err: Cannot scale a picture", kSource);
-    MatchColours(context_, picture.get());
-    uint8_t* target[4] = {out->data[0] + y * out->linesize[0] + x * 4, nullptr, nullptr, nullptr};
-    int stride[4] = {out->linesize[0], 0, 0, 0};
-    sws_scale(context_, picture->data, picture->linesize, 0, picture->height, target, stride);
+    av_image_copy_plane(out->data[0] + y * out->linesize[0] + x * 4, out->linesize[0], scaled->data[0],
+                        scaled->linesize[0], w * 4, h);
     return out;
 }
 

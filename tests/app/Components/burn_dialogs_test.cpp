@@ -262,8 +262,8 @@ void BurnDialogsTest::brokenSourcesLeaveTheDiscAlone_data()
                                    << "{copy}/VTS_01_0.BUP is missing: VTS_01_0.IFO needs its backup copy beside it";
 }
 
-// The user says yes to erasing the used disc, but the source is cut short:
-// the refusal names the file and what is missing, and the disc is untouched.
+// A source cut short onto a used disc: the refusal names the file and what
+// is missing before anything asks about erasing, and the disc is untouched.
 void BurnDialogsTest::brokenSourcesLeaveTheDiscAlone()
 {
     QFETCH(bool, folder);
@@ -281,13 +281,13 @@ void BurnDialogsTest::brokenSourcesLeaveTheDiscAlone()
     conf.close();
 
     Choose(folder, copy, "L", KeptDvdRw);
-    answers_ = {1}; // erase: Yes
+    answers_ = {1}; // erase, were it asked: Yes
     QVERIFY(!ClickBurn());
     QVERIFY(quick_->isVisible());
     const QString refusal = (folder ? "Invalid DVD folder.\n{copy} not valid DVD-Video folder\n"
                                     : "Invalid ISO file.\n{copy} not valid DVD-Video Image\n") +
                             message;
-    QCOMPARE(captions_, (QStringList{KMBurnStateText(3), QString(refusal).replace("{copy}", copy)}));
+    QCOMPARE(captions_, QStringList{QString(refusal).replace("{copy}", copy)});
     QVERIFY(conf.open(QIODevice::ReadOnly));
     QCOMPARE(conf.readAll(), before);
     quick_->hide();

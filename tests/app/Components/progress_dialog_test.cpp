@@ -3,6 +3,7 @@
 #include "BurnTestEngine.h"
 #include "ModalKeys.h"
 #include "RecordingResponder.h"
+#include "VKMBurnDiscFinishDlg.h"
 #include "VKMOutputCompleteDlg.h"
 #include "VKMOutputProgressDlg.h"
 #include "VRichMessageBox.h"
@@ -15,6 +16,7 @@
 
 #include <QCheckBox>
 #include <QProcess>
+#include <QProgressBar>
 #include <QDialogButtonBox>
 #include <QFrame>
 #include <QLabel>
@@ -25,6 +27,10 @@
 #include <QTextBrowser>
 #include <QtMath>
 #include <QToolButton>
+
+#include <chrono>
+#include <functional>
+#include <thread>
 
 namespace {
 // A folder burn job onto the drive, as the quick-burn dialog makes it.
@@ -60,11 +66,14 @@ private slots:
     void burnRunsToTheEndAndEjects();
     void burnWithShutDownShowsNoBox();
     void burnFailureGivesTheDrivesAnswer();
+    void burnAgainAfterAFailure();
+    void outputBurnFailureGivesTheDrivesAnswer();
     void refusedStartsSayWhy();
     void outputCompleteSlots();
     void outputRunsToAVideoFolder();
     void failedOutputNamesTheReasonAndTheLog();
     void cancelDuringTitles();
+    void cancelAfterTheOutputFinished();
 
 private:
     BurnTestEngine engine_;
@@ -81,6 +90,9 @@ private:
     QString endButton_;
     QStringList markedStages_;
     int spinnersAtResult_ = -1;
+    int progressAtResult_ = -1;
+    // When set, answers the question whether to cancel the output.
+    std::function<int()> cancelAnswer_;
     int jobs_ = 0;
     // A prepared project of the demo job (media, timelines, project file).
     QString PrepareProject(const QString& options);
@@ -102,7 +114,7 @@ QString ProgressDialogTest::PrepareProject(const QString& options)
 
 void ProgressDialogTest::initTestCase()
 {
-    QVERIFY(engine_.Start({"dvd-r", "dvd-r", "dvd-r"}));
+    QVERIFY(engine_.Start({"dvd-r", "dvd-r", "dvd-r", "dvd-r", "dvd-r"}));
     const QString work = engine_.dir.path() + "/work";
     QVERIFY(QDir().mkpath(work));
     QCOMPARE(testsupport::AuthorNtscDvd(work.toStdString(), {{2, "0"}}), std::string());
@@ -118,8 +130,11 @@ void ProgressDialogTest::initTestCase()
         captions_ << (caption.isEmpty() ? box->findChild<QTextBrowser*>()->toPlainText() : caption);
         // What the step rows show behind the result.
         spinnersAtResult_ = 0;
+        progressAtResult_ = dlg_->findChild<QProgressBar*>("pbProgress")->value();
         for (QLabel* icon : dlg_->findChildren<QLabel*>(QRegularExpression("^lblState")))
             spinnersAtResult_ += icon->movie() != nullptr;
+        if (caption == "Do you want to cancel output?" && cancelAnswer_)
+            return cancelAnswer_();
         if (caption == "Do you want to cancel output?")
             return cancelAnswers_.isEmpty() ? 0 : cancelAnswers_.takeFirst();
         if (!box->findChild<QTextBrowser*>()->isHidden()) { // a failure: the user closes the dialog next
@@ -236,21 +251,96 @@ void ProgressDialogTest::burnWithShutDownShowsNoBox()
     QVERIFY(!dlg_->findChild<QCheckBox*>("cbxShutDown")->isChecked());
 }
 
+// The drive's answer to a write failing a few hundred blocks in, and how far
+// the bar came before it, as each road that burns shows them.
+const char* const kWriteError = "WRITE(10) failed: MEDIUM ERROR, write error (sense 3/0C/00)";
+
 // A fault armed with quillon-tool, as a user tries a failing burn: the
 // program's burn meets it, and the failure box gives the drive's answer.
 void ProgressDialogTest::burnFailureGivesTheDrivesAnswer()
 {
     const QString drive = engine_.drives[2];
     QVERIFY(BurnTestEngine::Tool({"sim-fault", drive, "write-error", "--lba", "300"}));
-    info_.burnerPath = drive;
+    info_ = KMBurnTaskInfo{folder_, QString(), "PROGRESS", drive, 2, 2, 4, 0};
     AVBased::IBurnner* job = FolderJob(engine_.manager, drive, folder_);
     QVERIFY(job);
+    QSignalSpy finished(dlg_, &VKMOutputProgressDlg::signal_burnDiscTaskFinished);
     dlg_->slot_StartBurnDisc(job);
     QCOMPARE(captions_.size(), 1);
     QVERIFY2(captions_[0].contains("Burn disc error"), qPrintable(captions_[0]));
-    QVERIFY2(captions_[0].contains("WRITE(10) failed: MEDIUM ERROR, write error (sense 3/0C/00)"),
-             qPrintable(captions_[0]));
+    QVERIFY2(captions_[0].contains(kWriteError), qPrintable(captions_[0]));
     QVERIFY(failureFits_);
+    // The bar moved with the 300 blocks written before the failure: the disc
+    // holds the folder's files and less than 1000 blocks of file systems.
+    const qint64 blocks = KMBurnSourceSize(0, folder_, QString()) / 2048;
+    const int least = static_cast<int>(300 * 100 / (blocks + 1000)), most = 99;
+    QVERIFY2(progressAtResult_ >= least && progressAtResult_ <= most,
+             qPrintable(QString("%1 not in %2..%3").arg(progressAtResult_).arg(least).arg(most)));
+    // The finish dialog hears that the disc was not burnt.
+    QCOMPARE(finished.size(), 1);
+    QCOMPARE(finished.first().first().toBool(), false);
+}
+
+// "Burn again" after the failure, with a fresh disc and the same fault: the
+// finish dialog says the burn failed, and the repeated burn fails with the
+// drive's answer too.
+void ProgressDialogTest::burnAgainAfterAFailure()
+{
+    const QString drive = engine_.drives[2];
+    QVERIFY(QTest::qWaitFor([] { return KMEjectsRunning() == 0; }, 30000));
+    QVERIFY(engine_.Insert(2, "dvd-r"));
+    QVERIFY(BurnTestEngine::Tool({"sim-fault", drive, "write-error", "--lba", "300"}));
+    info_ = KMBurnTaskInfo{folder_, QString(), "PROGRESS", drive, 2, 2, 4, 0};
+    VKMBurnDiscFinishDlg finish;
+    finish.SetBurnnerMgr(engine_.manager);
+    finish.SetBurnTaskInfo(&info_);
+    finish.SetBurnt(false);
+    QCOMPARE(finish.windowTitle(), QString("Disc burning failed"));
+    connect(&finish, &VKMBurnDiscFinishDlg::signal_StartBurnDisc, dlg_, &VKMOutputProgressDlg::slot_StartBurnDisc);
+    finish.show();
+    SaveScreenshot(&finish, "burn-failed-finish");
+    finish.findChild<QPushButton*>("btnBurnAgain")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!captions_.isEmpty(), 240000);
+    QVERIFY2(captions_[0].contains("Burn disc error"), qPrintable(captions_.join('|')));
+    QVERIFY2(captions_[0].contains(kWriteError), qPrintable(captions_[0]));
+    QVERIFY(!captions_[0].contains("cancel failed"));
+    finish.SetBurnt(true);
+    QCOMPARE(finish.windowTitle(), QString("Disc burning finished"));
+}
+
+// An output from the burn page whose burn stage fails, by a write error or
+// by the disc taken out while it is written: the reason is the drive's
+// answer, not what releasing the failed job says.
+void ProgressDialogTest::outputBurnFailureGivesTheDrivesAnswer()
+{
+    const QString out = PrepareProject("--menu-mode 0 --create-mode 3");
+    QVERIFY(!out.isEmpty());
+    const struct {
+        int drive;
+        QStringList fault;
+        QString answer;
+    } faults[] = {{3, {"write-error", "--lba", "300"}, kWriteError},
+                  {4, {"medium-removed", "--op", "2A", "--skip", "500"}, "NOT READY, medium not present"}};
+    QFile project(out + "/project.xml");
+    QVERIFY(project.open(QIODevice::ReadOnly));
+    const QByteArray xml = project.readAll();
+    project.close();
+    for (const auto& f : faults) {
+        const QString drive = engine_.drives[f.drive];
+        QByteArray named = xml;
+        named.replace("cdRomName=\"\"", "cdRomName=\"" + drive.toUtf8() + "\"");
+        QVERIFY(project.open(QIODevice::WriteOnly | QIODevice::Truncate) && project.write(named) == named.size());
+        project.close();
+        QVERIFY(BurnTestEngine::Tool(QStringList{"sim-fault", drive} + f.fault));
+        captions_.clear();
+        dlg_->slot_StartOutputProject(out + "/project.xml", profile_, true, false, drive);
+        QCOMPARE(captions_.size(), 1);
+        QVERIFY2(captions_[0].contains("Burn disc error"), qPrintable(captions_[0]));
+        QVERIFY2(captions_[0].contains(f.answer), qPrintable(captions_[0]));
+        QVERIFY2(!captions_[0].contains("cancel failed"), qPrintable(captions_[0]));
+        QVERIFY2(progressAtResult_ > 0 && progressAtResult_ < 100, qPrintable(QString::number(progressAtResult_)));
+        QVERIFY(QTest::qWaitFor([] { return KMEjectsRunning() == 0; }, 30000));
+    }
 }
 
 void ProgressDialogTest::refusedStartsSayWhy()
@@ -361,6 +451,43 @@ void ProgressDialogTest::cancelDuringTitles()
     QVERIFY(!dlg_->isVisible());
     QCOMPARE(QDir(out + "/disc").entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
     QVERIFY(!converter_->GetTaskInfo(0));
+}
+
+// Abort answered only once the output had finished: what was made stands,
+// and the dialog says the output is complete.
+void ProgressDialogTest::cancelAfterTheOutputFinished()
+{
+    const QString out = PrepareProject("--menu-mode 0");
+    QVERIFY(!out.isEmpty());
+    bool asked = false;
+    cancelAnswer_ = [&] {
+        asked = true;
+        // The window does not run while the user thinks: the output ends meanwhile.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(4);
+        for (;;) {
+            const ConverterTaskInfo* record = converter_->GetTaskInfo(0);
+            if (!record || record->state >= kTaskAborted || std::chrono::steady_clock::now() > deadline)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return 1;
+    };
+    QTimer aborter;
+    connect(&aborter, &QTimer::timeout, this, [&] {
+        if (!asked && dlg_->isVisible() && QApplication::activeModalWidget() == dlg_)
+            dlg_->findChild<QDialogButtonBox*>("btnBox")->button(QDialogButtonBox::Abort)->click();
+    });
+    aborter.start(50);
+    QSignalSpy done(dlg_, &VKMOutputProgressDlg::signal_outputProjectFinished);
+    dlg_->slot_StartOutputProject(out + "/project.xml", profile_, false, false, QString());
+    aborter.stop();
+    cancelAnswer_ = nullptr;
+    QVERIFY(asked);
+    QCOMPARE(captions_, (QStringList{"Do you want to cancel output?", "Output task complete"}));
+    QCOMPARE(done.size(), 1);
+    const QStringList discs = QDir(out + "/disc").entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    QCOMPARE(discs.size(), 1);
+    QVERIFY(QFile::exists(out + "/disc/" + discs[0] + "/VIDEO_TS/VIDEO_TS.IFO"));
 }
 
 QTEST_MAIN(ProgressDialogTest)

@@ -161,6 +161,17 @@ void OutputPageTest::estimateAndLabels()
     QTest::mouseClick(child<QToolButton>("btnD9"), Qt::LeftButton);
     QCOMPARE(child<QLabel>("lblOutputSize")->text(), QString("Estimated size: 1.8G/8.5G"));
     QCOMPARE(page_->estimatedSize(), qint64(1800000000));
+    // A clip added while the page was hidden: shown again, the page weighs
+    // the project as it is now, without waiting for Start.
+    page_->hide();
+    seconds_ = 2 * 3600 + 20 * 60;
+    page_->show();
+    QCOMPARE(child<QLabel>("lblOutputSize")->text(), QString("Estimated size: 4.2G/8.5G"));
+    QCOMPARE(page_->estimatedSize(), qint64(4200000000));
+    page_->hide();
+    seconds_ = 3600;
+    page_->show();
+    QCOMPARE(child<QLabel>("lblOutputSize")->text(), QString("Estimated size: 1.8G/8.5G"));
     QCOMPARE(child<QLabel>("lblRatioInfo")->text(),
              QString("DVD Screen Ratio:  ") + (manager_->GetDVDRatio() ? "16:9" : "4:3"));
     QVERIFY(child<QLabel>("lblPlayBackStart")->text().startsWith("Playback Start from: "));

@@ -15,6 +15,8 @@
 #include "media_fixtures.h"
 #include "test_environment.h"
 
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QFile>
 #include <QFontDatabase>
 #include <QImage>
@@ -262,8 +264,8 @@ TEST_F(MenuModel, HeadingsInOtherScriptsAreDrawnNotBoxed)
         QString coveringFont;
     } cases[] = {
         {"CJK", QString::fromUtf8("メインメニュー 主菜单"), "Noto Sans CJK JP"},
-        {"Cyrillic", QString::fromUtf8("Главное меню"), "DejaVu Sans"},
-        {"Greek", QString::fromUtf8("Κύριο μενού"), "DejaVu Sans"},
+        {"Cyrillic", QString::fromUtf8("Главное меню"), "Noto Sans"},
+        {"Greek", QString::fromUtf8("Κύριο μενού"), "Noto Sans"},
     };
     const QStringList installed = QFontDatabase().families();
     for (const Case& c : cases) {
@@ -298,13 +300,67 @@ TEST_F(MenuModel, CharactersNoFontHasAreFound)
     EXPECT_EQ(CKMFontCoverage::Undrawable(QString::fromUtf8("Plain text, é ü ß"), font), QString());
 }
 
+// A free text longer than the page wraps inside it, and one whose lines
+// then reach below the page is raised onto it; the disc's picture of it is
+// no wider than the room it was given. A button's label is left as it is.
+TEST_F(MenuModel, FreeTextsAreKeptOnThePage)
+{
+    struct Case {
+        const char* what;
+        QPoint corner;
+        int wide;
+        QString words;
+        bool wraps;
+    } cases[] = {
+        {"fits", {60, 40}, 0, "My DVD", false},
+        {"wider than the page", {60, 40}, 0, QString::fromUtf8("Наш отпуск на море, 夏の思い出 2024"), true},
+        {"wrapped below a wide page's bottom", {200, 340}, 1, QString::fromUtf8("Летний отпуск — 夏の思い出"), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CKMMenuItem page(0, nullptr);
+        page.SetWideRatio(c.wide);
+        auto* text = new CKMMenuText;
+        text->SetText(c.words);
+        text->SetFontFamily("Liberation Sans");
+        text->SetFontSize(40);
+        text->SetBold(true);
+        text->SetAllRects(QRect(c.corner, QSize(40, 40)));
+        page.AddElement(text);
+        auto* label = new CKMMenuTextButton;
+        label->GetText()->SetText(c.words);
+        label->GetText()->SetFontSize(40);
+        page.AddElement(label);
+        ASSERT_EQ(page.FitTextsToPage(), std::vector<CKMMenuText*>{text});
+        const QRect box = text->GetRect();
+        EXPECT_EQ(text->GetTextWidth() > 0, c.wraps);
+        EXPECT_EQ(box.left(), c.corner.x());
+        EXPECT_LE(box.right(), 719);
+        EXPECT_LE(box.bottom(), page.GetCanvasHeight() - 1);
+        EXPECT_EQ(box.size(), text->LaidOutSize());
+        EXPECT_EQ(label->GetText()->GetTextWidth(), -1);
+        ASSERT_TRUE(text->RenderToPng());
+        EXPECT_LE(QImage(text->GetPngPath()).width(), 720 - c.corner.x());
+        // Short again: one line, as wide as its letters.
+        text->SetText("DVD");
+        page.FitTextsToPage();
+        EXPECT_EQ(text->GetTextWidth(), -1);
+        EXPECT_LT(text->GetRect().width(), 200);
+    }
+}
+
 TEST_F(MenuModel, TextIsDrawnLiterally)
 {
     CKMMenuText text;
     text.SetText("A & <b>B</b> \"q\"\nЖ");
     text.SetColor(QColor(255, 0, 0));
-    EXPECT_EQ(text.MakeHtml(),
-              "<font color=#ff0000>A&nbsp;&amp;&nbsp;&lt;b&gt;B&lt;/b&gt;&nbsp;&quot;q&quot;<br>Ж</font>");
+    {
+        QTextDocument document;
+        text.FillDocument(&document);
+        EXPECT_EQ(document.toPlainText(), QString::fromUtf8("A & <b>B</b> \"q\"\nЖ"));
+        EXPECT_EQ(document.blockCount(), 2);
+        EXPECT_EQ(QTextCursor(&document).charFormat().foreground().color(), QColor(255, 0, 0));
+    }
     text.SetFontSize(20);
     ASSERT_TRUE(text.RenderToPng());
     QImage png(text.GetPngPath());

@@ -321,3 +321,110 @@ TEST(MediaSourceManager, ChapterPicturesOfADeletedOrChangedTitleAreDropped)
         }
     }
 }
+
+namespace {
+
+std::vector<double> ChapterStarts(CKMTitleItem* title)
+{
+    std::vector<double> starts;
+    for (CKMChapterItem* c : title->GetChapterList())
+        starts.push_back(c->GetStartTime().GetSeconds());
+    return starts;
+}
+
+void ExpectStarts(CKMTitleItem* title, const std::vector<double>& want)
+{
+    const std::vector<double> got = ChapterStarts(title);
+    ASSERT_EQ(got.size(), want.size());
+    for (size_t i = 0; i < want.size(); ++i)
+        EXPECT_NEAR(got[i], want[i], 0.01) << "chapter " << i;
+}
+
+// Reads the changed files of the project again and waits for the end.
+void ReadAgain(Fixture& f)
+{
+    bool finished = false;
+    f.manager.ReadChangedSources([&](const QStringList&) { finished = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished; }, 120000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !f.manager.IsMakingChapterPictures(); }, 120000));
+}
+
+} // namespace
+
+// Three clips, chapters at each clip's start and two placed by hand, a
+// crop, a trim and a watermark: a touched file keeps them all; a file
+// replaced by a shorter, smaller one keeps what still fits, and says so.
+TEST(MediaSourceManager, FilesReadAgainKeepTheUsersEdits)
+{
+    Fixture f;
+    f.project.SetChapterMode(0);
+    mediafixtures::ClipSpec spec;
+    spec.width = 160;
+    spec.height = 120;
+    QStringList files;
+    for (int i = 0; i < 3; ++i)
+        files << Q(mediafixtures::MakeClip(Folder() + "/again" + std::to_string(i) + ".mkv", spec));
+    QSignalSpy done(&f.manager, &CKMMediaSrcMgr::signal_OnAllFilesImportFinished);
+    f.manager.slot_ImportMediaFiles(files, 0);
+    ASSERT_TRUE(done.wait(120000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !f.manager.IsMakingChapterPictures(); }, 120000));
+    CKMTitleItem* title = f.project.GetTitleAt(0);
+    ASSERT_EQ(title->GetSourceCount(), 3);
+    auto* first = dynamic_cast<CKMVideoItem*>(title->GetSource(0));
+    auto* last = dynamic_cast<CKMVideoItem*>(title->GetSource(2));
+    ASSERT_TRUE(first && last);
+    const double d0 = first->GetDuration()->GetSeconds(), d1 = title->GetSource(1)->GetDuration()->GetSeconds();
+    for (double at : {1.5, d0 + 1.5}) {
+        auto* chapter = new CKMChapterItem();
+        chapter->SetStartTime(at);
+        title->AddChapter(chapter);
+    }
+    first->SetCropRect(20, 10, 140, 110);
+    first->SetTextWatermarkOn(true);
+    first->SetWatermarkText("mine");
+    last->SetTrimEnd(1.5, false);
+    title->UpdateDuration();
+    ExpectStarts(title, {0.0, 1.5, d0, d0 + 1.5, d0 + d1});
+    QSignalSpy told(&f.manager, &CKMMediaSrcMgr::signal_SourcesChangedWhenReadAgain);
+
+    // Touched: the same length and picture, and every edit stays.
+    {
+        QFile file(files[0]);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(QFileInfo(file).lastModified().addSecs(-60), QFileDevice::FileModificationTime));
+    }
+    ASSERT_TRUE(first->IsSourceChanged());
+    ReadAgain(f);
+    ASSERT_FALSE(first->IsSourceChanged());
+    ExpectStarts(title, {0.0, 1.5, d0, d0 + 1.5, d0 + d1});
+    const KMCropRect crop = first->GetCropRect();
+    EXPECT_EQ(QRectF(QPointF(crop.x1, crop.y1), QPointF(crop.x2, crop.y2)), QRectF(20, 10, 120, 100));
+    EXPECT_TRUE(first->IsTextWatermarkOn());
+    EXPECT_EQ(first->GetWatermarkText(), "mine");
+    EXPECT_NEAR(last->GetTrimEnd()->GetSeconds(), 1.5, 0.01);
+    EXPECT_EQ(told.count(), 0);
+
+    // Replaced by a one-second clip of 80 x 60: the chapter 1.5 s into it is
+    // gone, the one 1.5 s into the next clip moves with that clip, the crop
+    // is cut at the new edges, and the user reads what changed.
+    mediafixtures::ClipSpec small;
+    small.width = 80;
+    small.height = 60;
+    small.seconds = 1.0;
+    const QString made = Q(mediafixtures::MakeClip(Folder() + "/again-small.mkv", small));
+    ASSERT_TRUE(QFile::remove(files[0]) && QFile::copy(made, files[0]));
+    ReadAgain(f);
+    const double n0 = first->GetDuration()->GetSeconds();
+    ASSERT_LT(n0, 1.5);
+    ExpectStarts(title, {0.0, n0, n0 + 1.5, n0 + d1});
+    const KMCropRect fitted = first->GetCropRect();
+    EXPECT_EQ(QRectF(QPointF(fitted.x1, fitted.y1), QPointF(fitted.x2, fitted.y2)), QRectF(20, 10, 60, 50));
+    EXPECT_EQ(first->GetWatermarkText(), "mine");
+    EXPECT_NEAR(last->GetTrimEnd()->GetSeconds(), 1.5, 0.01);
+    ASSERT_EQ(told.count(), 1);
+    const QStringList lines = told.at(0).at(0).toStringList();
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_TRUE(lines[0].startsWith(files[0] + ": ")) << lines[0].toStdString();
+    EXPECT_TRUE(lines[0].contains("80x60 (it was 160x120)")) << lines[0].toStdString();
+    EXPECT_TRUE(lines[1].contains("1 chapter(s)")) << lines[1].toStdString();
+}

@@ -83,6 +83,58 @@ TEST(MusicItem, TrimsFollowThePlayLength)
     EXPECT_EQ(music.GetFilePath(), Q(Folder() + "/sixty.wav"));
 }
 
+// A 34 s slideshow with a 40 s song: reordering, removing and putting back
+// a picture or changing a length keeps the music covering the slideshow;
+// a trim the user made shorter is not stretched.
+TEST(Slideshow, MusicStaysFittedToThePictures)
+{
+    struct Case {
+        const char* name;
+        double start, end;       // the trim before
+        double wantStart, wantEnd; // after every change
+    };
+    const Case cases[] = {
+        {"from the song's start", 0.0, 34.0, 0.0, 34.0},
+        {"up to the song's end", 6.0, 40.0, 6.0, 40.0},
+        {"shorter by hand", 2.0, 22.0, 2.0, 22.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CKMPicGroupItem show;
+        show.SetAVManager(Media());
+        for (double seconds : {4.0, 6.0, 8.0, 8.0, 8.0}) {
+            CKMPicItem* picture = Picture(64, 48);
+            picture->SetDuration(seconds);
+            show.InsertPicture(picture, -1);
+        }
+        ASSERT_DOUBLE_EQ(Seconds(show.GetDuration()), 34.0);
+        CKMMusicPlayItem* music = show.GetMusic();
+        ASSERT_TRUE(music->SetFile(Q(Tone("forty.wav", 40))));
+        music->SetEndTime(c.end);
+        music->SetStartTime(c.start);
+        music->SetEndTime(c.end);
+        ASSERT_DOUBLE_EQ(Seconds(music->GetStartTime()), c.start);
+        ASSERT_DOUBLE_EQ(Seconds(music->GetEndTime()), c.end);
+        auto expectTrim = [&](const char* step) {
+            SCOPED_TRACE(step);
+            EXPECT_DOUBLE_EQ(Seconds(show.GetDuration()), 34.0);
+            EXPECT_DOUBLE_EQ(Seconds(music->GetStartTime()), c.wantStart);
+            EXPECT_DOUBLE_EQ(Seconds(music->GetEndTime()), c.wantEnd);
+        };
+        ASSERT_TRUE(show.MovePicture(1, 0));
+        expectTrim("moved up");
+        CKMPicItem* six = show.GetPicture(0);
+        ASSERT_TRUE(show.RemovePicture(six));
+        show.InsertPicture(six, 3);
+        expectTrim("taken out and put back");
+        show.GetPicture(2)->SetDuration(2.0);
+        show.UpdateDuration();
+        show.GetPicture(2)->SetDuration(8.0);
+        show.UpdateDuration();
+        expectTrim("shortened and lengthened");
+    }
+}
+
 TEST(MusicItem, TimelineStartsAtOneMillisecondAndCarriesVolumeAndFades)
 {
     CKMMusicPlayItem music;
@@ -182,7 +234,7 @@ TEST(Slideshow, ACaptionEndsAtThePhotosEdge)
     OnBlackFrames(show, 404);
     CKMPicItem* portrait = Picture(300, 400);
     portrait->SetText("A caption far wider than this photo");
-    portrait->SetFontFamily("DejaVu Sans");
+    portrait->SetFontFamily("Liberation Sans");
     portrait->SetFontSize(40);
     portrait->SetTextColor(QColor(255, 255, 255));
     portrait->SetTextX(20);

@@ -881,6 +881,72 @@ TEST_F(MenusDemo, BackFromAChapterMenuReturnsToTheTitlePageListingTheTitle)
     EXPECT_EQ(where[4], "menu vmgm" + menu(pages[1])) << walk;
 }
 
+TEST_F(MenusDemo, ATitleFilledLaterComesBeforeTheNavigationButtons)
+{
+    MakeProject();
+    WireMenus(Q(ProgramFolder() + "/StandardTemplates"));
+    sources_->slot_createTitle();
+    Import(*sources_, {Q(Clips() + "/bars.mkv")}, 0);
+    // Add Title, then Add Files into it: its button joins a page that has
+    // its Back button already.
+    sources_->slot_createTitle();
+    Import(*sources_, {Q(Clips() + "/bars.mkv")}, 1);
+    AddClonedTitles(*project_, *menus_, 5);
+    // Chapters every half second in the first title: two chapter pages.
+    CKMTitleItem* first = project_->GetTitleAt(0);
+    for (int i = 1; i < 10; ++i) {
+        auto* chapter = new CKMChapterItem();
+        chapter->SetStartTime(0.5 * i);
+        first->AddChapter(chapter);
+    }
+    menus_->slot_TitleChapterChanged(first->GetName());
+    const std::vector<CKMMenuItem*> pages = menus_->GetTitlePages();
+    ASSERT_EQ(pages.size(), 2u);
+    const std::vector<CKMMenuItem*> chapterPages = pages[0]->GetContentNodeAt(0)->Pages();
+    ASSERT_GE(chapterPages.size(), 2u);
+    ASSERT_GT(ButtonNumber(chapterPages[1], e_BtnMainMenu), 0);
+    for (CKMMenuItem* page : pages) {
+        const std::vector<CKMMenuVisibleElem*> buttons = page->GetElements(KM_ELEM_ALL_BUTTONS);
+        const int nodes = page->GetContentNodeCount();
+        ASSERT_GT(static_cast<int>(buttons.size()), nodes);
+        for (int i = 0; i < nodes; ++i)
+            EXPECT_EQ(buttons[static_cast<size_t>(i)], page->GetContentNodeAt(i)->GetButton()) << "button " << i;
+    }
+    ASSERT_EQ(ButtonNumber(pages[0], -1, 1), 2);
+    ASSERT_GT(ButtonNumber(pages[1], e_BtnMainMenu), 0);
+    auto output = NewOutput(0, 2);
+    output->SetPlaybackStart(0);
+    std::string printed;
+    const std::string dvd = AuthoredFolder(*output, &printed);
+    ASSERT_FALSE(dvd.empty()) << printed;
+    // On the disc: Right from the first title reaches the second, which
+    // plays; the second page's main-menu button leads to the main menu.
+    const std::string open = "play press:" + std::to_string(ButtonNumber(menus_->GetMainMenu(), e_BtnTitleMenu));
+    const std::string arrows = WalkDisc(dvd, open + " left right press:2");
+    // The second title's button plays it or opens its chapter menu, in its own title set.
+    EXPECT_TRUE(arrows.find("\nleft: button 1\nright: button 2\npress:2: title 2 ") != std::string::npos ||
+                arrows.find("\nleft: button 1\nright: button 2\npress:2: menu vts 2 ") != std::string::npos)
+        << arrows;
+    const std::string mainMenu = "menu vmgm buttons " + std::to_string(ButtonCount(menus_->GetMainMenu()));
+    const std::string next = std::to_string(ButtonNumber(pages[0], e_BtnNextPage));
+    const std::string home = std::to_string(ButtonNumber(pages[1], e_BtnMainMenu));
+    const std::string walk = WalkDisc(dvd, open + " press:" + next + " press:" + home);
+    EXPECT_NE(walk.find("press:" + next + ": menu vmgm buttons " + std::to_string(ButtonCount(pages[1])) +
+                        "\npress:" + home + ": " + mainMenu + "\n"),
+              std::string::npos)
+        << walk;
+    // The same from the second chapter page of the first title.
+    const std::string nextChapters = std::to_string(ButtonNumber(chapterPages[0], e_BtnNextPage));
+    const std::string homeFromChapters = std::to_string(ButtonNumber(chapterPages[1], e_BtnMainMenu));
+    const std::string chapterWalk =
+        WalkDisc(dvd, open + " press:1 press:" + nextChapters + " press:" + homeFromChapters);
+    EXPECT_NE(chapterWalk.find("press:" + nextChapters + ": menu vts 1 buttons " +
+                               std::to_string(ButtonCount(chapterPages[1])) + "\npress:" + homeFromChapters + ": " +
+                               mainMenu + "\n"),
+              std::string::npos)
+        << chapterWalk;
+}
+
 TEST_F(MenusDemo, TheProgramsDefaultSetUpMakesAWideDiscWithItsRemarkMenu)
 {
     MakeProject();

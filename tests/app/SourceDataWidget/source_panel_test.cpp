@@ -28,6 +28,7 @@
 #include "vkmframeplayer.h"
 
 #include <QAction>
+#include <QBuffer>
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QLabel>
@@ -548,26 +549,59 @@ void SourcePanelTest::contextMenuFollowsTheSelection()
     QVERIFY(slideTitle);
     struct Case {
         QList<IKMSourceItem*> rows;
-        QList<bool> enabled; // Play .. Move down
+        QList<bool> enabled; // Play .. Clone
         bool chooseVisible;
     };
     IKMSourceItem* group = slideTitle->GetLastPicGroup();
     const QList<Case> cases = {
-        {{group}, {true, true, true, true, false, true, true}, false},
-        {{slideTitle}, {true, false, true, true, true, true, true}, false},
+        {{group}, {true, true, true, true, false}, false},
+        {{slideTitle}, {true, false, true, true, true}, false},
         {{slideTitle, project()->GetTitleAt(slideTitle == project()->GetTitleAt(0) ? 1 : 0)},
-         {false, false, false, true, false, true, true}, false},
+         {false, false, false, true, false}, false},
     };
     for (const Case& c : cases) {
         select(c.rows);
         QVERIFY(list()->prepareContextMenu());
         QVERIFY(!actions[0]->isVisible()); // Play: nothing on this page plays
-        for (int i = 1; i < 7; ++i)
+        for (int i = 1; i < 5; ++i)
             QCOMPARE(actions[i]->isEnabled(), c.enabled[i]);
         QCOMPARE(actions[7]->isVisible(), c.chooseVisible);
         QCOMPARE(actions[8]->isVisible(), !c.chooseVisible);
         QCOMPARE(actions[8]->isEnabled(), c.rows.size() == 1);
     }
+    // Move up and Move down, in the menu and under the list, only where a
+    // row can go: never for rows at the top (bottom) of the project.
+    const auto titles = project()->GetTitleList();
+    QVERIFY(titles.size() >= 2 && titles.front()->GetSourceCount() > 0 && titles.back()->GetSourceCount() > 0);
+    QList<IKMSourceItem*> allTitles;
+    for (CKMTitleItem* title : titles)
+        allTitles << title;
+    IKMSourceItem* firstSource = titles.front()->GetSource(0);
+    IKMSourceItem* lastSource = titles.back()->GetSource(-1);
+    struct MoveCase {
+        QList<IKMSourceItem*> rows;
+        bool up, down;
+    };
+    const QList<MoveCase> moves = {
+        {{titles.front()}, false, true},
+        {{titles.back()}, true, false},
+        {allTitles, false, false},
+        {{firstSource}, false, true},
+        {{lastSource}, true, false},
+    };
+    auto* up = list()->findChild<QToolButton*>("btnMoveUp");
+    auto* down = list()->findChild<QToolButton*>("btnMoveDown");
+    for (const MoveCase& m : moves) {
+        select(m.rows);
+        QVERIFY(list()->prepareContextMenu());
+        QCOMPARE(actions[5]->isEnabled(), m.up);
+        QCOMPARE(actions[6]->isEnabled(), m.down);
+        QCOMPARE(up->isEnabled(), m.up);
+        QCOMPARE(down->isEnabled(), m.down);
+    }
+    tree()->clearSelection();
+    QVERIFY(!up->isEnabled() && !down->isEnabled());
+
     // A click on empty space below the rows keeps the selection.
     select({group});
     QSignalSpy reported(tree(), &VKMSourceTreeWidget::signal_LastSelectItemChanged);
@@ -855,12 +889,28 @@ void SourcePanelTest::refusalsSayWhyAndTheLogKeepsTheDetail()
     const QString unreadable = "unreadable: missing, or no permission to read it";
     QList<Row> rows{{"empty.mp4", "damaged or cut short"},       {"notes.mp4", "not a media file"},
                     {"cut.mp4", "damaged or cut short"},         {"voice.wav", "no picture found, only sound"},
-                    {"gone.mp4", unreadable},                    {"folder.mkv", "not a media file"}};
+                    {"gone.mp4", unreadable},                    {"folder.mkv", "not a media file"},
+                    {"notes.jpg", "not a media file"},           {"notes.mp3", "not a media file"},
+                    {"cut.jpg", "damaged or cut short"}};
     QVERIFY(QFile(at("empty.mp4")).open(QIODevice::WriteOnly));
     QFile notes(at("notes.mp4"));
     QVERIFY(notes.open(QIODevice::WriteOnly));
     notes.write(QByteArray("milk, bread, two lemons\n").repeated(300));
     notes.close();
+    // The same text named as a picture and as a sound.
+    QVERIFY(QFile::copy(at("notes.mp4"), at("notes.jpg")) && QFile::copy(at("notes.mp4"), at("notes.mp3")));
+    // The first 3000 bytes of a photo.
+    QImage photo(640, 480, QImage::Format_RGB32);
+    for (int y = 0; y < photo.height(); ++y)
+        for (int x = 0; x < photo.width(); ++x)
+            photo.setPixel(x, y, qRgb((x * 7 + y * 3) % 256, (x * y) % 256, (x ^ y) % 256));
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    QVERIFY(buffer.open(QIODevice::WriteOnly) && photo.save(&buffer, "JPEG", 90));
+    QVERIFY(jpeg.size() > 3000);
+    QFile cut(at("cut.jpg"));
+    QVERIFY(cut.open(QIODevice::WriteOnly) && cut.write(jpeg.left(3000)) == 3000);
+    cut.close();
     QVERIFY2(sourcefixtures::MakeTruncatedClip(at("cut.mp4"), &why), qPrintable(why));
     QVERIFY2(sourcefixtures::MakeTone(at("voice.wav"), 1, &why), qPrintable(why));
     QVERIFY(QFile::link(at("moved away.mp4"), at("gone.mp4")));

@@ -711,7 +711,7 @@ int ChildExitAfterBurn()
         });
         QTest::mouseClick(finish->findChild<QPushButton*>("btnExit"), Qt::LeftButton);
     });
-    QTimer::singleShot(0, window.mainWidget(), &KMMainWindow::slot_burnDiscTaskFinished);
+    QTimer::singleShot(0, window.mainWidget(), [&window] { window.mainWidget()->slot_burnDiscTaskFinished(true); });
     return qApp->exec();
 }
 } // namespace

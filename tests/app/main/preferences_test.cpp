@@ -1,13 +1,13 @@
 // The three preference pages against stand-ins of the converter and the
 // media manager, which record what they are told.
 #include "ModalKeys.h"
+#include "ProgramSkin.h"
 #include "RecordingResponder.h"
 #include "VKMPreferenceConvert.h"
 #include "VKMPreferenceDlg.h"
 #include "VKMPreferenceGeneral.h"
 #include "VKMPreferenceTivo.h"
 #include "VRichMessageBox.h"
-#include "VSkinStyle.h"
 #include "brio.h"
 #include "cappsetting.h"
 #include "ckmprojectdata.h"
@@ -16,10 +16,8 @@
 #include "null_av_manager.h"
 
 #include <QComboBox>
-#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
-#include <QResource>
 #include <QStyleOptionGroupBox>
 #include <QDialogButtonBox>
 #include <QLineEdit>
@@ -107,11 +105,7 @@ private:
 void PreferencesTest::initTestCase()
 {
     // The skin's paddings and fonts, as the program shows the pages.
-    QResource::registerResource(CAppSetting::getAppDir() + "skin.rcc");
-    qApp->setStyle(new VSkinStyle);
-    QFile css(":/skin.css");
-    QVERIFY(css.open(QIODevice::ReadOnly));
-    qApp->setStyleSheet(QString::fromUtf8(css.readAll()));
+    QVERIFY(programskin::Apply());
 }
 
 void PreferencesTest::init()

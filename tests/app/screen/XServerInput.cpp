@@ -105,6 +105,30 @@ bool XServerInput::Click(QWidget* widget, QPoint local)
     return true;
 }
 
+bool XServerInput::Drag(QWidget* widget, QPoint from, QPoint to)
+{
+    QPoint global;
+    if (!Reach(widget, from, &global))
+        return false;
+    XTestFakeMotionEvent(display_, -1, global.x(), global.y(), CurrentTime);
+    Sync();
+    XTestFakeButtonEvent(display_, 1, True, CurrentTime);
+    Sync();
+    QTest::qWait(20);
+    // In steps, each seen by the program, as a hand moves the mouse.
+    const QPoint end = global + (to - from);
+    for (int step = 1; step <= 8; ++step) {
+        const QPoint at = global + (end - global) * step / 8;
+        XTestFakeMotionEvent(display_, -1, at.x(), at.y(), CurrentTime);
+        Sync();
+        QTest::qWait(20);
+    }
+    XTestFakeButtonEvent(display_, 1, False, CurrentTime);
+    Sync();
+    QTest::qWait(20);
+    return true;
+}
+
 void XServerInput::Key(unsigned long keysym)
 {
     const KeyCode code = XKeysymToKeycode(display_, keysym);

@@ -25,6 +25,9 @@ public:
     // in the widget, its centre by default), then moves the pointer there
     // and clicks the left button. False when the window never came up there.
     bool Click(QWidget* widget, QPoint local = QPoint(-1, -1));
+    // Waits as Click does, presses the left button at `from` in the widget,
+    // moves the pointer to `to` in a few steps and releases it there.
+    bool Drag(QWidget* widget, QPoint from, QPoint to);
     // One key pressed and released (an X keysym, e.g. XK_Return).
     void Key(unsigned long keysym);
     // Digits and letters, one key each.

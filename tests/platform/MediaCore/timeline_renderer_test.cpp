@@ -273,6 +273,40 @@ TEST(TimelineRenderer, PaddingLeftToTheCallerComesAsBars)
     EXPECT_FALSE(bars.Any());
 }
 
+namespace {
+
+// A one-second portrait clip of a lavfi `pattern`, without sound, between
+// side bars of `bar` as its own timeline pads it to 16:9 at its height: the
+// ".seix" of that timeline.
+std::string BarredPortrait(const std::string& folder, int width, int height, int bar, const std::string& pattern)
+{
+    ClipSpec spec;
+    spec.width = width;
+    spec.height = height;
+    spec.seconds = 1;
+    spec.sampleRate = 0;
+    spec.pattern = pattern;
+    SeixTimeline source;
+    SeixSegment s = ClipSegment(MakeClip(folder + "/portrait.mp4", spec), 0, -1);
+    s.clip.pad[0] = s.clip.pad[2] = bar;
+    source.segments.push_back(s);
+    SaveSeixFile(source, folder + "/source.seix");
+    return folder + "/source.seix";
+}
+
+// A title at width x height of one nested timeline, saved as `path`.
+void TitleOf(const std::string& source, int width, int height, const std::string& path)
+{
+    SeixTimeline title;
+    title.hasOutputSize = true;
+    title.outputSize[0] = width;
+    title.outputSize[1] = height;
+    title.segments.push_back(ClipSegment(source, 0, -1));
+    SaveSeixFile(title, path);
+}
+
+} // namespace
+
 // A portrait clip on a wide title at the disc's size (the title nests the
 // clip's own timeline, which bars it to 16:9 at the clip's height), nested
 // once more as a job's encode does: each level hands on the title's picture
@@ -281,23 +315,9 @@ TEST(TimelineRenderer, PaddingLeftToTheCallerComesAsBars)
 TEST(TimelineRenderer, BarredPicturesReachTheTitleAtItsOwnSize)
 {
     const std::string folder = testsupport::MakeTempDir("barred title");
-    ClipSpec spec;
-    spec.width = 90;
-    spec.height = 160;
-    spec.seconds = 1;
-    spec.sampleRate = 0;
-    const std::string clip = MakeClip(folder + "/portrait.mp4", spec);
-    SeixTimeline source;   // 284 x 160: the clip between bars of 97
-    SeixSegment s = ClipSegment(clip, 0, -1);
-    s.clip.pad[0] = s.clip.pad[2] = 97;
-    source.segments.push_back(s);
-    SaveSeixFile(source, folder + "/source.seix");
-    SeixTimeline title;
-    title.hasOutputSize = true;
-    title.outputSize[0] = 720;
-    title.outputSize[1] = 576;
-    title.segments.push_back(ClipSegment(folder + "/source.seix", 0, -1));
-    SaveSeixFile(title, folder + "/title.seix");
+    // 284 x 160: the clip between bars of 97.
+    const std::string source = BarredPortrait(folder, 90, 160, 97, "testsrc2");
+    TitleOf(source, 720, 576, folder + "/title.seix");
     SeixTimeline job;
     job.segments.push_back(ClipSegment(folder + "/title.seix", 0, -1));
     SaveSeixFile(job, folder + "/job.seix");
@@ -320,6 +340,33 @@ TEST(TimelineRenderer, BarredPicturesReachTheTitleAtItsOwnSize)
         for (int x : {260, 360, 460})
             for (int y : {100, 288, 500})
                 EXPECT_TRUE(Near(Pixel(bgra, x, y), Pixel(expected, x, y), 24)) << x << "," << y;
+    }
+}
+
+// A black portrait clip between the bars its own timeline gives it (16:9 at
+// its height), drawn by titles of the disc's sizes: the whole frame is
+// black, the columns just right of the picture included, whatever width
+// the picture is scaled to.
+TEST(TimelineRenderer, NothingButBlackBesideABarredPicture)
+{
+    const std::string folder = testsupport::MakeTempDir("barred black");
+    const std::string source = BarredPortrait(folder, 108, 192, 116, "color"); // 340 x 192, black
+    // The title sizes give picture widths of every remainder by 8.
+    for (int width : {720, 704, 352, 724, 716, 728, 712, 736}) {
+        for (int height : {576, 480}) {
+            SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+            TitleOf(source, width, height, folder + "/title.seix");
+            auto r = TimelineRenderer::OpenFile(folder + "/title.seix");
+            Picture bgra = Scaler().ToBgra(r->VideoAt(400000));
+            ASSERT_EQ(bgra->width, width);
+            int brightest = 0, at = -1;
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width; ++x)
+                    for (int shift : {0, 8, 16})
+                        if (int((Pixel(bgra, x, y) >> shift) & 0xFF) > brightest)
+                            brightest = int((Pixel(bgra, x, y) >> shift) & 0xFF), at = x;
+            EXPECT_LE(brightest, 8) << "column " << at;
+        }
     }
 }
 

@@ -291,14 +291,14 @@ private slots:
         QVERIFY(!panel->btnBold->isChecked());
         panel->setCurrentFont(missing);
         QCOMPARE(panel->cbxSize->count(), 24);
-        QFont heavy("DejaVu Sans", 12);
+        QFont heavy("Liberation Sans", 12);
         heavy.setWeight(51);
         heavy.setItalic(true);
         panel->setCurrentFont(heavy);
         QVERIFY(panel->btnBold->isChecked() && panel->btnItalic->isChecked());
 
         QSignalSpy bold(panel, &VKMFontDlg::signal_bold_changed);
-        panel->setCurrentFont(QFont("DejaVu Sans", 12));
+        panel->setCurrentFont(QFont("Liberation Sans", 12));
         QTest::mouseClick(panel->btnBold, Qt::LeftButton);
         QTest::mouseClick(panel->btnBold, Qt::LeftButton);
         QCOMPARE(bold.size(), 2);

@@ -7,6 +7,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTextCursor>
+#include <QTextDocument>
 #include <QToolButton>
 #include <QtTest>
 
@@ -51,7 +52,7 @@ QString Solid(const QString& path, const QSize& size, const QColor& colour)
 void SetFont(CKMMenuText* text, const QString& words, int size)
 {
     text->SetText(words);
-    text->SetFontFamily("DejaVu Sans");
+    text->SetFontFamily("Liberation Sans");
     text->SetFontSize(size);
     text->SetColor(Qt::white);
     text->SaveDefaultFont();
@@ -146,6 +147,22 @@ struct Page {
     }
 };
 
+// The page's title made a bold 40 pt heading at (60, 40) in `family`, laid
+// out, with a red rule of the template's kind at `rule`; gives the rule.
+CKMMenuDecorationPic* AddHeadingWithRule(Page& p, const QString& family, const QString& words, const QRect& at)
+{
+    SetFont(p.title, words, 40);
+    p.title->SetFontFamily(family);
+    p.title->SetBold(true);
+    p.title->SaveDefaultFont();
+    p.title->SetAllRects(QRect(QPoint(60, 40), p.title->LaidOutSize()));
+    auto* rule = new CKMMenuDecorationPic;
+    rule->SetImagePath(Solid(p.Path("rule.png"), at.size(), Qt::red));
+    rule->SetAllRects(at);
+    p.page->AddElement(rule);
+    return rule;
+}
+
 // The canvas at exactly the page size, so view points are scene points.
 struct Canvas {
     VKMMenuEditWidget widget;
@@ -187,6 +204,37 @@ struct Canvas {
             if (auto* typed = dynamic_cast<T*>(item))
                 found << typed;
         return found;
+    }
+    // The page restacked and shown, the view taking the keys; its title's
+    // item, or null when the canvas never came up.
+    VKMMenuTextItem* ShowHeading(Page& p)
+    {
+        p.page->RestackLayers();
+        if (!QTest::qWaitForWindowExposed(&widget))
+            return nullptr;
+        widget.slot_SetMenuData(p.page.get());
+        widget.activateWindow();
+        View()->setFocus();
+        return widget.FindTextItem(p.title);
+    }
+    // A text typed over as the user does, then left: the font panel gone,
+    // nothing selected or focused, so a grab shows the text alone. False
+    // when the click never selected its characters.
+    bool Retype(VKMMenuTextItem* item, const QString& text)
+    {
+        Click(item->mapToScene(item->GetInnerRect().center()));
+        if (!QTest::qWaitFor([item] { return item->textCursor().hasSelection(); }, 5000))
+            return false;
+        Type(text);
+        widget.HideFontPanel();
+        item->clearFocus();
+        widget.GetScene()->clearSelection();
+        QTextCursor cursor = item->textCursor();
+        cursor.clearSelection();
+        item->setTextCursor(cursor);
+        View()->setFocus();
+        QCoreApplication::processEvents();
+        return true;
     }
     QColor PixelAt(const QPointF& scenePoint)
     {
@@ -417,36 +465,18 @@ private slots:
         QFETCH(bool, latin);
         // A heading with a thin bar placed just under its Latin baseline.
         Page p(0);
-        SetFont(p.title, "Heading", 40);
-        p.title->SetFontFamily("Liberation Serif");
-        p.title->SetBold(true);
-        p.title->SaveDefaultFont();
-        const QSize size = p.title->LaidOutSize();
-        p.title->SetAllRects(QRect(QPoint(60, 40), size));
-        auto* rule = new CKMMenuDecorationPic;
-        rule->SetImagePath(Solid(p.Path("rule.png"), QSize(240, 4), Qt::red));
         const QRect placed(60, 94, 240, 4);
-        rule->SetAllRects(placed);
-        p.page->AddElement(rule);
-        p.page->RestackLayers();
+        CKMMenuDecorationPic* rule = AddHeadingWithRule(p, "Liberation Serif", "Heading", placed);
         Canvas c;
-        QVERIFY(QTest::qWaitForWindowExposed(&c.widget));
-        c.widget.slot_SetMenuData(p.page.get());
-        c.widget.activateWindow();
-        c.View()->setFocus();
-        VKMMenuTextItem* item = c.widget.FindTextItem(p.title);
+        VKMMenuTextItem* item = c.ShowHeading(p);
         QVERIFY(item);
-        c.Click(item->mapToScene(item->GetInnerRect().center()));
-        QTRY_COMPARE(item->textCursor().selectedText(), QString("Heading"));
-        c.Type(words);
+        QVERIFY(c.Retype(item, words));
         QCOMPARE(p.title->GetText(), words);
-        c.widget.HideFontPanel();
-        c.View()->setFocus();
-        QCoreApplication::processEvents();
 
         // The disc draws the rule where the page model has it.
         const QRect now = rule->GetRect();
-        QCOMPARE(now.size(), placed.size());
+        QCOMPARE(now.height(), placed.height());
+        QVERIFY(now.width() >= placed.width());
         if (latin)
             QCOMPARE(now, placed);
         VKMMenuPicItem* shown = c.widget.FindPicItem(rule);
@@ -455,11 +485,6 @@ private slots:
 
         // The lowest row of white letters on the grabbed canvas, away from
         // the rule's own red (the text is deselected: no highlight).
-        item->clearFocus();
-        c.widget.GetScene()->clearSelection();
-        QTextCursor cursor = item->textCursor();
-        cursor.clearSelection();
-        item->setTextCursor(cursor);
         const QImage shot = c.widget.grab().toImage();
         int inkBottom = -1;
         for (int y = 40; y < 200; ++y)
@@ -474,6 +499,82 @@ private slots:
             QVERIFY2(now.top() >= inkBottom + 2, qPrintable(QString("rule at %1, ink down to %2").arg(now.top()).arg(inkBottom)));
         // The rule is drawn at its new place.
         QCOMPARE(QColor(shot.pixel(c.View()->mapTo(&c.widget, c.At(QPointF(200, now.top() + 2))))), QColor(Qt::red));
+    }
+
+    // A heading typed longer stays on the page: past the page's edge it
+    // wraps inside the page, and the rule under it follows its width and
+    // its last line; typed short again, both are as the template had them.
+    void aLongHeadingStaysOnThePageWithItsRule_data()
+    {
+        QTest::addColumn<QString>("words");
+        QTest::addColumn<bool>("wraps");
+        QTest::newRow("longer, on one line") << QString("Summer Holiday") << false;
+        QTest::newRow("mixed scripts, wider than the page")
+            << QString::fromUtf8("Наш отпуск на море, 夏の思い出 2024") << true;
+    }
+    void aLongHeadingStaysOnThePageWithItsRule()
+    {
+        QFETCH(QString, words);
+        QFETCH(bool, wraps);
+        // The shipped template's heading: bold 40 pt at (60, 40), a thin
+        // rule under its first line.
+        Page p(0);
+        const QRect placed(60, 94, 240, 4);
+        CKMMenuDecorationPic* rule = AddHeadingWithRule(p, "Liberation Sans", "My DVD", placed);
+        const QSize oneLine = p.title->GetRect().size();
+        // Nothing else where the heading and its rule may reach.
+        QVERIFY(p.page->RemoveElement(p.window));
+        std::unique_ptr<CKMMenuThumbnail> window(p.window);
+        Canvas c;
+        VKMMenuTextItem* item = c.ShowHeading(p);
+        QVERIFY(item);
+        QVERIFY(c.Retype(item, words));
+        QCOMPARE(p.title->GetText(), words);
+
+        // The canvas's item and the page the disc is made from agree.
+        const QRectF shown = item->sceneBoundingRect();
+        QCOMPARE(shown.toRect(), p.title->GetRect());
+        QVERIFY2(shown.right() <= 720, qPrintable(QString("the heading reaches %1").arg(shown.right())));
+        QCOMPARE(item->document()->idealWidth() <= shown.width() + 0.5, true);
+        QCOMPARE(p.title->GetRect().height() > oneLine.height() * 3 / 2, wraps);
+        QCOMPARE(item->textWidth() > 0, wraps);
+
+        // The white letters on the grabbed canvas: all inside the page,
+        // above the rule, which reaches as far as the widest line.
+        const QImage shot = c.widget.grab().toImage();
+        int inkRight = -1, inkBottom = -1;
+        for (int y = 40; y < 300; ++y)
+            for (int x = 60; x < 720; ++x) {
+                const QColor pixel(shot.pixel(c.View()->mapTo(&c.widget, c.At(QPointF(x, y)))));
+                if (pixel.red() > 140 && pixel.green() > 140 && pixel.blue() > 140) {
+                    inkRight = std::max(inkRight, x);
+                    inkBottom = y;
+                }
+            }
+        const QRect now = rule->GetRect();
+        QVERIFY(inkBottom > 60);
+        // (Latin descenders on one line may cross the rule, as the template
+        // has it.)
+        if (wraps)
+            QVERIFY2(now.top() > inkBottom,
+                     qPrintable(QString("rule at %1, ink down to %2").arg(now.top()).arg(inkBottom)));
+        QCOMPARE(now.left(), placed.left());
+        QCOMPARE(now.height(), placed.height());
+        QVERIFY2(now.right() >= inkRight - 1 && now.right() <= inkRight + 12,
+                 qPrintable(QString("rule to %1, letters to %2").arg(now.right()).arg(inkRight)));
+        if (!wraps)
+            QCOMPARE(now.top(), placed.top());
+        VKMMenuPicItem* bar = c.widget.FindPicItem(rule);
+        QCOMPARE(QRectF(bar->scenePos(), bar->GetRect().size()).toRect(), now);
+        QCOMPARE(QColor(shot.pixel(c.View()->mapTo(&c.widget, c.At(QPointF(now.right() - 2, now.top() + 2))))),
+                 QColor(Qt::red));
+
+        // Short again: one line, no fixed width, the template's rule.
+        QVERIFY(c.Retype(item, "My DVD"));
+        QCOMPARE(p.title->GetRect(), QRect(QPoint(60, 40), oneLine));
+        QCOMPARE(item->textWidth(), -1.0);
+        QCOMPARE(rule->GetRect(), placed);
+        QCOMPARE(QRectF(bar->scenePos(), bar->GetRect().size()).toRect(), placed);
     }
 
     void typingStylingAddingAndDeletingTexts()
@@ -507,7 +608,7 @@ private slots:
         QCOMPARE(p.title->GetColor(), QColor(Qt::red));
         QCOMPARE(item->font().pointSize(), 36);
         QCOMPARE(item->defaultTextColor(), QColor(Qt::red));
-        QCOMPARE(p.title->GetFontFamily(), QString("DejaVu Sans"));
+        QCOMPARE(p.title->GetFontFamily(), QString("Liberation Sans"));
 
         // Apply to all, then Default on one text.
         QTest::mouseClick(panel->btnApply, Qt::LeftButton);

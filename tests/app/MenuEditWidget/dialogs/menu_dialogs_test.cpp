@@ -448,6 +448,39 @@ private slots:
         QVERIFY(Near(still.pixel(360, still.height() / 2), qRgb(0, 128, 0), 60));
     }
 
+    // Return typed anywhere in either dialog of the shared form is OK, as
+    // in Preferences: the picture chosen is taken and the dialog closes.
+    void returnPressesOk()
+    {
+        RecordingResponder responder;
+        auto pictureThenReturn = [&](VBaseDialog* dialog) {
+            QVERIFY(QTest::qWaitForWindowExposed(dialog));
+            Click(dialog, "rbtnPicture");
+            responder.files = QStringList{YellowPicture()};
+            Click(dialog, "btnBrowsePicture");
+            QTRY_VERIFY_WITH_TIMEOUT(OkButton(dialog)->isEnabled(), 5000);
+            QVERIFY(OkButton(dialog)->isDefault());
+            // A control that has no use for the key, as the user left it.
+            QWidget* focus = Child<QWidget>(dialog, "rbtnPicture");
+            focus->setFocus();
+            QTest::keyClick(focus, Qt::Key_Return);
+            QVERIFY2(!dialog->isVisible(), qPrintable(dialog->objectName()));
+            QCOMPARE(dialog->result(), int(QDialog::Accepted));
+        };
+        CKMMenuBGFrame page;
+        TemplateBackground(page);
+        VKMBGFrameSettingDlg background;
+        ShowOn(background, page);
+        pictureThenReturn(&background);
+        QCOMPARE(background.GetBGFrame()->GetKind(), 3);
+        CKMMenuThumbnail button;
+        DefaultThumbnail(button, PlainClip("title.mkv", 3));
+        VKMCustomThumbnailDlg thumbnail;
+        ShowOn(thumbnail, button);
+        pictureThenReturn(&thumbnail);
+        QCOMPARE(thumbnail.GetThumbnail()->GetSourceKind(), 5);
+    }
+
     // A picture has no time: the video's time must not stay on show once
     // a picture replaced it, in either dialog of the shared form.
     void timeDisplayClearsWhenAPictureReplacesAVideo()

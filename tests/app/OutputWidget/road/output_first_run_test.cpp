@@ -494,7 +494,10 @@ void OutputFirstRunTest::replacedSourceIsReadAgainBeforeWork()
     QVERIFY(program_.SetOutput(out, false, false, true));
     program_.captions.clear();
     QVERIFY(program_.StartOutput());
-    QCOMPARE(program_.captions, QStringList{"Output task complete"});
+    // The user is told the file changed (its length and picture) before the work.
+    QCOMPARE(program_.captions,
+             QStringList({"These files of the project changed since they were read; they were read again:",
+                          "Output task complete"}));
     const QString folder = MadeFolder(out);
     QVERIFY(!folder.isEmpty());
     const QString titles = DvdTitles(folder);

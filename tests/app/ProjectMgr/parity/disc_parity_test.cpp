@@ -4,6 +4,7 @@
 // (grabbed) held against the frame FFmpeg decodes from the disc, in that
 // element's rectangle, at 4:3 and 16:9, PAL and NTSC. One disc per case
 // carries every element, so the four discs are the only builds.
+#include "FramePlayerHold.h"
 #include "VKMDVDPreviewPageWidget.h"
 #include "VKMMenuEditWidget.h"
 #include "VKMMenuPicItem.h"
@@ -35,13 +36,13 @@
 #include "tessar.h"
 #include "private_home.h"
 #include "released.h"
+#include "shape_sources.h"
 #include "test_environment.h"
 #include "vindel.h"
 #include "vkmdvdpreviewplayer.h"
 #include "vkmframeplayer.h"
 
 #include <QApplication>
-#include <QBuffer>
 #include <QDeadlineTimer>
 #include <QGraphicsView>
 #include <QImage>
@@ -61,6 +62,7 @@
 #include <memory>
 #include <utility>
 
+using namespace frameplayerhold;
 using namespace parity;
 using namespace testsupport;
 
@@ -101,29 +103,14 @@ QImage HalfTransparentCircle(int side)
     return image;
 }
 
-// A JPEG as a phone writes a portrait photo: the pixels lie on their side
-// and an Exif orientation of 6 says to turn them 90 degrees clockwise.
-// Upright, the top half is red and the bottom half blue.
+// A portrait photo as a phone writes it, lying on its side with an Exif
+// orientation. Upright, the top half is red and the bottom half blue.
 QByteArray SidewaysPortraitJpeg(int uprightW, int uprightH)
 {
     QImage upright(uprightW, uprightH, QImage::Format_RGB32);
     upright.fill(QColor(30, 60, 200));
     QPainter(&upright).fillRect(QRect(0, 0, uprightW, uprightH / 2), QColor(210, 40, 40));
-    const QImage stored = upright.transformed(QTransform().rotate(-90));
-    QByteArray jpeg;
-    QBuffer buffer(&jpeg);
-    buffer.open(QIODevice::WriteOnly);
-    stored.save(&buffer, "JPEG", 95);
-    // APP1 "Exif": big-endian TIFF header, one IFD entry 0x0112 (SHORT) = 6.
-    const unsigned char tiff[] = {'M', 'M', 0, 42, 0, 0, 0, 8, 0, 1, 0x01, 0x12, 0, 3, 0, 0, 0, 1, 0, 6, 0, 0,
-                                  0, 0, 0, 0};
-    QByteArray app1("Exif\0\0", 6);
-    app1.append(reinterpret_cast<const char*>(tiff), sizeof tiff);
-    const int length = app1.size() + 2;
-    QByteArray segment;
-    segment.append(char(0xFF)).append(char(0xE1)).append(char(length >> 8)).append(char(length & 0xFF));
-    segment.append(app1);
-    return jpeg.left(2) + segment + jpeg.mid(2);
+    return shapesources::SidewaysJpeg(upright);
 }
 
 // ------------------------------------------------------------ placement
@@ -160,33 +147,6 @@ bool WaitFor(Condition done, int ms)
     while (!done() && !deadline.hasExpired())
         QTest::qWait(20);
     return done();
-}
-
-// How many times the player's surface has painted.
-uint32_t Paints(VKMFramePlayer* screen)
-{
-    QImage shown;
-    uint32_t paints = 0;
-    VindelCopySurface(static_cast<uintptr_t>(screen->winId()), &shown, &paints);
-    return paints;
-}
-
-// The player held at `ms`, once the picture sought has painted and no
-// other follows for a while.
-bool HoldAt(VKMFramePlayer* screen, uint32_t ms)
-{
-    screen->Pause();
-    const uint32_t before = Paints(screen);
-    if (!screen->Seek(ms) || !WaitFor([&] { return Paints(screen) > before; }, 60000))
-        return false;
-    uint32_t last = Paints(screen);
-    return WaitFor(
-        [&] {
-            QTest::qWait(400);
-            const uint32_t now = Paints(screen);
-            return std::exchange(last, now) == now;
-        },
-        60000);
 }
 
 // ------------------------------------------------------------ the disc
@@ -257,6 +217,73 @@ QRectF OnTitleCanvas(CKMPicItem* picture, const QRect& r, double width, double h
                   r.height() * k);
 }
 
+// The project, its sources, the shipped templates and the menus, wired as
+// the main window wires them, at the disc's shape.
+struct Studio {
+    CAppSetting settings;
+    CKMProjectData project;
+    CKMMediaSrcMgr sources;
+    CKMMenuStyleMgr styles;
+    CKMMenuMgr menus;
+
+    Studio(const DiscEngine& road, int ratio)
+    {
+        settings.dvdDisplayRatio = ratio;
+        settings.enableInstructionMenu = false;
+        WireSources(sources, project, road.media.get());
+        styles.SetPatternInterface(road.pattern);
+        styles.SetSettings(&settings);
+        styles.LoadStyles(Q(ProgramFolder() + "/StandardTemplates"));
+        // As the main window does: the look is chosen before the menus listen.
+        if (SinglePatternID* current = styles.GetCurrentStyle())
+            styles.SelectStyle(*current);
+        menus.SetMenuStyleMgr(&styles);
+        menus.SetProjectData(&project);
+        menus.SetAVManager(road.media.get());
+        menus.SetSettings(&settings);
+        QObject::connect(&styles, QOverload<>::of(&CKMMenuStyleMgr::signal_MenuStyleChanged), &menus,
+                         &CKMMenuMgr::slot_MenuStyleChanged);
+        QObject::connect(&sources, &CKMMediaSrcMgr::signal_TitleAdded, &menus, &CKMMenuMgr::slot_TitleAdded);
+        QObject::connect(&sources, &CKMMediaSrcMgr::signal_TitleContentChanged, &menus,
+                         &CKMMenuMgr::slot_TitleContentChanged);
+        menus.InitFromSettings();
+    }
+};
+
+// The main menu's heading as the template writes it, or null.
+CKMMenuText* TemplateHeading(CKMMenuItem* main)
+{
+    for (CKMMenuVisibleElem* e : main->GetElements(KM_ELEM_TEXT))
+        if (static_cast<CKMMenuText*>(e)->GetText() == "My DVD")
+            return static_cast<CKMMenuText*>(e);
+    return nullptr;
+}
+
+// A text of the menu canvas typed over as the user types: clicked into,
+// its characters replaced by `text` (Backspace for none), the editing
+// ended by a click on the page's background.
+void TypeOver(VKMMenuEditWidget& canvas, CKMMenuText* label, const QString& text)
+{
+    QGraphicsView* view = canvas.GetView();
+    VKMMenuTextItem* item = canvas.FindTextItem(label);
+    ASSERT_TRUE(item);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      view->mapFromScene(item->mapToScene(item->GetInnerRect().center())));
+    QTRY_VERIFY_WITH_TIMEOUT(item->textCursor().hasSelection(), 5000);
+    if (text.isEmpty())
+        QTest::keyClick(view->viewport(), Qt::Key_Backspace);
+    else
+        for (const QChar ch : text) {
+            // Typed as a keyboard layout sends it: the character's text.
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+            QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+            QApplication::sendEvent(view->viewport(), &press);
+            QApplication::sendEvent(view->viewport(), &release);
+        }
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, view->mapFromScene(QPointF(4, 4)));
+    QApplication::processEvents();
+}
+
 } // namespace
 
 TEST_P(DiscParity, WhatTheProgramShowsIsWhatTheDiscShows)
@@ -266,31 +293,12 @@ TEST_P(DiscParity, WhatTheProgramShowsIsWhatTheDiscShows)
     const double fps = c.standard == 0 ? 25.0 : 30000.0 / 1001.0;
     const double titleRows = c.ratio == 1 ? 404 : 540;
 
-    CAppSetting settings;
-    settings.dvdDisplayRatio = c.ratio;
-    settings.enableInstructionMenu = false;
-    CKMProjectData project;
-    CKMMediaSrcMgr sources;
-    WireSources(sources, project, road_.media.get());
-    CKMMenuStyleMgr styles;
-    styles.SetPatternInterface(road_.pattern);
-    styles.SetSettings(&settings);
-    styles.LoadStyles(Q(ProgramFolder() + "/StandardTemplates"));
-    // As the main window does: the look is chosen before the menus listen.
-    if (SinglePatternID* current = styles.GetCurrentStyle())
-        styles.SelectStyle(*current);
-    CKMMenuMgr menus;
-    menus.SetMenuStyleMgr(&styles);
-    menus.SetProjectData(&project);
-    menus.SetAVManager(road_.media.get());
-    menus.SetSettings(&settings);
-    QObject::connect(&styles, QOverload<>::of(&CKMMenuStyleMgr::signal_MenuStyleChanged), &menus,
-                     &CKMMenuMgr::slot_MenuStyleChanged);
-    QObject::connect(&sources, &CKMMediaSrcMgr::signal_TitleAdded, &menus, &CKMMenuMgr::slot_TitleAdded);
-    QObject::connect(&sources, &CKMMediaSrcMgr::signal_TitleContentChanged, &menus,
-                     &CKMMenuMgr::slot_TitleContentChanged);
-    menus.InitFromSettings();
-    ASSERT_FALSE(menus.IsMenuDisabled());
+    Studio studio(road_, c.ratio);
+    ASSERT_FALSE(studio.menus.IsMenuDisabled());
+    CAppSetting& settings = studio.settings;
+    CKMProjectData& project = studio.project;
+    CKMMediaSrcMgr& sources = studio.sources;
+    CKMMenuMgr& menus = studio.menus;
 
     // One title: a slideshow of six pictures, three seconds each, no
     // transitions, so each slide's middle frame is the slide alone. The
@@ -317,12 +325,13 @@ TEST_P(DiscParity, WhatTheProgramShowsIsWhatTheDiscShows)
     EXPECT_GT(portrait->GetHeight(), portrait->GetWidth()) << "the Exif orientation is not applied";
 
     // Captions placed on the editor's canvas near each edge: the lower
-    // quarter, the top left, the right edge.
+    // quarter (two lines, the second with Japanese from a taller fallback
+    // font), the top left, the right edge.
     struct CaptionAt {
         int slide;
         const char* text;
         int edge; // 0 bottom, 1 top left, 2 right
-    } captions[] = {{1, "Lower quarter", 0}, {2, "Top left", 1}, {3, "Right", 2}};
+    } captions[] = {{1, "Lower quarter\n下の字幕 gjpqy", 0}, {2, "Top left", 1}, {3, "Right", 2}};
     VKMPicEditWidget canvas;
     canvas.resize(720, 540);
     canvas.show();
@@ -330,8 +339,8 @@ TEST_P(DiscParity, WhatTheProgramShowsIsWhatTheDiscShows)
     std::vector<Slide> slides(6);
     for (const CaptionAt& at : captions) {
         CKMPicItem* picture = show->GetPicture(at.slide);
-        picture->SetText(at.text);
-        picture->SetFontFamily("DejaVu Sans");
+        picture->SetText(QString::fromUtf8(at.text));
+        picture->SetFontFamily("Liberation Sans");
         picture->SetFontSize(40);
         picture->SetTextBold(true);
         picture->SetTextColor(QColor(255, 255, 255));
@@ -402,34 +411,12 @@ TEST_P(DiscParity, WhatTheProgramShowsIsWhatTheDiscShows)
     }
     ASSERT_TRUE(play && titles);
     QGraphicsView* view = menuCanvas.GetView();
-    auto typeOver = [&](CKMMenuText* label, const QString& text) {
-        VKMMenuTextItem* item = menuCanvas.FindTextItem(label);
-        ASSERT_TRUE(item);
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier,
-                          view->mapFromScene(item->mapToScene(item->GetInnerRect().center())));
-        QTRY_VERIFY_WITH_TIMEOUT(item->textCursor().hasSelection(), 5000);
-        if (text.isEmpty())
-            QTest::keyClick(view->viewport(), Qt::Key_Backspace);
-        else
-            for (const QChar ch : text) {
-                // Typed as a keyboard layout sends it: the character's text.
-                QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
-                QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(ch));
-                QApplication::sendEvent(view->viewport(), &press);
-                QApplication::sendEvent(view->viewport(), &release);
-            }
-        // The editing ends where the user clicks on the page's background.
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, view->mapFromScene(QPointF(4, 4)));
-        QApplication::processEvents();
-    };
+    auto typeOver = [&](CKMMenuText* label, const QString& text) { TypeOver(menuCanvas, label, text); };
     const QString longLabel = QString::fromUtf8("Воспроизвести всё");
     const QString titleLabel = titles->GetText()->GetText();
     // The heading in Chinese: its Latin letters stay on the line "My DVD"
     // stands on, clear of the template's underline.
-    CKMMenuText* heading = nullptr;
-    for (CKMMenuVisibleElem* e : main->GetElements(KM_ELEM_TEXT))
-        if (static_cast<CKMMenuText*>(e)->GetText() == "My DVD")
-            heading = static_cast<CKMMenuText*>(e);
+    CKMMenuText* heading = TemplateHeading(main);
     ASSERT_TRUE(heading);
     auto headingLines = [&] {
         VKMMenuTextItem* item = menuCanvas.FindTextItem(heading);
@@ -788,6 +775,87 @@ TEST_P(DiscParity, WhatTheProgramShowsIsWhatTheDiscShows)
         previewMenu.save(shots + "-preview-menu.png");
         previewSlide.save(shots + "-preview-slide.png");
         slideFrame.save(shots + "-preview-slide-disc.png");
+    }
+}
+
+// A heading typed longer than the page (mixed scripts at the template's
+// 40 pt) wraps inside the page, its rule under its last line and as long
+// as its lines, the same on the canvas and on the disc: the heading's band
+// across the whole page and the whole menu picture compared.
+TEST_P(DiscParity, ALongHeadingWrapsInsideThePageOnCanvasAndDisc)
+{
+    const DiscCase c = GetParam();
+    const int discRows = c.standard == 0 ? 576 : 480;
+    Studio studio(road_, c.ratio);
+    ASSERT_FALSE(studio.menus.IsMenuDisabled());
+    studio.sources.slot_createTitle();
+    Import(studio.sources, {Q(pictures_ + "/a-photo.png")}, 0);
+    CKMMenuItem* main = studio.menus.GetMainMenu();
+    ASSERT_TRUE(main);
+    CKMMenuText* heading = TemplateHeading(main);
+    ASSERT_TRUE(heading);
+    CKMMenuVisibleElem* rule = nullptr;
+    for (CKMMenuVisibleElem* e : main->GetElements(KM_ELEM_DECORATION_PIC))
+        if (e->GetDefaultRect().height() * 10 <= e->GetDefaultRect().width())
+            rule = e;
+    ASSERT_TRUE(rule) << "the template has no rule under its heading";
+    const QRect templateRule = rule->GetRect();
+    const QRect oneLine = heading->GetRect();
+
+    VKMMenuEditWidget canvas;
+    canvas.SetDVDRatio(c.ratio == 1 ? DVD_RATIO_16_9 : DVD_RATIO_4_3);
+    canvas.resize(720, main->GetCanvasHeight());
+    canvas.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&canvas));
+    canvas.slot_SetMenuData(main);
+    const QString words = QString::fromUtf8("Наш отпуск на море, 夏の思い出 2024");
+    TypeOver(canvas, heading, words);
+    ASSERT_EQ(heading->GetText(), words);
+    QGraphicsView* view = canvas.GetView();
+    const QImage page = view->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+
+    // On the canvas: inside the page, on more than one line, the rule under
+    // the last one and longer than the template's.
+    VKMMenuTextItem* item = canvas.FindTextItem(heading);
+    const QRectF lines = item->sceneBoundingRect();
+    EXPECT_LE(lines.right(), 720.0) << "the heading runs past the page's edge";
+    EXPECT_GT(lines.height(), oneLine.height() * 1.5) << "the heading is not wrapped";
+    const QRect now = rule->GetRect();
+    EXPECT_GT(now.top(), templateRule.top()) << "the rule stays under the first line";
+    EXPECT_GT(now.width(), templateRule.width()) << "the rule keeps the template's length";
+    EXPECT_LE(now.right(), 719);
+    VKMMenuPicItem* bar = canvas.FindPicItem(rule);
+    EXPECT_EQ(QRectF(bar->scenePos(), bar->GetRect().size()).toRect(), now);
+
+    // The disc, main menu and title, through the output manager and the engine.
+    studio.settings.outputPath = Q(MakeTempDir("heading out"));
+    CKMOutputMgr output(&studio.settings);
+    AimAtFolder(output, studio.project, road_.media.get(), road_.disc, road_.pal.get(), road_.ntsc.get(), c.standard,
+                1);
+    output.SetMenuMgr(&studio.menus);
+    output.BuildProject();
+    std::string printed;
+    const std::string dvd = RunEngine(output, &printed);
+    ASSERT_FALSE(dvd.empty()) << printed;
+    const QImage menu =
+        DecodedFrame(dvd + "/VIDEO_TS/VIDEO_TS.VOB", 25, MakeTempDir("heading frames"), "menu");
+    ASSERT_EQ(menu.size(), QSize(720, discRows));
+    const double menuScale = double(discRows) / main->GetCanvasHeight();
+    // The page's rectangle in the view's pixels and in the disc's.
+    auto compare = [&](const char* what, const QRectF& scene) {
+        const QRect shown = view->mapFromScene(scene).boundingRect().intersected(page.rect());
+        const QRectF back(view->mapToScene(shown.topLeft()), view->mapToScene(shown.bottomRight() + QPoint(1, 1)));
+        const Measure m =
+            Parity(page, shown, menu, QRectF(back.left(), back.top() * menuScale, back.width(), back.height() * menuScale));
+        Report(c.name, what, m);
+        ExpectSame(m, what);
+    };
+    compare("long heading and its rule", QRectF(0, 0, 720, now.bottom() + 8));
+    compare("menu with a long heading", QRectF(0, 0, 720, main->GetCanvasHeight()));
+    if (std::getenv("DVDSTUDIO_SCREENSHOTS")) {
+        const QString shots = qEnvironmentVariable("DVDSTUDIO_SCREENSHOTS") + "/parity-" + c.name;
+        page.save(shots + "-long-heading-canvas.png");
+        menu.save(shots + "-long-heading-disc.png");
     }
 }
 

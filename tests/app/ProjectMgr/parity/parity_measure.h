@@ -4,7 +4,6 @@
 #pragma once
 
 #include <QImage>
-#include <QPainter>
 #include <QRectF>
 
 #include <gtest/gtest.h>
@@ -13,6 +12,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
+#include <vector>
 
 namespace parity {
 
@@ -43,30 +44,55 @@ inline Measure Compare(const QImage& a0, const QImage& b0)
     return m;
 }
 
-// The program's picture of an element (`shown`, in its own pixels) against
-// the disc's (`disc`, the same place in the disc's pixels): the disc's is
-// brought to the program's size, as a player scales it to the screen.
-inline Measure Parity(const QImage& program, const QRect& shown, const QImage& frame, const QRectF& disc)
+// The picture's average over each cell of a `cells` grid laid on `from`
+// (in the picture's pixels, fractions included), each pixel weighed by the
+// part of it inside the cell; outside the picture counts as black.
+inline QImage AreaAverage(const QImage& picture0, const QRectF& from, const QSize& cells)
 {
-    // Both drawn at the disc's size of the rectangle: the program's picture
-    // scaled as the player scales the disc's rows, the disc's as it is.
-    const QSize size = disc.size().toSize().expandedTo(QSize(2, 2));
-    auto draw = [&](const QImage& source, const QRectF& from) {
-        QImage out(size, QImage::Format_RGB32);
-        out.fill(Qt::black);
-        QPainter painter(&out);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawImage(QRectF(QPointF(0, 0), QSizeF(size)), source, from);
+    const QImage picture = picture0.convertToFormat(QImage::Format_RGB32);
+    // The pixels a cell's span covers, with the covered part of each.
+    auto spans = [](double start, double length, int count, int limit) {
+        std::vector<std::vector<std::pair<int, double>>> out(count);
+        const double step = length / count;
+        for (int i = 0; i < count; ++i) {
+            const double a = start + i * step, b = a + step;
+            for (int p = int(std::floor(a)); p < int(std::ceil(b)); ++p) {
+                const double w = std::min(b, p + 1.0) - std::max(a, double(p));
+                if (w > 0 && p >= 0 && p < limit)
+                    out[i].push_back({p, w / step});
+            }
+        }
         return out;
     };
-    const QImage a = draw(program, QRectF(shown));
-    const QImage b = draw(frame, disc);
-    // The disc keeps colour at half resolution: both are held at half size,
-    // where that no longer shows, while an element moved by a few pixels,
-    // resized or missing still does.
-    const QSize half = (size / 2).expandedTo(QSize(1, 1));
-    return Compare(a.scaled(half, Qt::IgnoreAspectRatio, Qt::SmoothTransformation),
-                   b.scaled(half, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    const auto xs = spans(from.x(), from.width(), cells.width(), picture.width());
+    const auto ys = spans(from.y(), from.height(), cells.height(), picture.height());
+    QImage out(cells, QImage::Format_RGB32);
+    for (int j = 0; j < cells.height(); ++j)
+        for (int i = 0; i < cells.width(); ++i) {
+            double sum[3] = {0, 0, 0};
+            for (const auto& [y, wy] : ys[j])
+                for (const auto& [x, wx] : xs[i]) {
+                    const QRgb p = picture.pixel(x, y);
+                    sum[0] += qRed(p) * wx * wy;
+                    sum[1] += qGreen(p) * wx * wy;
+                    sum[2] += qBlue(p) * wx * wy;
+                }
+            out.setPixel(i, j, qRgb(int(std::lround(sum[0])), int(std::lround(sum[1])), int(std::lround(sum[2]))));
+        }
+    return out;
+}
+
+// The program's picture of an element (`shown`, in its own pixels) against
+// the disc's (`disc`, the same place in the disc's pixels), both averaged
+// over one grid of cells two disc pixels wide: the disc keeps colour at
+// half resolution, which no longer shows there, while an element moved by a
+// few pixels, resized or missing still does. Each side is averaged over
+// exactly its own rectangle: resampling either at a fraction of a pixel
+// first would blur and shift its thin strokes and count that as a fault.
+inline Measure Parity(const QImage& program, const QRect& shown, const QImage& frame, const QRectF& disc)
+{
+    const QSize cells = (disc.size() / 2).toSize().expandedTo(QSize(1, 1));
+    return Compare(AreaAverage(program, QRectF(shown), cells), AreaAverage(frame, disc, cells));
 }
 
 inline void Report(const char* disc, const char* element, const Measure& m)

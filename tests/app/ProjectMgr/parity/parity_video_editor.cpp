@@ -29,6 +29,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QPainter>
 #include <QPushButton>
 #include <QResource>
 #include <QSpinBox>

@@ -21,11 +21,13 @@
 #include <QFile>
 #include <QFontComboBox>
 #include <QFontMetrics>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPainter>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStyleOptionGraphicsItem>
 #include <QStyleOptionViewItem>
 #include <QTextEdit>
 #include <QToolButton>
@@ -68,45 +70,71 @@ private slots:
     }
 
     // The caption stays inside the picture whichever way it is dragged;
-    // one wider than the picture sticks to the left edge.
+    // one wider than the picture sticks to the left edge. The box kept
+    // inside is the caption's whole: a second line, and the taller letters
+    // a fallback font gives Japanese in a Latin face, stay on the picture,
+    // in the editor and on the disc.
     void captionDragIsClamped_data()
     {
         QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("size");
+        QTest::addColumn<bool>("bold");
         QTest::addColumn<QPoint>("delta");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("past the right and bottom") << "Hi" << QPoint(900, 900) << "right,bottom";
-        QTest::newRow("past the left and top") << "Hi" << QPoint(-900, -900) << "0,0";
-        QTest::newRow("wider than the picture") << QString(60, QChar('W')) << QPoint(300, 0) << "0,keep";
+        QTest::newRow("past the right and bottom") << "Hi" << 24 << false << QPoint(900, 900) << "right,bottom";
+        QTest::newRow("past the left and top") << "Hi" << 24 << false << QPoint(-900, -900) << "0,0";
+        QTest::newRow("wider than the picture") << QString(60, QChar('W')) << 24 << false << QPoint(300, 0)
+                                                << "0,keep";
+        QTest::newRow("two lines to the bottom") << "First line\nsecond, gjpqy" << 32 << false << QPoint(0, 900)
+                                                 << "keep,bottom";
+        QTest::newRow("Cyrillic and Japanese, bold 48") << QString::fromUtf8("Привет, 日本語のタイトル") << 48 << true
+                                                        << QPoint(900, 900) << "right,bottom";
     }
     void captionDragIsClamped()
     {
         QFETCH(QString, text);
+        QFETCH(int, size);
+        QFETCH(bool, bold);
         QFETCH(QPoint, delta);
         QFETCH(QString, expected);
         std::unique_ptr<CKMPicGroupItem> copy(Group()->Clone());
         CKMPicItem* picture = copy->GetPicture(0);
-        picture->SetText(text);
-        picture->SetTextX(40);
-        picture->SetTextY(40);
         VKMPicEditWidget canvas;
-        canvas.resize(480, 360);
-        canvas.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&canvas));
-        canvas.SetPicture(picture);
+        QVERIFY(ShowCaption(canvas, picture, text, size, bold));
         VKMSimplePicEditItem* caption = canvas.GetCaptionItem();
-        QVERIFY(caption);
+        const QSize box = caption->boundingRect().toAlignedRect().size();
+        // The box holds every letter the canvas draws of it.
+        QImage drawn(box + QSize(40, 40), QImage::Format_ARGB32);
+        drawn.fill(Qt::transparent);
+        {
+            QPainter painter(&drawn);
+            painter.translate(20, 20);
+            QStyleOptionGraphicsItem option;
+            caption->paint(&painter, &option, nullptr);
+        }
+        const QRect inside(QPoint(20, 20), box);
+        int outside = 0;
+        for (int y = 0; y < drawn.height(); ++y)
+            for (int x = 0; x < drawn.width(); ++x)
+                outside += !inside.contains(x, y) && qAlpha(drawn.pixel(x, y)) > 0;
+        QCOMPARE(outside, 0);
+
         const QPoint grip = canvas.mapFromScene(caption->mapToScene(QPointF(4, 4)));
         Drag(&canvas, grip, delta);
         const QRect image = picture->GetImageRect();
-        const QFontMetrics metrics(caption->font());
         const QStringList want = expected.split(',');
-        const int x = want[0] == "right" ? image.width() - metrics.horizontalAdvance(text) : want[0].toInt();
-        QCOMPARE(int(picture->GetTextX()), x);
+        if (want[0] == "right")
+            QCOMPARE(int(picture->GetTextX()), image.width() - box.width());
+        else if (want[0] != "keep")
+            QCOMPARE(int(picture->GetTextX()), want[0].toInt());
         if (want[1] == "bottom")
-            QCOMPARE(int(picture->GetTextY()), image.height() - metrics.height());
+            QCOMPARE(int(picture->GetTextY()), image.height() - box.height());
         else if (want[1] != "keep")
             QCOMPARE(int(picture->GetTextY()), want[1].toInt());
         QCOMPARE(caption->pos(), QPointF(image.left() + picture->GetTextX(), image.top() + picture->GetTextY()));
+        // The disc draws a caption kept inside as text at that place, whole.
+        if (box.width() <= image.width())
+            QVERIFY(picture->CaptionInsidePicture());
 
         // No text, no caption; typing again brings it back at the stored place.
         picture->SetText(QString());
@@ -381,6 +409,34 @@ private slots:
         QCOMPARE(dialog.GetWorkingCopy()->GetDuration()->GetSeconds(), 30.0);
         QCOMPARE(music->GetStartTime()->GetSeconds(), 0.0);
         QCOMPARE(music->GetEndTime()->GetSeconds(), 20.0);
+        // Moving the 26 s picture leaves the show at 30 s and the music whole.
+        auto* list = Child<QListWidget>(&dialog, "lstImages");
+        list->setCurrentRow(0);
+        QTRY_VERIFY(Child<QToolButton>(&dialog, "btnMoveDown")->isEnabled());
+        QTest::mouseClick(Child<QToolButton>(&dialog, "btnMoveDown"), Qt::LeftButton);
+        QCOMPARE(list->currentRow(), 1);
+        QCOMPARE(dialog.GetWorkingCopy()->GetPicture(1)->GetDuration()->GetSeconds(), 26.0);
+        QCOMPARE(dialog.GetWorkingCopy()->GetDuration()->GetSeconds(), 30.0);
+        QCOMPARE(music->GetStartTime()->GetSeconds(), 0.0);
+        QCOMPARE(music->GetEndTime()->GetSeconds(), 20.0);
+
+        // Music deleted after it was chosen: Play says the file is missing.
+        const QString gone = Q(Folder() + "/gone-music.m4a");
+        QFile::remove(gone);
+        QVERIFY(QFile::copy(tone, gone));
+        responder.files = QStringList{gone};
+        QTest::mouseClick(Child<QToolButton>(&dialog, "btnBrowse"), Qt::LeftButton);
+        QCOMPARE(music->GetFilePath(), gone);
+        QVERIFY(QFile::remove(gone));
+        QString said;
+        responder.onDialog = [&said](QDialog* box) {
+            said = box->objectName() + ": " + box->findChild<QLabel*>("lblCaption")->text();
+            return 1;
+        };
+        auto* play = Child<QToolButton>(&dialog, "btnPlayMusic");
+        QTest::mouseClick(play, Qt::LeftButton);
+        QCOMPARE(said, "musicMissingBox: The music file \"" + gone + "\" is missing: it was moved, renamed or deleted.");
+        QVERIFY(!play->isChecked());
         dialog.reject();
     }
 };

@@ -3,8 +3,10 @@
 // generated tone, and mouse and keyboard helpers for the editor's controls.
 #pragma once
 
+#include "VKMPicEditWidget.h"
 #include "ckmmediasrcmgr.h"
 #include "ckmpicgroupitem.h"
+#include "ckmpicitem.h"
 #include "ckmprojectdata.h"
 #include "ckmtitleitem.h"
 #include "dravik.h"
@@ -82,6 +84,24 @@ struct Project {
         group = data.GetTitleAt(0)->GetLastPicGroup();
     }
 };
+
+// A caption in Liberation Sans at (40, 40) of the picture, shown on a slide
+// canvas of 480 x 360; false when the canvas never came up.
+inline bool ShowCaption(VKMPicEditWidget& canvas, CKMPicItem* picture, const QString& text, int size, bool bold)
+{
+    picture->SetText(text);
+    picture->SetFontFamily("Liberation Sans");
+    picture->SetFontSize(size);
+    picture->SetTextBold(bold);
+    picture->SetTextX(40);
+    picture->SetTextY(40);
+    canvas.resize(480, 360);
+    canvas.show();
+    if (!QTest::qWaitForWindowExposed(&canvas))
+        return false;
+    canvas.SetPicture(picture);
+    return canvas.GetCaptionItem() != nullptr;
+}
 
 // Types a one-digit value into a spin box as the user does.
 inline void TypeValue(QAbstractSpinBox* box, int value)

@@ -210,4 +210,13 @@ TEST_F(CreatorBurn, AWriteErrorReachesTheCallerInTheDrivesWords)
     const std::string message = GetKalvoException()->GetMessage();
     EXPECT_NE(message.find("Err: Vantor Burn moudle task="), std::string::npos) << message;
     EXPECT_NE(message.find("MEDIUM ERROR, write error (sense 3/0C/00)"), std::string::npos) << message;
+    // How far the write came stays with the failure.
+    EXPECT_GT(creator_->GetStatus()->progress, 0.0);
+    // A cancel of the ended job, and its release, as the output's caller
+    // does next, leave that reason in place.
+    EXPECT_TRUE(creator_->Cancel()) << GetKalvoException()->GetMessage();
+    GetKalvoException()->SetError(KALVO_ERR_FAILED, message.c_str(), __LINE__, "test");
+    creator_->Release();
+    creator_ = nullptr;
+    EXPECT_EQ(std::string(GetKalvoException()->GetMessage()), message);
 }

@@ -382,7 +382,8 @@ TEST_F(DVDVideoImage, WrittenToAFileItEqualsWhatItReads)
     EXPECT_EQ(14u, Quillon_DVDVideo_WriteFile(image, text, sizeof(text), &status, fd, stop, nullptr));
     ASSERT_EQ(0, truncate((folder + "/vts_02_2.vob").c_str(), 10));
     EXPECT_EQ(5u, Quillon_DVDVideo_WriteFile(image, text, sizeof(text), &status, fd, nullptr, nullptr));
-    EXPECT_NE(nullptr, strstr(text, "before the size it had when it was taken")) << text;
+    EXPECT_NE(nullptr, strstr(text, "vts_02_2.vob' ends at byte 10, ")) << text;
+    EXPECT_NE(nullptr, strstr(text, " bytes short of the ")) << text;
     close(fd);
     Quillon_DVDVideo_Destroy(image);
     EXPECT_EQ(2u, Quillon_DVDVideo_WriteFile(nullptr, text, sizeof(text), &status, 1, nullptr, nullptr));

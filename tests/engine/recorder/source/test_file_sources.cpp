@@ -147,7 +147,9 @@ TEST(FileSources, FileShortenedAfterItWasTakenIsAnErrorNotZeros)
         std::string buffer(8192, 0);
         auto r = Caught([&] { f->Read(8192, &buffer[0]); });
         EXPECT_EQ(5u, r.first);
-        EXPECT_NE(std::string::npos, r.second.find("before the size it had")) << r.second;
+        // The file named, and what is missing of it.
+        EXPECT_NE(std::string::npos, r.second.find("v.vob' ends at byte 4096, 4096 bytes short of the 8192"))
+            << r.second;
     }
 }
 
