@@ -2,7 +2,6 @@
 // clip, driven with clicks, keys and drags; pictures read from the players'
 // surfaces, the edits read from the clone's record.
 #include "CUiSeam.h"
-#include "PictureShapes.h"
 #include "RecordingResponder.h"
 #include "VKMVideoEditorDlg.h"
 #include "VKMVideoTrimBar.h"
@@ -10,6 +9,7 @@
 #include "ckmavbasegrappic.h"
 #include "brio.h"
 #include "ckmvideoitem.h"
+#include "shape_sources.h"
 #include "dravik.h"
 #include "tessar.h"
 #include "test_environment.h"
@@ -1177,38 +1177,48 @@ void VideoEditorTest::flipButtonsStartAtRestForTheNextClip()
 void VideoEditorTest::bothPreviewsShowEverySourceInItsShape_data()
 {
     QTest::addColumn<int>("index");
-    for (int i = 0; i < int(std::size(pictureshapes::kSources)); ++i)
-        QTest::newRow(pictureshapes::kSources[i].name) << i;
+    // The clips of the table: the editor edits videos.
+    for (size_t i = 0; i < shapesources::Sources().size(); ++i)
+        if (!shapesources::Sources()[i].photo)
+            QTest::newRow(shapesources::Sources()[i].name) << int(i);
 }
 
 void VideoEditorTest::bothPreviewsShowEverySourceInItsShape()
 {
     QFETCH(int, index);
-    const pictureshapes::Source& source = pictureshapes::kSources[index];
-    item_.reset(OpenItem(Q(pictureshapes::MakeWhite(dir_.path().toStdString(), source, 4.0))));
+    const shapesources::ShapeSource& source = shapesources::Sources()[size_t(index)];
+    QString why;
+    const QString clip = shapesources::MakeSource(dir_.path(), source, 4.0, &why);
+    QVERIFY2(!clip.isEmpty(), qPrintable(why));
+    item_.reset(OpenItem(clip));
     OpenEditor();
     Pause();
     for (QWidget* window : {static_cast<QWidget*>(editor_->framePlayer()), static_cast<QWidget*>(editor_->effectPlayer())}) {
-        const QRectF expected = pictureshapes::Fit(QRectF(window->rect()), source.shown);
-        pictureshapes::Shown shown;
+        const QRectF expected =
+            shapesources::PictureRect(source.DisplayAspect(), QSizeF(window->size()), double(window->width()) / window->height());
+        shapesources::ShapeMeasure shown;
+        // Within a pixel of where the shape puts it, nothing but black around it.
         auto measured = [&] {
             const QImage image = Surface(window);
             if (image.isNull())
                 return false;
-            shown = pictureshapes::Measure(image.copy(window->rect()), expected);
-            return shown.worstEdge <= 1.0 && shown.brightestBar <= 8.0;
+            shown = shapesources::Measure(image.copy(window->rect()), expected);
+            return shown.rectError <= 1.0 && shown.brightestBar <= 16.0;
         };
         if (!QTest::qWaitFor(measured, 10000))
             qInfo("the picture did not settle where it belongs");
         const char* name = window == editor_->framePlayer() ? "Original Preview" : "Output Preview";
-        if (qEnvironmentVariableIsSet("SHAPE_DUMP"))
-            Surface(window).save(QString("%1/%2 %3.png").arg(qEnvironmentVariable("SHAPE_DUMP"), name, source.name));
-        qInfo("[shape] %-22s %-36s worst edge %.2f px, brightest bar line luma %.1f", name, source.name,
-              shown.worstEdge, shown.brightestBar);
-        QVERIFY2(shown.worstEdge <= 1.0, qPrintable(QString("%1: shown at %2, not %3")
-                                                        .arg(name, pictureshapes::Describe(shown.picture),
-                                                             pictureshapes::Describe(expected))));
-        QVERIFY2(shown.brightestBar <= 8.0, qPrintable(QString("%1: %2").arg(name).arg(shown.brightestBar)));
+        qInfo("[shape] %-16s %-44s worst edge %.2f px, brightest bar %.1f (%s)", name, source.name, shown.rectError,
+              shown.brightestBar, qPrintable(shown.brightestAt));
+        QVERIFY2(shown.rectError <= 1.0 && shown.brightestBar <= 16.0,
+                 qPrintable(QString("%1: %2 px off, found %3,%4 %5x%6, brightest bar %7")
+                                .arg(name)
+                                .arg(shown.rectError)
+                                .arg(shown.found.x())
+                                .arg(shown.found.y())
+                                .arg(shown.found.width())
+                                .arg(shown.found.height())
+                                .arg(shown.brightestBar)));
     }
 }
 

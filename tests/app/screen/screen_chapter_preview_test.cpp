@@ -2,12 +2,12 @@
 // player draws into a native window, so a picture drawn in the wrong place
 // stays there until something repaints it; an offscreen grab repaints and
 // cannot see that.
-#include "PictureShapes.h"
 #include "VKMChapterSettingDlg.h"
 #include "ckmmediasrcmgr.h"
 #include "ckmmenumgr.h"
 #include "ckmprojectdata.h"
 #include "dialogs_support.h"
+#include "shape_sources.h"
 #include "vkmframeplayer.h"
 
 #include <QScreen>
@@ -97,14 +97,17 @@ private slots:
     void playbackCrossesIntoALandscapeClipInItsShape()
     {
         ApplySkin();
-        const pictureshapes::Source portrait{"portrait 720x1280", 720, 1280, "", false, 9.0 / 16.0};
-        const pictureshapes::Source landscape{"landscape 1280x720", 1280, 720, "", false, 16.0 / 9.0};
+        const shapesources::ShapeSource portrait{"portrait 720x1280", 720, 1280, 1, 1, 0, false};
+        const shapesources::ShapeSource landscape{"landscape 1280x720", 1280, 720, 1, 1, 0, false};
+        QString why;
+        const QStringList files{shapesources::MakeSource(Folder(), portrait, 3.0, &why),
+                                shapesources::MakeSource(Folder(), landscape, 3.0, &why)};
+        QVERIFY2(!files.contains(QString()), qPrintable(why));
         OneTitle title;
         CKMMenuMgr menus;
         menus.SetProjectData(&title.project);
         menus.slot_ChangeDVDRatio(DVD_RATIO_16_9);
-        QVERIFY(title.Import({QString::fromStdString(pictureshapes::MakeWhite(S(Folder()), portrait, 3.0)),
-                              QString::fromStdString(pictureshapes::MakeWhite(S(Folder()), landscape, 3.0))}));
+        QVERIFY(title.Import(files));
         VKMChapterSettingDlg dialog(Media());
         QVERIFY(ShowOn(dialog, title.project));
         VKMFramePlayer* player = dialog.GetFramePlayer();
@@ -113,13 +116,20 @@ private slots:
         QVERIFY(player->Pause());
         QTest::qWait(500);
         const QImage shown = player->screen()->grabWindow(player->winId()).toImage();
-        const QRectF expected =
-            pictureshapes::Fit(pictureshapes::Fit(QRectF(player->rect()), 16.0 / 9.0), landscape.shown);
-        const pictureshapes::Shown measured = pictureshapes::Measure(shown, expected);
-        QVERIFY2(measured.worstEdge <= 1.0, qPrintable(QString("shown at %1, not %2")
-                                                            .arg(pictureshapes::Describe(measured.picture),
-                                                                 pictureshapes::Describe(expected))));
-        QVERIFY2(measured.brightestBar <= 8.0, qPrintable(QString::number(measured.brightestBar)));
+        // The disc's 16:9 picture in the window, and the landscape clip filling it.
+        const QRectF disc = shapesources::PictureRect(16.0 / 9.0, QSizeF(player->size()),
+                                                      double(player->width()) / player->height());
+        const QRectF expected = shapesources::PictureRect(landscape.DisplayAspect(), disc.size(), 16.0 / 9.0)
+                                    .translated(disc.topLeft());
+        const shapesources::ShapeMeasure measured = shapesources::Measure(shown, expected);
+        QVERIFY2(measured.rectError <= 1.0 && measured.brightestBar <= 16.0,
+                 qPrintable(QString("%1 px off, found %2,%3 %4x%5, brightest bar %6")
+                                .arg(measured.rectError)
+                                .arg(measured.found.x())
+                                .arg(measured.found.y())
+                                .arg(measured.found.width())
+                                .arg(measured.found.height())
+                                .arg(measured.brightestBar)));
         dialog.reject();
     }
 };

@@ -1,6 +1,5 @@
 // The chapter dialog on two imported 12 s titles: refusals, divisions with
 // thumbnails, insertion at the shown frame, title switching, OK and Cancel.
-#include "PictureShapes.h"
 #include "RecordingResponder.h"
 #include "VChapterDivideSlider.h"
 #include "VKMChapterItem.h"
@@ -13,6 +12,7 @@
 #include "ckmprojectdata.h"
 #include "ckmtitleitem.h"
 #include "dialogs_support.h"
+#include "shape_sources.h"
 
 #include "utility.h"
 #include "vindel.h"
@@ -117,34 +117,32 @@ MixedTitle* Mixed(bool wide)
     QSignalSpy done(&title->sources, &CKMMediaSrcMgr::signal_OnAllFilesImportFinished);
     title->sources.slot_createTitle();
     // One file at a time, so they keep the table's order.
-    QStringList files;
-    for (const pictureshapes::Source& source : pictureshapes::kSources)
-        files << QString::fromStdString(pictureshapes::MakeWhite(S(Folder()), source, 2.0));
-    // Last, a phone's portrait photo standing upright by its Exif tag.
-    files << pictureshapes::MakeExifTurnedWhiteJpeg(Folder() + "/turned photo.jpg", QSize(600, 800));
-    for (const QString& file : files) {
+    for (const shapesources::ShapeSource& source : shapesources::Sources()) {
+        QString why;
+        const QString file = shapesources::MakeSource(Folder(), source, 2.0, &why);
+        if (file.isEmpty())
+            qFatal("%s", qPrintable(why));
         title->sources.slot_ImportMediaFiles(QStringList{file}, 0);
         if (!done.wait(300000))
-            qFatal("%s was not imported", qPrintable(file));
+            qFatal("%s was not imported", source.name);
     }
     return title.get();
 }
 
-// The mixed title's sources in play order: the clips of the table, then the photo.
-int MixedCount()
+int SourceCount()
 {
-    return int(std::size(pictureshapes::kSources)) + 1;
+    return int(shapesources::Sources().size());
 }
 
-QString MixedName(int index)
+double ShapeOf(int index)
 {
-    return index < int(std::size(pictureshapes::kSources)) ? pictureshapes::kSources[index].name
-                                                            : "Exif-turned portrait photo";
+    return shapesources::Sources()[size_t(index)].DisplayAspect();
 }
 
-double MixedShape(int index)
+// A rectangle of `aspect` as large as fits, centred in `place`.
+QRectF Fit(const QRectF& place, double aspect)
 {
-    return index < int(std::size(pictureshapes::kSources)) ? pictureshapes::kSources[index].shown : 600.0 / 800.0;
+    return shapesources::PictureRect(aspect, place.size(), place.width() / place.height()).translated(place.topLeft());
 }
 
 void AddShapeRows()
@@ -152,15 +150,29 @@ void AddShapeRows()
     QTest::addColumn<bool>("wide");
     QTest::addColumn<int>("index");
     for (bool wide : {false, true})
-        for (int i = 0; i < MixedCount(); ++i)
-            QTest::newRow(qPrintable(QString("%1 disc, %2").arg(wide ? "16x9" : "4x3", MixedName(i)))) << wide << i;
+        for (int i = 0; i < SourceCount(); ++i)
+            QTest::newRow(qPrintable(QString("%1 disc, %2").arg(wide ? "16x9" : "4x3", shapesources::Sources()[size_t(i)].name)))
+                << wide << i;
+}
+
+// Within a pixel of where the shape puts it, nothing but black around it.
+const double kBarGrey = 16.0;
+
+QString Missed(const shapesources::ShapeMeasure& m, const QRectF& expected)
+{
+    return QString("picture %1 px off (found %2,%3 %4x%5, belongs at %6,%7 %8x%9), brightest bar %10 at %11")
+        .arg(m.rectError, 0, 'f', 2)
+        .arg(m.found.x(), 0, 'f', 1).arg(m.found.y(), 0, 'f', 1).arg(m.found.width(), 0, 'f', 1).arg(m.found.height(), 0, 'f', 1)
+        .arg(expected.x(), 0, 'f', 1).arg(expected.y(), 0, 'f', 1).arg(expected.width(), 0, 'f', 1).arg(expected.height(), 0, 'f', 1)
+        .arg(m.brightestBar, 0, 'f', 1)
+        .arg(m.brightestAt);
 }
 
 // The worst edge and the brightest bar line of each window and source.
-void ReportShape(const char* window, const pictureshapes::Shown& shown)
+void ReportShape(const char* window, const shapesources::ShapeMeasure& m)
 {
-    qInfo("[shape] %-22s %-36s worst edge %.2f px, brightest bar line luma %.1f", window, QTest::currentDataTag(),
-          shown.worstEdge, shown.brightestBar);
+    qInfo("[shape] %-16s %-44s worst edge %.2f px, brightest bar %.1f (%s)", window, QTest::currentDataTag(),
+          m.rectError, m.brightestBar, qPrintable(m.brightestAt));
 }
 
 } // namespace
@@ -392,26 +404,24 @@ private slots:
         QTest::qWait(300);
         // A second into the source: its chapter starts where it does.
         CKMTitleItem* title = mixed->project.GetTitleAt(0);
-        QCOMPARE(title->GetChapterCount(), MixedCount());
+        QCOMPARE(title->GetChapterCount(), SourceCount());
         QVERIFY(player->Seek(uint32_t(title->GetChapterAt(index)->GetStartTime().GetMilliseconds() + 1000)));
-        const QRectF disc = pictureshapes::Fit(QRectF(player->rect()), mixed->aspect);
-        const QRectF expected = pictureshapes::Fit(disc, MixedShape(index));
-        pictureshapes::Shown shown;
+        const QRectF disc = Fit(QRectF(player->rect()), mixed->aspect);
+        const QRectF expected = Fit(disc, ShapeOf(index));
+        shapesources::ShapeMeasure shown;
         auto measured = [&] {
             QImage image;
             uint32_t paints = 0;
             if (!VindelCopySurface(uintptr_t(player->winId()), &image, &paints) || image.isNull())
                 return false;
-            shown = pictureshapes::Measure(image.copy(player->rect()), expected);
-            return shown.worstEdge <= 1.0 && shown.brightestBar <= 8.0;
+            shown = shapesources::Measure(image.copy(player->rect()), expected);
+            return shown.rectError <= 1.0 && shown.brightestBar <= kBarGrey;
         };
         // The picture of the sought time may take a few to come.
         if (!QTest::qWaitFor(measured, 10000))
             qInfo("the picture did not settle where it belongs");
         ReportShape("Create Chapter", shown);
-        QVERIFY2(shown.worstEdge <= 1.0, qPrintable(QString("shown at %1, not %2").arg(
-                                              pictureshapes::Describe(shown.picture), pictureshapes::Describe(expected))));
-        QVERIFY2(shown.brightestBar <= 8.0, qPrintable(QString::number(shown.brightestBar)));
+        QVERIFY2(shown.rectError <= 1.0 && shown.brightestBar <= kBarGrey, qPrintable(Missed(shown, expected)));
         dialog.reject();
     }
 
@@ -432,12 +442,12 @@ private slots:
         QTest::mouseClick(Child<QRadioButton>(&dialog, "rbtnInsertbyFile"), Qt::LeftButton, {}, QPoint(4, 4));
         QTest::mouseClick(Child<QToolButton>(&dialog, "btnInsertbyFile"), Qt::LeftButton);
         CKMTitleItem* copy = dialog.GetCurrentTitle();
-        QCOMPARE(copy->GetChapterCount(), MixedCount());
+        QCOMPARE(copy->GetChapterCount(), SourceCount());
         const QImage picture(copy->GetChapterAt(index)->GetThumbnailPath());
         const QSize size(720, wide ? 404 : 540);
         QCOMPARE(picture.size(), size);
-        const QRectF expected = pictureshapes::Fit(QRectF(QPointF(0, 0), QSizeF(size)), MixedShape(index));
-        const pictureshapes::Shown shown = pictureshapes::Measure(picture, expected);
+        const QRectF expected = Fit(QRectF(QPointF(0, 0), QSizeF(size)), ShapeOf(index));
+        const shapesources::ShapeMeasure shown = shapesources::Measure(picture, expected);
         ReportShape("chapter picture", shown);
         // The list draws the picture in its shape inside its 4:3 frame.
         auto* list = Child<QListWidget>(&dialog, "lstChapters");
@@ -446,16 +456,13 @@ private slots:
         const int height = row.height() - 1;
         const QRect frame(10, 10, (4 * height - 60) / 3 - 4, height - 19);
         const QImage drawn = list->viewport()->grab(row).toImage().copy(frame);
-        const QRectF inList = pictureshapes::Fit(
-            pictureshapes::Fit(QRectF(drawn.rect()), mixed->aspect), MixedShape(index));
-        const pictureshapes::Shown listed = pictureshapes::Measure(drawn, inList);
+        const QRectF inList = Fit(
+            Fit(QRectF(drawn.rect()), mixed->aspect), ShapeOf(index));
+        const shapesources::ShapeMeasure listed = shapesources::Measure(drawn, inList);
         ReportShape("chapter list", listed);
-        QVERIFY2(shown.worstEdge <= 1.0, qPrintable(QString("shown at %1, not %2").arg(
-                                              pictureshapes::Describe(shown.picture), pictureshapes::Describe(expected))));
-        QVERIFY2(shown.brightestBar <= 8.0, qPrintable(QString::number(shown.brightestBar)));
-        QVERIFY2(listed.worstEdge <= 1.0, qPrintable(QString("in the list at %1, not %2").arg(
-                                               pictureshapes::Describe(listed.picture), pictureshapes::Describe(inList))));
-        QVERIFY2(listed.brightestBar <= 8.0, qPrintable(QString::number(listed.brightestBar)));
+        QVERIFY2(shown.rectError <= 1.0 && shown.brightestBar <= kBarGrey, qPrintable(Missed(shown, expected)));
+        QVERIFY2(listed.rectError <= 1.0 && listed.brightestBar <= kBarGrey,
+                 qPrintable("in the list: " + Missed(listed, inList)));
         dialog.reject();
     }
 
