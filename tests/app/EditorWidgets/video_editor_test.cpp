@@ -1211,14 +1211,7 @@ void VideoEditorTest::bothPreviewsShowEverySourceInItsShape()
         qInfo("[shape] %-16s %-44s worst edge %.2f px, brightest bar %.1f (%s)", name, source.name, shown.rectError,
               shown.brightestBar, qPrintable(shown.brightestAt));
         QVERIFY2(shown.rectError <= 1.0 && shown.brightestBar <= 16.0,
-                 qPrintable(QString("%1: %2 px off, found %3,%4 %5x%6, brightest bar %7")
-                                .arg(name)
-                                .arg(shown.rectError)
-                                .arg(shown.found.x())
-                                .arg(shown.found.y())
-                                .arg(shown.found.width())
-                                .arg(shown.found.height())
-                                .arg(shown.brightestBar)));
+                 qPrintable(QString(name) + ": " + shapesources::Describe(shown, expected)));
     }
 }
 

@@ -123,13 +123,7 @@ private slots:
                                     .translated(disc.topLeft());
         const shapesources::ShapeMeasure measured = shapesources::Measure(shown, expected);
         QVERIFY2(measured.rectError <= 1.0 && measured.brightestBar <= 16.0,
-                 qPrintable(QString("%1 px off, found %2,%3 %4x%5, brightest bar %6")
-                                .arg(measured.rectError)
-                                .arg(measured.found.x())
-                                .arg(measured.found.y())
-                                .arg(measured.found.width())
-                                .arg(measured.found.height())
-                                .arg(measured.brightestBar)));
+                 qPrintable(shapesources::Describe(measured, expected)));
         dialog.reject();
     }
 };

@@ -158,15 +158,6 @@ void AddShapeRows()
 // Within a pixel of where the shape puts it, nothing but black around it.
 const double kBarGrey = 16.0;
 
-QString Missed(const shapesources::ShapeMeasure& m, const QRectF& expected)
-{
-    return QString("picture %1 px off (found %2,%3 %4x%5, belongs at %6,%7 %8x%9), brightest bar %10 at %11")
-        .arg(m.rectError, 0, 'f', 2)
-        .arg(m.found.x(), 0, 'f', 1).arg(m.found.y(), 0, 'f', 1).arg(m.found.width(), 0, 'f', 1).arg(m.found.height(), 0, 'f', 1)
-        .arg(expected.x(), 0, 'f', 1).arg(expected.y(), 0, 'f', 1).arg(expected.width(), 0, 'f', 1).arg(expected.height(), 0, 'f', 1)
-        .arg(m.brightestBar, 0, 'f', 1)
-        .arg(m.brightestAt);
-}
 
 // The worst edge and the brightest bar line of each window and source.
 void ReportShape(const char* window, const shapesources::ShapeMeasure& m)
@@ -421,7 +412,7 @@ private slots:
         if (!QTest::qWaitFor(measured, 10000))
             qInfo("the picture did not settle where it belongs");
         ReportShape("Create Chapter", shown);
-        QVERIFY2(shown.rectError <= 1.0 && shown.brightestBar <= kBarGrey, qPrintable(Missed(shown, expected)));
+        QVERIFY2(shown.rectError <= 1.0 && shown.brightestBar <= kBarGrey, qPrintable(shapesources::Describe(shown, expected)));
         dialog.reject();
     }
 
@@ -460,9 +451,9 @@ private slots:
             Fit(QRectF(drawn.rect()), mixed->aspect), ShapeOf(index));
         const shapesources::ShapeMeasure listed = shapesources::Measure(drawn, inList);
         ReportShape("chapter list", listed);
-        QVERIFY2(shown.rectError <= 1.0 && shown.brightestBar <= kBarGrey, qPrintable(Missed(shown, expected)));
+        QVERIFY2(shown.rectError <= 1.0 && shown.brightestBar <= kBarGrey, qPrintable(shapesources::Describe(shown, expected)));
         QVERIFY2(listed.rectError <= 1.0 && listed.brightestBar <= kBarGrey,
-                 qPrintable("in the list: " + Missed(listed, inList)));
+                 qPrintable("in the list: " + shapesources::Describe(listed, inList)));
         dialog.reject();
     }
 
