@@ -4,6 +4,7 @@
 #include "VKMVideoTrimBar.h"
 #include "cappsetting.h"
 #include "ckmeditprocessors.h"
+#include "VRichMessageBox.h"
 #include "ckmvideoitem.h"
 #include "ckmvideoplayer.h"
 #include "kmvideoeditorform.h"
@@ -15,7 +16,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QEvent>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHelpEvent>
@@ -364,6 +367,32 @@ bool VKMVideoEditorDlg::StopPlayback(CKMVideoItem* item)
     if (item_) {
         StopPlayback(nullptr);
         item_->Destroy();
+        item_ = nullptr;
+        edit_ = nullptr;
+        zoom_ = nullptr;
+    }
+    // Every session starts with the flip buttons at rest: a button clicked
+    // last time may still be held down or lit as under the mouse, which
+    // looks like a flip this clip does not have.
+    for (QToolButton* flip : {btnMirrow, btnVerReverse}) {
+        flip->setDown(false);
+        flip->setAttribute(Qt::WA_UnderMouse, false);
+        flip->clearFocus();
+        flip->update();
+    }
+    // A clip whose file is gone opens nothing: the user is told, and no
+    // preview keeps the picture of the clip edited before.
+    if (!QFileInfo(item->GetFilePath()).isFile()) {
+        ClearPreviews();
+        VRichMessageBox box(parentWidget() ? parentWidget() : this, QDialogButtonBox::Ok, VRichMessageBox::Warning,
+                            VRichMessageBox::Caption);
+        box.setObjectName("missingFileBox");
+        box.setDefaultButton(QDialogButtonBox::Ok);
+        box.setText(tr("The file of this clip is missing: it was moved, renamed or deleted:\n%1\nPut it back or "
+                       "remove the clip from the project.")
+                        .arg(QDir::toNativeSeparators(item->GetFilePath())));
+        box.exec();
+        return false;
     }
     item_ = static_cast<CKMVideoItem*>(item->Clone());
     if (owner_)
@@ -385,8 +414,15 @@ bool VKMVideoEditorDlg::StopPlayback(CKMVideoItem* item)
 
     btnPlay->setChecked(false);
     btnPlay->setToolTip(tr("Play"));
-    frmOrgPlayer->OpenSource(item_);
+    if (!frmOrgPlayer->OpenSource(item_) || !frmOrgPlayer->IsOpened())
+        ClearPreviews();
     return true;
+}
+
+void VKMVideoEditorDlg::ClearPreviews()
+{
+    if (CKMVideoPlayer* player = frmOrgPlayer->GetVideoPlayer())
+        player->DrawBlank();
 }
 
 CKMVideoItem* VKMVideoEditorDlg::TakeEditedItem()
@@ -400,6 +436,9 @@ CKMVideoItem* VKMVideoEditorDlg::TakeEditedItem()
 
 void VKMVideoEditorDlg::ShowAndPlay()
 {
+    // Nothing was opened (the clip's file is gone): nothing to show.
+    if (!item_)
+        return;
     frmOptPlayer->SetZoomMode(frmOrgPlayer->IsEmpty() ? 0 : frmOrgPlayer->GetZoomMode());
     updateTimer_->start(kUpdateTickMs);
     tabVideoEdit->setCurrentIndex(0);

@@ -51,9 +51,12 @@ public:
 
     // Makes the four edit processors on the media manager (once).
     void SetMediaManager(IAVManager* owner);
-    // With an item: edits a clone of it (the item itself is never written).
-    // Without: stops playback and lets the held clone release its source.
+    // With an item: edits a clone of it (the item itself is never written);
+    // false, after telling the user, when the item's file is gone: then no
+    // clone is held and both previews are black. Without: stops playback
+    // and lets the held clone release its source.
     bool StopPlayback(CKMVideoItem* item = nullptr);
+    // Shows the editor on its clone; without one it stays hidden.
     void ShowAndPlay();
     // The clone under edit (still owned by the dialog), or null.
     CKMVideoItem* GetEditedItem() const { return item_; }
@@ -171,6 +174,8 @@ protected:
     bool eventFilter(QObject* object, QEvent* e) override;
 
 private:
+    // Both previews black.
+    void ClearPreviews();
     void SetupUi();
     // One tab each, built where its behaviour lives.
     void SetupTrimPage();

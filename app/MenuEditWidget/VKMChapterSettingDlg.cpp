@@ -272,7 +272,11 @@ void VKMChapterSettingDlg::SetCurrentTitle(CKMTitleItem* title)
         current_ = title->Clone();
         copies_.push_back(current_);
     }
-    current_->SetMode(0);
+    // The title plays composed as the disc has it: every source in its own
+    // shape between the bars the disc gives it, at the disc's shape, as
+    // playback crosses from one source into the next. Played source by
+    // source, the picture keeps the shape of the first source's frame.
+    current_->SetMode(1);
     player_->OpenSource(current_);
     RefreshChapterList();
     RefreshMarkers();
@@ -405,9 +409,10 @@ void VKMChapterSettingDlg::on_btnInsertbyFile_clicked()
 {
     if (!current_ || !ConfirmDivision())
         return;
-    current_->MakeChaptersPerSource();
-    RefreshChapterList();
-    RefreshMarkers();
+    // Each chapter's picture is the title's at the start of its source as
+    // the disc shows it, not the source's own thumbnail: a 4:3 source's
+    // picture on a 16:9 disc has its bars, like the other divisions'.
+    DivideTitle([this] { current_->MakeChaptersPerSource(); });
 }
 
 void VKMChapterSettingDlg::on_btnInsertByDuration_clicked()
@@ -486,9 +491,9 @@ QString VKMChapterSettingDlg::MakeThumbnails()
 QString VKMChapterSettingDlg::GrabDiscPictures(const std::vector<int32_t>& timesMs, std::vector<QString>* made)
 {
     made->clear();
-    // The preview shows the title's current source in its own shape; the
-    // pictures come from a copy composed as the disc's title is, so a 4:3
-    // source on a 16:9 disc keeps its shape between bars, as on the disc.
+    // The pictures come from a copy composed as the disc's title is, so a
+    // 4:3 source on a 16:9 disc keeps its shape between bars, as on the
+    // disc; a copy of its own, as the preview's player holds the title's.
     struct Destroy {
         void operator()(CKMTitleItem* title) const { title->Destroy(); }
     };

@@ -12,6 +12,8 @@
 
 #include <QPainter>
 
+#include <cmath>
+
 namespace {
 const char* const kSource = "Preview\\ckmvideoplayer";
 } // namespace
@@ -300,7 +302,7 @@ void CKMVideoPlayer::LoadKeptPicture()
 void CKMVideoPlayer::RefreshFrame()
 {
     if (!opened_) {
-        DrawStill(blankPicture_, true);
+        DrawBlank();
         return;
     }
     switch (runState_) {
@@ -313,11 +315,35 @@ void CKMVideoPlayer::RefreshFrame()
         DrawStill(keptPicture_, false);
         break;
     case KM_PLAYER_CLOSED:
-        DrawStill(blankPicture_, true);
+        DrawBlank();
         break;
     default:
         break;
     }
+}
+
+bool CKMVideoPlayer::EnsureDriver(IVideoDriver*& driver, WId window)
+{
+    if (!driver && window) {
+        VindelDriverDesc desc{static_cast<uintptr_t>(window), kLumoArgb32, driverMode_, 0};
+        driver = CreateVideoDriver(&desc);
+    }
+    return driver != nullptr;
+}
+
+void CKMVideoPlayer::DrawBlank()
+{
+    DrawStill(blankPicture_, true);
+    KMPlayerLockGuard guard(outputLock_);
+    // The second window (the editor's output) is drawn only by pictures
+    // that play: without this it would keep the last clip's.
+    if (!EnsureDriver(secondDriver_, secondWindow_))
+        return;
+    const float viewport[4] = {secondViewport_.left, secondViewport_.top, secondViewport_.right,
+                               secondViewport_.bottom};
+    secondDriver_->SetRect(viewport);
+    secondDriver_->BeginFrame();
+    secondDriver_->EndFrame();
 }
 
 void CKMVideoPlayer::DrawStill(const QImage* picture, bool centred)
@@ -326,14 +352,8 @@ void CKMVideoPlayer::DrawStill(const QImage* picture, bool centred)
     const rect_t vp = primaryViewport_;
     const int W = static_cast<int>(vp.right - vp.left);
     const int H = static_cast<int>(vp.bottom - vp.top);
-    if (!primaryWindow_)
+    if (!EnsureDriver(stillDriver_, primaryWindow_))
         return;
-    if (!stillDriver_) {
-        VindelDriverDesc desc{static_cast<uintptr_t>(primaryWindow_), kLumoArgb32, driverMode_, 0};
-        stillDriver_ = CreateVideoDriver(&desc);
-        if (!stillDriver_)
-            return;
-    }
     const float viewport[4] = {vp.left, vp.top, vp.right, vp.bottom};
     stillDriver_->SetRect(viewport);
     if (!picture || picture->isNull() || W <= 0 || H <= 0) {
@@ -352,6 +372,17 @@ void CKMVideoPlayer::DrawStill(const QImage* picture, bool centred)
         const rect_t f = primaryFrame_;
         target = QRect(static_cast<int>(f.left), static_cast<int>(f.top), static_cast<int>(f.right - f.left),
                        static_cast<int>(f.bottom - f.top));
+        // The still keeps its own shape inside the picture's place: a
+        // composed title's place has the disc's shape while its still is
+        // its first source's (a portrait clip's is tall). A shape within
+        // 1 % of the place's fills it, as a rounded thumbnail size does.
+        const double own = double(picture->width()) / picture->height();
+        const double place = target.height() > 0 ? double(target.width()) / target.height() : own;
+        if (std::fabs(own / place - 1.0) > 0.01) {
+            const QSize fitted = picture->size().scaled(target.size(), Qt::KeepAspectRatio);
+            target = QRect(target.left() + (target.width() - fitted.width()) / 2,
+                           target.top() + (target.height() - fitted.height()) / 2, fitted.width(), fitted.height());
+        }
     }
     {
         QPainter painter(&canvas);

@@ -101,6 +101,8 @@ public:
     // Draws what the run state calls for: black, the still, or the current
     // picture again.
     void RefreshFrame();
+    // Both windows black, whatever they showed (nothing plays in them).
+    void DrawBlank();
     // Saves the current picture (width, height -1 keep its size; type 5 is
     // PNG). False with the pending error set on failure.
     bool SaveSnapshot(int width, int height, int imageType, const char* path);
@@ -135,6 +137,8 @@ private:
     void RunEdits(IAVFrame** frame);
     bool CutForOutput(IAVFrame* frame, IAVFrame** cut);
     void DrawStill(const QImage* picture, bool centred);
+    // Makes the driver for a window when there is none yet; false without one.
+    bool EnsureDriver(IVideoDriver*& driver, WId window);
     bool FlippedCrop(float out[4]) const;
     void UpdateVideoEffect();
     void UpdateTextWatermark();

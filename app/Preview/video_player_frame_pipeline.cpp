@@ -46,15 +46,9 @@ void CKMVideoPlayer::ProcessFrame(IAVFrame* frame)
         converter_ = CreateImageConverter(format);
         converterFormat_ = format;
     }
-    if (!primaryDriver_ && primaryWindow_) {
-        VindelDriverDesc desc{static_cast<uintptr_t>(primaryWindow_), kLumoArgb32, driverMode_, 0};
-        primaryDriver_ = CreateVideoDriver(&desc);
-    }
+    EnsureDriver(primaryDriver_, primaryWindow_);
     if (secondWindow_) {
-        if (!secondDriver_) {
-            VindelDriverDesc desc{static_cast<uintptr_t>(secondWindow_), kLumoArgb32, driverMode_, 0};
-            secondDriver_ = CreateVideoDriver(&desc);
-        }
+        EnsureDriver(secondDriver_, secondWindow_);
     } else if (secondDriver_) {
         secondDriver_->Release();
         secondDriver_ = nullptr;

@@ -3,6 +3,7 @@
 #include "ckmpicitem.h"
 
 #include <QFileInfo>
+#include <QTransform>
 
 namespace {
 const int kRowHeight = 124;
@@ -32,7 +33,10 @@ void VKMPicListItem::UpdateData()
     const int h = picture_->GetHeight();
     // The picture as the disc shows it (transparency on black); one without
     // a size keeps an empty thumbnail.
-    const QImage stored = picture_->GetThumbnailImage();
+    QImage stored = picture_->GetThumbnailImage();
+    // Turned as the user turned it, as the disc shows it.
+    if (const int rotation = picture_->GetRotation(); rotation != 0 && !stored.isNull())
+        stored = stored.transformed(QTransform().rotate(rotation), Qt::FastTransformation);
     if (w > 0 && h > 0 && !stored.isNull())
         pixmap_ = QPixmap::fromImage(stored.scaled(160, 160, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     else

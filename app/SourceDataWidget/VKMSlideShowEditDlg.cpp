@@ -1,5 +1,7 @@
 #include "VKMSlideShowEditDlg.h"
 
+#include "VKMPicListItem.h"
+
 #include "CKMPicListItemDelegate.h"
 #include "CUiSeam.h"
 #include "colorlisteditor.h"
@@ -653,4 +655,8 @@ void VKMSlideShowEditDlg::RotateCurrent(int degrees)
             ui_->frmPicEditor->SetPicture(currentPicture_);
     }
     workingCopy_->UpdateThumbnail();
+    // The list's picture turns with it.
+    for (int i = 0; i < ui_->lstImages->count(); ++i)
+        if (auto* row = dynamic_cast<VKMPicListItem*>(ui_->lstImages->item(i)); row && row->GetPicItem() == currentPicture_)
+            row->UpdateData();
 }

@@ -350,10 +350,12 @@ void VKMSourcePageWidget::slot_SourceItemEditQuery(IKMSourceItem* item)
 
 void VKMSourcePageWidget::openVideoEditor(CKMVideoItem* video)
 {
-    editedVideo_ = video;
     // The editor works on its own clone; the project's video changes only
-    // through the manager once the editor is accepted.
-    videoEditor_->StopPlayback(video);
+    // through the manager once the editor is accepted. A clip whose file is
+    // gone is refused there, with a word to the user.
+    if (!videoEditor_->StopPlayback(video))
+        return;
+    editedVideo_ = video;
     videoEditor_->ShowAndPlay();
 }
 

@@ -187,4 +187,17 @@ ShapeMeasure Measure(const QImage& image, const QRectF& expected)
     return m;
 }
 
+QString Describe(const ShapeMeasure& m, const QRectF& expected)
+{
+    auto rect = [](const QRectF& r) {
+        return QString("%1,%2 %3x%4").arg(r.x(), 0, 'f', 1).arg(r.y(), 0, 'f', 1).arg(r.width(), 0, 'f', 1).arg(
+            r.height(), 0, 'f', 1);
+    };
+    return QString("picture %1 px off (found at %2, belongs at %3), brightest bar %4 at %5")
+        .arg(m.rectError, 0, 'f', 2)
+        .arg(rect(m.found), rect(expected))
+        .arg(m.brightestBar, 0, 'f', 1)
+        .arg(m.brightestAt);
+}
+
 } // namespace shapesources

@@ -64,4 +64,8 @@ struct ShapeMeasure {
 // against the rectangle the picture belongs in.
 ShapeMeasure Measure(const QImage& frame, const QRectF& expected);
 
+// What a failed measure says: how far off, where the picture was found and
+// where it belongs, and the brightest bar.
+QString Describe(const ShapeMeasure& m, const QRectF& expected);
+
 } // namespace shapesources

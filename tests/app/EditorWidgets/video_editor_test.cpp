@@ -9,6 +9,7 @@
 #include "ckmavbasegrappic.h"
 #include "brio.h"
 #include "ckmvideoitem.h"
+#include "shape_sources.h"
 #include "dravik.h"
 #include "tessar.h"
 #include "test_environment.h"
@@ -37,6 +38,7 @@
 
 #include <cmath>
 #include <functional>
+#include <iterator>
 #include <memory>
 
 namespace {
@@ -163,6 +165,10 @@ private slots:
     void okHandsTheEditedClone();
     void badVideosLeaveTheEditorWorking_data();
     void badVideosLeaveTheEditorWorking();
+    void aClipWhoseFileIsGoneOpensNothing();
+    void flipButtonsStartAtRestForTheNextClip();
+    void bothPreviewsShowEverySourceInItsShape_data();
+    void bothPreviewsShowEverySourceInItsShape();
     void hugeWatermarkPictureShowsInItsBox();
     void screenshots();
 
@@ -998,15 +1004,10 @@ void VideoEditorTest::ExpectResponsive()
 void VideoEditorTest::badVideosLeaveTheEditorWorking_data()
 {
     QTest::addColumn<QString>("path");
-    QTest::addColumn<bool>("vanish");
     // Whether both previews must show pictures, and the picture width the
     // crop ranges must come from (0: none known).
     QTest::addColumn<bool>("pictures");
     QTest::addColumn<int>("width");
-    const QString vanished = dir_.filePath("vanishing clip.mkv");
-    QVERIFY(QFile::copy(clip_, vanished));
-    QTest::newRow("vanished after import") << vanished << true << false << 1280;
-
     // The middle third of a transport stream overwritten with noise.
     const QString corrupt = dir_.filePath("corrupt.ts");
     QVERIFY(Ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=640x360:rate=25:duration=6", "-c:v", "mpeg2video",
@@ -1022,24 +1023,24 @@ void VideoEditorTest::badVideosLeaveTheEditorWorking_data()
             noise[i] = char((uint32_t(i) * 7919u + 13u) & 0xFFu);
         QVERIFY(f.write(noise) == noise.size());
     }
-    QTest::newRow("corrupt mid-way") << corrupt << false << true << 640;
+    QTest::newRow("corrupt mid-way") << corrupt << true << 640;
 
     const QString empty = dir_.filePath("empty.mp4");
     {
         QFile f(empty);
         QVERIFY(f.open(QIODevice::WriteOnly));
     }
-    QTest::newRow("zero-length") << empty << false << false << 0;
+    QTest::newRow("zero-length") << empty << false << 0;
 
     const QString one = dir_.filePath("one picture.mp4");
     QVERIFY(Ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=320x240:rate=25", "-frames:v", "1", "-pix_fmt", "yuv420p",
                     one}));
-    QTest::newRow("one picture") << one << false << false << 320;
+    QTest::newRow("one picture") << one << false << 320;
 
     const QString uhd = dir_.filePath("uhd.mp4");
     QVERIFY(Ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=3840x2160:rate=25:duration=2", "-c:v", "libx264",
                     "-preset", "ultrafast", "-pix_fmt", "yuv420p", uhd}));
-    QTest::newRow("3840 x 2160") << uhd << false << true << 3840;
+    QTest::newRow("3840 x 2160") << uhd << true << 3840;
 
     // Shot upright on a phone: stored 320 x 240 with a 90 degree display rotation.
     const QString upright = dir_.filePath("upright.mp4");
@@ -1047,18 +1048,15 @@ void VideoEditorTest::badVideosLeaveTheEditorWorking_data()
     QVERIFY(Ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=320x240:rate=25:duration=3", "-c:v", "libx264", "-preset",
                     "ultrafast", "-pix_fmt", "yuv420p", upright}));
     QVERIFY(Ffmpeg({"-i", upright, "-c", "copy", "-metadata:s:v", "rotate=90", rotated}));
-    QTest::newRow("rotated") << rotated << false << true << -1;
+    QTest::newRow("rotated") << rotated << true << -1;
 }
 
 void VideoEditorTest::badVideosLeaveTheEditorWorking()
 {
     QFETCH(QString, path);
-    QFETCH(bool, vanish);
     QFETCH(bool, pictures);
     QFETCH(int, width);
     item_.reset(OpenItem(path));
-    if (vanish)
-        QVERIFY(QFile::remove(path));
     const CKMVideoItem copy(*item_);
 
     editor_->SetMediaManager(media_);
@@ -1097,6 +1095,124 @@ void VideoEditorTest::badVideosLeaveTheEditorWorking()
 
     // Cancel: the item is as it was.
     CancelLeaves(copy);
+}
+
+// A clip whose file went away after import: the editor says so and opens
+// nothing; a clip that is there but cannot be opened opens with both
+// previews black. Neither shows the picture of the clip edited before.
+void VideoEditorTest::aClipWhoseFileIsGoneOpensNothing()
+{
+    QStringList texts;
+    responder_->onDialog = [&texts](QDialog* box) {
+        if (auto* caption = box->findChild<QLabel*>("lblCaption"))
+            texts << caption->text();
+        return int(QDialog::Accepted);
+    };
+    auto bothBlack = [this] {
+        return !NotBlack(Surface(editor_->framePlayer())) && !NotBlack(Surface(editor_->effectPlayer()));
+    };
+
+    const QString empty = dir_.filePath("nothing inside.mp4");
+    {
+        QFile f(empty);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+    OpenEditor();
+    QTest::keyClick(editor_, Qt::Key_Escape);
+    QTRY_VERIFY(!editor_->isVisible());
+    std::unique_ptr<CKMVideoItem> unreadable(OpenItem(empty));
+    QVERIFY(editor_->StopPlayback(unreadable.get()));
+    editor_->ShowAndPlay();
+    QVERIFY(QTest::qWaitForWindowExposed(editor_));
+    QTRY_VERIFY_WITH_TIMEOUT(bothBlack(), 5000);
+    QVERIFY(texts.isEmpty());
+    QTest::keyClick(editor_, Qt::Key_Escape);
+    QTRY_VERIFY(!editor_->isVisible());
+
+    const QString vanishing = dir_.filePath("vanishing clip.mkv");
+    QVERIFY(QFile::copy(clip_, vanishing));
+    std::unique_ptr<CKMVideoItem> gone(OpenItem(vanishing));
+    QVERIFY(QFile::remove(vanishing));
+    OpenEditor();
+    QTest::keyClick(editor_, Qt::Key_Escape);
+    QTRY_VERIFY(!editor_->isVisible());
+    const CKMVideoItem copy(*gone);
+    QVERIFY(!editor_->StopPlayback(gone.get()));
+    QCOMPARE(texts.size(), 1);
+    QVERIFY2(texts[0].contains("missing") && texts[0].contains("vanishing clip.mkv"), qPrintable(texts[0]));
+    QVERIFY(editor_->GetEditedItem() == nullptr);
+    editor_->ShowAndPlay();
+    QTest::qWait(300);
+    QVERIFY(!editor_->isVisible());
+    QVERIFY(bothBlack());
+    QVERIFY(gone->HasSameEdits(copy));
+    // The next clip that is there opens as usual.
+    OpenEditor();
+}
+
+// A flip button clicked, the editor closed with the mouse still on it: the
+// next session, for a clip without flips, shows both buttons at rest.
+void VideoEditorTest::flipButtonsStartAtRestForTheNextClip()
+{
+    OpenEditor();
+    auto* mirror = Find<QToolButton>("btnMirrow");
+    const QImage rest = mirror->grab().toImage();
+    QTest::mouseMove(mirror);
+    QTRY_VERIFY(mirror->underMouse());
+    QTest::mouseClick(mirror, Qt::LeftButton);
+    QVERIFY(editor_->GetEditedItem()->IsMirror());
+    QVERIFY(mirror->grab().toImage() != rest);
+    QTest::keyClick(editor_, Qt::Key_Escape);
+    QTRY_VERIFY(!editor_->isVisible());
+
+    OpenEditor();
+    QVERIFY(!editor_->GetEditedItem()->IsMirror());
+    QVERIFY(!mirror->isDown() && !mirror->underMouse() && !mirror->hasFocus());
+    QCOMPARE(mirror->grab().toImage(), rest);
+}
+
+// Both previews of a paused clip, whole windows: the picture where the
+// clip's display shape puts it (stored size, sample aspect, rotation) and
+// black bars around it.
+void VideoEditorTest::bothPreviewsShowEverySourceInItsShape_data()
+{
+    QTest::addColumn<int>("index");
+    // The clips of the table: the editor edits videos.
+    for (size_t i = 0; i < shapesources::Sources().size(); ++i)
+        if (!shapesources::Sources()[i].photo)
+            QTest::newRow(shapesources::Sources()[i].name) << int(i);
+}
+
+void VideoEditorTest::bothPreviewsShowEverySourceInItsShape()
+{
+    QFETCH(int, index);
+    const shapesources::ShapeSource& source = shapesources::Sources()[size_t(index)];
+    QString why;
+    const QString clip = shapesources::MakeSource(dir_.path(), source, 4.0, &why);
+    QVERIFY2(!clip.isEmpty(), qPrintable(why));
+    item_.reset(OpenItem(clip));
+    OpenEditor();
+    Pause();
+    for (QWidget* window : {static_cast<QWidget*>(editor_->framePlayer()), static_cast<QWidget*>(editor_->effectPlayer())}) {
+        const QRectF expected =
+            shapesources::PictureRect(source.DisplayAspect(), QSizeF(window->size()), double(window->width()) / window->height());
+        shapesources::ShapeMeasure shown;
+        // Within a pixel of where the shape puts it, nothing but black around it.
+        auto measured = [&] {
+            const QImage image = Surface(window);
+            if (image.isNull())
+                return false;
+            shown = shapesources::Measure(image.copy(window->rect()), expected);
+            return shown.rectError <= 1.0 && shown.brightestBar <= 16.0;
+        };
+        if (!QTest::qWaitFor(measured, 10000))
+            qInfo("the picture did not settle where it belongs");
+        const char* name = window == editor_->framePlayer() ? "Original Preview" : "Output Preview";
+        qInfo("[shape] %-16s %-44s worst edge %.2f px, brightest bar %.1f (%s)", name, source.name, shown.rectError,
+              shown.brightestBar, qPrintable(shown.brightestAt));
+        QVERIFY2(shown.rectError <= 1.0 && shown.brightestBar <= 16.0,
+                 qPrintable(QString(name) + ": " + shapesources::Describe(shown, expected)));
+    }
 }
 
 void VideoEditorTest::hugeWatermarkPictureShowsInItsBox()

@@ -13,8 +13,10 @@
 #include "ckmtitleitem.h"
 #include "dialog_controls.h"
 #include "dialogs_support.h"
+#include "shape_sources.h"
 
 #include "utility.h"
+#include "vindel.h"
 
 #include <QApplication>
 #include <QDir>
@@ -30,6 +32,9 @@
 #include <QTimeEdit>
 #include <QTimer>
 #include <QToolButton>
+
+#include <iterator>
+#include <memory>
 
 
 using namespace dialogcontrols;
@@ -73,6 +78,85 @@ QString WhiteClip(int width, int height)
     spec.extra = "-vf negate";
     return QString::fromStdString(
         mediafixtures::MakeClip(S(Folder() + QString("/white %1x%2.mkv").arg(width).arg(height)), spec));
+}
+
+// A title of one white clip of every shape, 2 s each, on a disc of one shape.
+struct MixedTitle {
+    CKMProjectData project;
+    CKMMediaSrcMgr sources;
+    CKMMenuMgr menus;
+    double aspect = 0; // the disc's
+};
+
+// One project per disc shape, made once for the whole run.
+MixedTitle* Mixed(bool wide)
+{
+    static std::unique_ptr<MixedTitle> made[2];
+    std::unique_ptr<MixedTitle>& title = made[wide];
+    if (title)
+        return title.get();
+    title = std::make_unique<MixedTitle>();
+    title->project.SetAVManager(Media());
+    title->sources.SetProjectData(&title->project);
+    title->sources.SetAVManager(Media());
+    // The slideshow's canvas, as the program's skin gives it.
+    title->sources.SetBlackBG4x3Path(
+        QString::fromStdString(mediafixtures::MakePicture(S(Folder() + "/black 4x3.png"), 720, 540, 0xFF000000u)));
+    title->sources.SetBlackBG16x9Path(
+        QString::fromStdString(mediafixtures::MakePicture(S(Folder() + "/black 16x9.png"), 720, 404, 0xFF000000u)));
+    title->menus.SetProjectData(&title->project);
+    title->menus.slot_ChangeDVDRatio(wide ? DVD_RATIO_16_9 : DVD_RATIO_4_3);
+    title->aspect = wide ? 16.0 / 9.0 : 4.0 / 3.0;
+    QSignalSpy done(&title->sources, &CKMMediaSrcMgr::signal_OnAllFilesImportFinished);
+    title->sources.slot_createTitle();
+    // One file at a time, so they keep the table's order.
+    for (const shapesources::ShapeSource& source : shapesources::Sources()) {
+        QString why;
+        const QString file = shapesources::MakeSource(Folder(), source, 2.0, &why);
+        if (file.isEmpty())
+            qFatal("%s", qPrintable(why));
+        title->sources.slot_ImportMediaFiles(QStringList{file}, 0);
+        if (!done.wait(300000))
+            qFatal("%s was not imported", source.name);
+    }
+    return title.get();
+}
+
+int SourceCount()
+{
+    return int(shapesources::Sources().size());
+}
+
+double ShapeOf(int index)
+{
+    return shapesources::Sources()[size_t(index)].DisplayAspect();
+}
+
+// A rectangle of `aspect` as large as fits, centred in `place`.
+QRectF Fit(const QRectF& place, double aspect)
+{
+    return shapesources::PictureRect(aspect, place.size(), place.width() / place.height()).translated(place.topLeft());
+}
+
+void AddShapeRows()
+{
+    QTest::addColumn<bool>("wide");
+    QTest::addColumn<int>("index");
+    for (bool wide : {false, true})
+        for (int i = 0; i < SourceCount(); ++i)
+            QTest::newRow(qPrintable(QString("%1 disc, %2").arg(wide ? "16x9" : "4x3", shapesources::Sources()[size_t(i)].name)))
+                << wide << i;
+}
+
+// Within a pixel of where the shape puts it, nothing but black around it.
+const double kBarGrey = 16.0;
+
+
+// The worst edge and the brightest bar line of each window and source.
+void ReportShape(const char* window, const shapesources::ShapeMeasure& m)
+{
+    qInfo("[shape] %-16s %-44s worst edge %.2f px, brightest bar %.1f (%s)", window, QTest::currentDataTag(),
+          m.rectError, m.brightestBar, qPrintable(m.brightestAt));
 }
 
 } // namespace
@@ -281,6 +365,89 @@ private slots:
                 QTest::keyClick(&dialog, Qt::Key_Escape);
             }
         }
+    }
+
+    // The preview plays the title as the disc has it: inside every source
+    // the picture stands where that source's display shape puts it inside
+    // the disc's shape, with black bars around it, whatever shape the
+    // sources before it had.
+    void previewShowsEverySourceOfAMixedTitleInItsShape_data() { AddShapeRows(); }
+    void previewShowsEverySourceOfAMixedTitleInItsShape()
+    {
+        QFETCH(bool, wide);
+        QFETCH(int, index);
+        MixedTitle* mixed = Mixed(wide);
+        VKMChapterSettingDlg dialog(Media());
+        dialog.SetProjectData(&mixed->project);
+        dialog.SetCurrentTitle(mixed->project.GetTitleAt(0));
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        VKMFramePlayer* player = dialog.GetFramePlayer();
+        // From the first source on, as Play runs, then into the middle of this one.
+        QVERIFY(player->Play());
+        QTest::qWait(300);
+        // A second into the source: its chapter starts where it does.
+        CKMTitleItem* title = mixed->project.GetTitleAt(0);
+        QCOMPARE(title->GetChapterCount(), SourceCount());
+        QVERIFY(player->Seek(uint32_t(title->GetChapterAt(index)->GetStartTime().GetMilliseconds() + 1000)));
+        const QRectF disc = Fit(QRectF(player->rect()), mixed->aspect);
+        const QRectF expected = Fit(disc, ShapeOf(index));
+        shapesources::ShapeMeasure shown;
+        auto measured = [&] {
+            QImage image;
+            uint32_t paints = 0;
+            if (!VindelCopySurface(uintptr_t(player->winId()), &image, &paints) || image.isNull())
+                return false;
+            shown = shapesources::Measure(image.copy(player->rect()), expected);
+            return shown.rectError <= 1.0 && shown.brightestBar <= kBarGrey;
+        };
+        // The picture of the sought time may take a few to come.
+        if (!QTest::qWaitFor(measured, 10000))
+            qInfo("the picture did not settle where it belongs");
+        ReportShape("Create Chapter", shown);
+        QVERIFY2(shown.rectError <= 1.0 && shown.brightestBar <= kBarGrey, qPrintable(shapesources::Describe(shown, expected)));
+        dialog.reject();
+    }
+
+    // Chapters by file take each chapter's picture from the title as the
+    // disc shows it at that source's start: the source in its shape, bars
+    // where the disc's shape gives them, never its own thumbnail's shape.
+    void chapterPicturesByFileShowEachSourceInItsShape_data() { AddShapeRows(); }
+    void chapterPicturesByFileShowEachSourceInItsShape()
+    {
+        QFETCH(bool, wide);
+        QFETCH(int, index);
+        Boxes boxes;
+        MixedTitle* mixed = Mixed(wide);
+        VKMChapterSettingDlg dialog(Media());
+        dialog.SetProjectData(&mixed->project);
+        dialog.SetCurrentTitle(mixed->project.GetTitleAt(0));
+        dialog.show();
+        QTest::mouseClick(Child<QRadioButton>(&dialog, "rbtnInsertbyFile"), Qt::LeftButton, {}, QPoint(4, 4));
+        QTest::mouseClick(Child<QToolButton>(&dialog, "btnInsertbyFile"), Qt::LeftButton);
+        CKMTitleItem* copy = dialog.GetCurrentTitle();
+        QCOMPARE(copy->GetChapterCount(), SourceCount());
+        const QImage picture(copy->GetChapterAt(index)->GetThumbnailPath());
+        const QSize size(720, wide ? 404 : 540);
+        QCOMPARE(picture.size(), size);
+        const QRectF expected = Fit(QRectF(QPointF(0, 0), QSizeF(size)), ShapeOf(index));
+        const shapesources::ShapeMeasure shown = shapesources::Measure(picture, expected);
+        ReportShape("chapter picture", shown);
+        // The list draws the picture in its shape inside its 4:3 frame.
+        auto* list = Child<QListWidget>(&dialog, "lstChapters");
+        list->scrollToItem(list->item(index));
+        const QRect row = list->visualItemRect(list->item(index));
+        const int height = row.height() - 1;
+        const QRect frame(10, 10, (4 * height - 60) / 3 - 4, height - 19);
+        const QImage drawn = list->viewport()->grab(row).toImage().copy(frame);
+        const QRectF inList = Fit(
+            Fit(QRectF(drawn.rect()), mixed->aspect), ShapeOf(index));
+        const shapesources::ShapeMeasure listed = shapesources::Measure(drawn, inList);
+        ReportShape("chapter list", listed);
+        QVERIFY2(shown.rectError <= 1.0 && shown.brightestBar <= kBarGrey, qPrintable(shapesources::Describe(shown, expected)));
+        QVERIFY2(listed.rectError <= 1.0 && listed.brightestBar <= kBarGrey,
+                 qPrintable("in the list: " + shapesources::Describe(listed, inList)));
+        dialog.reject();
     }
 
     void titleWithoutLengthIsRefusedAndDrawsNoMarkers()

@@ -237,6 +237,9 @@ private slots:
         SelectRow(dialog, 2);
         QTest::mouseClick(Child<QToolButton>(&dialog, "btnClockwise"), Qt::LeftButton);
         QCOMPARE(dialog.GetWorkingCopy()->GetPicture(2)->GetRotation(), 90);
+        // Its row in the list turns with it: the 400 x 300 picture stands.
+        const QPixmap turned = static_cast<VKMPicListItem*>(list->item(2))->GetPixmap();
+        QVERIFY2(turned.height() > turned.width(), qPrintable(QString("%1 x %2").arg(turned.width()).arg(turned.height())));
 
         // Music through the file dialog, trimmed to start at 2 s.
         QTest::mouseClick(Child<QCheckBox>(&dialog, "cbxEnableBGMusic"), Qt::LeftButton);
