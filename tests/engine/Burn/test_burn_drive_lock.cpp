@@ -105,7 +105,7 @@ TEST_F(BurnJob, OneLockPerDriveAndABoundedWaitThatSaysBusy)
     ASSERT_EQ(2, manager->GetDeviceCount());
     job = manager->CreateBurnner(burning.c_str());
     const std::string image = testsupport::MakeTempDir("long") + "/long.iso";
-    ASSERT_EQ(0, testsupport::RunShell("cp '" + Image() + "' '" + image + "' && truncate -s 512M '" + image + "'"));
+    ASSERT_EQ(0, testsupport::RunShell("cp '" + Image() + "' '" + image + "' && truncate -s 4G '" + image + "'"));
     BurnTaskParam task = Task(BURN_IMAGE, "", image);
     ASSERT_TRUE(job->SetTask(&task)) << Message();
     ASSERT_TRUE(job->Start());

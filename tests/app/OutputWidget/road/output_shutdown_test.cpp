@@ -4,6 +4,9 @@
 #include "OutputRoad.h"
 #include "VKMBurnSettingDlg.h"
 
+#include <QComboBox>
+#include <QElapsedTimer>
+
 using namespace road;
 
 namespace {
@@ -47,7 +50,17 @@ int ChildQuitWhileATrayOpens()
     if (!quick)
         return 3;
     quick->show();
-    if (quick->findChild<QComboBox*>("cbxBurner")->count() != 1)
+    // The list fills in as the drive answers, off the GUI thread.
+    QComboBox* burners = quick->findChild<QComboBox*>("cbxBurner");
+    auto listed = [burners] {
+        return burners->count() == 1 && !burners->itemText(0).contains("answering") &&
+               !burners->itemText(0).startsWith("Waiting");
+    };
+    QElapsedTimer waited;
+    waited.start();
+    while (!listed() && waited.elapsed() < 30000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    if (!listed())
         return 4;
     quick->findChild<QPushButton*>("btnEject")->click();
     if (KMEjectsRunning() == 0)
