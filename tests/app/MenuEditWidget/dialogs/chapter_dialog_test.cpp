@@ -11,7 +11,7 @@
 #include "ckmmenumgr.h"
 #include "ckmprojectdata.h"
 #include "ckmtitleitem.h"
-#include "dialog_controls.h"
+#include "DialogControls.h"
 #include "dialogs_support.h"
 #include "shape_sources.h"
 

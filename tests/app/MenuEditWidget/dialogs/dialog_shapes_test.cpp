@@ -9,7 +9,7 @@
 #include "VKMMenuPicItem.h"
 #include "ckmmenubgframe.h"
 #include "ckmmenuthumbnail.h"
-#include "dialog_controls.h"
+#include "DialogControls.h"
 #include "dialogs_support.h"
 #include "vindel.h"
 #include "vkmframeplayer.h"

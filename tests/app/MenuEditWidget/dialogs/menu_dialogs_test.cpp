@@ -14,7 +14,7 @@
 #include "ckmmenubgmusic.h"
 #include "ckmmenuthumbnail.h"
 #include "ckmmusicplayitem.h"
-#include "dialog_controls.h"
+#include "DialogControls.h"
 #include "dialogs_support.h"
 
 #include <QCheckBox>

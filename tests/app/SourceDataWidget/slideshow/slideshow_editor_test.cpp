@@ -3,6 +3,7 @@
 // timeline, and nothing does on Cancel.
 #include "cbasetime.h"
 #include "CKMPicListItemDelegate.h"
+#include "DialogControls.h"
 #include "colorlisteditor.h"
 #include "RecordingResponder.h"
 #include "vkmframeplayer.h"
@@ -48,14 +49,7 @@ namespace {
 
 const unsigned kBlue = 0xFF2040C0u, kGreen = 0xFF20A040u, kGrey = 0xFF808080u, kCyan = 0xFF20C0C0u;
 
-template <typename T>
-T* Child(QWidget* dialog, const char* name)
-{
-    T* w = dialog->findChild<T*>(QString::fromLatin1(name));
-    if (!w)
-        qFatal("no child %s", name);
-    return w;
-}
+using dialogcontrols::Child;
 
 // What the tests compare of one picture.
 QString Describe(CKMPicItem* p)

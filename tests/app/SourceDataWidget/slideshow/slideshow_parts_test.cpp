@@ -2,6 +2,7 @@
 // canvas, the list rows and their painter, the duration rules, loading
 // without writing back, and the music frame's guards.
 #include "CKMPicListItemDelegate.h"
+#include "DialogControls.h"
 #include "RecordingResponder.h"
 #include "VKMMenuBGItem.h"
 #include "VKMPicEditWidget.h"
@@ -37,14 +38,7 @@ using namespace slideshowtests;
 
 namespace {
 
-template <typename T>
-T* Child(QWidget* dialog, const char* name)
-{
-    T* w = dialog->findChild<T*>(QString::fromLatin1(name));
-    if (!w)
-        qFatal("no child %s", name);
-    return w;
-}
+using dialogcontrols::Child;
 
 } // namespace
 
