@@ -8,6 +8,8 @@
 #include "kmmenumediaopen.h"
 #include "kmreleaseinterface.h"
 
+#include <cmath>
+
 template <class Element>
 KMMenuPlayItemBase<Element>::~KMMenuPlayItemBase()
 {
@@ -78,6 +80,10 @@ bool KMMenuPlayItemBase<Element>::OpenSource()
         width_ = info.width;
         pixelAspect_ = info.pixelAspect;
         KMDisplaySize(width_, height_, pixelAspect_, &displayWidth_, &displayHeight_);
+        if (mediaKind_ == 3 && composedTitleShape_ > 0 && width_ == 720 && (height_ == 576 || height_ == 480)) {
+            displayWidth_ = static_cast<uint32_t>(width_);
+            displayHeight_ = static_cast<uint32_t>(std::lround(width_ / composedTitleShape_));
+        }
         length_ = info.length;
         StoreMediaLength(length_);
         if (length_ < maxLength_)

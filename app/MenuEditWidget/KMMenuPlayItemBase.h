@@ -49,6 +49,11 @@ public:
     bool OpenSource();
     // 0 nothing opened, 1 video, 2 picture, 3 edit timeline.
     int32_t GetMediaKind() const { return mediaKind_; }
+    // The shape (width over height) a composed title's timeline is shown at:
+    // it is made at the disc's frame size, whose pixels the disc shows at
+    // 4:3 or 16:9, and its record knows nothing of that. 0 leaves a
+    // timeline's pixels square. Taken at the next open.
+    void SetComposedTitleShape(double shape) { composedTitleShape_ = shape; }
 
 protected:
     KMMenuPlayItemBase() = default;
@@ -85,6 +90,7 @@ private:
     uint32_t displayHeight_ = 0;
     uint32_t displayWidth_ = 0;
     double pixelAspect_ = 1.0;
+    double composedTitleShape_ = 0;
     CBaseTime length_;
 };
 

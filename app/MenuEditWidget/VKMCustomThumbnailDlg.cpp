@@ -131,6 +131,7 @@ bool VKMCustomThumbnailDlg::CreatePreviewItem()
         return false;
     auto* item = new CKMMenuThumbnailPlayItem(*thumbnail_);
     item->SetAVManager(manager_);
+    item->SetComposedTitleShape(wideDisc_ ? 16.0 / 9.0 : 4.0 / 3.0);
     item->SetMaxLength(30.0);
     if (item->OpenSource()) {
         item_ = item;

@@ -23,6 +23,9 @@ public:
     ~VKMCustomThumbnailDlg() override;
 
     void SetAVManager(IAVManager* manager) { manager_ = manager; }
+    // The disc's shape, which a title's own pictures are shown at; before
+    // SetThumbnail.
+    void SetWideDisc(bool wide) { wideDisc_ = wide; }
     void SetThumbnail(CKMMenuThumbnail* thumbnail);
     CKMMenuThumbnail* GetThumbnail() const { return thumbnail_; }
     bool IsApplyToAll() const;
@@ -76,4 +79,5 @@ private:
     QTimer* timer_ = nullptr;
     VKMFramePlayer* player_ = nullptr;
     CAppSetting* settings_ = nullptr;
+    bool wideDisc_ = false;
 };

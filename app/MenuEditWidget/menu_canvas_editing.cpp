@@ -478,6 +478,7 @@ void VKMMenuEditWidget::slot_CustomizeThumbnail()
     CKMMenuThumbnail* thumbnail = SelectedThumbnail();
     if (!thumbnailDlg_ || !thumbnail)
         return;
+    thumbnailDlg_->SetWideDisc(ratio_ == DVD_RATIO_16_9);
     thumbnailDlg_->SetThumbnail(thumbnail);
     if (CUiSeam::execDialog(thumbnailDlg_, [this] { return thumbnailDlg_->exec(); }) == QDialog::Accepted)
         ApplyThumbnail(thumbnailDlg_->GetThumbnail(), thumbnailDlg_->IsApplyToAll());

@@ -2,6 +2,7 @@
 // stream they choose, and how they keep a clip inside its bounds.
 #include "CKMMenuBGPlayItem.h"
 #include "CKMMenuThumbnailPlayItem.h"
+#include "ckmtimelinebuilder.h"
 #include "dialogs_support.h"
 #include "ostra.h"
 
@@ -156,6 +157,45 @@ private slots:
         // Deleting through the element ends the adaptor too.
         CKMMenuThumbnail* asElement = item;
         delete asElement;
+    }
+
+    // A title's own timeline, composed at the disc's frame size, is shown at
+    // the disc's shape: the Title Thumbnail dialog's default preview and its
+    // saved frame of a wide disc's title are 16:9, not the frame's 5:4.
+    void aComposedTitleIsShownAtTheDiscsShape_data()
+    {
+        QTest::addColumn<double>("shape");
+        QTest::addColumn<int>("frameRows");
+        QTest::addColumn<uint>("shownRows");
+        QTest::newRow("16:9 PAL") << 16.0 / 9.0 << 576 << 405u;
+        QTest::newRow("4:3 NTSC") << 4.0 / 3.0 << 480 << 540u;
+        QTest::newRow("shape not given") << 0.0 << 576 << 576u;
+    }
+
+    void aComposedTitleIsShownAtTheDiscsShape()
+    {
+        QFETCH(double, shape);
+        QFETCH(int, frameRows);
+        QFETCH(uint, shownRows);
+        const QString seix = Folder() + "/composed " + QString::number(frameRows) + ".seix";
+        {
+            CKMTimelineBuilder builder(Media(), seix);
+            QVERIFY(builder.Timeline());
+            QVERIFY(builder.Timeline()->AddImageClip(0, ColourClip().toUtf8().constData(), "FFImporter", 0, -1, 0, 0));
+            builder.Timeline()->SetOutputSize(720, frameRows, 0);
+            QVERIFY(builder.Save());
+        }
+        CKMMenuThumbnail thumbnail;
+        thumbnail.SetSourceKind(1);
+        thumbnail.SetVideoPath(seix);
+        CKMMenuThumbnailPlayItem item(thumbnail);
+        item.SetAVManager(Media());
+        item.SetComposedTitleShape(shape);
+        QVERIFY(item.OpenSource());
+        QCOMPARE(item.GetMediaKind(), 3);
+        QCOMPARE(item.GetHeight(), uint32_t(frameRows));
+        QCOMPARE(item.GetDisplayWidth(), 720u);
+        QCOMPARE(item.GetDisplayHeight(), shownRows);
     }
 };
 
