@@ -98,6 +98,8 @@ public:
 
 signals:
     void signal_EditFocusIn();
+    // Before a window plays the title whose timeline is at `timelinePath`.
+    void signal_ComposeTitleOf(const QString& timelinePath);
     void signal_AddText(CKMMenuItem* page);
     void signal_RemoveText(CKMMenuItem* page, CKMMenuText* text);
     void signal_ChangeDVDRatio(DVDFrameRatio ratio);

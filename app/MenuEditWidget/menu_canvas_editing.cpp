@@ -478,6 +478,8 @@ void VKMMenuEditWidget::slot_CustomizeThumbnail()
     CKMMenuThumbnail* thumbnail = SelectedThumbnail();
     if (!thumbnailDlg_ || !thumbnail)
         return;
+    // The default choice plays the title itself, as the disc shows it.
+    emit signal_ComposeTitleOf(thumbnail->GetVideoPath());
     thumbnailDlg_->SetWideDisc(ratio_ == DVD_RATIO_16_9);
     thumbnailDlg_->SetThumbnail(thumbnail);
     if (CUiSeam::execDialog(thumbnailDlg_, [this] { return thumbnailDlg_->exec(); }) == QDialog::Accepted)

@@ -613,6 +613,22 @@ void CKMMenuMgr::slot_MenuBGFrameApplyToAll(CKMMenuBGFrame* frame)
     MENU_SLOT_END
 }
 
+void CKMMenuMgr::slot_ComposeTitleOf(const QString& timelinePath)
+{
+    MENU_SLOT_BEGIN
+    if (!project_ || timelinePath.isEmpty())
+        return;
+    // The title's timeline is the one a source-page player last built: played
+    // source by source it keeps the first source's frame and bends the
+    // others into it.
+    for (CKMTitleItem* title : project_->GetTitleList())
+        if (title && title->GetTimelinePath() == timelinePath) {
+            title->SetMode(1);
+            title->BuildTimeline();
+        }
+    MENU_SLOT_END
+}
+
 void CKMMenuMgr::slot_ThumbnailApplyToAll(CKMMenuThumbnail* thumbnail)
 {
     MENU_SLOT_BEGIN

@@ -114,6 +114,9 @@ public slots:
     void slot_MenuMusicApplyToAll(CKMMenuBGMusic* music);
     void slot_MenuBGFrameApplyToAll(CKMMenuBGFrame* frame);
     void slot_ThumbnailApplyToAll(CKMMenuThumbnail* thumbnail);
+    // The title whose timeline is at `timelinePath` made anew composed at
+    // the disc's shape, as the disc shows it, for a window that plays it.
+    void slot_ComposeTitleOf(const QString& timelinePath);
 
 private:
     void EmitDuration();

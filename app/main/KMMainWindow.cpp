@@ -402,6 +402,7 @@ void KMMainWindow::createPages()
     connect(canvas, &VKMMenuEditWidget::signal_MenuBGFrameApplyToAll, menuMgr_,
             &CKMMenuMgr::slot_MenuBGFrameApplyToAll);
     connect(canvas, &VKMMenuEditWidget::signal_ThumbnailApplyToAll, menuMgr_, &CKMMenuMgr::slot_ThumbnailApplyToAll);
+    connect(canvas, &VKMMenuEditWidget::signal_ComposeTitleOf, menuMgr_, &CKMMenuMgr::slot_ComposeTitleOf);
     connect(menuMgr_, &CKMMenuMgr::signal_MenuTextAdded, canvas, &VKMMenuEditWidget::slot_MenuTextAdded);
     connect(menuMgr_, &CKMMenuMgr::signal_EnalbeMenuStateChanged, canvas,
             &VKMMenuEditWidget::slot_EnalbeMenuStateChanged);

@@ -1,5 +1,6 @@
 // The chapter dialog on two imported 12 s titles: refusals, divisions with
 // thumbnails, insertion at the shown frame, title switching, OK and Cancel.
+#include "CKMMenuThumbnailPlayItem.h"
 #include "RecordingResponder.h"
 #include "VChapterDivideSlider.h"
 #include "VKMChapterItem.h"
@@ -412,6 +413,36 @@ private slots:
     // Chapters by file take each chapter's picture from the title as the
     // disc shows it at that source's start: the source in its shape, bars
     // where the disc's shape gives them, never its own thumbnail's shape.
+    // The Title Thumbnail dialog's default choice plays the title itself:
+    // whatever timeline a source-page player left (each source bent into the
+    // first one's frame), the title is made anew composed at the disc's
+    // frame and shown at the disc's shape.
+    void titleThumbnailPlaysTheTitleComposed_data()
+    {
+        QTest::addColumn<bool>("wide");
+        QTest::newRow("4:3") << false;
+        QTest::newRow("16:9") << true;
+    }
+    void titleThumbnailPlaysTheTitleComposed()
+    {
+        QFETCH(bool, wide);
+        MixedTitle* mixed = Mixed(wide);
+        CKMTitleItem* title = mixed->project.GetTitleAt(0);
+        title->SetMode(0);
+        QVERIFY(title->BuildTimeline());
+        mixed->menus.slot_ComposeTitleOf(title->GetTimelinePath());
+        CKMMenuThumbnail thumbnail;
+        thumbnail.SetSourceKind(1);
+        thumbnail.SetVideoPath(title->GetTimelinePath());
+        CKMMenuThumbnailPlayItem item(thumbnail);
+        item.SetAVManager(Media());
+        item.SetComposedTitleShape(mixed->aspect);
+        QVERIFY(item.OpenSource());
+        QCOMPARE(item.GetWidth(), 720u);
+        QVERIFY2(item.GetHeight() == 576u || item.GetHeight() == 480u, qPrintable(QString::number(item.GetHeight())));
+        QCOMPARE(item.GetDisplayHeight(), wide ? 405u : 540u);
+    }
+
     void chapterPicturesByFileShowEachSourceInItsShape_data() { AddShapeRows(); }
     void chapterPicturesByFileShowEachSourceInItsShape()
     {
