@@ -403,9 +403,11 @@ int32_t CKMTitleItem::SourcesReadAgain(const Layout& before)
     const Layout now = GetLayout();
     if (now.lengths == before.lengths || before.chaptersByMode) {
         // Unchanged lengths keep every chapter where it was; chapters the
-        // mode made are made again for new lengths.
-        AfterSourcesChanged(true, true, before.chaptersByMode && now.lengths != before.lengths);
-        BuildChapterTimelines();
+        // mode made are made again for new lengths (their timelines with them).
+        const bool remake = before.chaptersByMode && now.lengths != before.lengths;
+        AfterSourcesChanged(true, true, remake);
+        if (!remake)
+            BuildChapterTimelines();
         return 0;
     }
     // A chapter the user placed keeps its distance from its source's start,
@@ -502,6 +504,18 @@ void CKMTitleItem::MakeChaptersAt(const std::vector<double>& starts)
     BuildChapterTimelines();
 }
 
+namespace {
+// `n` chapter starts `interval` apart from the title's start.
+std::vector<double> EvenStarts(int32_t n, double interval)
+{
+    std::vector<double> starts;
+    double t = 0.0;
+    for (int32_t k = 0; k < n; ++k, t += interval)
+        starts.push_back(t);
+    return starts;
+}
+} // namespace
+
 std::vector<double> CKMTitleItem::StartsEvery(double interval) const
 {
     const double d = duration_.GetSeconds();
@@ -510,11 +524,7 @@ std::vector<double> CKMTitleItem::StartsEvery(double interval) const
     int32_t n = static_cast<int32_t>(d / interval);
     if (d > interval * n)
         ++n;
-    std::vector<double> starts;
-    double t = 0.0;
-    for (int32_t k = 0; k < n; ++k, t += interval)
-        starts.push_back(t);
-    return starts;
+    return EvenStarts(n, interval);
 }
 
 std::vector<double> CKMTitleItem::StartsByCount(int32_t n) const
@@ -527,11 +537,7 @@ std::vector<double> CKMTitleItem::StartsByCount(int32_t n) const
         --n;
         interval = d / n;
     }
-    std::vector<double> starts;
-    double t = 0.0;
-    for (int32_t k = 0; k < n; ++k, t += interval.GetSeconds())
-        starts.push_back(t);
-    return starts;
+    return EvenStarts(n, interval.GetSeconds());
 }
 
 std::vector<double> CKMTitleItem::ModeChapterStarts()
