@@ -140,6 +140,10 @@ void VBoxFit::fit(QDialog* box, const QSize& least)
     for (TextPart& part : parts) {
         part.need = NeededHeight(part);
         part.area->setMinimumHeight(part.need);
+        // A text shown whole has no vertical scroll bar: one left on from a
+        // narrower layout would take its width and wrap the text longer
+        // than the room it was given.
+        part.area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     }
     Relayout(box);
     int height = qMax(least.height(), box->layout()->totalMinimumSize().height());
@@ -152,6 +156,8 @@ void VBoxFit::fit(QDialog* box, const QSize& least)
                                               part.area->horizontalScrollBar()->sizeHint().height());
         const int given = qMin(excess, part.need - floor);
         part.area->setFixedHeight(part.need - given);
+        if (given > 0)
+            part.area->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
         excess -= given;
         height -= given;
     }
