@@ -5,12 +5,21 @@
 
 #include "disc_project.h"
 
+#include <cmath>
 #include <cstdint>
 #include <deque>
 #include <string>
 #include <vector>
 
 namespace AVBased {
+
+// The file holds times as whole 64-bit numbers: a time past that range can
+// neither be written nor have been read from a file this project wrote.
+inline bool TimeFits(double seconds)
+{
+    const double limit = std::ldexp(1.0, 63);
+    return std::isfinite(seconds) && seconds > -limit && seconds < limit;
+}
 
 struct BaseInfoModel {
     uint32_t menumode = 0;

@@ -82,11 +82,16 @@ size_t Count(const TiXmlElement* element, const char* name, const char* failMess
     return static_cast<size_t>(Number(element, name, 0, 0, UINT8_MAX, failMessage));
 }
 
-double Time(const TiXmlElement* element, const char* name)
+double Time(const TiXmlElement* element, const char* name, const char* failMessage)
 {
     const char* text = element->Attribute(name);
     double value = text ? atof(text) : 0.0;
-    return std::isfinite(value) ? value : 0.0;
+    if (!std::isfinite(value))
+        return 0.0;
+    if (!TimeFits(value))
+        Fail(failMessage, KalvoBased::StringFormat("attribute %s=\"%s\" of %s is not a time the project can hold", name,
+                                                   KalvoBased::EchoValue(text).c_str(), Where(element).c_str()));
+    return value;
 }
 
 std::string Text(const TiXmlElement* element, const char* name)
@@ -147,8 +152,8 @@ void ReadMenuPgc(const TiXmlElement* element, MenuPGCModel* pgc)
     pgc->norPath = Text(group, "norPath");
     pgc->helPath = Text(group, "helPath");
     pgc->selPath = Text(group, "selPath");
-    pgc->start = Time(group, "start");
-    pgc->end = Time(group, "end");
+    pgc->start = Time(group, "start", "can not read button group");
+    pgc->end = Time(group, "end", "can not read button group");
     size_t count = Count(group, "buttonCount", "can not read button group");
     pgc->buttons.resize(count, DiscButton{});
     Children(group, "Button", count, "can not read button",
@@ -195,7 +200,7 @@ void ReadTitlePgc(const TiXmlElement* element, TitlePGCModel* pgc)
     pgc->seixPath = Text(element, "seixPath");
     pgc->cellStarts.resize(cells);
     Children(element, "CellStart", cells, fail, [&](const TiXmlElement* cell, size_t i) {
-        pgc->cellStarts[i] = std::trunc(Time(cell, "time"));
+        pgc->cellStarts[i] = std::trunc(Time(cell, "time", fail));
     });
 }
 

@@ -1,6 +1,7 @@
 #include "project_writer.h"
 
 #include "base_exception.h"
+#include "project_model.h"
 #include "xml_document.h"
 
 #include <cinttypes>
@@ -23,10 +24,17 @@ void SetNumber(TiXmlElement* element, const char* name, int64_t value)
     element->SetAttribute(name, KalvoBased::StringFormat("%" PRId64, value).c_str());
 }
 
-// Times are written as whole numbers, cut toward zero.
+// Times are written as whole numbers, cut toward zero; one past what the
+// file holds refuses the file rather than writing a number it never had.
 void SetTime(TiXmlElement* element, const char* name, double value)
 {
-    SetNumber(element, name, std::isfinite(value) ? static_cast<int64_t>(std::trunc(value)) : 0);
+    if (!std::isfinite(value)) {
+        SetNumber(element, name, 0);
+        return;
+    }
+    if (!TimeFits(value))
+        Fail("can not write time");
+    SetNumber(element, name, static_cast<int64_t>(std::trunc(value)));
 }
 
 TiXmlElement* AddChild(TiXmlNode* parent, const char* name, const char* failMessage)

@@ -40,7 +40,10 @@ int FuzzTemplateFolder(const uint8_t* data, size_t size)
         if (PlainName(name)) {
             const fs::path file = name.rfind("Common/", 0) == 0 ? root / name : folder / name;
             fs::create_directories(file.parent_path(), ignored);
-            fuzz::WriteScratch(fs::relative(file, fuzz::ScratchFolder()).string(), body.data(), body.size());
+            // A name below a file written earlier ("a" then "a/b"), or one naming a folder, has no place
+            // on a real disk either: that entry is left out and the rest fuzzed on.
+            if (fs::is_directory(file.parent_path()) && !fs::is_directory(file))
+                fuzz::WriteScratch(fs::relative(file, fuzz::ScratchFolder()).string(), body.data(), body.size());
         }
         if (next == std::string::npos)
             break;

@@ -266,11 +266,13 @@ std::vector<CQuillon_DVDVideoImage::Piece> CQuillon_DVDVideoImage::Pieces() cons
     pieces.push_back({metadata_.size(), metadata_.data(), nullptr, 0, -1});
     for (const auto& file : files_) {
         const uint64_t declared = file->sectors * 2048ull;
-        const int fd = held_ ? static_cast<const CQuillon_DiskFile*>(file->source.get())->Descriptor() : -1;
-        if (file->isLoaded)
+        if (file->isLoaded) {
             pieces.push_back({declared, file->content.get(), nullptr, 0, -1});
-        else
-            pieces.push_back({declared, nullptr, &file->path, std::min<uint64_t>(file->size, declared), fd});
+            continue;
+        }
+        // Only a file read from disk has a held descriptor: the IFO and BUP files are memory files.
+        const int fd = held_ ? static_cast<const CQuillon_DiskFile*>(file->source.get())->Descriptor() : -1;
+        pieces.push_back({declared, nullptr, &file->path, std::min<uint64_t>(file->size, declared), fd});
     }
     pieces.push_back({tail_.size(), tail_.data(), nullptr, 0, -1});
     return pieces;

@@ -185,6 +185,9 @@ TEST(DiscProject, CountsThatDoNotFitFailSaveAndKeepTheOldFile)
         {"256 menu pages", [](ISetDiscProject* r) {
              for (int i = 0; i < 256; ++i) r->GetVMGMSetter()->GetMenuSetter()->AddMenuPGC();
          }, "can not write vmgm"},
+        {"a cell time past what the file holds", [](ISetDiscProject* r) {
+             r->AddTitle()->AddTitlePGC()->AddCellStart(4e37);
+         }, "can not write time"},
         {"256 buttons on a title menu", [](ISetDiscProject* r) {
              ISetMenuPGC* p = r->AddTitle()->GetTitleMenuSetter()->AddMenuPGC();
              for (int i = 0; i < 256; ++i) p->AddButton();
@@ -270,6 +273,11 @@ TEST(DiscProject, BadFilesFailLoadWithTheirReason)
          ProjectText(kGoodBase, kGoodVmgm,
                      "<Title TitleCount=\"1\">" + OneTitle(R"(<SourceDescribe cellCount="256" seixPath="/t.seix"/>)") + "</Title>"),
          KALVO_ERR_FAILED, "can not read title", "attribute cellCount=\"256\""},
+        {"a cell time past what the file holds",
+         ProjectText(kGoodBase, kGoodVmgm,
+                     "<Title TitleCount=\"1\">" + OneTitle(R"(<SourceDescribe cellCount="1" seixPath="/t.seix"><CellStart time="4e37"/></SourceDescribe>)") +
+                         "</Title>"),
+         KALVO_ERR_FAILED, "can not read title", "attribute time=\"4e37\" of <CellStart>"},
         // Refused before the parser sees them, with the file and the line.
         {"50,000 nested elements",
          "<ProjectConfigure>\n" + Repeated("<a>", 50000) + Repeated("</a>", 50000) + "</ProjectConfigure>",
