@@ -121,15 +121,8 @@ void OutputKeptChaptersTest::handChaptersReachTheDisc()
     // The disc has those three chapters, each cell where its chapter is.
     QVERIFY(program_.OpenBurnPage());
     QTest::mouseClick(program_.pageChild<QRadioButton>("rbtnPAL"), Qt::LeftButton);
-    const QString out = program_.dir.path() + "/kept";
-    QVERIFY(QDir().mkpath(out));
-    QVERIFY(program_.SetOutput(out, false, false, true));
-    program_.captions.clear();
-    QVERIFY(program_.StartOutput());
-    QCOMPARE(program_.captions, QStringList{"Output task complete"});
-    const QStringList folders = QDir(out).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    QCOMPARE(folders.size(), 1);
-    const QString disc = out + "/" + folders.first();
+    const QString disc = program_.MakeFolderDisc("kept");
+    QVERIFY2(!disc.isEmpty(), qPrintable(program_.captions.join("; ")));
     const QString titles = DvdTitles(disc);
     qInfo("%s", qPrintable(titles));
     QCOMPARE(titles.count("Chapter:"), 3);
