@@ -21,7 +21,9 @@ struct PlaySourceReleaser {
 
 std::unique_ptr<CKMChapterPictureJob> CKMChapterPictureJob::Take(CKMTitleItem* title)
 {
-    if (!title || title->GetChapterMode() == 0 || title->GetChapterCount() == 0)
+    // Chapters made one per source copy their sources' pictures; the ones
+    // the user placed are grabbed, whatever the mode.
+    if (!title || title->GetChapterCount() == 0 || (title->GetChapterMode() == 0 && title->GetLayout().chaptersByMode))
         return nullptr;
     std::unique_ptr<CKMChapterPictureJob> job(new CKMChapterPictureJob);
     if (!job->folder_.isValid())

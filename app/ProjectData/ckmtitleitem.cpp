@@ -230,7 +230,7 @@ void CKMTitleItem::InsertSource(IKMSourceItem* item, int32_t index)
 {
     if (!item)
         return;
-    bool renew = false;
+    BeginSourcesEdit();
     if (IndexOfSource(item) < 0) {
         int32_t type = item->GetSourceType();
         bool insert = false;
@@ -250,19 +250,18 @@ void CKMTitleItem::InsertSource(IKMSourceItem* item, int32_t index)
                 insert = true;
             }
         } else {
+            EndSourcesEdit();
             return;
         }
         if (insert) {
             int32_t count = GetSourceCount();
             if (index < 0)
                 index = count;
-            if (index <= count) {
+            if (index <= count)
                 sources_.insert(sources_.begin() + index, item);
-                renew = index == 0;
-            }
         }
     }
-    AfterSourcesChanged(renew, true);
+    EndSourcesEdit();
 }
 
 IKMSourceItem* CKMTitleItem::GetSource(int32_t index)
@@ -289,10 +288,11 @@ IKMSourceItem* CKMTitleItem::TakeSourceAt(int32_t index)
     if (index < 0)
         index = GetSourceCount() - 1;
     IKMSourceItem* item = sources_[index];
+    BeginSourcesEdit();
     sources_.erase(sources_.begin() + index);
     if (current_.load() == item)
         current_.store(sources_.empty() ? nullptr : sources_.front());
-    AfterSourcesChanged(index == 0, true);
+    EndSourcesEdit();
     return item;
 }
 
@@ -310,10 +310,11 @@ bool CKMTitleItem::RemoveSource(IKMSourceItem* item)
     int32_t index = IndexOfSource(item);
     if (index < 0)
         return false;
+    BeginSourcesEdit();
     sources_.erase(sources_.begin() + index);
     if (current_.load() == item)
         current_.store(sources_.empty() ? nullptr : sources_.front());
-    AfterSourcesChanged(index == 0, false);
+    EndSourcesEdit();
     return true;
 }
 
@@ -387,8 +388,15 @@ void CKMTitleItem::RegenerateChapters()
 CKMTitleItem::Layout CKMTitleItem::GetLayout()
 {
     Layout layout;
-    for (IKMSourceItem* s : sources_)
+    for (IKMSourceItem* s : sources_) {
+        layout.sources.push_back(s);
         layout.lengths.push_back(EditedLength(s));
+        auto* edit = static_cast<IKMVideoEditInfo*>(s->QueryInterface("KM_VIDEOEDITINFO_INTERFACE"));
+        layout.origins.push_back(edit ? *edit->GetTrimStart() : CBaseTime(0.0));
+    }
+    // A title without chapters has none of the user's: the mode makes them.
+    if (chapters_.empty())
+        return layout;
     const std::vector<double> made = ModeChapterStarts();
     layout.chaptersByMode = made.size() == chapters_.size();
     for (size_t i = 0; layout.chaptersByMode && i < made.size(); ++i)
@@ -396,50 +404,101 @@ CKMTitleItem::Layout CKMTitleItem::GetLayout()
     return layout;
 }
 
-int32_t CKMTitleItem::SourcesReadAgain(const Layout& before)
+void CKMTitleItem::BeginSourcesEdit()
 {
-    for (CKMChapterItem* c : chapters_)
-        c->ForgetThumbnailSource();
-    const Layout now = GetLayout();
-    if (now.lengths == before.lengths || before.chaptersByMode) {
-        // Unchanged lengths keep every chapter where it was; chapters the
-        // mode made are made again for new lengths (their timelines with them).
-        const bool remake = before.chaptersByMode && now.lengths != before.lengths;
-        AfterSourcesChanged(true, true, remake);
-        if (!remake)
-            BuildChapterTimelines();
+    if (sourceEdits_++ == 0)
+        beforeEdits_ = GetLayout();
+}
+
+int32_t CKMTitleItem::EndSourcesEdit(bool picturesChanged)
+{
+    if (sourceEdits_ == 0 || --sourceEdits_ > 0)
         return 0;
-    }
-    // A chapter the user placed keeps its distance from its source's start,
-    // while that source is still long enough to hold it.
-    const size_t n = std::min(before.lengths.size(), now.lengths.size());
-    std::vector<double> oldStarts(n, 0.0), newStarts(n, 0.0);
-    for (size_t k = 1; k < n; ++k) {
-        oldStarts[k] = oldStarts[k - 1] + before.lengths[k - 1].GetSeconds();
-        newStarts[k] = newStarts[k - 1] + now.lengths[k - 1].GetSeconds();
-    }
+    const Layout before = std::move(beforeEdits_);
+    beforeEdits_ = Layout();
+    if (picturesChanged)
+        for (CKMChapterItem* c : chapters_)
+            c->ForgetThumbnailSource();
+    UpdateDuration();
+    const Layout now = GetLayout();
+    const bool moved =
+        now.sources != before.sources || now.lengths != before.lengths || now.origins != before.origins;
+    // Mode-made chapters are made again for the new lengths (their
+    // timelines with them); every other change keeps the user's chapters.
+    const bool remake = moved && before.chaptersByMode;
+    const int32_t dropped = moved && !before.chaptersByMode ? KeepPlacedChapters(before, now) : 0;
+    IKMSourceItem* firstBefore = before.sources.empty() ? nullptr : before.sources.front();
+    IKMSourceItem* firstNow = sources_.empty() ? nullptr : sources_.front();
+    AfterSourcesChanged(picturesChanged || firstBefore != firstNow, true, remake);
+    if (!remake)
+        BuildChapterTimelines();
+    return dropped;
+}
+
+int32_t CKMTitleItem::KeepPlacedChapters(const Layout& before, const Layout& now)
+{
+    auto startsOf = [](const Layout& layout) {
+        std::vector<double> starts;
+        double t = 0.0;
+        for (const CBaseTime& length : layout.lengths) {
+            starts.push_back(t);
+            t += length.GetSeconds();
+        }
+        return starts;
+    };
+    const std::vector<double> oldStarts = startsOf(before), newStarts = startsOf(now);
     const double eps = 0.001;
     int32_t dropped = 0;
     CKMChapterItemList_t kept;
     for (CKMChapterItem* c : chapters_) {
-        const double t = c->GetStartTime().GetSeconds();
+        double t = c->GetStartTime().GetSeconds();
+        // The title's first chapter is the title's own: it stays at its start.
+        bool fits = t <= eps && !sources_.empty();
         size_t k = 0;
-        while (k + 1 < n && oldStarts[k + 1] <= t + eps)
+        while (k + 1 < oldStarts.size() && oldStarts[k + 1] <= t + eps)
             ++k;
-        const double offset = n ? t - oldStarts[k] : t;
-        const bool fits = n && (offset <= eps || offset < now.lengths[k].GetSeconds() - eps);
-        if (!fits) {
+        const auto at = !fits && k < before.sources.size()
+                            ? std::find(now.sources.begin(), now.sources.end(), before.sources[k])
+                            : now.sources.end();
+        if (at != now.sources.end()) {
+            const size_t j = static_cast<size_t>(at - now.sources.begin());
+            // A chapter at its source's start stays there; one further in
+            // keeps its picture (a trim at the front brings it nearer),
+            // while the source still holds that picture.
+            const double offset = std::max(0.0, t - oldStarts[k]);
+            const double place =
+                offset <= eps ? 0.0 : offset - (now.origins[j] - before.origins[k]).GetSeconds();
+            fits = place >= -eps && (place <= eps || place < now.lengths[j].GetSeconds() - eps);
+            t = newStarts[j] + std::max(0.0, place);
+        }
+        if (fits) {
+            c->SetStartTime(t);
+            kept.push_back(c);
+        } else {
+            delete c;
+            ++dropped;
+        }
+    }
+    std::stable_sort(kept.begin(), kept.end(), [](CKMChapterItem* a, CKMChapterItem* b) {
+        return a->GetStartTime().GetSeconds() < b->GetStartTime().GetSeconds();
+    });
+    chapters_.clear();
+    for (CKMChapterItem* c : kept) {
+        if (!chapters_.empty() &&
+            c->GetStartTime().GetSeconds() - chapters_.back()->GetStartTime().GetSeconds() < 0.01) {
             delete c;
             ++dropped;
             continue;
         }
-        c->SetStartTime(newStarts[k] + std::max(0.0, offset));
-        kept.push_back(c);
+        chapters_.push_back(c);
     }
-    chapters_ = kept;
+    // A title always plays from a chapter at its start.
+    if (!sources_.empty() && (chapters_.empty() || chapters_.front()->GetStartTime().GetSeconds() > eps)) {
+        chapters_.insert(chapters_.begin(), new CKMChapterItem());
+        chapters_.front()->SetStartTime(0.0);
+    }
     RenumberChapters();
-    AfterSourcesChanged(true, true, false);
-    BuildChapterTimelines();
+    Touch();
     return dropped;
 }
 

@@ -69,20 +69,29 @@ public:
     virtual int32_t GetWideFlag() { return wide_; }
     virtual CKMPicGroupItem* GetLastPicGroup();
     virtual void RegenerateChapters();
-    // The lengths of the sources as edited, and whether the chapters are
+    // The sources in play order with their lengths as edited and where each
+    // one's played part begins in its file, and whether the chapters are
     // the ones the chapter mode makes or were placed by the user.
     struct Layout {
+        std::vector<IKMSourceItem*> sources;
         std::vector<CBaseTime> lengths;
+        std::vector<CBaseTime> origins;
         bool chaptersByMode = true;
     };
     Layout GetLayout();
-    // Sources' files were read again (`before`: the layout taken before):
-    // the length and the title's picture follow. Chapters the mode made
-    // are made again; the user's stay where their sources still reach,
-    // each at its place in its own source. Returns how many of the user's
-    // chapters no longer fit and were removed. The chapter pictures are
-    // left to the caller.
-    int32_t SourcesReadAgain(const Layout& before);
+    // Every change to the sources made between these two calls (a clip
+    // added, removed or moved, an edit, a stream chosen, a slideshow
+    // edited, a file read again) is followed by the chapters once, at the
+    // end, so a clip moved keeps its chapters. Insertions and removals
+    // outside them are each a change of their own. Chapters the mode made
+    // are made again; the user's keep every place when no length changed,
+    // and otherwise stay where their sources still reach, each at its
+    // place in its own source. `picturesChanged`: the sources' pictures
+    // were made again, so every chapter's picture is taken anew. Returns
+    // how many of the user's chapters no longer fit and were removed; the
+    // chapter pictures are left to the caller.
+    void BeginSourcesEdit();
+    int32_t EndSourcesEdit(bool picturesChanged = false);
 
     // IKMSourceItem
     void Destroy() override { delete this; }
@@ -166,7 +175,9 @@ private:
     std::vector<double> StartsByCount(int32_t n) const;
     std::vector<double> ModeChapterStarts();
     void RenumberChapters();
-    void AfterSourcesChanged(bool renewThumbnail, bool rebuild, bool makeChapters = true);
+    void AfterSourcesChanged(bool renewThumbnail, bool rebuild, bool makeChapters);
+    // The user's chapters follow their sources from `before` to now.
+    int32_t KeepPlacedChapters(const Layout& before, const Layout& now);
     static CBaseTime EditedLength(IKMSourceItem* source);
 
     CBaseTime duration_;
@@ -190,4 +201,6 @@ private:
     CBaseTime chapterInterval_ = 60.0;
     int32_t chapterCount_ = 3;
     uint64_t revision_ = 0;
+    int32_t sourceEdits_ = 0;
+    Layout beforeEdits_;
 };

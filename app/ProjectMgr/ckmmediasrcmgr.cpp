@@ -87,11 +87,45 @@ QString ChangeText(const CKMVideoItem::ReadingChange& change, CKMVideoItem& item
     return parts.join("; ");
 }
 
-void Remember(std::vector<CKMTitleItem*>& titles, CKMTitleItem* title)
-{
-    if (title && std::find(titles.begin(), titles.end(), title) == titles.end())
-        titles.push_back(title);
-}
+} // namespace
+
+// The titles one request changes the sources of: each title's chapters
+// follow once, when the request is done, so a clip moved within its title
+// keeps its chapters, and the user hears of the chapters that were lost.
+class CKMMediaSrcMgr::TitleEdits {
+public:
+    explicit TitleEdits(CKMMediaSrcMgr* manager) : manager_(manager) {}
+    ~TitleEdits() { End(); }
+    TitleEdits(const TitleEdits&) = delete;
+    TitleEdits& operator=(const TitleEdits&) = delete;
+    // Before the first change to the title's sources.
+    void Add(CKMTitleItem* title)
+    {
+        if (title && std::find(titles_.begin(), titles_.end(), title) == titles_.end()) {
+            title->BeginSourcesEdit();
+            titles_.push_back(title);
+        }
+    }
+    // The title is being deleted: nothing follows in it.
+    void Forget(CKMTitleItem* title) { titles_.erase(std::remove(titles_.begin(), titles_.end(), title), titles_.end()); }
+    const std::vector<CKMTitleItem*>& Titles() const { return titles_; }
+    // `picturesChanged`: the sources' pictures were made again.
+    void End(bool picturesChanged = false)
+    {
+        for (CKMTitleItem* title : titles_)
+            if (const int32_t lost = title->EndSourcesEdit(picturesChanged))
+                emit manager_->signal_TitleChaptersRemoved(title->GetName(), lost);
+        ended_ = titles_;
+        titles_.clear();
+    }
+    const std::vector<CKMTitleItem*>& Ended() const { return ended_; }
+
+private:
+    CKMMediaSrcMgr* manager_;
+    std::vector<CKMTitleItem*> titles_, ended_;
+};
+
+namespace {
 
 void DeleteMetaItem(IKMSourceMetaItem* item)
 {
@@ -250,6 +284,8 @@ void CKMMediaSrcMgr::slot_OnSingleFileImportFinished(IKMSourceMetaItem* item, bo
 
 void CKMMediaSrcMgr::AddToTarget(IKMSourceMetaItem* item)
 {
+    TitleEdits edits(this);
+    edits.Add(target_);
     if (auto* video = dynamic_cast<CKMVideoItem*>(item)) {
         video->SetAVManager(manager_);
         target_->InsertSource(static_cast<IKMSourceItem*>(video), insertPosition_);
@@ -270,9 +306,8 @@ void CKMMediaSrcMgr::AddToTarget(IKMSourceMetaItem* item)
             if (insertPosition_ != -1)
                 ++insertPosition_;
         }
-        target_->UpdateDuration();
-        target_->ApplyChapterMode();
     }
+    edits.End();
     emit signal_TitleTotalDurationChanged(project_->GetTotalDuration());
     emit signal_sourceDataChanged();
 }
@@ -371,7 +406,6 @@ void CKMMediaSrcMgr::ReadChangedSources(std::function<void(QStringList)> done, c
                 --chapterJobs_;
                 QStringList failed, changes;
                 std::vector<CKMTitleItem*> touched;
-                std::vector<CKMTitleItem::Layout> layouts;
                 {
                     ProjectLock lock(this);
                     for (Reading& r : *readings) {
@@ -384,14 +418,14 @@ void CKMMediaSrcMgr::ReadChangedSources(std::function<void(QStringList)> done, c
                         }
                         if (std::find(touched.begin(), touched.end(), title) == touched.end()) {
                             touched.push_back(title);
-                            layouts.push_back(title->GetLayout());
+                            title->BeginSourcesEdit();
                         }
                         const QString change = ChangeText(r.item->TakeReading(*r.fresh), *r.item);
                         if (!change.isEmpty())
                             changes << r.path + ": " + change;
                     }
                     for (size_t i = 0; i < touched.size(); ++i) {
-                        if (const int32_t dropped = touched[i]->SourcesReadAgain(layouts[i]))
+                        if (const int32_t dropped = touched[i]->EndSourcesEdit(true))
                             changes << tr("%1: %2 chapter(s) past the new end of their file were removed")
                                            .arg(touched[i]->GetName())
                                            .arg(dropped);
@@ -549,7 +583,7 @@ void CKMMediaSrcMgr::slot_removeSouItems(std::vector<IKMSourceItem*> items)
             ProjectLock lock(this);
             if (!lock.Held() || !project_)
                 return;
-            std::vector<CKMTitleItem*> touched;
+            TitleEdits edits(this);
             for (IKMSourceItem* item : items) {
                 int index = -1;
                 for (CKMTitleItem* t : project_->GetTitleList())
@@ -558,7 +592,7 @@ void CKMMediaSrcMgr::slot_removeSouItems(std::vector<IKMSourceItem*> items)
                 if (index >= 0) {
                     CKMTitleItem* title = project_->GetTitleAt(index);
                     QString name = title->GetName();
-                    touched.erase(std::remove(touched.begin(), touched.end(), title), touched.end());
+                    edits.Forget(title);
                     if (title == target_)
                         target_ = nullptr;
                     project_->DeleteTitleAt(index);
@@ -571,12 +605,13 @@ void CKMMediaSrcMgr::slot_removeSouItems(std::vector<IKMSourceItem*> items)
                 CKMTitleItem* title = TitleOf(item);
                 if (!title)
                     continue;
+                edits.Add(title);
                 title->DeleteSourceAt(title->IndexOfSource(item));
                 deleted = true;
                 emit signal_TitleContentChanged(title->GetName());
-                Remember(touched, title);
             }
-            for (CKMTitleItem* title : touched)
+            edits.End();
+            for (CKMTitleItem* title : edits.Ended())
                 title->RefreshChapters();
         }
         if (deleted)
@@ -614,20 +649,20 @@ void CKMMediaSrcMgr::slot_move_sourceItems_to(QList<IKMSourceItem*> items, IKMSo
             }
             return;
         }
-        std::vector<CKMTitleItem*> touched;
+        TitleEdits edits(this);
         std::vector<IKMSourceItem*> taken;
         for (IKMSourceItem* item : items) {
             CKMTitleItem* title = TitleOf(item);
             if (!title || AsTitle(item))
                 continue;
+            edits.Add(title);
             title->RemoveSource(item);
             taken.push_back(item);
-            Remember(touched, title);
             emit signal_TitleContentChanged(title->GetName());
         }
         if (taken.empty())
             return;
-        Remember(touched, destination);
+        edits.Add(destination);
         for (IKMSourceItem* item : taken) {
             int index = static_cast<IKMSourceItem*>(destination) == target ? -1 : destination->IndexOfSource(target);
             if (item->GetSourceType() == 2)
@@ -635,7 +670,8 @@ void CKMMediaSrcMgr::slot_move_sourceItems_to(QList<IKMSourceItem*> items, IKMSo
             destination->InsertSource(item, index);
             emit signal_TitleContentChanged(destination->GetName());
         }
-        for (CKMTitleItem* title : touched)
+        edits.End();
+        for (CKMTitleItem* title : edits.Ended())
             title->RefreshChapters();
         ReportChange();
     }
@@ -650,7 +686,7 @@ void CKMMediaSrcMgr::slot_move_sourceItems(std::vector<IKMSourceItem*> items, bo
             return;
         if (down)
             std::reverse(items.begin(), items.end());
-        std::vector<CKMTitleItem*> touched;
+        TitleEdits edits(this);
         bool moved = false, previousFailed = false;
         CKMTitleItem* previousTitle = nullptr;
         int previousIndex = -1;
@@ -686,6 +722,8 @@ void CKMMediaSrcMgr::slot_move_sourceItems(std::vector<IKMSourceItem*> items, bo
                 }
             }
             if (ok) {
+                edits.Add(T);
+                edits.Add(to);
                 T->RemoveSource(item);
                 if (to != T && item->GetSourceType() == 2)
                     emit signal_picGroupItemMoveOutTitle();
@@ -693,15 +731,14 @@ void CKMMediaSrcMgr::slot_move_sourceItems(std::vector<IKMSourceItem*> items, bo
                 emit signal_TitleContentChanged(T->GetName());
                 if (to != T)
                     emit signal_TitleContentChanged(to->GetName());
-                Remember(touched, T);
-                Remember(touched, to);
                 moved = true;
             }
             previousFailed = !ok;
             previousTitle = ok ? to : T;
             previousIndex = ok ? to->IndexOfSource(item) : i;
         }
-        for (CKMTitleItem* title : touched)
+        edits.End();
+        for (CKMTitleItem* title : edits.Ended())
             title->RefreshChapters();
         if (moved)
             ReportChange();
@@ -753,14 +790,18 @@ void CKMMediaSrcMgr::slot_changeVideoSourceStream(IKMSourceItem* item, IKMSource
         CKMTitleItem* title = TitleOf(item);
         if (!title)
             return;
+        auto differs = [&](int type) { return chosen->GetSelectedStreamId(type) != video->GetSelectedStreamId(type); };
+        if (!differs(1) && !differs(2))
+            return;
+        TitleEdits edits(this);
+        edits.Add(title);
         bool changed = false;
-        for (int type : {1, 2}) {
-            int id = chosen->GetSelectedStreamId(type);
-            if (id != video->GetSelectedStreamId(type))
-                changed = video->SelectStream(type, id) || changed;
-        }
+        for (int type : {1, 2})
+            if (differs(type))
+                changed = video->SelectStream(type, chosen->GetSelectedStreamId(type)) || changed;
+        edits.End(changed);
         if (changed) {
-            title->RegenerateChapters();
+            RefreshChaptersLater(title);
             ReportChange();
         }
     }
@@ -778,6 +819,8 @@ void CKMMediaSrcMgr::slot_videoEditDlg_accepted(CKMVideoItem* item, CKMVideoItem
         CKMTitleItem* title = TitleOf(static_cast<IKMSourceItem*>(item));
         if (!title || item->HasSameEdits(*edited))
             return;
+        TitleEdits edits(this);
+        edits.Add(title);
         item->CopyFrom(*edited);
         CKMVideoItemGrapPic grabber(manager_, item);
         grabber.SetApplyEffects(1);
@@ -785,8 +828,8 @@ void CKMMediaSrcMgr::slot_videoEditDlg_accepted(CKMVideoItem* item, CKMVideoItem
         grabber.SetApplyPicWatermark(1);
         grabber.SetApplyCrop(1);
         grabber.Grab(item->GetThumbnailPath().toUtf8().toStdString(), 5, 640, 480, true, true);
-        title->RegenerateChapters();
-        title->UpdateThumbnail();
+        edits.End(true);
+        RefreshChaptersLater(title);
         emit signal_TitleContentChanged(title->GetName());
         ReportChange();
     }
@@ -804,10 +847,12 @@ void CKMMediaSrcMgr::slot_ApplyPicGroupEditResult(CKMPicGroupItem* group, CKMPic
         CKMTitleItem* title = TitleOf(static_cast<IKMSourceItem*>(group));
         if (!title)
             return;
+        TitleEdits edits(this);
+        edits.Add(title);
         group->CopyFrom(*edited);
         group->UpdateDuration();
-        title->RegenerateChapters();
-        title->UpdateThumbnail();
+        edits.End(true);
+        RefreshChaptersLater(title);
         emit signal_TitleContentChanged(title->GetName());
         ReportChange();
     }

@@ -70,6 +70,10 @@ signals:
     // Files read again whose length or picture changed: one line each, with
     // what was fitted to them, and a line for each title that lost chapters.
     void signal_SourcesChangedWhenReadAgain(QStringList changes);
+    // An edit, or a clip added, removed or moved, left `count` chapters the
+    // user placed beyond what their clips reach now: they were removed.
+    // Sent while the request runs: a receiver showing a box queues it.
+    void signal_TitleChaptersRemoved(QString title, int count);
 
 public slots:
     void slot_ImportMediaFiles(QStringList files, int titleIndex, int insertPosition);
@@ -98,6 +102,7 @@ public slots:
 
 private:
     class ProjectLock;
+    class TitleEdits;
     void ReportChange();
     void EndImport(bool cancelled, bool allImported);
     void DeleteImporters();

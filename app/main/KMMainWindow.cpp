@@ -270,6 +270,15 @@ void KMMainWindow::createManagers()
         KMWarn(this, tr("These files of the project changed since they were read; they were read again:"),
                changes.join("\n"));
     });
+    // Chapters the user placed that an edit left beyond their clips' ends.
+    connect(
+        mediaSrcMgr_, &CKMMediaSrcMgr::signal_TitleChaptersRemoved, this,
+        [this](const QString& title, int count) {
+            KMWarn(this, tr("%1: %2 chapter(s) you placed were removed, because their clips no longer reach them.")
+                             .arg(title)
+                             .arg(count));
+        },
+        Qt::QueuedConnection);
     connect(menuStyleMgr_, QOverload<>::of(&CKMMenuStyleMgr::signal_MenuStyleChanged), menuMgr_,
             &CKMMenuMgr::slot_MenuStyleChanged);
     menuMgr_->InitFromSettings();

@@ -428,3 +428,169 @@ TEST(MediaSourceManager, FilesReadAgainKeepTheUsersEdits)
     EXPECT_TRUE(lines[0].contains("80x60 (it was 160x120)")) << lines[0].toStdString();
     EXPECT_TRUE(lines[1].contains("1 chapter(s)")) << lines[1].toStdString();
 }
+
+namespace {
+
+// A title of clips A and B (4 s each, two sound tracks) and a slideshow of
+// one 4 s picture, whose chapters were made as `kind` says.
+enum class Made { ByHand, ByNumber, ByFile };
+
+struct EditedTitle {
+    Fixture f;
+    CKMTitleItem* title = nullptr;
+    CKMVideoItem* a = nullptr;
+    CKMVideoItem* b = nullptr;
+    CKMPicGroupItem* show = nullptr;
+    QString added;
+
+    explicit EditedTitle(Made kind)
+    {
+        mediafixtures::ClipSpec spec;
+        spec.width = 160;
+        spec.height = 120;
+        spec.seconds = 4;
+        spec.extra = "-map 0:v -map 1:a -map 1:a";
+        auto open = [&](const char* name) {
+            auto* item = new CKMVideoItem();
+            item->SetAVManager(Media());
+            item->SetFilePath(Q(mediafixtures::MakeClip(Folder() + "/kept-" + name + ".mkv", spec)));
+            EXPECT_TRUE(item->OpenSource());
+            item->ReloadMovieInfo();
+            return item;
+        };
+        mediafixtures::ClipSpec shortSpec;
+        shortSpec.width = 160;
+        shortSpec.height = 120;
+        shortSpec.sampleRate = 0;   // exactly 2 s: no longer sound track
+        added = Q(mediafixtures::MakeClip(Folder() + "/kept-added.mkv", shortSpec));
+        title = f.project.GetTitleAt(0);
+        title->SetChapterMode(0);
+        a = open("a");
+        b = open("b");
+        title->AddSource(static_cast<IKMSourceItem*>(a));
+        title->AddSource(static_cast<IKMSourceItem*>(b));
+        show = new CKMPicGroupItem();
+        show->SetAVManager(Media());
+        auto* picture = new CKMPicItem();
+        picture->SetFilePath(Q(mediafixtures::MakePicture(Folder() + "/kept.png", 320, 240, 0xFF336699u)));
+        picture->LoadPicture();
+        show->InsertPicture(picture, -1);
+        title->AddSource(static_cast<IKMSourceItem*>(show));
+        EXPECT_NEAR(title->GetDuration()->GetSeconds(), 12.0, 0.05);
+        if (kind == Made::ByHand) {
+            // As the Create Chapter dialog's OK hands them over.
+            std::vector<std::unique_ptr<CKMChapterItem>> placed;
+            CKMChapterItemList_t list;
+            for (double at : {0.0, 1.5, 5.0, 7.0, 9.0}) {
+                placed.push_back(std::make_unique<CKMChapterItem>());
+                placed.back()->SetStartTime(at);
+                list.push_back(placed.back().get());
+            }
+            f.manager.slot_setTitleChapters(title, list);
+        } else if (kind == Made::ByNumber) {
+            title->MakeChaptersByCount(8);
+        } else {
+            title->MakeChaptersPerSource();
+        }
+    }
+};
+
+} // namespace
+
+// Chapters made by hand, by number (with the per-file mode left as it was)
+// and by file, through every later change to the title's sources: an edit
+// that changes no length keeps every chapter; one that changes a length
+// keeps each chapter the user placed at its place in its own clip while the
+// clip still holds it; the mode's own chapters are made again; the user is
+// told how many were removed.
+TEST(MediaSourceManager, ChaptersSurviveEveryLaterChange)
+{
+    using Starts = std::vector<double>;
+    enum Change { Crop, Trim, Stream, Slideshow, Added, Removed, Moved };
+    struct Row {
+        Made kind;
+        Change change;
+        Starts after;
+        int removed;
+    } rows[] = {
+        {Made::ByHand, Crop, {0, 1.5, 5, 7, 9}, 0},
+        {Made::ByHand, Trim, {0, 1.5, 4.5, 7}, 1},
+        {Made::ByHand, Stream, {0, 1.5, 5, 7, 9}, 0},
+        {Made::ByHand, Slideshow, {0, 1.5, 5, 7, 9}, 0},
+        {Made::ByHand, Added, {0, 1.5, 7, 9, 11}, 0},
+        {Made::ByHand, Removed, {0, 1, 3, 5}, 1},
+        {Made::ByHand, Moved, {0, 1, 3, 5.5, 9}, 0},
+        {Made::ByNumber, Crop, {0, 1.5, 3, 4.5, 6, 7.5, 9, 10.5}, 0},
+        {Made::ByNumber, Trim, {0, 1.5, 3, 4, 5.5, 7, 8.5}, 1},
+        {Made::ByNumber, Stream, {0, 1.5, 3, 4.5, 6, 7.5, 9, 10.5}, 0},
+        {Made::ByNumber, Slideshow, {0, 1.5, 3, 4.5, 6, 7.5, 9, 10.5}, 0},
+        {Made::ByNumber, Added, {0, 1.5, 3, 6.5, 8, 9.5, 11, 12.5}, 0},
+        {Made::ByNumber, Removed, {0, 0.5, 2, 3.5, 5, 6.5}, 2},
+        {Made::ByNumber, Moved, {0, 0.5, 2, 3.5, 5.5, 7, 9, 10.5}, 0},
+        {Made::ByFile, Crop, {0, 4, 8}, 0},
+        {Made::ByFile, Trim, {0, 4, 6}, 0},
+        {Made::ByFile, Stream, {0, 4, 8}, 0},
+        {Made::ByFile, Slideshow, {0, 4, 8}, 0},
+        {Made::ByFile, Added, {0, 4, 6, 10}, 0},
+        {Made::ByFile, Removed, {0, 4}, 0},
+        {Made::ByFile, Moved, {0, 4, 8}, 0},
+    };
+    const char* kinds[] = {"by hand", "by number", "by file"};
+    const char* changes[] = {"editor OK, crop", "editor OK, trim", "stream", "slideshow edit",
+                             "clip added", "clip removed", "clip moved"};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(kinds[int(row.kind)]) + ", " + changes[row.change]);
+        EditedTitle t(row.kind);
+        QSignalSpy told(&t.f.manager, &CKMMediaSrcMgr::signal_TitleChaptersRemoved);
+        switch (row.change) {
+        case Crop:
+        case Trim: {
+            std::unique_ptr<CKMVideoItem> edited(new CKMVideoItem(*(row.change == Crop ? t.a : t.b)));
+            if (row.change == Crop) {
+                edited->SetCropRect(0, 0, 80, 60);
+            } else {
+                edited->SetTrimStart(0.5, false);
+                edited->SetTrimEnd(2.5, false);
+            }
+            t.f.manager.slot_videoEditDlg_accepted(row.change == Crop ? t.a : t.b, edited.get());
+            break;
+        }
+        case Stream: {
+            std::unique_ptr<CKMVideoItem> chosen(new CKMVideoItem(*t.a));
+            ASSERT_TRUE(chosen->SelectStream(2, 1));
+            t.f.manager.slot_changeVideoSourceStream(static_cast<IKMSourceItem*>(t.a),
+                                                     static_cast<IKMSourceItem*>(chosen.get()));
+            ASSERT_EQ(t.a->GetSelectedStreamId(2), 1);
+            break;
+        }
+        case Slideshow: {
+            std::unique_ptr<CKMPicGroupItem> edited(t.show->Clone());
+            edited->InsertPicture(new CKMPicItem(*edited->GetPicture(0)), -1);
+            t.f.manager.slot_ApplyPicGroupEditResult(t.show, edited.get());
+            ASSERT_NEAR(t.title->GetDuration()->GetSeconds(), 16.0, 0.05);
+            break;
+        }
+        case Added: {
+            QSignalSpy done(&t.f.manager, &CKMMediaSrcMgr::signal_OnAllFilesImportFinished);
+            t.f.manager.slot_ImportMediaFiles({t.added}, 0, 1);
+            ASSERT_TRUE(done.wait(120000));
+            ASSERT_EQ(t.title->GetSourceCount(), 4);
+            ASSERT_NEAR(t.title->GetSource(1)->GetDuration()->GetSeconds(), 2.0, 0.05);
+            break;
+        }
+        case Removed:
+            t.f.manager.slot_removeSouItems({static_cast<IKMSourceItem*>(t.a)});
+            break;
+        case Moved:
+            t.f.manager.slot_move_sourceItems({static_cast<IKMSourceItem*>(t.b)}, false);
+            ASSERT_EQ(t.title->IndexOfSource(static_cast<IKMSourceItem*>(t.b)), 0);
+            break;
+        }
+        ExpectStarts(t.title, row.after);
+        ASSERT_EQ(told.count(), row.removed ? 1 : 0);
+        if (row.removed) {
+            EXPECT_EQ(told.at(0).at(1).toInt(), row.removed);
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !t.f.manager.IsMakingChapterPictures(); }, 120000));
+    }
+}

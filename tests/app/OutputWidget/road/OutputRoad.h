@@ -378,6 +378,20 @@ public:
         return QTest::qWaitFor([start] { return start->isEnabled(); }, 600000);
     }
 
+    // Makes a VIDEO_TS folder below the new folder `name` of the test's
+    // folder from the burn page as it stands; the disc's folder, or empty
+    // when the output did not end with "Output task complete" and one folder.
+    QString MakeFolderDisc(const QString& name)
+    {
+        const QString out = dir.path() + "/" + name;
+        captions.clear();
+        if (!QDir().mkpath(out) || !SetOutput(out, false, false, true) || !StartOutput() ||
+            captions != QStringList{"Output task complete"})
+            return QString();
+        const QStringList folders = QDir(out).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        return folders.size() == 1 ? out + "/" + folders.first() : QString();
+    }
+
     // The drive's state file says its tray is open.
     bool TrayOpen(int drive) const
     {
