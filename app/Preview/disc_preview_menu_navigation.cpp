@@ -1,9 +1,13 @@
 // The disc preview's menus: showing the main, title, chapter and remark
 // pages, hit-testing the pointer, moving the highlight with the remote
-// arrows and carrying out a pressed button.
+// arrows and carrying out a pressed button. A page lights on arrival the
+// button the disc lights: on the main menu the button that last led away
+// from it, going back the button that leads to the page just left, else the
+// disc's first.
 #include "vkmdvdpreviewplayer.h"
 
 #include "ckmmenubutton.h"
+#include "ckmmenucontentnode.h"
 #include "ckmmenuitem.h"
 #include "ckmmenumgr.h"
 #include "ckmprojectdata.h"
@@ -21,10 +25,16 @@ using namespace KMDVDPreviewNavigation;
 
 // ---- Menus ------------------------------------------------------------------
 
-void VKMDVDPreviewPlayer::RebuildButtonList(CKMMenuItem* page)
+void VKMDVDPreviewPlayer::RebuildButtonList(CKMMenuItem* page, CKMMenuButton* arrival)
 {
     buttons_ = BuildButtonList(page);
     highlighted_ = nullptr;
+    auto listed = [this](CKMMenuButton* b) {
+        return b && std::find(buttons_.list.begin(), buttons_.list.end(), b) != buttons_.list.end();
+    };
+    if (!listed(arrival))
+        arrival = DiscButton(page, 1);
+    arrival_ = listed(arrival) ? arrival : buttons_.list.empty() ? nullptr : buttons_.list.front();
     if (page && page->GetLoopSource()) {
         int w = static_cast<int>(page->GetLoopSource()->GetDisplayWidth());
         int h = static_cast<int>(page->GetLoopSource()->GetDisplayHeight());
@@ -54,7 +64,7 @@ void VKMDVDPreviewPlayer::ShowMainMenu()
 {
     inMenu_ = true;
     mode_ = KM_PREVIEW_MAIN;
-    RebuildButtonList(mainPage_);
+    RebuildButtonList(mainPage_, mainReturn_);
     SetPlayButtonForMenu();
     if (stopped_)
         return;
@@ -64,19 +74,34 @@ void VKMDVDPreviewPlayer::ShowMainMenu()
         OpenAndPlay(mainLoop_, true);
 }
 
-void VKMDVDPreviewPlayer::ShowTitleMenu()
+void VKMDVDPreviewPlayer::ShowTitleMenu(int pageIndex, CKMMenuButton* arrival)
 {
     if (titlePages_.empty())
         return;
     inMenu_ = true;
     mode_ = KM_PREVIEW_TITLES;
-    titlePageIndex_ = 0;
-    titlePage_ = titlePages_.front();
+    titlePageIndex_ = std::max(0, std::min(pageIndex, static_cast<int>(titlePages_.size()) - 1));
+    titlePage_ = titlePages_[static_cast<size_t>(titlePageIndex_)];
     titlePage_->BuildPlayTimeline(unplayable_);
-    RebuildButtonList(titlePage_);
+    RebuildButtonList(titlePage_, arrival);
     SetPlayButtonForMenu();
     if (!stopped_)
         ShowPageStart(titlePage_);
+}
+
+// Back from a chapter page: the title page that lists the title, its
+// button lit, as the disc's back button goes.
+void VKMDVDPreviewPlayer::BackToTitlePage()
+{
+    for (size_t k = 0; k < titlePages_.size(); ++k)
+        for (int32_t i = 0; i < titlePages_[k]->GetContentNodeCount(); ++i) {
+            CKMMenuContentNode* node = titlePages_[k]->GetContentNodeAt(i);
+            if (node->Pages() == chapterPages_) {
+                ShowTitleMenu(static_cast<int>(k), static_cast<CKMMenuButton*>(node->GetButton()));
+                return;
+            }
+        }
+    ShowTitleMenu();
 }
 
 void VKMDVDPreviewPlayer::ShowChapterMenu(CKMMenuButton* button)
@@ -137,7 +162,12 @@ void VKMDVDPreviewPlayer::TurnPage(int step)
     *index = std::max(0, std::min(*index + step, static_cast<int>(pages->size()) - 1));
     *current = (*pages)[static_cast<size_t>(*index)];
     (*current)->BuildPlayTimeline(unplayable_);
-    RebuildButtonList(*current);
+    // Back a page: its Next button, the one that led away from it.
+    CKMMenuButton* next = nullptr;
+    for (CKMMenuVisibleElem* e : (*current)->GetElements(KM_ELEM_ALL_BUTTONS))
+        if (!next && step < 0 && static_cast<CKMMenuButton*>(e)->GetButtonFunction() == e_BtnNextPage)
+            next = static_cast<CKMMenuButton*>(e);
+    RebuildButtonList(*current, next);
     if (HasFirstPlay(*current))
         OpenAndPlay((*current)->GetIntroSource(), false);
     else
@@ -155,10 +185,10 @@ void VKMDVDPreviewPlayer::OpenAndPlay(IKMPlaySourceItem* source, bool highlight)
         KALVO_LOG(KALVO_LOG_WARNING, "disc preview: a menu page could not be opened (%s)",
                   GetKalvoException()->GetMessage());
     frmPlayer_->Play();
-    if (highlight && !buttons_.list.empty()) {
-        QPoint at = MenuCentreToWidget(buttons_.list.front()->GetRect(), frmPlayer_->GetFrameRect(), menuSize_);
-        HitTest(at, kMove);
-    }
+    auto at = std::find(buttons_.list.begin(), buttons_.list.end(), arrival_);
+    if (highlight && at != buttons_.list.end())
+        Light(static_cast<int>(at - buttons_.list.begin()),
+              MenuCentreToWidget(arrival_->GetRect(), frmPlayer_->GetFrameRect(), menuSize_), kMove);
 }
 
 void VKMDVDPreviewPlayer::ClearOverlay()
@@ -186,10 +216,15 @@ void VKMDVDPreviewPlayer::RefreshRemotePad()
     btnMoveDown_->setEnabled(interactive_ && remote_.down);
 }
 
-void VKMDVDPreviewPlayer::HitTest(const QPoint& point, int action)
+bool VKMDVDPreviewPlayer::Lightable() const
 {
     CBaseTime total = project_ ? project_->GetTotalDuration() : CBaseTime(0.0);
-    if (buttons_.list.empty() || mode_ == KM_PREVIEW_TITLE || !interactive_ || total == 0.0) {
+    return !buttons_.list.empty() && mode_ != KM_PREVIEW_TITLE && interactive_ && total != 0.0;
+}
+
+void VKMDVDPreviewPlayer::HitTest(const QPoint& point, int action)
+{
+    if (!Lightable()) {
         ClearOverlay();
         return;
     }
@@ -198,8 +233,16 @@ void VKMDVDPreviewPlayer::HitTest(const QPoint& point, int action)
     for (int i = 0; i < buttons_.Total() && index < 0; ++i)
         if (buttons_.list[static_cast<size_t>(i)]->GetRect().contains(menu))
             index = i;
-    if (index < 0)
+    if (index >= 0)
+        Light(index, point, action);
+}
+
+void VKMDVDPreviewPlayer::Light(int index, const QPoint& point, int action)
+{
+    if (!Lightable() || index < 0 || index >= buttons_.Total()) {
+        ClearOverlay();
         return;
+    }
     CKMMenuButton* button = buttons_.list[static_cast<size_t>(index)];
     enterOn_ = true;
     const QImage* selected = button->GetStateStyle()->GetSelected()->GetImage();
@@ -213,6 +256,7 @@ void VKMDVDPreviewPlayer::HitTest(const QPoint& point, int action)
         if (frmPlayer_->GetRunState() != KM_PLAYER_PLAYING)
             frmPlayer_->RefreshFrame();
         highlighted_ = button;
+        arrival_ = button;
         remote_ = RemoteEnables(index, buttons_.contentCount, buttons_.Total(), mode_);
     }
     RefreshRemotePad();
@@ -228,6 +272,8 @@ void VKMDVDPreviewPlayer::HitTest(const QPoint& point, int action)
 
 void VKMDVDPreviewPlayer::CarryOut(CKMMenuButton* button)
 {
+    if (mode_ == KM_PREVIEW_MAIN)
+        mainReturn_ = button;
     switch (button->GetButtonFunction()) {
     case e_BtnPlayAll: PlayAll(); break;
     case e_BtnRemarkMenu: ShowRemarkMenu(); break;
@@ -246,7 +292,7 @@ void VKMDVDPreviewPlayer::CarryOut(CKMMenuButton* button)
         if (mode_ == KM_PREVIEW_TITLES || mode_ == KM_PREVIEW_REMARK)
             ShowMainMenu();
         else if (mode_ == KM_PREVIEW_CHAPTERS)
-            ShowTitleMenu();
+            BackToTitlePage();
         break;
     case e_BtnMainMenu: ShowMainMenu(); break;
     default: break;
@@ -264,9 +310,10 @@ void VKMDVDPreviewPlayer::MoveHighlight(int direction)
                             buttons_.Total(), mode_);
     if (target < 0)
         return;
-    QPoint point = MenuCentreToWidget(buttons_.list[static_cast<size_t>(target)]->GetRect(),
-                                      frmPlayer_->GetFrameRect(), menuSize_);
-    HitTest(point, kMove);
+    Light(target,
+          MenuCentreToWidget(buttons_.list[static_cast<size_t>(target)]->GetRect(), frmPlayer_->GetFrameRect(),
+                             menuSize_),
+          kMove);
 }
 
 void VKMDVDPreviewPlayer::slot_mouseMovePos(QPoint pos)

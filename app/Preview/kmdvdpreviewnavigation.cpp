@@ -61,6 +61,15 @@ KMPageButtons BuildButtonList(CKMMenuItem* page)
     return result;
 }
 
+CKMMenuButton* DiscButton(CKMMenuItem* page, int number)
+{
+    if (!page || number < 1)
+        return nullptr;
+    const std::vector<CKMMenuVisibleElem*> buttons = page->GetElements(KM_ELEM_ALL_BUTTONS);
+    return number <= static_cast<int>(buttons.size()) ? static_cast<CKMMenuButton*>(buttons[size_t(number - 1)])
+                                                      : nullptr;
+}
+
 KMRemoteEnables RemoteEnables(int i, int c, int t, int mode)
 {
     KMRemoteEnables e;

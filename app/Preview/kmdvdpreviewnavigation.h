@@ -54,6 +54,10 @@ const int kSeekDelayMs = 100;
 // with text buttons, the play-all, title-menu and remark-menu text buttons.
 KMPageButtons BuildButtonList(CKMMenuItem* page);
 
+// Button `number` (1 first) as the disc numbers the page's buttons; null
+// when the page has fewer.
+CKMMenuButton* DiscButton(CKMMenuItem* page, int number);
+
 // Arrows enabled with button `index` highlighted.
 KMRemoteEnables RemoteEnables(int index, int contentCount, int total, int mode);
 

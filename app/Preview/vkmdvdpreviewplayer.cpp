@@ -250,6 +250,8 @@ void VKMDVDPreviewPlayer::StartPlayback()
         return;
     updateTimer_->start(kTickMs);
     ClearOverlay();
+    // As a disc started again: no button has led away from the main menu.
+    mainReturn_ = nullptr;
     if (startPosition_ == 0 && mainPage_) {
         title_ = nullptr;
         titleIndex_ = 0;

@@ -94,15 +94,22 @@ private:
     void Retranslate();
     // Start step 3: the main menu or, without one, every title.
     void StartPlayback();
-    void RebuildButtonList(CKMMenuItem* page);
+    // The page's buttons; `arrival` is the one it lights when it starts, as
+    // the disc does (null: the disc's first).
+    void RebuildButtonList(CKMMenuItem* page, CKMMenuButton* arrival = nullptr);
     void ShowMainMenu();
-    void ShowTitleMenu();
+    void ShowTitleMenu(int pageIndex = 0, CKMMenuButton* arrival = nullptr);
+    void BackToTitlePage();
     void ShowChapterMenu(CKMMenuButton* button);
     void ShowRemarkMenu();
     void TurnPage(int step);
     void ShowPageStart(CKMMenuItem* page);
     void OpenAndPlay(IKMPlaySourceItem* source, bool highlight);
     void HitTest(const QPoint& point, int action);
+    // Lights button `index` of the list (at `point` in the widget) and, for
+    // a press, carries it out.
+    void Light(int index, const QPoint& point, int action);
+    bool Lightable() const;
     void CarryOut(CKMMenuButton* button);
     void MoveHighlight(int direction);
     void ClearOverlay();
@@ -169,6 +176,11 @@ private:
 
     KMPageButtons buttons_;
     CKMMenuButton* highlighted_ = nullptr;
+    // The button the page on screen lights when its loop starts: on arrival
+    // the one the disc lights, then the one the viewer moved to.
+    CKMMenuButton* arrival_ = nullptr;
+    // The main menu's button that led away from it: every return lights it.
+    CKMMenuButton* mainReturn_ = nullptr;
     QPoint lastPos_;
     QSize menuSize_{320, 240};
     QImage highlightImage_;

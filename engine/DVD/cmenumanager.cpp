@@ -17,20 +17,6 @@ constexpr int kMaxTitle = 99;
 constexpr int kMaxPgcNumber = 265;
 constexpr int kMaxChapter = 50;
 
-// The function codes of a menu button.
-enum ButtonFunction : uint32_t {
-    kPlayTitle = 0,
-    kMainMenu = 1,
-    kPlayTitleToo = 2,
-    kChapter = 3,
-    kMainMenuToo = 4,
-    kTitleMenu = 5,
-    kPageSkippingMotion = 6,
-    kPage = 7,
-    kMainMenuSkippingMotion = 8,
-    kPageSkippingMotionToo = 9,
-};
-
 [[noreturn]] void Fail(const std::string& message)
 {
     KALVO_THROW(KALVO_ERR_FAILED, message, kSource);
@@ -243,7 +229,8 @@ bool CMenuManager::MakeVmgmCommands(const DiscProjectData& project)
         // Arriving at a main menu page ends "entered through a title-menu
         // jump": with g1 left at 1, the menu key during a title would play
         // the title again instead of returning here.
-        Register(0, kMenuPages, i, static_cast<uint16_t>(pgc), MakeCommand(kResetG1, 0),
+        Register(0, kMenuPages, i, static_cast<uint16_t>(pgc),
+                 MakeCommand(kResetG1, 0) + HighlightOnEntry({0, i}, page.buttonCount),
                  MakeCommand(kJumpCell, 1) + ";");
     }
     for (int t = 1; t <= project.titleCount; ++t) {
@@ -288,7 +275,8 @@ bool CMenuManager::MakeTitleSetMenus(const DiscProjectData& project)
                 return false;
             ++pgc;
             // As on the main menu: a chapter page ends what g1 = 1 meant.
-            Register(domain, kMenuPages, j, static_cast<uint16_t>(pgc), MakeCommand(kResetG1, 0),
+            Register(domain, kMenuPages, j, static_cast<uint16_t>(pgc),
+                     MakeCommand(kResetG1, 0) + HighlightOnEntry({domain, j}, page.buttonCount),
                      MakeCommand(kJumpCell, 1) + ";");
         }
     }
@@ -389,7 +377,7 @@ void CMenuManager::BuildVmgmTable(const DiscProjectData& project)
     if (!groups.count(kTitleMenuJumps) || !groups.count(kTitlePlayJumps))
         Fail("War: Title set null");
     CopyTexts(groups, &vmgmPgcs_);
-    AddButtons(false, groups.at(kMenuPages), project.vmgmMenuPgcCount, project.vmgmMenuPgcs, &vmgmPgcs_);
+    AddButtons(project, 0, groups.at(kMenuPages), &vmgmPgcs_);
 }
 
 void CMenuManager::BuildTitleSetTables(const DiscProjectData& project, bool withButtons)
@@ -414,23 +402,25 @@ void CMenuManager::BuildTitleSetTables(const DiscProjectData& project, bool with
         CopyTexts(menus->second, &tables.menuPgcs);
         auto pages = menus->second.find(kMenuPages);
         if (withButtons && pages != menus->second.end())
-            AddButtons(true, pages->second, title.menuPgcCount, title.menuPgcs, &tables.menuPgcs);
+            AddButtons(project, static_cast<uint8_t>(t), pages->second, &tables.menuPgcs);
     }
 }
 
 // Every menu page's buttons go to its still PGC, the page's last one.
-void CMenuManager::AddButtons(bool inTitleSet, const IdMap& pages, uint8_t pageCount, const DiscMenuPGC* pageRecords,
+void CMenuManager::AddButtons(const DiscProjectData& project, uint8_t domain, const IdMap& pages,
                               std::vector<PgcCommands>* table) const
 {
+    const bool inTitleSet = domain != 0;
     for (const auto& [id, pgcs] : pages) {
-        if (pgcs.empty() || id < 1 || id > pageCount)
+        const DiscMenuPGC* record = PageRecord(project, {domain, id});
+        if (pgcs.empty() || !record)
             continue;
-        const DiscMenuPGC& page = pageRecords[id - 1];
+        const DiscMenuPGC& page = *record;
         PgcCommands& still = (*table)[pgcs.rbegin()->first - 1];
         for (int b = 0; b < page.buttonCount; ++b) {
             std::string command;
             try {
-                command = ButtonCommand(inTitleSet, page.buttons[b]);
+                command = HighlightCommands(project, {domain, id}, b + 1) + ButtonCommand(inTitleSet, page.buttons[b]);
             } catch (const CBaseException& e) {
                 KALVO_LOG(KALVO_LOG_WARNING, "%s", e.message().c_str());
                 failureCause_ = StringFormat("%s menu page %d, button %d: ", inTitleSet ? "title" : "main", id, b + 1) +

@@ -2,6 +2,13 @@
 // program chains (PGCs) of the video manager and of every title set, numbers
 // them, and writes the DVD virtual-machine commands of the first-play PGC,
 // every PGC's pre and post commands and every menu button. Text only.
+//
+// Registers: g1 carries "entered through a title-menu jump" (1) or a chapter
+// for a title set's entry PGC (above 1). A player keeps the highlighted
+// button (s8) from page to page, so every menu page sets it on entry, from
+// g2 on the main menu (the main menu's button that led away from it, set by
+// that button) and from g3 on every other page (set by the button that leads
+// there); both hold a button number times 1024, as s8 does.
 #pragma once
 
 #include "disc_project.h"
@@ -85,6 +92,19 @@ public:
     std::string ButtonCommand(bool inTitleSet, const DiscButton& button) const;
 
 private:
+    // The function codes of a menu button.
+    enum ButtonFunction : uint32_t {
+        kPlayTitle = 0,
+        kMainMenu = 1,
+        kPlayTitleToo = 2,
+        kChapter = 3,
+        kMainMenuToo = 4,
+        kTitleMenu = 5,
+        kPageSkippingMotion = 6,
+        kPage = 7,
+        kMainMenuSkippingMotion = 8,
+        kPageSkippingMotionToo = 9,
+    };
     struct PrePost {
         std::string pre;
         std::string post;
@@ -104,8 +124,26 @@ private:
     bool MakeTitlePosts(const DiscProjectData& project);
     void BuildVmgmTable(const DiscProjectData& project);
     void BuildTitleSetTables(const DiscProjectData& project, bool withButtons);
-    void AddButtons(bool inTitleSet, const IdMap& pages, uint8_t pageCount, const DiscMenuPGC* pageRecords,
+    void AddButtons(const DiscProjectData& project, uint8_t domain, const IdMap& pages,
                     std::vector<PgcCommands>* table) const;
+
+    // The highlight on arrival (menu_highlight.cpp). A page is a domain (0
+    // the VMGM, T title set T) and its 1-based menu page id.
+    struct PageRef {
+        uint8_t domain = 0;
+        int id = 0;
+        bool operator==(const PageRef& o) const { return domain == o.domain && id == o.id; }
+    };
+    static const DiscMenuPGC* PageRecord(const DiscProjectData& project, const PageRef& page);
+    // The menu page a button leads to; false for a button that plays.
+    bool TargetPage(uint8_t domain, const DiscButton& button, PageRef* target) const;
+    // The button (1-based) that a page lights when `from` leads to it: going
+    // back, the one that leads to `from` again; else the first.
+    int ArrivalButton(const DiscProjectData& project, const PageRef& from, const PageRef& to) const;
+    // The pre commands that light a button of a page of `count` buttons on entry.
+    static std::string HighlightOnEntry(const PageRef& page, int count);
+    // The register commands a button runs before its own command.
+    std::string HighlightCommands(const DiscProjectData& project, const PageRef& page, int button) const;
 
     void Register(uint8_t domain, int group, int id, uint16_t pgc, const std::string& pre,
                   const std::string& post);

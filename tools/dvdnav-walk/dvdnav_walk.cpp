@@ -3,26 +3,42 @@
 // each step lands. Pictures and sound are read but not decoded.
 //
 //   dvdnav-walk <folder holding VIDEO_TS> step...
+//   dvdnav-walk <folder holding VIDEO_TS> explore:N
 //
 // Steps:
 //   play      start the disc (first play) and go on to the first stop
 //   press:N   press button N of the menu on screen
+//   enter     the remote's Enter: press the highlighted button
+//   lit       tell the highlighted button
 //   menu      the remote's menu key (the title set's root menu)
 //   top       the remote's title / top-menu key (the VMGM title menu)
 //   end       let the title on screen play to its end
+//   up, down, left, right   the remote's arrows
 //
 // After each step one line on standard output: "<step>: menu vmgm buttons B",
 // "<step>: menu vts T buttons B", "<step>: title T chapter C", or
-// "<step>: stop". libdvdnav's own messages go to standard error. A step that cannot be done prints "<step>: error <why>"
+// "<step>: stop"; an arrow and "lit" print "<step>: button N". libdvdnav's own
+// messages go to standard error. A step that cannot be done prints "<step>: error <why>"
 // and the walk ends with exit status 1.
+//
+// explore:N walks every road of up to N steps from first play: on a menu
+// every button pressed, during a title its end and the menu and top keys.
+// Each menu it arrives at is checked as a remote finds it: the highlighted
+// button must be one the menu has, then Down and Enter must be taken. One
+// line per arrival, "<steps>: <where> lit H; down H2; enter <where>", with
+// "(not there)" or "refused <why>" where the check fails, then a summary:
+// "arrivals A; not there M; arrows refused R; enter refused E". The exit
+// status is 1 when any check failed.
 #include <dvdnav/dvdnav.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -30,6 +46,26 @@ namespace {
 constexpr long kBlockLimit = 400000;
 
 struct Walker {
+    Walker() = default;
+    Walker(const Walker&) = delete;
+    Walker& operator=(const Walker&) = delete;
+    ~Walker()
+    {
+        if (nav)
+            dvdnav_close(nav);
+    }
+
+    bool Open(const char* folder)
+    {
+        if (dvdnav_open(&nav, folder) != DVDNAV_STATUS_OK) {
+            nav = nullptr;
+            return false;
+        }
+        dvdnav_set_readahead_flag(nav, 0);
+        dvdnav_set_PGC_positioning_flag(nav, 1);
+        return true;
+    }
+
     dvdnav_t* nav = nullptr;
     uint8_t block[DVD_VIDEO_LB_LEN];
     int32_t vts = 0;
@@ -176,6 +212,27 @@ struct Walker {
         return Settle();
     }
 
+    // The highlighted button, as the player keeps it.
+    int32_t Lit()
+    {
+        int32_t button = 0;
+        return dvdnav_get_current_highlight(nav, &button) == DVDNAV_STATUS_OK ? button : 0;
+    }
+
+    // The remote's Enter: the highlighted button, whatever it is.
+    bool Enter()
+    {
+        if (!InMenu() || Buttons() == 0) {
+            error = "no menu with buttons on screen";
+            return false;
+        }
+        if (dvdnav_button_activate(nav, dvdnav_get_current_nav_pci(nav)) != DVDNAV_STATUS_OK) {
+            error = std::string("button refused: ") + dvdnav_err_to_string(nav);
+            return false;
+        }
+        return Settle();
+    }
+
     // Moves the highlight as the remote's arrow does; `highlighted` is the
     // button highlighted after it.
     bool Arrow(const std::string& way, int32_t* highlighted)
@@ -206,58 +263,152 @@ struct Walker {
     }
 };
 
+// Carries out one step; false with `error` set when it cannot be done.
+// An arrow and "lit" put the button they leave highlighted in `button`.
+bool Step(Walker& walker, const std::string& step, int32_t* button)
+{
+    *button = -1;
+    if (step == "play")
+        return walker.Settle();
+    if (step.rfind("press:", 0) == 0)
+        return walker.Press(atoi(step.c_str() + 6));
+    if (step == "enter")
+        return walker.Enter();
+    if (step == "menu")
+        return walker.Key(DVD_MENU_Root);
+    if (step == "top")
+        return walker.Key(DVD_MENU_Title);
+    if (step == "end")
+        return walker.PlayToEnd();
+    if (step == "lit") {
+        *button = walker.Lit();
+        return true;
+    }
+    if (step == "up" || step == "down" || step == "left" || step == "right")
+        return walker.Arrow(step, button);
+    walker.error = "unknown step";
+    return false;
+}
+
+std::string Joined(const std::vector<std::string>& steps)
+{
+    std::string text;
+    for (const std::string& step : steps)
+        text += (text.empty() ? "" : " ") + step;
+    return text;
+}
+
+// Every road of up to `depth` steps after first play, each replayed on a
+// fresh player (libdvdnav cannot copy its state).
+int Explore(const char* folder, int depth, FILE* out)
+{
+    int arrivals = 0, notThere = 0, arrowsRefused = 0, enterRefused = 0, failed = 0;
+    std::deque<std::vector<std::string>> roads{{"play"}};
+    while (!roads.empty()) {
+        std::vector<std::string> road = roads.front();
+        roads.pop_front();
+        Walker walker;
+        if (!walker.Open(folder)) {
+            fprintf(stderr, "cannot open %s\n", folder);
+            return 2;
+        }
+        int32_t ignored = 0;
+        bool reached = true;
+        for (const std::string& step : road)
+            reached = reached && Step(walker, step, &ignored);
+        const std::string where = Joined(road) + ": ";
+        if (!reached) {
+            ++failed;
+            fprintf(out, "%serror %s\n", where.c_str(), walker.error.c_str());
+            continue;
+        }
+        if (walker.stopped)
+            continue;
+        const bool more = static_cast<int>(road.size()) <= depth;
+        if (!walker.InMenu()) {
+            if (more)
+                for (const char* key : {"end", "menu", "top"}) {
+                    roads.push_back(road);
+                    roads.back().push_back(key);
+                }
+            continue;
+        }
+        ++arrivals;
+        const int32_t buttons = walker.Buttons();
+        if (more)
+            for (int32_t b = 1; b <= buttons; ++b) {
+                roads.push_back(road);
+                roads.back().push_back("press:" + std::to_string(b));
+            }
+        std::string line = where + walker.Where();
+        const int32_t lit = walker.Lit();
+        line += " lit " + std::to_string(lit);
+        if (lit < 1 || lit > buttons) {
+            ++notThere;
+            line += " (not there)";
+        }
+        int32_t moved = 0;
+        if (walker.Arrow("down", &moved) && moved >= 1 && moved <= buttons) {
+            line += "; down " + std::to_string(moved);
+        } else {
+            ++arrowsRefused;
+            line += "; down refused " + (walker.error.empty() ? "button " + std::to_string(moved) : walker.error);
+        }
+        walker.error.clear();
+        if (walker.Enter())
+            line += "; enter " + walker.Where();
+        else {
+            ++enterRefused;
+            line += "; enter refused " + walker.error;
+        }
+        fprintf(out, "%s\n", line.c_str());
+        fflush(out);
+    }
+    fprintf(out, "arrivals %d; not there %d; arrows refused %d; enter refused %d\n", arrivals, notThere,
+            arrowsRefused, enterRefused);
+    if (failed)
+        fprintf(out, "roads that failed %d\n", failed);
+    return notThere + arrowsRefused + enterRefused + failed > 0 ? 1 : 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     if (argc < 3) {
-        fprintf(stderr, "usage: %s <DVD folder> play|press:N|menu|top|end|up|down|left|right...\n", argv[0]);
+        fprintf(stderr, "usage: %s <DVD folder> explore:N | play|press:N|enter|lit|menu|top|end|up|down|left|right...\n",
+                argv[0]);
         return 2;
     }
     // libdvdnav writes some of its messages to standard output.
     FILE* out = fdopen(dup(STDOUT_FILENO), "w");
     if (!out || dup2(STDERR_FILENO, STDOUT_FILENO) < 0)
         return 2;
+    const std::string first = argv[2];
+    if (first.rfind("explore:", 0) == 0) {
+        int status = Explore(argv[1], atoi(first.c_str() + 8), out);
+        fclose(out);
+        return status;
+    }
     Walker walker;
-    if (dvdnav_open(&walker.nav, argv[1]) != DVDNAV_STATUS_OK) {
+    if (!walker.Open(argv[1])) {
         fprintf(stderr, "cannot open %s\n", argv[1]);
         return 2;
     }
-    dvdnav_set_readahead_flag(walker.nav, 0);
-    dvdnav_set_PGC_positioning_flag(walker.nav, 1);
     int status = 0;
     for (int i = 2; i < argc && status == 0; ++i) {
         std::string step = argv[i];
-        bool done = false;
-        if (step == "play")
-            done = walker.Settle();
-        else if (step.rfind("press:", 0) == 0)
-            done = walker.Press(atoi(step.c_str() + 6));
-        else if (step == "menu")
-            done = walker.Key(DVD_MENU_Root);
-        else if (step == "top")
-            done = walker.Key(DVD_MENU_Title);
-        else if (step == "end")
-            done = walker.PlayToEnd();
-        else if (step == "up" || step == "down" || step == "left" || step == "right") {
-            // An arrow tells the button it highlights.
-            int32_t button = 0;
-            if (walker.Arrow(step, &button)) {
-                fprintf(out, "%s: button %d\n", step.c_str(), button);
-                fflush(out);
-                continue;
-            }
-        } else
-            walker.error = "unknown step";
-        if (done) {
-            fprintf(out, "%s: %s\n", step.c_str(), walker.Where().c_str());
-        } else {
+        int32_t button = -1;
+        if (!Step(walker, step, &button)) {
             fprintf(out, "%s: error %s\n", step.c_str(), walker.error.c_str());
             status = 1;
+        } else if (button >= 0) {
+            fprintf(out, "%s: button %d\n", step.c_str(), button);
+        } else {
+            fprintf(out, "%s: %s\n", step.c_str(), walker.Where().c_str());
         }
         fflush(out);
     }
-    dvdnav_close(walker.nav);
     fclose(out);
     return status;
 }

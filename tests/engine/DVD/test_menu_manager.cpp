@@ -207,13 +207,15 @@ TEST(MenuManager, MotionMenuShiftsNumbersAndCarriesButtonsOnItsStillPgc)
     ASSERT_EQ(vmgm.size(), 6u);
     EXPECT_TRUE(vmgm[0].buttons.empty());
     ASSERT_EQ(vmgm[1].buttons.size(), 2u);
+    // A main menu's button first leaves its number for the returns.
     EXPECT_EQ(vmgm[1].buttons[0].name, "1");
-    EXPECT_EQ(vmgm[1].buttons[0].command, "jump vmgm menu 5;");
+    EXPECT_EQ(vmgm[1].buttons[0].command, "g2 = 1024;jump vmgm menu 5;");
     EXPECT_EQ(vmgm[1].buttons[1].name, "2");
-    EXPECT_EQ(vmgm[1].buttons[1].command, "jump vmgm menu 6;");
+    EXPECT_EQ(vmgm[1].buttons[1].command, "g2 = 2048;jump vmgm menu 6;");
+    EXPECT_EQ(vmgm[1].pre, "g1 = 0;if(g2 ge 1024 and g2 le 2048) button = g2; else button = 1024;");
     std::string text;
     ASSERT_TRUE(manager.GetButtonCommand(0, 1, "2", &text));
-    EXPECT_EQ(text, "jump vmgm menu 6;");
+    EXPECT_EQ(text, "g2 = 2048;jump vmgm menu 6;");
     EXPECT_FALSE(manager.GetButtonCommand(0, 1, "3", &text));
 }
 
@@ -274,7 +276,7 @@ TEST(MenuManager, ChapterMenusOfModeTwo)
     const std::vector<PgcCommands>& menus = manager.TitleSetMenuPgcs(1);
     EXPECT_EQ(Pres(menus), (std::vector<std::string>{
                                "if(g1 == 0){g1 = 1;jump vmgm menu 1;}g1 = 0;jump menu 2;", "g1 = 0;", "g1 = 0;",
-                               "g1 = 0;"}));
+                               "g1 = 0;if(g3 ge 1024 and g3 le 3072) button = g3; else button = 1024;"}));
     EXPECT_EQ(Posts(menus), (std::vector<std::string>{"", "jump menu 3;", "jump cell 1;", "jump cell 1;"}));
     ASSERT_EQ(menus[3].buttons.size(), 3u);
     EXPECT_EQ(menus[3].buttons[0].command, "jump title 1 chapter 1;");
@@ -292,6 +294,61 @@ TEST(MenuManager, ChapterMenusOfModeTwo)
     // Mode 1 puts no buttons on title sets.
     ASSERT_TRUE(manager.Build(projects.Make(1, 0, 0, 0, {kMotion}, {threeChapters}))) << Pending();
     EXPECT_EQ(manager.GetMenuPgcCount(1), 1);
+}
+
+// Every page lights a button it has on entry: the main menu the button that
+// led away from it, another page the one its way in names: going back the
+// button that leads to the page just left, else the first.
+TEST(MenuManager, EveryPageLightsOnEntryTheButtonItsWayInNames)
+{
+    Projects projects;
+    // VMGM: 1 main (play all, title menu, remark), 2 and 3 title pages, 4
+    // remark; title set 1: two chapter pages.
+    PageSpec main{false, {{0, 1, 1, 0}, {4, 0, 2, 0}, {1, 0, 4, 0}}};
+    PageSpec titles1{false, {{5, 1, 1, 0}, {2, 2, 1, 0}, {8, 0, 1, 0}, {7, 0, 3, 0}}};
+    PageSpec titles2{false, {{2, 3, 1, 0}, {8, 0, 1, 0}, {6, 0, 2, 0}}};
+    PageSpec remark{false, {{8, 0, 1, 0}}};
+    PageSpec chapters1{false, {{3, 1, 0, 1}, {3, 1, 0, 2}, {8, 0, 2, 0}, {8, 0, 1, 0}, {7, 1, 2, 0}}};
+    PageSpec chapters2{false, {{3, 1, 0, 3}, {8, 0, 2, 0}, {6, 1, 1, 0}}};
+    CMenuManager manager;
+    ASSERT_TRUE(manager.Build(projects.Make(2, 0, 0, 0, {main, titles1, titles2, remark},
+                                            {TitleSpec{3, {chapters1, chapters2}}, TitleSpec{}, TitleSpec{}})))
+        << Pending();
+    std::string text;
+    struct Row {
+        const char* what;
+        uint8_t domain;
+        int page;
+        const char* button;
+        const char* registers; // what the button sets before its jump
+    } const rows[] = {
+        {"play all", 0, 1, "1", "g2 = 1024;jump"},
+        {"title menu: the title page's first", 0, 1, "2", "g2 = 2048;g3 = 1024;jump"},
+        {"remark: its first", 0, 1, "3", "g2 = 3072;g3 = 1024;jump"},
+        {"a title's chapters: their first", 0, 2, "1", "g3 = 1024;jump"},
+        {"a title that plays", 0, 2, "2", "jump"},
+        {"back to the main menu: g2 lights it", 0, 2, "3", "g1 = 1;jump"},
+        {"next page: its first", 0, 2, "4", "g3 = 1024;jump"},
+        {"previous page: the next-page button that led away", 0, 3, "3", "g3 = 4096;g1 = 1;jump"},
+        {"chapter's back: its title's button", 1, 1, "3", "g3 = 1024;g1 = 1;jump"},
+        {"chapter's back from page 2 too", 1, 2, "2", "g3 = 1024;g1 = 1;jump"},
+        {"chapter page's main menu", 1, 1, "4", "g1 = 1;jump"},
+        {"next chapter page: its first", 1, 1, "5", "g3 = 1024;jump"},
+        {"previous chapter page: its next-page button", 1, 2, "3", "g3 = 5120;g1 = 1;jump"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        ASSERT_TRUE(manager.GetButtonCommand(row.domain, row.page, row.button, &text));
+        EXPECT_EQ(text.substr(0, text.find("jump") + 4), row.registers) << text;
+    }
+    // The pre commands light the register's button when the page has it.
+    const char* main3 = "g1 = 0;if(g2 ge 1024 and g2 le 3072) button = g2; else button = 1024;";
+    ASSERT_TRUE(manager.GetPgcCommand(0, 0, 1, true, false, 0, &text));
+    EXPECT_EQ(text, main3);
+    ASSERT_TRUE(manager.GetPgcCommand(0, 0, 4, true, false, 0, &text));
+    EXPECT_EQ(text, "g1 = 0;if(g3 ge 1024 and g3 le 1024) button = g3; else button = 1024;");
+    ASSERT_TRUE(manager.GetPgcCommand(1, 0, 2, true, false, 0, &text));
+    EXPECT_EQ(text, "g1 = 0;if(g3 ge 1024 and g3 le 3072) button = g3; else button = 1024;");
 }
 
 TEST(MenuManager, ButtonCommandsAndTheirTargets)

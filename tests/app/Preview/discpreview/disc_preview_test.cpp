@@ -459,10 +459,11 @@ void DiscPreviewTest::menusHighlightAndPlayChapters()
     QVERIFY2(at >= 4000, qPrintable(QString("%1; chapter 3 starts at %2 ms").arg(at).arg(project_->GetTitleAt(0)->GetChapterAt(2)->GetStartTime().GetMilliseconds())));
     QCOMPARE(Player()->GetChapterIndex(), 2);
 
-    // Menu shows the main menu; Stop starts the disc again from its menu.
+    // Menu shows the main menu, lit on the button that led away from it, as
+    // the disc does; Stop starts the disc again from its menu.
     QTest::mouseClick(Btn("btnMenu"), Qt::LeftButton);
     QCOMPARE(Player()->GetMode(), int(KM_PREVIEW_MAIN));
-    QTRY_VERIFY_WITH_TIMEOUT(pictureIsTheMenu(0), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(pictureIsTheMenu(titleMenu), 10000);
     Press(0);   // play all
     QCOMPARE(Player()->GetMode(), int(KM_PREVIEW_TITLE));
     QTRY_VERIFY_WITH_TIMEOUT(Looks(Centre(Frame()), 255, 0, 0), 15000);

@@ -143,16 +143,6 @@ int InkBottom(const QImage& picture0, const QRect& box)
     return -1;
 }
 
-// Polls `done` with the events running until it holds or `ms` pass.
-template <typename Condition>
-bool WaitFor(Condition done, int ms)
-{
-    QDeadlineTimer deadline(ms);
-    while (!done() && !deadline.hasExpired())
-        QTest::qWait(20);
-    return done();
-}
-
 // ------------------------------------------------------------ the disc
 
 // The pictures of a video file, counted by decoding it.
@@ -218,39 +208,6 @@ QRectF OnTitleCanvas(CKMPicItem* picture, const QRect& r, double width, double h
     return QRectF(left + (r.left() - image.left()) * k, top + (r.top() - image.top()) * k, r.width() * k,
                   r.height() * k);
 }
-
-// The project, its sources, the shipped templates and the menus, wired as
-// the main window wires them, at the disc's shape.
-struct Studio {
-    CAppSetting settings;
-    CKMProjectData project;
-    CKMMediaSrcMgr sources;
-    CKMMenuStyleMgr styles;
-    CKMMenuMgr menus;
-
-    Studio(const DiscEngine& road, int ratio)
-    {
-        settings.dvdDisplayRatio = ratio;
-        settings.enableInstructionMenu = false;
-        WireSources(sources, project, road.media.get());
-        styles.SetPatternInterface(road.pattern);
-        styles.SetSettings(&settings);
-        styles.LoadStyles(Q(ProgramFolder() + "/StandardTemplates"));
-        // As the main window does: the look is chosen before the menus listen.
-        if (SinglePatternID* current = styles.GetCurrentStyle())
-            styles.SelectStyle(*current);
-        menus.SetMenuStyleMgr(&styles);
-        menus.SetProjectData(&project);
-        menus.SetAVManager(road.media.get());
-        menus.SetSettings(&settings);
-        QObject::connect(&styles, QOverload<>::of(&CKMMenuStyleMgr::signal_MenuStyleChanged), &menus,
-                         &CKMMenuMgr::slot_MenuStyleChanged);
-        QObject::connect(&sources, &CKMMediaSrcMgr::signal_TitleAdded, &menus, &CKMMenuMgr::slot_TitleAdded);
-        QObject::connect(&sources, &CKMMediaSrcMgr::signal_TitleContentChanged, &menus,
-                         &CKMMenuMgr::slot_TitleContentChanged);
-        menus.InitFromSettings();
-    }
-};
 
 // The main menu's heading as the template writes it, or null.
 CKMMenuText* TemplateHeading(CKMMenuItem* main)

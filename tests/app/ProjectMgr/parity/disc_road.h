@@ -4,6 +4,8 @@
 
 #include "cappsetting.h"
 #include "ckmmediasrcmgr.h"
+#include "ckmmenumgr.h"
+#include "ckmmenustylemgr.h"
 #include "ckmoutputmgr.h"
 #include "ckmprojectdata.h"
 #include "disc_project.h"
@@ -14,10 +16,12 @@
 #include "tessar.h"
 #include "test_environment.h"
 
+#include <QDeadlineTimer>
 #include <QImage>
 #include <QSignalSpy>
 #include <QString>
 #include <QStringList>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -145,5 +149,49 @@ inline std::string RunEngine(const CKMOutputMgr& output, std::string* printed)
         return std::string();
     return FirstFolder(output.GetOutputPath().toStdString());
 }
+
+// Polls `done` with the events running until it holds or `ms` pass.
+template <typename Condition>
+bool WaitFor(Condition done, int ms)
+{
+    QDeadlineTimer deadline(ms);
+    while (!done() && !deadline.hasExpired())
+        QTest::qWait(20);
+    return done();
+}
+
+// The project, its sources, the shipped templates and the menus, wired as
+// the main window wires them, at the disc's shape.
+struct Studio {
+    CAppSetting settings;
+    CKMProjectData project;
+    CKMMediaSrcMgr sources;
+    CKMMenuStyleMgr styles;
+    CKMMenuMgr menus;
+
+    // `remark`: the remark page a new user's settings have.
+    Studio(const DiscEngine& road, int ratio, bool remark = false)
+    {
+        settings.dvdDisplayRatio = ratio;
+        settings.enableInstructionMenu = remark;
+        WireSources(sources, project, road.media.get());
+        styles.SetPatternInterface(road.pattern);
+        styles.SetSettings(&settings);
+        styles.LoadStyles(QString::fromStdString(testsupport::ProgramFolder() + "/StandardTemplates"));
+        // As the main window does: the look is chosen before the menus listen.
+        if (SinglePatternID* current = styles.GetCurrentStyle())
+            styles.SelectStyle(*current);
+        menus.SetMenuStyleMgr(&styles);
+        menus.SetProjectData(&project);
+        menus.SetAVManager(road.media.get());
+        menus.SetSettings(&settings);
+        QObject::connect(&styles, QOverload<>::of(&CKMMenuStyleMgr::signal_MenuStyleChanged), &menus,
+                         &CKMMenuMgr::slot_MenuStyleChanged);
+        QObject::connect(&sources, &CKMMediaSrcMgr::signal_TitleAdded, &menus, &CKMMenuMgr::slot_TitleAdded);
+        QObject::connect(&sources, &CKMMediaSrcMgr::signal_TitleContentChanged, &menus,
+                         &CKMMenuMgr::slot_TitleContentChanged);
+        menus.InitFromSettings();
+    }
+};
 
 } // namespace parity

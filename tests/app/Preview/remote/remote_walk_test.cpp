@@ -1,0 +1,325 @@
+// The remote on the disc the program makes, played by libdvdnav (the
+// navigation machine of real players): every menu a viewer reaches with up
+// to four presses from first play arrives on a button it has and answers an
+// arrow and Enter; going back lights the button that led away; and the
+// Preview page lights the same button as the disc for the same presses.
+// The main job's disc (two clips in one title, the program's settings) and
+// a disc of seven titles (two title pages) whose first has two chapter
+// pages, at 4:3 and 16:9.
+#include "VKMDVDPreviewPageWidget.h"
+#include "ckmchapteritem.h"
+#include "ckmmenubutton.h"
+#include "ckmmenucontentnode.h"
+#include "ckmmenuitem.h"
+#include "ckmmenumgr.h"
+#include "ckmmenustylemgr.h"
+#include "ckmtitleitem.h"
+#include "disc_road.h"
+#include "dvd_walk.h"
+#include "kmdvdpreviewnavigation.h"
+#include "media_fixtures.h"
+#include "private_home.h"
+#include "vkmdvdpreviewplayer.h"
+#include "vkmframeplayer.h"
+
+#include <QApplication>
+#include <QPushButton>
+#include <QResource>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <iostream>
+#include <regex>
+
+using namespace parity;
+using namespace testsupport;
+
+namespace {
+
+QString Q(const std::string& s)
+{
+    return QString::fromStdString(s);
+}
+
+struct DiscShape {
+    const char* name;
+    int ratio;        // 0 4:3, 1 16:9
+    bool severalTitles; // seven titles, the first of two chapter pages; else the main job's one title
+};
+
+std::ostream& operator<<(std::ostream& out, const DiscShape& s)
+{
+    return out << s.name;
+}
+
+const DiscShape kShapes[] = {{"MainJob_16x9", 1, false}, {"SeveralTitles_4x3", 0, true}, {"SeveralTitles_16x9", 1, true}};
+
+std::string Clips()
+{
+    static std::string folder = [] {
+        std::string f = MakeTempDir("remote clips");
+        mediafixtures::ClipSpec a;
+        a.seconds = 4;
+        mediafixtures::MakeClip(f + "/sunrise.mkv", a);
+        mediafixtures::ClipSpec b;
+        b.pattern = "smptebars";
+        b.seconds = 3;
+        mediafixtures::MakeClip(f + "/harbour.mkv", b);
+        return f;
+    }();
+    return folder;
+}
+
+// The number the disc gives a page's button (1 first): the button with that
+// function, or with function < 0 the button of content node `node`; 0 when none.
+int No(CKMMenuItem* page, int function, int node = 0)
+{
+    if (!page)
+        return 0;
+    CKMMenuVisibleElem* wanted = nullptr;
+    if (function < 0 && node < page->GetContentNodeCount())
+        wanted = page->GetContentNodeAt(node)->GetButton();
+    int n = 0;
+    for (CKMMenuVisibleElem* e : page->GetElements(KM_ELEM_ALL_BUTTONS)) {
+        ++n;
+        if (function < 0 ? e == wanted : static_cast<CKMMenuButton*>(e)->GetButtonFunction() == function)
+            return n;
+    }
+    return 0;
+}
+
+// One step of a road: button `number` of the page on screen, or a key
+// ("end", "menu", "top") during a title.
+struct Move {
+    CKMMenuItem* page = nullptr;
+    int number = 0;
+    const char* key = nullptr;
+};
+
+Move Press(CKMMenuItem* page, int function, int node = 0)
+{
+    return Move{page, No(page, function, node), nullptr};
+}
+
+Move Key(const char* key)
+{
+    return Move{nullptr, 0, key};
+}
+
+// A road and the page (in the VMGM or a title set) and button it must arrive on.
+struct Road {
+    std::string what;
+    std::vector<Move> moves;
+    CKMMenuItem* page;
+    const char* domain;
+    int lit;
+};
+
+class RemoteWalk : public ::testing::TestWithParam<DiscShape> {
+protected:
+    static void SetUpTestSuite()
+    {
+        UsePrivateHome("remote-home");
+        setenv("VINDEL_AUDIO", "null", 1);
+        TestApplication("remote_walk_test");
+        ASSERT_TRUE(QResource::registerResource(Q(ProgramFolder() + "/skin.rcc")));
+        ASSERT_NO_FATAL_FAILURE(road_.Open());
+    }
+    static void TearDownTestSuite() { road_.Close(); }
+
+    // The project at the program's settings (chapter pages, a remark page
+    // at 16:9 as a new user has them).
+    void MakeStudio(const DiscShape& shape);
+    // The menus' roads that show the arrival rule.
+    std::vector<Road> Roads();
+
+    static DiscEngine road_;
+    std::unique_ptr<Studio> studio_;
+    CKMMenuMgr* menus_ = nullptr;
+};
+
+DiscEngine RemoteWalk::road_;
+
+void RemoteWalk::MakeStudio(const DiscShape& shape)
+{
+    studio_ = std::make_unique<Studio>(road_, shape.ratio, shape.ratio == 1);
+    menus_ = &studio_->menus;
+    studio_->settings.dvdOptimizeMode = shape.severalTitles ? 1 : 0;
+    studio_->settings.outputPath = Q(MakeTempDir("remote out"));
+    QObject::connect(&studio_->sources, &CKMMediaSrcMgr::signal_TitleChapterChanged, menus_,
+                     &CKMMenuMgr::slot_TitleChapterChanged);
+    studio_->sources.slot_createTitle();
+    // The main job: both clips into its one title, as "Add Files" puts them.
+    ASSERT_NO_FATAL_FAILURE(
+        Import(studio_->sources, {Q(Clips() + "/sunrise.mkv"), Q(Clips() + "/harbour.mkv")}, 0));
+    if (!shape.severalTitles)
+        return;
+    // Ten chapters, half a second apart: two chapter pages.
+    CKMTitleItem* first = studio_->project.GetTitleAt(0);
+    first->ClearChapters();
+    for (int i = 0; i < 10; ++i) {
+        auto* chapter = new CKMChapterItem();
+        chapter->SetStartTime(0.5 * i);
+        first->AddChapter(chapter);
+    }
+    menus_->slot_TitleChapterChanged(first->GetName());
+    for (int i = 0; i < 6; ++i) {
+        CKMTitleItem* title = studio_->project.AddTitle(-1);
+        title->AddSource(first->GetSource(1)->Clone());
+        menus_->slot_TitleAdded(title->GetName());
+    }
+}
+
+std::vector<Road> RemoteWalk::Roads()
+{
+    CKMMenuItem* main = menus_->GetMainMenu();
+    CKMMenuItem* remark = menus_->IsRemarkMenuEnabled() ? menus_->GetRemarkMenu() : nullptr;
+    const std::vector<CKMMenuItem*> pages = menus_->GetTitlePages();
+    const std::vector<CKMMenuItem*> chapters = pages[0]->GetContentNodeAt(0)->Pages();
+    const int titleMenu = No(main, e_BtnTitleMenu);
+    const int playAll = No(main, e_BtnPlayAll);
+    const Move toTitles = Press(main, e_BtnTitleMenu);
+    const Move toChapters = Press(pages[0], -1, 0);
+    std::vector<Road> roads = {
+        {"first play", {}, main, "vmgm", 1},
+        {"title page", {toTitles}, pages[0], "vmgm", 1},
+        {"back from the title page", {toTitles, Press(pages[0], e_BtnBack)}, main, "vmgm", titleMenu},
+        {"chapter page", {toTitles, toChapters}, chapters[0], "vts", 1},
+        {"back from the chapter page", {toTitles, toChapters, Press(chapters[0], e_BtnBack)}, pages[0], "vmgm",
+         No(pages[0], -1, 0)},
+        {"main menu from the chapter page", {toTitles, toChapters, Press(chapters[0], e_BtnMainMenu)}, main, "vmgm",
+         titleMenu},
+        {"a title's end", {toTitles, toChapters, Press(chapters[0], -1, 0), Key("end")}, main, "vmgm", titleMenu},
+        {"menu key", {Press(main, e_BtnPlayAll), Key("menu")}, main, "vmgm", playAll},
+        {"top key", {Press(main, e_BtnPlayAll), Key("top")}, main, "vmgm", playAll},
+    };
+    if (remark) {
+        const Move toRemark = Press(main, e_BtnRemarkMenu);
+        roads.push_back({"remark page", {toRemark}, remark, "vmgm", 1});
+        roads.push_back({"back from the remark page", {toRemark, Move{remark, 1, nullptr}}, main, "vmgm",
+                         toRemark.number});
+    }
+    if (pages.size() > 1) {
+        CKMMenuItem* second = pages[1];
+        const Move next = Press(pages[0], e_BtnNextPage);
+        CKMMenuItem* seventh = second->GetContentNodeAt(0)->Pages().at(0);
+        roads.push_back({"next title page", {toTitles, next}, second, "vmgm", 1});
+        roads.push_back({"previous title page", {toTitles, next, Press(second, e_BtnPreviousPage)}, pages[0], "vmgm",
+                         No(pages[0], e_BtnNextPage)});
+        roads.push_back({"back from the seventh title's chapters",
+                         {toTitles, next, Press(second, -1, 0), Press(seventh, e_BtnBack)}, second, "vmgm",
+                         No(second, -1, 0)});
+    }
+    if (chapters.size() > 1) {
+        const Move next = Press(chapters[0], e_BtnNextPage);
+        roads.push_back({"next chapter page", {toTitles, toChapters, next}, chapters[1], "vts", 1});
+        roads.push_back({"previous chapter page",
+                         {toTitles, toChapters, next, Press(chapters[1], e_BtnPreviousPage)}, chapters[0], "vts",
+                         No(chapters[0], e_BtnNextPage)});
+    }
+    return roads;
+}
+
+} // namespace
+
+TEST_P(RemoteWalk, EveryArrivalLightsAButtonThePageHasAndThePreviewLightsTheSame)
+{
+    const DiscShape shape = GetParam();
+    ASSERT_NO_FATAL_FAILURE(MakeStudio(shape));
+    ASSERT_FALSE(menus_->IsMenuDisabled());
+    const std::vector<CKMMenuItem*> pages = menus_->GetTitlePages();
+    ASSERT_EQ(pages.size(), shape.severalTitles ? 2u : 1u);
+    if (shape.severalTitles) {
+        ASSERT_EQ(pages[0]->GetContentNodeAt(0)->Pages().size(), 2u);
+    }
+
+    CKMOutputMgr output(&studio_->settings);
+    AimAtFolder(output, studio_->project, road_.media.get(), road_.disc, road_.pal.get(), road_.ntsc.get(), 0, 2);
+    output.SetMenuMgr(menus_);
+    output.SetOptimizeMode(studio_->settings.dvdOptimizeMode);
+    output.BuildProject();
+    std::string printed;
+    const std::string dvd = RunEngine(output, &printed);
+    ASSERT_FALSE(dvd.empty()) << printed;
+
+    // Every road of up to four steps, checked as a remote finds each menu.
+    const std::string walk = ShellOutput("timeout 600 " + ShellQuote(ProgramFolder() + "/dvdnav-walk") + " " +
+                                         ShellQuote(dvd) + " explore:4 2>/dev/null; echo exit=$?");
+    std::smatch summary;
+    ASSERT_TRUE(std::regex_search(walk, summary, std::regex("arrivals (\\d+); not there (\\d+); arrows refused (\\d+); "
+                                                            "enter refused (\\d+)")))
+        << walk;
+    std::cout << "[ walk ] " << shape.name << ": " << summary[0] << std::endl;
+    EXPECT_GT(std::stoi(summary[1]), shape.severalTitles ? 100 : 40);
+    EXPECT_EQ(summary[2], "0") << walk;
+    EXPECT_EQ(summary[3], "0") << walk;
+    EXPECT_EQ(summary[4], "0") << walk;
+    EXPECT_NE(walk.find("exit=0"), std::string::npos) << walk;
+
+    // The roads that show the rule, on the disc and on the Preview page.
+    VKMDVDPreviewPageWidget preview;
+    preview.resize(760, 560);
+    preview.SetAVManager(road_.media.get());
+    preview.SetProject(&studio_->project);
+    preview.SetMenuMgr(menus_);
+    preview.SetOutputMgr(&output);
+    QObject::connect(&preview, &VKMDVDPreviewPageWidget::signal_BeforeHideShowEvent,
+                     [](bool& allowed) { allowed = true; });
+    preview.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&preview));
+    VKMDVDPreviewPlayer* player = preview.Player();
+    VKMFramePlayer* screen = player->FramePlayer();
+    auto arrived = [&] { return player->IsInMenu() && player->GetHighlighted() != nullptr; };
+    ASSERT_TRUE(WaitFor(arrived, 60000));
+    auto lit = [&] {
+        CKMMenuItem* page = player->GetCurrentPage();
+        const std::vector<CKMMenuVisibleElem*> buttons = page->GetElements(KM_ELEM_ALL_BUTTONS);
+        auto at = std::find(buttons.begin(), buttons.end(), player->GetHighlighted());
+        return at == buttons.end() ? 0 : int(at - buttons.begin()) + 1;
+    };
+    for (const Road& road : Roads()) {
+        SCOPED_TRACE(road.what);
+        // A template's page without the button (no main-menu button on a chapter page).
+        if (std::any_of(road.moves.begin(), road.moves.end(), [](const Move& m) { return !m.key && m.number < 1; }))
+            continue;
+        std::string steps = "play";
+        for (const Move& m : road.moves)
+            steps += m.key ? std::string(" ") + m.key : " press:" + std::to_string(m.number);
+        const std::string disc = WalkDisc(dvd, steps + " lit");
+        EXPECT_NE(disc.find(": menu " + std::string(road.domain)), std::string::npos) << steps << "\n" << disc;
+        EXPECT_NE(disc.find("lit: button " + std::to_string(road.lit) + "\n"), std::string::npos)
+            << steps << "\n" << disc;
+
+        // The Preview from its start, the same presses.
+        player->slot_StopPlay();
+        player->slot_StartPreview();
+        for (const Move& m : road.moves) {
+            if (m.key) {
+                ASSERT_TRUE(WaitFor([&] { return player->GetMode() == KM_PREVIEW_TITLE; }, 10000)) << steps;
+                if (std::string(m.key) != "end")
+                    player->on_btnMenu_clicked();
+                continue;
+            }
+            ASSERT_TRUE(WaitFor(arrived, 60000)) << steps;
+            CKMMenuItem* page = player->GetCurrentPage();
+            ASSERT_EQ(page, m.page) << steps;
+            CKMMenuVisibleElem* button = page->GetElements(KM_ELEM_ALL_BUTTONS).at(size_t(m.number - 1));
+            const QPoint at = KMDVDPreviewNavigation::MenuCentreToWidget(button->GetRect(), screen->GetFrameRect(),
+                                                                         QSize(720, page->GetCanvasHeight()));
+            for (QEvent::Type type : {QEvent::MouseMove, QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+                QMouseEvent event(type, at, screen->mapToGlobal(at),
+                                  type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                                  type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+                QApplication::sendEvent(screen, &event);
+            }
+        }
+        ASSERT_TRUE(WaitFor(arrived, 60000)) << steps;
+        EXPECT_EQ(player->GetCurrentPage(), road.page) << steps;
+        EXPECT_EQ(lit(), road.lit) << steps;
+    }
+    player->slot_StopPlay();
+}
+
+INSTANTIATE_TEST_SUITE_P(Discs, RemoteWalk, ::testing::ValuesIn(kShapes),
+                         [](const ::testing::TestParamInfo<DiscShape>& info) { return std::string(info.param.name); });
