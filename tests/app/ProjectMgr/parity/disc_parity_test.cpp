@@ -204,21 +204,6 @@ struct Slide {
     QRectF onTitle;    // the same rectangle on the title's canvas
 };
 
-// The editor's frame (720 x 540) mapped onto the title's canvas as the disc
-// fits the picture there.
-QRectF OnTitleCanvas(CKMPicItem* picture, const QRect& r, double width, double height)
-{
-    double pw = picture->GetWidth(), ph = picture->GetHeight();
-    if (picture->GetRotation() == 90 || picture->GetRotation() == 270)
-        std::swap(pw, ph);
-    const double scale = std::min(width / pw, height / ph);
-    const QRect image = picture->GetImageRect();
-    const double k = pw * scale / image.width();
-    const double left = (width - pw * scale) / 2, top = (height - ph * scale) / 2;
-    return QRectF(left + (r.left() - image.left()) * k, top + (r.top() - image.top()) * k, r.width() * k,
-                  r.height() * k);
-}
-
 // The project, its sources, the shipped templates and the menus, wired as
 // the main window wires them, at the disc's shape.
 struct Studio {

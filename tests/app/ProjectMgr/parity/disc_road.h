@@ -4,6 +4,7 @@
 
 #include "cappsetting.h"
 #include "ckmmediasrcmgr.h"
+#include "ckmpicitem.h"
 #include "ckmoutputmgr.h"
 #include "ckmprojectdata.h"
 #include "disc_project.h"
@@ -15,14 +16,17 @@
 #include "test_environment.h"
 
 #include <QImage>
+#include <QRectF>
 #include <QSignalSpy>
 #include <QString>
 #include <QStringList>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ostream>
 #include <string>
+#include <utility>
 
 namespace parity {
 
@@ -132,6 +136,21 @@ inline void AimAtFolder(CKMOutputMgr& output, CKMProjectData& project, IAVManage
     output.SetDiscOutput(false);
     output.SetISOOutput(false);
     output.SetFolderOutput(true);
+}
+
+// The editor's frame (720 x 540) mapped onto the title's canvas as the disc
+// fits the picture there.
+inline QRectF OnTitleCanvas(CKMPicItem* picture, const QRect& r, double width, double height)
+{
+    double pw = picture->GetWidth(), ph = picture->GetHeight();
+    if (picture->GetRotation() == 90 || picture->GetRotation() == 270)
+        std::swap(pw, ph);
+    const double scale = std::min(width / pw, height / ph);
+    const QRect image = picture->GetImageRect();
+    const double k = pw * scale / image.width();
+    const double left = (width - pw * scale) / 2, top = (height - ph * scale) / 2;
+    return QRectF(left + (r.left() - image.left()) * k, top + (r.top() - image.top()) * k, r.width() * k,
+                  r.height() * k);
 }
 
 // Runs the engine on the project the output manager built: the DVD folder,
