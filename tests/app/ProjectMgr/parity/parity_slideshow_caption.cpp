@@ -171,13 +171,14 @@ TEST_P(CaptionParity, ACaptionStaysWholeOnTheDiscWhenItsPhotoIsTurned)
         QImage grab;
         QRect caption;
         QRectF onTitle;
+        QRectF boxOnTitle; // the caption's own box
         QRectF pictureOnTitle;
     };
     std::vector<Shown> shown;
     for (int i = 0; i < 2; ++i) {
         CKMPicItem* picture = show->GetPicture(i);
         ASSERT_EQ(picture->GetText(), kCaption);
-        ASSERT_TRUE(picture->CaptionInsidePicture());
+        EXPECT_TRUE(picture->CaptionInsidePicture());
         shownCanvas.SetPicture(picture);
         QApplication::processEvents();
         Shown s;
@@ -187,6 +188,8 @@ TEST_P(CaptionParity, ACaptionStaysWholeOnTheDiscWhenItsPhotoIsTurned)
         s.caption = shownCanvas.GetCaptionItem()->sceneBoundingRect().toAlignedRect().adjusted(-4, -4, 4, 4).intersected(
             picture->GetImageRect());
         s.onTitle = OnTitleCanvas(picture, s.caption, 720, titleRows);
+        s.boxOnTitle = OnTitleCanvas(picture, shownCanvas.GetCaptionItem()->sceneBoundingRect().toAlignedRect(), 720,
+                                     titleRows);
         s.pictureOnTitle = OnTitleCanvas(picture, picture->GetImageRect(), 720, titleRows);
         shown.push_back(s);
     }
@@ -224,9 +227,11 @@ TEST_P(CaptionParity, ACaptionStaysWholeOnTheDiscWhenItsPhotoIsTurned)
         const QRect ink = WhiteExtent(frame, box.toAlignedRect().adjusted(-8, -8, 8, 8));
         ASSERT_FALSE(ink.isNull()) << "no caption on the disc";
         EXPECT_NEAR(ink.left(), want.left(), 2.5);
-        EXPECT_NEAR(ink.right() + 1, want.right(), 2.5) << "the caption's last letters are cut on the disc";
+        EXPECT_NEAR(ink.right() + 1, want.right(), 2.5);
         EXPECT_NEAR(ink.top(), want.top(), 2.5);
         EXPECT_NEAR(ink.bottom() + 1, want.bottom(), 2.5);
+        // Its last letters ("ok") end where its box ends.
+        EXPECT_GT(ink.right() + 1, onDisc(s.boxOnTitle).right() - 6) << "the caption's last letters are cut on the disc";
         const QRect photo = onDisc(s.pictureOnTitle).toAlignedRect().adjusted(-1, -1, 1, 1);
         EXPECT_TRUE(photo.contains(ink)) << "the caption runs off the photo on the disc";
         if (std::getenv("DVDSTUDIO_SCREENSHOTS")) {
