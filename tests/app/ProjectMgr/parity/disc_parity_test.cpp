@@ -206,18 +206,12 @@ struct Slide {
 
 // The project, its sources, the shipped templates and the menus, wired as
 // the main window wires them, at the disc's shape.
-struct Studio {
-    CAppSetting settings;
-    CKMProjectData project;
-    CKMMediaSrcMgr sources;
+struct Studio : DiscSources {
     CKMMenuStyleMgr styles;
     CKMMenuMgr menus;
 
-    Studio(const DiscEngine& road, int ratio)
+    Studio(const DiscEngine& road, int ratio) : DiscSources(road.media.get(), ratio)
     {
-        settings.dvdDisplayRatio = ratio;
-        settings.enableInstructionMenu = false;
-        WireSources(sources, project, road.media.get());
         styles.SetPatternInterface(road.pattern);
         styles.SetSettings(&settings);
         styles.LoadStyles(Q(ProgramFolder() + "/StandardTemplates"));
@@ -276,9 +270,8 @@ void TypeOver(VKMMenuEditWidget& canvas, CKMMenuText* label, const QString& text
 TEST_P(DiscParity, WhatTheProgramShowsIsWhatTheDiscShows)
 {
     const DiscCase c = GetParam();
-    const int discRows = c.standard == 0 ? 576 : 480;
-    const double fps = c.standard == 0 ? 25.0 : 30000.0 / 1001.0;
-    const double titleRows = c.ratio == 1 ? 404 : 540;
+    const int discRows = c.DiscRows();
+    const double fps = c.FramesPerSecond(), titleRows = c.TitleRows();
 
     Studio studio(road_, c.ratio);
     ASSERT_FALSE(studio.menus.IsMenuDisabled());
@@ -290,22 +283,12 @@ TEST_P(DiscParity, WhatTheProgramShowsIsWhatTheDiscShows)
     // One title: a slideshow of six pictures, three seconds each, no
     // transitions, so each slide's middle frame is the slide alone. The
     // first, without a caption, is the title's picture in the menu.
-    sources.slot_createTitle();
     const QStringList files = {Q(pictures_ + "/a-photo.png"),  Q(pictures_ + "/b-photo.png"),
                                Q(pictures_ + "/c-photo.png"),  Q(pictures_ + "/d-photo.png"),
                                Q(pictures_ + "/e-circle.png"), Q(pictures_ + "/f-portrait.jpg")};
-    Import(sources, files, 0);
-    CKMTitleItem* title = project.GetTitleAt(0);
-    ASSERT_TRUE(title);
-    CKMPicGroupItem* show = title->GetLastPicGroup();
-    ASSERT_TRUE(show);
-    ASSERT_EQ(show->GetChildCount(), 6);
-    for (CKMPicItem* picture : show->GetPictureList()) {
-        picture->SetDuration(CBaseTime(3.0));
-        picture->SetTransitionType(0);
-    }
-    show->UpdateDuration();
-    title->UpdateDuration();
+    CKMTitleItem* title = nullptr;
+    CKMPicGroupItem* show = nullptr;
+    ASSERT_NO_FATAL_FAILURE(ImportSlideshow(sources, project, files, &title, &show));
 
     // The portrait photo stands upright once read: taller than wide.
     CKMPicItem* portrait = show->GetPicture(5);

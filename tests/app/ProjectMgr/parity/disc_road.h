@@ -4,9 +4,11 @@
 
 #include "cappsetting.h"
 #include "ckmmediasrcmgr.h"
+#include "ckmpicgroupitem.h"
 #include "ckmpicitem.h"
 #include "ckmoutputmgr.h"
 #include "ckmprojectdata.h"
+#include "ckmtitleitem.h"
 #include "disc_project.h"
 #include "dravik.h"
 #include "dvdpattern.h"
@@ -35,6 +37,11 @@ struct DiscCase {
     int ratio;    // 0 4:3, 1 16:9
     int standard; // 0 PAL, 1 NTSC
     const char* name;
+
+    int DiscRows() const { return standard == 0 ? 576 : 480; }
+    double FramesPerSecond() const { return standard == 0 ? 25.0 : 30000.0 / 1001.0; }
+    // The rows of the title's canvas (720 wide), before the disc's scaling.
+    double TitleRows() const { return ratio == 1 ? 404 : 540; }
 };
 
 inline std::ostream& operator<<(std::ostream& out, const DiscCase& c)
@@ -120,6 +127,43 @@ inline void WireSources(CKMMediaSrcMgr& sources, CKMProjectData& project, IAVMan
     sources.SetBlackBG4x3Path(":/blackbg4x3.png");
     sources.SetBlackBG16x9Path(":/blackbg16x9.png");
 }
+
+// A new title holding a slideshow of `files`, each picture shown three
+// seconds without a transition, so each slide's middle frame is the slide
+// alone.
+inline void ImportSlideshow(CKMMediaSrcMgr& sources, CKMProjectData& project, const QStringList& files,
+                            CKMTitleItem** title, CKMPicGroupItem** show)
+{
+    const int index = project.GetTitleCount();
+    sources.slot_createTitle();
+    ASSERT_NO_FATAL_FAILURE(Import(sources, files, index));
+    *title = project.GetTitleAt(index);
+    ASSERT_TRUE(*title);
+    *show = (*title)->GetLastPicGroup();
+    ASSERT_TRUE(*show);
+    ASSERT_EQ((*show)->GetChildCount(), files.size());
+    for (CKMPicItem* picture : (*show)->GetPictureList()) {
+        picture->SetDuration(CBaseTime(3.0));
+        picture->SetTransitionType(0);
+    }
+    (*show)->UpdateDuration();
+    (*title)->UpdateDuration();
+}
+
+// The settings at the disc's shape, the project and its sources, wired as
+// the main window wires them.
+struct DiscSources {
+    CAppSetting settings;
+    CKMProjectData project;
+    CKMMediaSrcMgr sources;
+
+    DiscSources(IAVManager* media, int ratio)
+    {
+        settings.dvdDisplayRatio = ratio;
+        settings.enableInstructionMenu = false;
+        WireSources(sources, project, media);
+    }
+};
 
 // The output manager set to write the project as a DVD folder (no disc, no
 // image) in the TV standard given (0 PAL, 1 NTSC).

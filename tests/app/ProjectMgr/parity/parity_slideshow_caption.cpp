@@ -89,31 +89,17 @@ std::string CaptionParity::pictures_;
 TEST_P(CaptionParity, ACaptionStaysWholeOnTheDiscWhenItsPhotoIsTurned)
 {
     const DiscCase c = GetParam();
-    const int discRows = c.standard == 0 ? 576 : 480;
-    const double fps = c.standard == 0 ? 25.0 : 30000.0 / 1001.0;
-    const double titleRows = c.ratio == 1 ? 404 : 540;
-    CAppSetting settings;
-    settings.dvdDisplayRatio = c.ratio;
-    settings.enableInstructionMenu = false;
-    CKMProjectData project;
-    CKMMediaSrcMgr sources;
-    WireSources(sources, project, road_.media.get());
-    sources.slot_createTitle();
-    Import(sources, {QString::fromStdString(pictures_ + "/a-photo.png"), QString::fromStdString(pictures_ + "/b-photo.png")},
-           0);
-    CKMTitleItem* title = project.GetTitleAt(0);
-    ASSERT_TRUE(title);
-    CKMPicGroupItem* show = title->GetLastPicGroup();
-    ASSERT_TRUE(show);
-    ASSERT_EQ(show->GetChildCount(), 2);
-    // Three seconds each without transitions: each slide's middle frame is
-    // the slide alone.
-    for (CKMPicItem* picture : show->GetPictureList()) {
-        picture->SetDuration(CBaseTime(3.0));
-        picture->SetTransitionType(0);
-    }
-    show->UpdateDuration();
-    title->UpdateDuration();
+    const int discRows = c.DiscRows();
+    const double fps = c.FramesPerSecond(), titleRows = c.TitleRows();
+    DiscSources studio(road_.media.get(), c.ratio);
+    CAppSetting& settings = studio.settings;
+    CKMMediaSrcMgr& sources = studio.sources;
+    CKMTitleItem* title = nullptr;
+    CKMPicGroupItem* show = nullptr;
+    ASSERT_NO_FATAL_FAILURE(ImportSlideshow(
+        sources, studio.project,
+        {QString::fromStdString(pictures_ + "/a-photo.png"), QString::fromStdString(pictures_ + "/b-photo.png")},
+        &title, &show));
 
     // In the editor: on each photo the caption in bold white, 40 pixels, dragged
     // to the bottom (the first to its centre, the second to its right
@@ -196,7 +182,7 @@ TEST_P(CaptionParity, ACaptionStaysWholeOnTheDiscWhenItsPhotoIsTurned)
 
     settings.outputPath = QString::fromStdString(MakeTempDir("caption parity out"));
     CKMOutputMgr output(&settings);
-    AimAtFolder(output, project, road_.media.get(), road_.disc, road_.pal.get(), road_.ntsc.get(), c.standard, 0);
+    AimAtFolder(output, studio.project, road_.media.get(), road_.disc, road_.pal.get(), road_.ntsc.get(), c.standard, 0);
     output.BuildProject();
     std::string printed;
     const std::string dvd = RunEngine(output, &printed);
