@@ -38,6 +38,7 @@ CKMMusicPlayItem& CKMMusicPlayItem::operator=(const CKMMusicPlayItem& o)
     trimStart_ = o.trimStart_;
     trimEnd_ = o.trimEnd_;
     playLength_ = o.playLength_;
+    chosenLength_ = o.chosenLength_;
     minTrim_ = o.minTrim_;
     volume_ = o.volume_;
     fadeIn_ = o.fadeIn_;
@@ -104,6 +105,7 @@ bool CKMMusicPlayItem::SetFile(QString path)
         audioStreamId_ = audio->streamId;
         trimStart_ = 0.0;
         trimEnd_ = length_;
+        chosenLength_ = 0.0;
         if (playLength_ == 0.0)
             playLength_ = length_;
         volume_ = 1.0;
@@ -148,6 +150,7 @@ void CKMMusicPlayItem::SetStartTime(CBaseTime t)
     if (end != trimEnd_)
         dirty_ = true;
     trimEnd_ = end;
+    TakeChosenLength();
 }
 
 void CKMMusicPlayItem::SetEndTime(CBaseTime t)
@@ -164,25 +167,34 @@ void CKMMusicPlayItem::SetEndTime(CBaseTime t)
     if (start != trimStart_)
         dirty_ = true;
     trimStart_ = start;
+    TakeChosenLength();
+}
+
+void CKMMusicPlayItem::TakeChosenLength()
+{
+    const CBaseTime trimmed = trimEnd_ - trimStart_;
+    const bool shorter = length_ > 0.0 && trimmed.GetSeconds() < Min(length_, playLength_).GetSeconds() - 0.001;
+    chosenLength_ = shorter ? trimmed : CBaseTime(0.0);
 }
 
 void CKMMusicPlayItem::SetPlayLength(CBaseTime t)
 {
-    // Music that covered the whole slideshow goes on covering it when the
-    // slideshow grows again (a picture moved is first taken out, then put
-    // back); a trim the user made shorter is only ever cut.
-    const CBaseTime trimmed = trimEnd_ - trimStart_;
-    const bool fitted = length_ > 0.0 && trimmed.GetSeconds() >= Min(length_, playLength_).GetSeconds() - 0.001;
+    // A shorter slideshow cuts the trim. A longer one stretches a trim that
+    // covered the slideshow (a picture moved out and back in, a longer
+    // duration), and gives a trim the user shortened back up to the length
+    // the user chose, never more.
     playLength_ = t;
     LimitTrimToPlayLength();
-    const CBaseTime cover = Min(length_, playLength_);
-    if (!fitted || trimEnd_ - trimStart_ >= cover)
+    CBaseTime want = Min(length_, playLength_);
+    if (chosenLength_ > 0.0)
+        want = Min(want, chosenLength_);
+    if (trimEnd_ - trimStart_ >= want)
         return;
-    if (trimStart_ + cover <= length_) {
-        trimEnd_ = trimStart_ + cover;
+    if (trimStart_ + want <= length_) {
+        trimEnd_ = trimStart_ + want;
     } else {
         trimEnd_ = length_;
-        trimStart_ = length_ - cover;
+        trimStart_ = length_ - want;
     }
     dirty_ = true;
 }

@@ -49,6 +49,9 @@ public:
     void SetAutoRepeat(bool on) { autoRepeat_ = on; }
     CBaseTime* GetStartTime() { return &trimStart_; }
     CBaseTime* GetEndTime() { return &trimEnd_; }
+    // The user's trim. One shorter than the slideshow is the user's own
+    // length: a shorter slideshow cuts it, a longer one never stretches it
+    // past that length. One that covers the slideshow goes on covering it.
     void SetStartTime(CBaseTime t);
     void SetEndTime(CBaseTime t);
     CBaseTime GetTrimmedLength() const { return trimEnd_ - trimStart_; }
@@ -59,6 +62,7 @@ public:
 
 private:
     void LimitTrimToPlayLength();
+    void TakeChosenLength();
     IAVSource* OpenImporter(const QString& path, int line);
 
     CKMItemTempFile timeline_{".seix"};
@@ -67,6 +71,9 @@ private:
     CBaseTime trimStart_;
     CBaseTime trimEnd_;
     CBaseTime playLength_;
+    // The trim length the user chose short of the slideshow; 0 while the
+    // trim follows the slideshow.
+    CBaseTime chosenLength_;
     CBaseTime minTrim_ = 1.0;
     double volume_ = 1.0;
     bool fadeIn_ = false, fadeOut_ = false, autoRepeat_ = false;

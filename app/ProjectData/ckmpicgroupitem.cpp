@@ -6,6 +6,7 @@
 #include "utility.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QPainter>
 #include <QTransform>
 
@@ -149,11 +150,12 @@ void CKMPicGroupItem::InsertPicture(CKMPicItem* picture, int32_t index)
         return;
     if (index < 0)
         index = count;
+    const QString oldFirst = FirstPictureName();
     pictures_.insert(pictures_.begin() + index, picture);
     picture->SetFrameRect(QRect(QPoint(0, 0), QPoint(frameWidth_ - 1, frameHeight_ - 1)));
     picture->FitImageRect();
     if (index == 0)
-        UpdateThumbnail();
+        FirstPictureChanged(oldFirst);
     UpdateDuration();
 }
 
@@ -165,11 +167,12 @@ void CKMPicGroupItem::RemovePictureAt(int32_t index)
         index = static_cast<int32_t>(pictures_.size()) - 1;
     if (index >= static_cast<int32_t>(pictures_.size()))
         return;
+    const QString oldFirst = FirstPictureName();
     delete pictures_[index];
     pictures_.erase(pictures_.begin() + index);
     UpdateDuration();
     if (index == 0)
-        UpdateThumbnail();
+        FirstPictureChanged(oldFirst);
 }
 
 bool CKMPicGroupItem::RemovePicture(CKMPicItem* picture)
@@ -177,10 +180,11 @@ bool CKMPicGroupItem::RemovePicture(CKMPicItem* picture)
     int32_t index = IndexOfPicture(picture);
     if (index < 0)
         return false;
+    const QString oldFirst = FirstPictureName();
     pictures_.erase(pictures_.begin() + index);
     UpdateDuration();
     if (index == 0)
-        UpdateThumbnail();
+        FirstPictureChanged(oldFirst);
     return true;
 }
 
@@ -191,12 +195,25 @@ bool CKMPicGroupItem::MovePicture(int32_t from, int32_t to)
         return false;
     if (from == to)
         return true;
+    const QString oldFirst = FirstPictureName();
     CKMPicItem* picture = pictures_[from];
     pictures_.erase(pictures_.begin() + from);
     pictures_.insert(pictures_.begin() + to, picture);
     if (from == 0 || to == 0)
-        UpdateThumbnail();
+        FirstPictureChanged(oldFirst);
     return true;
+}
+
+QString CKMPicGroupItem::FirstPictureName() const
+{
+    return pictures_.empty() ? QString() : QFileInfo(pictures_[0]->GetFilePath()).completeBaseName();
+}
+
+void CKMPicGroupItem::FirstPictureChanged(const QString& oldFirst)
+{
+    if (name_ == oldFirst && !pictures_.empty())
+        name_ = FirstPictureName();
+    UpdateThumbnail();
 }
 
 void CKMPicGroupItem::ClearPictures()

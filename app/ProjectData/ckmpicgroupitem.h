@@ -58,6 +58,9 @@ public:
     // Puts the picture at `from` at `to`: the slideshow's length, and so the
     // music's trim, stay as they are.
     bool MovePicture(int32_t from, int32_t to);
+    // A slideshow is named after its first picture until the user names it:
+    // while it bears that name, the name follows whichever picture comes
+    // first (inserted, removed or moved there).
     void ClearPictures();
     void SetCurrentIndex(int32_t index);
     void SetCurrentPicture(CKMPicItem* picture);
@@ -77,6 +80,8 @@ public:
 
 private:
     void CopySettingsFrom(const CKMPicGroupItem& other);
+    QString FirstPictureName() const;
+    void FirstPictureChanged(const QString& oldFirst);
     static void ReplaceFile(const QString& from, const QString& to);
 
     std::vector<CKMPicItem*> pictures_;

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 
 CKMPicItem::CKMPicItem() = default;
@@ -72,6 +73,9 @@ void CKMPicItem::FitImageRect()
     int x1 = static_cast<int>((fw - iw) * 0.5);
     int y1 = static_cast<int>((fh - ih) * 0.5);
     imageRect_ = QRect(QPoint(x1, y1), QPoint(x1 + iw - 1, y1 + ih - 1));
+    // A turned or refitted picture may no longer hold the caption where it
+    // stood: the editor and the disc would cut it at the picture's edge.
+    KeepCaptionInside();
 }
 
 QFont CKMPicItem::GetCaptionFont() const
@@ -146,6 +150,17 @@ bool CKMPicItem::CaptionInsidePicture() const
     const QRect box = CaptionBox(GetCaptionFont(), text_);
     return textX_ >= 0 && textY_ >= 0 && textX_ + box.width() <= imageRect_.width() &&
            textY_ + box.height() <= imageRect_.height();
+}
+
+void CKMPicItem::PlaceCaption(int x, int y)
+{
+    if (!text_.isEmpty() && imageRect_.isValid()) {
+        const QRect box = CaptionBox(GetCaptionFont(), text_);
+        x = std::min(x, imageRect_.width() - box.width());
+        y = std::min(y, imageRect_.height() - box.height());
+    }
+    textX_ = static_cast<int16_t>(std::clamp(x, 0, int(std::numeric_limits<int16_t>::max())));
+    textY_ = static_cast<int16_t>(std::clamp(y, 0, int(std::numeric_limits<int16_t>::max())));
 }
 
 QImage CKMPicItem::GetThumbnailImage()

@@ -86,6 +86,13 @@ public:
     bool WriteCaptionOnCanvas(double width, double height, QPoint* at);
     // Whether the caption, where it stands, lies wholly on the picture.
     bool CaptionInsidePicture() const;
+    // Puts the caption's corner at (x, y) of the picture, moved the least
+    // that keeps its whole box on the picture; a caption wider or taller
+    // than the picture sticks to the left or top edge. A drag places it so.
+    void PlaceCaption(int x, int y);
+    // The same for the caption where it stands, after anything that moved
+    // or resized its box: a turn, another frame, a new text, size or font.
+    void KeepCaptionInside() { PlaceCaption(textX_, textY_); }
     QString GetCaptionPicturePath() const { return caption_.Path(); }
     QImage GetThumbnailImage();
     bool LoadPicture();

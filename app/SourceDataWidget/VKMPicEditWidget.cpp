@@ -8,8 +8,6 @@
 #include <QFont>
 #include <QGraphicsScene>
 
-#include <cmath>
-
 VKMPicEditWidget::VKMPicEditWidget(QWidget* parent) : QGraphicsView(parent)
 {
     scene_ = new QGraphicsScene(this);
@@ -98,25 +96,10 @@ void VKMPicEditWidget::slot_text_moved()
 {
     if (placingCaption_ || !picture_ || !caption_)
         return;
+    // The caption's own box, all its lines (the item's box is the disc's),
+    // stays whole on the picture.
     const QRect image = picture_->GetImageRect();
-    int x = int(caption_->x() - image.left());
-    int y = int(caption_->y() - image.top());
-    // The caption's own box, all its lines: what the disc draws from there.
-    const QRectF box = caption_->boundingRect();
-    const int w = int(std::ceil(box.right()));
-    const int h = int(std::ceil(box.bottom()));
-    const int W = image.right() - image.left() + 1;
-    const int H = image.bottom() - image.top() + 1;
-    if (x + w > W)
-        x = W - w;
-    if (y + h > H)
-        y = H - h;
-    if (x < 0)
-        x = 0;
-    if (y < 0)
-        y = 0;
-    picture_->SetTextX(static_cast<int16_t>(x));
-    picture_->SetTextY(static_cast<int16_t>(y));
+    picture_->PlaceCaption(int(caption_->x() - image.left()), int(caption_->y() - image.top()));
     RefreshCaption();
 }
 

@@ -120,7 +120,6 @@ private:
     void RefreshListItems();
     void LoadPictureSettings();
     void LoadMusicSettings();
-    void FitMusicTrimToSlideshow();
     void ReleasePreview();
     void MovePicture(int step);
     void RotateCurrent(int degrees);

@@ -242,21 +242,3 @@ void VKMSlideShowEditDlg::slot_check_musicPlayer()
     CBaseTime trimmed = musicItem_ ? musicItem_->GetTrimmedLength() : CBaseTime(0.0);
     f.lblTrimLength->setText(Shown(tr("@Trim Length: %1")).arg(Hms(trimmed)));
 }
-
-void VKMSlideShowEditDlg::FitMusicTrimToSlideshow()
-{
-    if (!workingCopy_ || !workingCopy_->IsBGMusicOn() || !musicItem_)
-        return;
-    const CBaseTime cover = musicItem_->GetPlayLength();
-    const CBaseTime start = *musicItem_->GetStartTime();
-    const CBaseTime trimmed = *musicItem_->GetEndTime() - start;
-    const CBaseTime length = *musicItem_->GetDuration();
-    if (trimmed < cover) {
-        if (start + cover < length) {
-            musicItem_->SetEndTime(start + cover);
-        } else {
-            musicItem_->SetEndTime(length);
-            musicItem_->SetStartTime(length - cover);
-        }
-    }
-}

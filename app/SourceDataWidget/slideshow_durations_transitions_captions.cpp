@@ -33,8 +33,8 @@ void VKMSlideShowEditDlg::InitEffectCombo()
 
 void VKMSlideShowEditDlg::AfterDurationChange()
 {
+    // The music follows the new length (the music item fits its trim).
     workingCopy_->UpdateDuration();
-    FitMusicTrimToSlideshow();
     RefreshListItems();
 }
 
@@ -117,6 +117,9 @@ void VKMSlideShowEditDlg::on_btnEffectApply_clicked()
 
 void VKMSlideShowEditDlg::AfterCaptionChange()
 {
+    // A longer text, a larger size or another font grows the caption's box
+    // where it stands: it is kept whole on the picture, as a drag keeps it.
+    currentPicture_->KeepCaptionInside();
     if (ui_->frmPicEditor->isVisible() && ui_->frmPicEditor->GetPicture() == currentPicture_)
         ui_->frmPicEditor->RefreshCaption();
 }
@@ -203,8 +206,8 @@ void VKMSlideShowEditDlg::on_btnTextApply_clicked()
         picture->SetTextUnderline(c->IsTextUnderline());
         picture->SetTextStrikeOut(c->IsTextStrikeOut());
         picture->SetTextColor(c->GetTextColor());
-        picture->SetTextX(c->GetTextX());
-        picture->SetTextY(c->GetTextY());
+        // The same place on a picture of another size may run off it.
+        picture->PlaceCaption(c->GetTextX(), c->GetTextY());
     }
 }
 

@@ -90,9 +90,9 @@ void VKMSlideShowEditDlg::MovePicture(int step)
     const int target = i + step;
     if (!row || target < 0 || target >= list->count())
         return;
+    // A move changes no length: the music's trim stays as it is.
     if (!workingCopy_->MovePicture(workingCopy_->IndexOfPicture(row->GetPicItem()), target))
         return;
-    FitMusicTrimToSlideshow();
     {
         const QSignalBlocker block(list);
         list->takeItem(i);
@@ -135,7 +135,6 @@ void VKMSlideShowEditDlg::on_btnRemovePic_clicked()
         if (index >= 0)
             workingCopy_->RemovePictureAt(index);
     }
-    FitMusicTrimToSlideshow();
     list->setCurrentRow(wasLast ? i - 1 : i);
     on_lstImages_itemSelectionChanged();
 }

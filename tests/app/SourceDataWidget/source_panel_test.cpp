@@ -778,6 +778,15 @@ void SourcePanelTest::editRunsTheSlideshowEditorAndOnlyOkChangesTheGroup()
         copy = editor->GetWorkingCopy();
         if (copy)
             copy->GetPicture(0)->SetDuration(CBaseTime(seconds + 3.0));
+        if (copy && answer == 1) {
+            // The first picture moved down with the editor's button.
+            editor->show();
+            auto* down = editor->findChild<QToolButton*>("btnMoveDown");
+            if (!QTest::qWaitFor([down] { return down->isEnabled(); }, 5000))
+                return 0;
+            QTest::mouseClick(down, Qt::LeftButton);
+            editor->hide();
+        }
         return answer;
     };
     select({group});
@@ -789,7 +798,13 @@ void SourcePanelTest::editRunsTheSlideshowEditorAndOnlyOkChangesTheGroup()
     rowOf(group)->itemWidget()->editButton()->click(); // Edit: OK
     responder_->onDialog = previous;
     QVERIFY(copy && copy != group);
-    QCOMPARE(group->GetPicture(0)->GetDuration()->GetSeconds(), seconds + 3.0);
+    QCOMPARE(group->GetPicture(1)->GetDuration()->GetSeconds(), seconds + 3.0);
+    // The row is named after the picture that now comes first, as its
+    // thumbnail shows it.
+    const QString first = QFileInfo(group->GetPicture(0)->GetFilePath()).completeBaseName();
+    QCOMPARE(first, QString("picture2"));
+    QCOMPARE(group->GetName(), first);
+    QTRY_COMPARE(rowOf(group)->itemWidget()->nameEdit()->text(), first);
 }
 
 void SourcePanelTest::refreshKeepsRowsAndPicksTheNextSelection()

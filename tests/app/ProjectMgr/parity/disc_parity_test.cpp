@@ -194,20 +194,6 @@ struct Slide {
     QRectF onTitle;    // the same rectangle on the title's canvas
 };
 
-// The editor's frame (720 x 540) mapped onto the title's canvas as the disc
-// fits the picture there.
-QRectF OnTitleCanvas(CKMPicItem* picture, const QRect& r, double width, double height)
-{
-    double pw = picture->GetWidth(), ph = picture->GetHeight();
-    if (picture->GetRotation() == 90 || picture->GetRotation() == 270)
-        std::swap(pw, ph);
-    const double scale = std::min(width / pw, height / ph);
-    const QRect image = picture->GetImageRect();
-    const double k = pw * scale / image.width();
-    const double left = (width - pw * scale) / 2, top = (height - ph * scale) / 2;
-    return QRectF(left + (r.left() - image.left()) * k, top + (r.top() - image.top()) * k, r.width() * k,
-                  r.height() * k);
-}
 
 // The main menu's heading as the template writes it, or null.
 CKMMenuText* TemplateHeading(CKMMenuItem* main)
@@ -248,9 +234,8 @@ void TypeOver(VKMMenuEditWidget& canvas, CKMMenuText* label, const QString& text
 TEST_P(DiscParity, WhatTheProgramShowsIsWhatTheDiscShows)
 {
     const DiscCase c = GetParam();
-    const int discRows = c.standard == 0 ? 576 : 480;
-    const double fps = c.standard == 0 ? 25.0 : 30000.0 / 1001.0;
-    const double titleRows = c.ratio == 1 ? 404 : 540;
+    const int discRows = c.DiscRows();
+    const double fps = c.FramesPerSecond(), titleRows = c.TitleRows();
 
     Studio studio(road_, c.ratio);
     ASSERT_FALSE(studio.menus.IsMenuDisabled());
@@ -262,22 +247,12 @@ TEST_P(DiscParity, WhatTheProgramShowsIsWhatTheDiscShows)
     // One title: a slideshow of six pictures, three seconds each, no
     // transitions, so each slide's middle frame is the slide alone. The
     // first, without a caption, is the title's picture in the menu.
-    sources.slot_createTitle();
     const QStringList files = {Q(pictures_ + "/a-photo.png"),  Q(pictures_ + "/b-photo.png"),
                                Q(pictures_ + "/c-photo.png"),  Q(pictures_ + "/d-photo.png"),
                                Q(pictures_ + "/e-circle.png"), Q(pictures_ + "/f-portrait.jpg")};
-    Import(sources, files, 0);
-    CKMTitleItem* title = project.GetTitleAt(0);
-    ASSERT_TRUE(title);
-    CKMPicGroupItem* show = title->GetLastPicGroup();
-    ASSERT_TRUE(show);
-    ASSERT_EQ(show->GetChildCount(), 6);
-    for (CKMPicItem* picture : show->GetPictureList()) {
-        picture->SetDuration(CBaseTime(3.0));
-        picture->SetTransitionType(0);
-    }
-    show->UpdateDuration();
-    title->UpdateDuration();
+    CKMTitleItem* title = nullptr;
+    CKMPicGroupItem* show = nullptr;
+    ASSERT_NO_FATAL_FAILURE(ImportSlideshow(sources, project, files, &title, &show));
 
     // The portrait photo stands upright once read: taller than wide.
     CKMPicItem* portrait = show->GetPicture(5);

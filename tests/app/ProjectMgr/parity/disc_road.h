@@ -6,8 +6,11 @@
 #include "ckmmediasrcmgr.h"
 #include "ckmmenumgr.h"
 #include "ckmmenustylemgr.h"
+#include "ckmpicgroupitem.h"
+#include "ckmpicitem.h"
 #include "ckmoutputmgr.h"
 #include "ckmprojectdata.h"
+#include "ckmtitleitem.h"
 #include "disc_project.h"
 #include "dravik.h"
 #include "dvdpattern.h"
@@ -18,6 +21,7 @@
 
 #include <QDeadlineTimer>
 #include <QImage>
+#include <QRectF>
 #include <QSignalSpy>
 #include <QString>
 #include <QStringList>
@@ -25,8 +29,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ostream>
 #include <string>
+#include <utility>
 
 namespace parity {
 
@@ -35,6 +41,11 @@ struct DiscCase {
     int ratio;    // 0 4:3, 1 16:9
     int standard; // 0 PAL, 1 NTSC
     const char* name;
+
+    int DiscRows() const { return standard == 0 ? 576 : 480; }
+    double FramesPerSecond() const { return standard == 0 ? 25.0 : 30000.0 / 1001.0; }
+    // The rows of the title's canvas (720 wide), before the disc's scaling.
+    double TitleRows() const { return ratio == 1 ? 404 : 540; }
 };
 
 inline std::ostream& operator<<(std::ostream& out, const DiscCase& c)
@@ -121,6 +132,43 @@ inline void WireSources(CKMMediaSrcMgr& sources, CKMProjectData& project, IAVMan
     sources.SetBlackBG16x9Path(":/blackbg16x9.png");
 }
 
+// A new title holding a slideshow of `files`, each picture shown three
+// seconds without a transition, so each slide's middle frame is the slide
+// alone.
+inline void ImportSlideshow(CKMMediaSrcMgr& sources, CKMProjectData& project, const QStringList& files,
+                            CKMTitleItem** title, CKMPicGroupItem** show)
+{
+    const int index = project.GetTitleCount();
+    sources.slot_createTitle();
+    ASSERT_NO_FATAL_FAILURE(Import(sources, files, index));
+    *title = project.GetTitleAt(index);
+    ASSERT_TRUE(*title);
+    *show = (*title)->GetLastPicGroup();
+    ASSERT_TRUE(*show);
+    ASSERT_EQ((*show)->GetChildCount(), files.size());
+    for (CKMPicItem* picture : (*show)->GetPictureList()) {
+        picture->SetDuration(CBaseTime(3.0));
+        picture->SetTransitionType(0);
+    }
+    (*show)->UpdateDuration();
+    (*title)->UpdateDuration();
+}
+
+// The settings at the disc's shape, the project and its sources, wired as
+// the main window wires them.
+struct DiscSources {
+    CAppSetting settings;
+    CKMProjectData project;
+    CKMMediaSrcMgr sources;
+
+    DiscSources(IAVManager* media, int ratio)
+    {
+        settings.dvdDisplayRatio = ratio;
+        settings.enableInstructionMenu = false;
+        WireSources(sources, project, media);
+    }
+};
+
 // The output manager set to write the project as a DVD folder (no disc, no
 // image) in the TV standard given (0 PAL, 1 NTSC).
 inline void AimAtFolder(CKMOutputMgr& output, CKMProjectData& project, IAVManager* media,
@@ -136,6 +184,21 @@ inline void AimAtFolder(CKMOutputMgr& output, CKMProjectData& project, IAVManage
     output.SetDiscOutput(false);
     output.SetISOOutput(false);
     output.SetFolderOutput(true);
+}
+
+// The editor's frame (720 x 540) mapped onto the title's canvas as the disc
+// fits the picture there.
+inline QRectF OnTitleCanvas(CKMPicItem* picture, const QRect& r, double width, double height)
+{
+    double pw = picture->GetWidth(), ph = picture->GetHeight();
+    if (picture->GetRotation() == 90 || picture->GetRotation() == 270)
+        std::swap(pw, ph);
+    const double scale = std::min(width / pw, height / ph);
+    const QRect image = picture->GetImageRect();
+    const double k = pw * scale / image.width();
+    const double left = (width - pw * scale) / 2, top = (height - ph * scale) / 2;
+    return QRectF(left + (r.left() - image.left()) * k, top + (r.top() - image.top()) * k, r.width() * k,
+                  r.height() * k);
 }
 
 // Runs the engine on the project the output manager built: the DVD folder,
@@ -162,19 +225,14 @@ bool WaitFor(Condition done, int ms)
 
 // The project, its sources, the shipped templates and the menus, wired as
 // the main window wires them, at the disc's shape.
-struct Studio {
-    CAppSetting settings;
-    CKMProjectData project;
-    CKMMediaSrcMgr sources;
+struct Studio : DiscSources {
     CKMMenuStyleMgr styles;
     CKMMenuMgr menus;
 
     // `remark`: the remark page a new user's settings have.
-    Studio(const DiscEngine& road, int ratio, bool remark = false)
+    Studio(const DiscEngine& road, int ratio, bool remark = false) : DiscSources(road.media.get(), ratio)
     {
-        settings.dvdDisplayRatio = ratio;
         settings.enableInstructionMenu = remark;
-        WireSources(sources, project, road.media.get());
         styles.SetPatternInterface(road.pattern);
         styles.SetSettings(&settings);
         styles.LoadStyles(QString::fromStdString(testsupport::ProgramFolder() + "/StandardTemplates"));

@@ -245,12 +245,10 @@ TEST_P(VideoEditorParity, TheOutputPreviewIsWhatTheDiscShows)
     const DiscCase c = GetParam();
     const bool wide = c.ratio == 1;
     const int discRows = c.standard == 1 ? 480 : 576;
-    CAppSetting settings;
-    settings.dvdDisplayRatio = c.ratio;
-    settings.enableInstructionMenu = false;
-    CKMProjectData project;
-    CKMMediaSrcMgr sources;
-    WireSources(sources, project, road_.media.get());
+    DiscSources studio(road_.media.get(), c.ratio);
+    CAppSetting& settings = studio.settings;
+    CKMProjectData& project = studio.project;
+    CKMMediaSrcMgr& sources = studio.sources;
 
     RecordingResponder responder;
     VKMVideoEditorDlg editor(nullptr);

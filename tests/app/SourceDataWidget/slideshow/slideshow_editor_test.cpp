@@ -7,6 +7,7 @@
 #include "colorlisteditor.h"
 #include "RecordingResponder.h"
 #include "vkmframeplayer.h"
+#include "VKMMenuBGItem.h"
 #include "VKMPicEditWidget.h"
 #include "VKMPicListItem.h"
 #include "VKMSimplePicEditItem.h"
@@ -23,6 +24,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFile>
+#include <QFontComboBox>
 #include <QFontMetrics>
 #include <QFrame>
 #include <QLabel>
@@ -35,6 +37,7 @@
 #include <QSpinBox>
 #include <QStyleOptionViewItem>
 #include <QTabWidget>
+#include <QTextCursor>
 #include <QTextEdit>
 #include <QToolButton>
 #include <QTime>
@@ -246,7 +249,7 @@ private slots:
         QCOMPARE(Child<QLineEdit>(&dialog, "edtMusicPath")->text(), tone);
         auto* bar = Child<VKMVideoTrimBar>(&dialog, "trimBar");
         QTRY_VERIFY(bar->isEnabled());
-        DragStartHandle(bar, 0.1);
+        DragHandle(bar, true, 0.1);
         QVERIFY2(std::abs(music->GetStartTime()->GetSeconds() - 2.0) < 0.25,
                  qPrintable(QString::number(music->GetStartTime()->GetSeconds())));
         const double trimStart = music->GetStartTime()->GetSeconds();
@@ -263,6 +266,8 @@ private slots:
         for (CKMPicItem* p : group->GetPictureList())
             names << QFileInfo(p->GetFilePath()).completeBaseName();
         QCOMPARE(names, QStringList({"2-green", "1-blue", "3-grey", "4-cyan"}));
+        // Named after its first picture, as its row shows it.
+        QCOMPARE(group->GetName(), QString("2-green"));
         CKMPicItem* shown = group->GetPicture(1);
         QCOMPARE(shown->GetDuration()->GetSeconds(), 6.0);
         QCOMPARE(shown->GetTransitionType(), 3);
@@ -331,6 +336,216 @@ private slots:
         const int start = Peak(*renderer, 0, 48000 * 3 / 10);
         const int later = Peak(*renderer, 5 * 48000, 4800);
         QVERIFY2(later > 1000 && start * 3 < later, qPrintable(QString("%1 against %2").arg(start).arg(later)));
+    }
+
+    // A caption placed at the bottom of a photo, then a change that moves
+    // or grows its box (a turn either way, a larger size, a longer text, a
+    // wider font), on a 4:3, a 16:9 and a portrait photo: the caption stays
+    // whole on the picture, moved the least, and the canvas draws all of
+    // it, up to its last letters.
+    void captionStaysWholeThroughLaterChanges_data()
+    {
+        QTest::addColumn<QSize>("photo");
+        QTest::addColumn<bool>("corner"); // bottom right, else bottom centre
+        QTest::addColumn<QString>("change");
+        const struct {
+            const char* name;
+            QSize size;
+        } photos[] = {{"4:3", {400, 300}}, {"16:9", {640, 360}}, {"portrait", {300, 400}}};
+        const char* changes[] = {"rotate right", "rotate left", "size", "text", "font"};
+        bool corner = false;
+        for (const auto& photo : photos)
+            for (const char* change : changes) {
+                QTest::addRow("%s, %s, %s", photo.name, corner ? "bottom right" : "bottom centre", change)
+                    << photo.size << corner << QString(change);
+                corner = !corner;
+            }
+    }
+    void captionStaysWholeThroughLaterChanges()
+    {
+        QFETCH(QSize, photo);
+        QFETCH(bool, corner);
+        QFETCH(QString, change);
+        Project project({{"photo", kBlue, photo.width(), photo.height()}});
+        QVERIFY(project.group);
+        RecordingResponder responder;
+        VKMSlideShowEditDlg dialog(Media());
+        ShowOn(dialog, project.group);
+        CKMPicItem* picture = dialog.GetWorkingCopy()->GetPicture(0);
+        auto* canvas = Child<VKMPicEditWidget>(&dialog, "frmPicEditor");
+
+        // "Turn me 回転 ok" in red, dragged to the bottom, then to the
+        // centre or the corner.
+        Child<QTabWidget>(&dialog, "tbEdit")->setCurrentIndex(1);
+        auto* text = Child<QTextEdit>(&dialog, "edtText");
+        text->setFocus();
+        TypeText(text, QString::fromUtf8("Turn me 回転 ok"));
+        auto* colour = Child<ColorListEditor>(&dialog, "cbxColor");
+        colour->setCurrentIndex(colour->findText("Red"));
+        QCOMPARE(picture->GetText(), QString::fromUtf8("Turn me 回転 ok"));
+        VKMSimplePicEditItem* caption = canvas->GetCaptionItem();
+        QVERIFY(caption);
+        auto grip = [&] { return canvas->mapFromScene(caption->mapToScene(QPointF(4, 4))); };
+        Drag(canvas, grip(), QPoint(corner ? 2000 : 0, 2000));
+        QRect image = picture->GetImageRect();
+        QRect box = CKMPicItem::CaptionBox(picture->GetCaptionFont(), picture->GetText());
+        QCOMPARE(int(picture->GetTextY()), image.height() - box.height());
+        if (corner) {
+            QCOMPARE(int(picture->GetTextX()), image.width() - box.width());
+        } else {
+            const double scale = canvas->GetPictureItem()->scale();
+            Drag(canvas, grip(), QPoint(int(((image.width() - box.width()) / 2 - picture->GetTextX()) * scale), 0));
+            QVERIFY(std::abs(picture->GetTextX() - (image.width() - box.width()) / 2) <= 3);
+        }
+        QVERIFY(picture->CaptionInsidePicture());
+        const QPoint before(picture->GetTextX(), picture->GetTextY());
+
+        if (change == "rotate right")
+            QTest::mouseClick(Child<QToolButton>(&dialog, "btnClockwise"), Qt::LeftButton);
+        else if (change == "rotate left")
+            QTest::mouseClick(Child<QToolButton>(&dialog, "btnAntiClockWise"), Qt::LeftButton);
+        else if (change == "size") {
+            auto* size = Child<QComboBox>(&dialog, "cbxSize");
+            size->setCurrentIndex(size->findText("32"));
+            QCOMPARE(picture->GetFontSize(), 32);
+        } else if (change == "text") {
+            text->moveCursor(QTextCursor::End);
+            TypeText(text, QString::fromUtf8(" then"));
+        } else {
+            QTest::mouseClick(Child<QToolButton>(&dialog, "btnBold"), Qt::LeftButton);
+            Child<QFontComboBox>(&dialog, "cbxFont")->setCurrentFont(QFont("DejaVu Serif"));
+            QCOMPARE(picture->GetFontFamily(), QString("DejaVu Serif"));
+        }
+        QApplication::processEvents();
+
+        // Moved the least that keeps it whole: still at the bottom when the
+        // picture kept its height, flush with the right edge when it no
+        // longer fits where it stood.
+        image = picture->GetImageRect();
+        box = CKMPicItem::CaptionBox(picture->GetCaptionFont(), picture->GetText());
+        QVERIFY2(box.width() <= image.width() && box.height() <= image.height(),
+                 qPrintable(QString("a %1 x %2 caption on a %3 x %4 picture")
+                                .arg(box.width()).arg(box.height()).arg(image.width()).arg(image.height())));
+        QVERIFY(picture->CaptionInsidePicture());
+        QCOMPARE(int(picture->GetTextX()), std::min(int(before.x()), image.width() - box.width()));
+        QCOMPARE(int(picture->GetTextY()), std::min(int(before.y()), image.height() - box.height()));
+        if (change.startsWith("rotate"))
+            QVERIFY(picture->GetRotation() != 0);
+
+        // The canvas shows it there, whole: its box inside the picture, and
+        // red letters in the last fifth of it (the "ok").
+        caption = canvas->GetCaptionItem();
+        QVERIFY(caption);
+        QCOMPARE(caption->pos(), QPointF(image.left() + picture->GetTextX(), image.top() + picture->GetTextY()));
+        QVERIFY(QRectF(image).contains(caption->mapRectToParent(caption->boundingRect())));
+        const QImage shown = canvas->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QRect onView = canvas->mapFromScene(caption->sceneBoundingRect()).boundingRect();
+        const QRect pictureOnView = canvas->mapFromScene(canvas->GetPictureItem()->sceneBoundingRect()).boundingRect();
+        const QRect lastFifth(onView.right() - onView.width() / 5, onView.top(), onView.width() / 5, onView.height());
+        int last = 0, outside = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x)
+                if (IsRed(shown.pixel(x, y))) {
+                    last += lastFifth.contains(x, y);
+                    outside += !pictureOnView.adjusted(-1, -1, 1, 1).contains(x, y);
+                }
+        QVERIFY2(last > 5, qPrintable(QString("%1 red pixels in the caption's last fifth").arg(last)));
+        QCOMPARE(outside, 0);
+        const QString shots = qEnvironmentVariable("DVDSTUDIO_SCREENSHOT_DIR");
+        if (!shots.isEmpty())
+            shown.save(shots + "/slideshow-caption-" + QString(QTest::currentDataTag()).replace(QRegularExpression("[^a-z0-9]+"), "-") + ".png");
+        dialog.reject();
+    }
+
+    // The music trimmed by hand to 11 s on a 20 s slideshow keeps its trim
+    // through moves up and down and a removed picture (no move changes the
+    // length); a shorter slideshow cuts it, and a longer one gives back no
+    // more than the 11 s the user chose. Music left covering the slideshow
+    // goes on covering it.
+    void musicTrimSurvivesMovesAndLengthChanges_data()
+    {
+        QTest::addColumn<bool>("byHand");
+        // Each step, then the trim's length it leaves: "up N" and "down N"
+        // move row N, "remove N" removes it, "duration N S" types S seconds
+        // for row N.
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QList<double>>("lengths");
+        QTest::newRow("11 s, move up") << true << QStringList{"up 1"} << QList<double>{11};
+        QTest::newRow("11 s, move down, down, up")
+            << true << QStringList{"down 0", "down 1", "up 2"} << QList<double>{11, 11, 11};
+        QTest::newRow("11 s, the first picture moved down and back")
+            << true << QStringList{"down 0", "up 1"} << QList<double>{11, 11};
+        QTest::newRow("11 s, a picture removed (16 s)") << true << QStringList{"remove 2"} << QList<double>{11};
+        QTest::newRow("11 s, cut to 8 s, then 20 s again")
+            << true << QStringList{"duration 0 2", "duration 1 2", "duration 0 8", "duration 1 8"}
+            << QList<double>{11, 8, 11, 11};
+        QTest::newRow("covering, move up, then 24 s")
+            << false << QStringList{"up 1", "duration 2 8"} << QList<double>{20, 24};
+    }
+    void musicTrimSurvivesMovesAndLengthChanges()
+    {
+        QFETCH(bool, byHand);
+        QFETCH(QStringList, steps);
+        QFETCH(QList<double>, lengths);
+        Project project({{"s1", kBlue}, {"s2", kGreen}, {"s3", kGrey}});
+        QVERIFY(project.group);
+        RecordingResponder responder;
+        VKMSlideShowEditDlg dialog(Media());
+        ShowOn(dialog, project.group);
+        auto* duration = Child<QSpinBox>(&dialog, "sbDuration");
+        auto setDuration = [&](int row, int seconds) {
+            SelectRow(dialog, row);
+            TypeValue(duration, seconds);
+        };
+        // 8 + 8 + 4 = 20 s.
+        setDuration(0, 8);
+        setDuration(1, 8);
+        setDuration(2, 4);
+        QCOMPARE(dialog.GetWorkingCopy()->GetDuration()->GetSeconds(), 20.0);
+
+        QTest::mouseClick(Child<QCheckBox>(&dialog, "cbxEnableBGMusic"), Qt::LeftButton);
+        responder.files = QStringList{Tone("tone30.m4a", 30)};
+        QTest::mouseClick(Child<QToolButton>(&dialog, "btnBrowse"), Qt::LeftButton);
+        CKMMusicPlayItem* music = dialog.GetWorkingCopy()->GetMusic();
+        const double length = music->GetDuration()->GetSeconds();
+        QVERIFY2(std::abs(length - 30.0) < 0.2, qPrintable(QString::number(length)));
+        QCOMPARE(music->GetTrimmedLength().GetSeconds(), 20.0);
+        auto* bar = Child<VKMVideoTrimBar>(&dialog, "trimBar");
+        QTRY_VERIFY(bar->isEnabled());
+        if (byHand)
+            DragHandle(bar, false, 11.0 / length);
+        const double chosen = music->GetTrimmedLength().GetSeconds();
+        QVERIFY2(std::abs(chosen - (byHand ? 11.0 : 20.0)) < 0.25, qPrintable(QString::number(chosen)));
+        const double start = music->GetStartTime()->GetSeconds();
+
+        for (int i = 0; i < steps.size(); ++i) {
+            const QStringList step = steps[i].split(' ');
+            const int row = step[1].toInt();
+            if (step[0] == "duration") {
+                setDuration(row, step[2].toInt());
+            } else {
+                SelectRow(dialog, row);
+                const char* button = step[0] == "up" ? "btnMoveUp" : step[0] == "down" ? "btnMoveDown" : "btnRemovePic";
+                QTRY_VERIFY(Child<QToolButton>(&dialog, button)->isEnabled());
+                QTest::mouseClick(Child<QToolButton>(&dialog, button), Qt::LeftButton);
+            }
+            // The music's own length in place of a round 11 s or 20 s.
+            const double want = lengths[i] == 11 ? chosen : lengths[i];
+            QVERIFY2(std::abs(music->GetTrimmedLength().GetSeconds() - want) < 0.001,
+                     qPrintable(QString("after \"%1\": %2 s, not %3 s")
+                                    .arg(steps[i]).arg(music->GetTrimmedLength().GetSeconds()).arg(want)));
+            QCOMPARE(music->GetStartTime()->GetSeconds(), start);
+        }
+        // The trim bar shows the trim: its end handle where the trim ends.
+        QTest::qWait(600);
+        QVERIFY(std::abs(bar->GetTrimEndRatio() - music->GetEndTime()->GetSeconds() / length) < 0.005);
+
+        // OK: the project's music plays the same part.
+        const double end = music->GetEndTime()->GetSeconds();
+        QTest::mouseClick(Child<QDialogButtonBox>(&dialog, "btnBox")->button(QDialogButtonBox::Ok), Qt::LeftButton);
+        project.manager.slot_ApplyPicGroupEditResult(project.group, dialog.GetWorkingCopy());
+        QCOMPARE(project.group->GetMusic()->GetStartTime()->GetSeconds(), start);
+        QCOMPARE(project.group->GetMusic()->GetEndTime()->GetSeconds(), end);
     }
 
     // The background music's own player: Play moves the time, a click on
@@ -475,14 +690,15 @@ private slots:
     }
 
 private:
-    // Drags the trim bar's start handle to a fraction of the bar and holds
-    // it there until the editor's poll has taken it.
-    static void DragStartHandle(VKMVideoTrimBar* bar, double fraction)
+    // Drags a handle of the trim bar (the start's or the end's) to a
+    // fraction of the bar and holds it there until the editor's poll has
+    // taken it.
+    static void DragHandle(VKMVideoTrimBar* bar, bool start, double fraction)
     {
-        const QPoint from = bar->StartHandleRect().center();
+        const QPoint from = (start ? bar->StartHandleRect() : bar->EndHandleRect()).center();
         const QPoint to(bar->PointOfFraction(fraction), from.y());
         QTest::mousePress(bar, Qt::LeftButton, Qt::NoModifier, from);
-        QVERIFY(bar->IsStartHandlePressed());
+        QVERIFY(start ? bar->IsStartHandlePressed() : bar->IsEndHandlePressed());
         for (int step = 1; step <= 4; ++step) {
             const QPoint at(from.x() + (to.x() - from.x()) * step / 4, from.y());
             QMouseEvent move(QEvent::MouseMove, at, bar->mapToGlobal(at), Qt::NoButton, Qt::LeftButton,

@@ -17,6 +17,7 @@
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QGraphicsView>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTest>
@@ -108,6 +109,18 @@ inline void TypeValue(QAbstractSpinBox* box, int value)
 {
     box->selectAll();
     QTest::keyClicks(box, QString::number(value));
+}
+
+// Types text as a keyboard layout sends it: each character as a key's
+// text, so letters outside Latin-1 arrive too.
+inline void TypeText(QWidget* widget, const QString& text)
+{
+    for (const QChar ch : text) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(widget, &press);
+        QApplication::sendEvent(widget, &release);
+    }
 }
 
 // Presses on a point of a graphics view, drags by `delta` and releases.
