@@ -919,13 +919,14 @@ TEST_F(MenusDemo, ATitleFilledLaterComesBeforeTheNavigationButtons)
     std::string printed;
     const std::string dvd = AuthoredFolder(*output, &printed);
     ASSERT_FALSE(dvd.empty()) << printed;
-    // On the disc: Right from the first title reaches the second, which
-    // plays; the second page's main-menu button leads to the main menu.
+    // On the disc: the page arrives on the first title, Right reaches the
+    // second, which plays; the second page's main-menu button leads to the
+    // main menu.
     const std::string open = "play press:" + std::to_string(ButtonNumber(menus_->GetMainMenu(), e_BtnTitleMenu));
-    const std::string arrows = WalkDisc(dvd, open + " left right press:2");
+    const std::string arrows = WalkDisc(dvd, open + " lit right press:2");
     // The second title's button plays it or opens its chapter menu, in its own title set.
-    EXPECT_TRUE(arrows.find("\nleft: button 1\nright: button 2\npress:2: title 2 ") != std::string::npos ||
-                arrows.find("\nleft: button 1\nright: button 2\npress:2: menu vts 2 ") != std::string::npos)
+    EXPECT_TRUE(arrows.find("\nlit: button 1\nright: button 2\npress:2: title 2 ") != std::string::npos ||
+                arrows.find("\nlit: button 1\nright: button 2\npress:2: menu vts 2 ") != std::string::npos)
         << arrows;
     const std::string mainMenu = "menu vmgm buttons " + std::to_string(ButtonCount(menus_->GetMainMenu()));
     const std::string next = std::to_string(ButtonNumber(pages[0], e_BtnNextPage));

@@ -55,20 +55,14 @@ std::ostream& operator<<(std::ostream& out, const DiscShape& s)
 
 const DiscShape kShapes[] = {{"MainJob_16x9", 1, false}, {"SeveralTitles_4x3", 0, true}, {"SeveralTitles_16x9", 1, true}};
 
-std::string Clips()
+// A generated clip, made once per process.
+QString Clip(const char* name, const char* pattern, double seconds)
 {
-    static std::string folder = [] {
-        std::string f = MakeTempDir("remote clips");
-        mediafixtures::ClipSpec a;
-        a.seconds = 4;
-        mediafixtures::MakeClip(f + "/sunrise.mkv", a);
-        mediafixtures::ClipSpec b;
-        b.pattern = "smptebars";
-        b.seconds = 3;
-        mediafixtures::MakeClip(f + "/harbour.mkv", b);
-        return f;
-    }();
-    return folder;
+    static const std::string folder = MakeTempDir("remote clips");
+    mediafixtures::ClipSpec spec;
+    spec.pattern = pattern;
+    spec.seconds = seconds;
+    return Q(mediafixtures::MakeClip(folder + "/" + name, spec));
 }
 
 // The number the disc gives a page's button (1 first): the button with that
@@ -152,7 +146,7 @@ void RemoteWalk::MakeStudio(const DiscShape& shape)
     studio_->sources.slot_createTitle();
     // The main job: both clips into its one title, as "Add Files" puts them.
     ASSERT_NO_FATAL_FAILURE(
-        Import(studio_->sources, {Q(Clips() + "/sunrise.mkv"), Q(Clips() + "/harbour.mkv")}, 0));
+        Import(studio_->sources, {Clip("sunrise.mkv", "testsrc2", 4), Clip("harbour.mkv", "smptebars", 3)}, 0));
     if (!shape.severalTitles)
         return;
     // Ten chapters, half a second apart: two chapter pages.
