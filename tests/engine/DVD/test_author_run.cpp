@@ -404,6 +404,22 @@ TEST(AuthorRun, FailingToolLeavesNoPartialFolder)
     EXPECT_EQ(author.Reason(), "Err: Author 0 sub process error\ndvdauthor: ERR: the disc is broken");
 }
 
+// A tool killed from outside (the memory killer, say) is named so, not as a
+// failure of its own.
+TEST(AuthorRun, AToolKilledByASignalIsNamedSo)
+{
+    ProfilePtr profile = NtscProfile();
+    SampleJob job(0);
+    CAuthor author;
+    author.SetToolFolder(FakeToolFolder("kill -9 $$"));
+    ASSERT_TRUE(author.AddTask(job.Data(), job.Results(), profile.get(), job.Dest().c_str(), 1)) << Pending();
+    ASSERT_TRUE(author.Start());
+    EXPECT_EQ(WaitForEnd(author), MODULE_FAILED);
+    EXPECT_EQ(author.Status().error, AUTHOR_TOOL_FAILED);
+    EXPECT_FALSE(PathExists(job.Dest()));
+    EXPECT_EQ(author.Reason(), "Err: Author 0: dvdauthor was killed by signal 9");
+}
+
 TEST(AuthorRun, AFullDiskIsNamedWithTheFolder)
 {
     // A disk of 512 KB, too small for the disc: a memory disk mounted here.
