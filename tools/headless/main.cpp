@@ -189,11 +189,17 @@ QStringList EngineReasons(qint64 from)
     QFile log(CAppSetting::instance()->getLogFileName());
     if (!log.open(QIODevice::ReadOnly) || (from > 0 && !log.seek(from)))
         return {"(the log " + log.fileName() + " cannot be read)"};
-    const QByteArray mine = " [" + QByteArray::number(QCoreApplication::applicationPid()) + "] ";
+    const QByteArray pid = " [" + QByteArray::number(QCoreApplication::applicationPid()) + "] ";
+    static const QRegularExpression stamp("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d+ \\[\\d+\\] ");
     QStringList reasons;
-    for (const QByteArray& line : log.readAll().split('\n'))
-        if (line.contains(mine) && (line.contains("Err:") || line.contains("War:")))
-            reasons << QString::fromUtf8(line).trimmed().left(400);
+    bool mine = false; // a message's further lines follow its stamped first line
+    for (const QByteArray& line : log.readAll().split('\n')) {
+        const QString text = QString::fromUtf8(line);
+        if (stamp.match(text).hasMatch())
+            mine = line.contains(pid);
+        if (mine && (line.contains("Err:") || line.contains("War:")))
+            reasons << text.trimmed().left(400);
+    }
     return reasons.mid(std::max(0, int(reasons.size()) - 5));
 }
 

@@ -35,17 +35,23 @@ struct Ended {
 // The program run in `folder` as a new user's first run, its arguments
 // already quoted, by `script`: shell lines in which `run` runs it (its
 // output goes to "$printed") and whose last status is the result. A hang
-// ends at `limit` seconds (status 124), long before ctest's time-out.
+// ends at `limit` seconds (status 124), long before ctest's time-out. The
+// log it shares already holds another process's failure of minutes before,
+// which is none of this run's reasons.
 Ended Headless(const std::string& folder, const std::string& arguments, int limit, const std::string& script = "run",
                const std::string& environment = "")
 {
-    EXPECT_EQ(RunShell("mkdir -p " + ShellQuote(folder + "/runtime") + " && chmod 700 " +
-                       ShellQuote(folder + "/runtime")),
+    EXPECT_EQ(RunShell("mkdir -p " + ShellQuote(folder + "/runtime") + " " + ShellQuote(folder + "/log") +
+                       " && chmod 700 " + ShellQuote(folder + "/runtime")),
               0);
+    WriteFile(folder + "/log/Tallowbay dvdstudio.log",
+              "2026-01-01 10:00:00.000 [1] [ERROR] cdiscburnner.cpp:444 Err: an earlier run's failure\n"
+              "War: its second line\n");
     WriteFile(folder + "/run.sh",
               "cd " + ShellQuote(folder) + "\nprinted=" + ShellQuote(folder + "/printed") + "\nrun() {\n  env HOME=" +
                   ShellQuote(folder) + " XDG_CONFIG_HOME=" + ShellQuote(folder + "/config") + " XDG_RUNTIME_DIR=" +
-                  ShellQuote(folder + "/runtime") + " QT_QPA_PLATFORM=offscreen " + environment + " timeout " +
+                  ShellQuote(folder + "/runtime") + " DVDSTUDIO_LOG_DIR=" + ShellQuote(folder + "/log") +
+                  " QT_QPA_PLATFORM=offscreen " + environment + " timeout " +
                   std::to_string(limit) + " " + ShellQuote(ProgramFolder() + "/dvdstudio-headless") + " " +
                   arguments + " >\"$printed\" 2>&1\n}\n" + script + "\necho exit=$? >>\"$printed\"\n");
     const auto start = std::chrono::steady_clock::now();
@@ -56,6 +62,8 @@ Ended Headless(const std::string& folder, const std::string& arguments, int limi
     std::smatch status;
     if (std::regex_search(ended.printed, status, std::regex("exit=(\\d+)\\n$")))
         ended.status = std::stoi(status[1]);
+    EXPECT_EQ(ended.printed.find("an earlier run"), std::string::npos) << ended.printed;
+    EXPECT_EQ(ended.printed.find("its second line"), std::string::npos) << ended.printed;
     return ended;
 }
 
