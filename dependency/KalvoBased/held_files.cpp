@@ -3,6 +3,7 @@
 #include "ostra.h"
 #include "regular_file.h"
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,8 +17,18 @@ CHeldFiles::~CHeldFiles()
     }
 }
 
+void AllowEveryDescriptor()
+{
+    struct rlimit limit {};
+    if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+        limit.rlim_cur = limit.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &limit);
+    }
+}
+
 std::vector<std::string> CHeldFiles::Hold(const std::vector<std::string>& paths)
 {
+    AllowEveryDescriptor();
     std::vector<std::string> refused;
     for (const std::string& path : paths) {
         std::string why;

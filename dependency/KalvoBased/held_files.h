@@ -23,6 +23,10 @@ private:
     std::vector<int> descriptors_;
 };
 
+// Lets the process hold as many descriptors as the system allows: a slideshow
+// or a folder of many title sets holds hundreds of files open at once.
+void AllowEveryDescriptor();
+
 // The name under which `path` is read: itself, or, for a held file that no
 // longer stands at its path, the name of the descriptor that holds it.
 std::string HeldPath(const std::string& path);
