@@ -11,6 +11,7 @@
 #include "CKMBurnerListLoader.h"
 #include "km_burn_setting_utility.h"
 #include "km_quality_combo.h"
+#include "held_files.h"
 #include "utility.h"
 
 #include <QButtonGroup>
@@ -607,9 +608,7 @@ void VKMOutputSettingPageWidget::StartOutput()
     // Every missing file named at once, before any encode or erase.
     const QStringList missing = outputMgr_->MissingFiles();
     if (!missing.isEmpty())
-        return Warn(tr("These files of the project are missing:\n%1\nPut them back or remove them from the "
-                       "project, then start again.")
-                        .arg(missing.join("\n")));
+        return WarnMissing(missing);
     // A character no font has is burnt as an empty box, for good.
     const QStringList undrawable = outputMgr_->UndrawableTexts();
     if (!undrawable.isEmpty() &&
@@ -671,8 +670,22 @@ void VKMOutputSettingPageWidget::StartWithSourcesAsTheyAre()
                                 }));
 }
 
+void VKMOutputSettingPageWidget::WarnMissing(const QStringList& files)
+{
+    Warn(tr("These files of the project are missing:\n%1\nPut them back or remove them from the project, then "
+            "start again.")
+             .arg(files.join("\n")));
+}
+
 void VKMOutputSettingPageWidget::BuildAndStart()
 {
+    // Every file the output reads is held open from here to its end: a
+    // source renamed or removed while the output runs still reaches the disc
+    // as it was checked, instead of leaving an empty frame on a menu.
+    KalvoBased::CHeldFiles held;
+    const QStringList gone = outputMgr_->HoldNeededFiles(&held);
+    if (!gone.isEmpty())
+        return WarnMissing(gone);
     outputMgr_->BuildProject();
     const QString project = outputMgr_->GetProjectXmlPath();
     // A start only with a project the build really wrote.

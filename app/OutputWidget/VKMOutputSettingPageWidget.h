@@ -89,6 +89,7 @@ private:
     void EndStart();
     void ShowBuildError(const QString& message);
     void Warn(const QString& text);
+    void WarnMissing(const QStringList& files);
     bool AskYesNo(const QString& text, bool yesDefault);
 
     AVBased::IBurnnerMgr* burnnerMgr_ = nullptr;

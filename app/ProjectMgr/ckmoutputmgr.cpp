@@ -8,6 +8,7 @@
 #include "ckmoutputtexts.h"
 #include "ckmprojectdata.h"
 #include "ckmtitleitem.h"
+#include "held_files.h"
 #include "kmmediaselection.h"
 #include "sysutils.h"
 #include "tessar.h"
@@ -222,6 +223,17 @@ void CKMOutputMgr::BuildTitlePGC(CKMTitleItem* title, AVBased::ISetDiscTitle* ta
 QStringList CKMOutputMgr::MissingFiles() const
 {
     return CKMNeededFiles::Missing(project_, menus_, menuMode_);
+}
+
+QStringList CKMOutputMgr::HoldNeededFiles(KalvoBased::CHeldFiles* held) const
+{
+    std::vector<std::string> paths;
+    for (const QString& path : CKMNeededFiles::Needed(project_, menus_, menuMode_))
+        paths.push_back(path.toUtf8().toStdString());
+    QStringList refused;
+    for (const std::string& line : held->Hold(paths))
+        refused << QString::fromUtf8(line.c_str());
+    return refused;
 }
 
 QStringList CKMOutputMgr::UndrawableTexts() const

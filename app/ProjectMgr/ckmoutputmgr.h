@@ -16,6 +16,9 @@
 #include <memory>
 #include <vector>
 
+namespace KalvoBased {
+class CHeldFiles;
+}
 class CKMMenuItem;
 class CKMProjectData;
 class CKMTitleItem;
@@ -71,6 +74,10 @@ public:
     int GetBurnSpeed() const { return burnSpeed_; }
     // The files the output reads that are gone, each named once.
     QStringList MissingFiles() const;
+    // Holds every file the output reads open in `held` until it goes, so
+    // that the output reads each as it is now, whatever is renamed, removed
+    // or replaced meanwhile; returns those that cannot be read, with why.
+    QStringList HoldNeededFiles(KalvoBased::CHeldFiles* held) const;
     // The texts the output draws that hold characters no installed font has
     // (CKMOutputTexts).
     QStringList UndrawableTexts() const;

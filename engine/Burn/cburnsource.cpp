@@ -2,6 +2,7 @@
 
 #include "base_exception.h"
 #include "cutils.h"
+#include "held_files.h"
 #include "kalvo_log.h"
 #include "ostra.h"
 #include "quillon_text.h"
@@ -9,7 +10,6 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,17 +20,6 @@ namespace AVBased {
 namespace {
 
 const char kSource[] = "Burn\\CBurnSource";
-
-// A folder of many title sets holds hundreds of files open at once: the
-// process may use as many descriptors as the system lets it.
-void AllowEveryDescriptor()
-{
-    struct rlimit limit {};
-    if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
-        limit.rlim_cur = limit.rlim_max;
-        ::setrlimit(RLIMIT_NOFILE, &limit);
-    }
-}
 
 } // namespace
 
@@ -79,7 +68,7 @@ void CBurnSource::HoldFolder(const std::string& folder, const std::string& label
     image_ = MakeImage(folder, label, &why);
     if (!image_)
         KALVO_THROW(KALVO_ERR_FAILED, why, kSource);
-    AllowEveryDescriptor();
+    KalvoBased::AllowEveryDescriptor();
     char text[1024] = {};
     uint32_t status = 0;
     if (Quillon_DVDVideo_HoldFiles(image_, text, sizeof(text) - 1, &status) != 0)

@@ -505,11 +505,14 @@ void CDiscBurnner::PollStep(Step& step)
         if (recorder_->GetState() != CWinBurnner::kRunning)
             recorder_->Reset();
     } else if (state != CWinBurnner::kRunning) {
+        // A failed job shows how far the failing step's data came, not its
+        // share of the whole job: a write that failed at 11 % of the disc
+        // after an image and an erase is not 70 % done.
         const std::string cause = recorder_->GetReason();
         switch (step.kind) {
-        case BURN_STEP_IMAGE: FailStep(step, progress, 6, "Err: Burn Create Image Failed", cause);
-        case BURN_STEP_ERASE: FailStep(step, progress, 7, "Err: Erase Disc Failed", cause);
-        default: FailStep(step, progress, 8, "Err: Burn Disc Failed", cause);
+        case BURN_STEP_IMAGE: FailStep(step, step.progress, 6, "Err: Burn Create Image Failed", cause);
+        case BURN_STEP_ERASE: FailStep(step, step.progress, 7, "Err: Erase Disc Failed", cause);
+        default: FailStep(step, step.progress, 8, "Err: Burn Disc Failed", cause);
         }
     }
     // A cancel requested meanwhile stays visible to the worker's next pass.

@@ -270,6 +270,11 @@ void CAuthor::FailTask(AuthorTask* task)
     {
         MutexLocker guard(lock_);
         std::string cause = task->child ? task->child->FailureText() : std::string();
+        // A child killed from outside (the memory killer, a user's kill) is
+        // named so: it said nothing of its own.
+        const std::string killed = task->child ? task->child->SignalText("dvdauthor") : std::string();
+        if (!killed.empty())
+            message = StringFormat("Err: Author %d: ", task->number) + killed;
         // Before the partial disc is removed, which frees the room: dvdauthor
         // itself reports a full disk as "Error 0 -- Success".
         const std::string full = FullDiskText(outputFolder_);

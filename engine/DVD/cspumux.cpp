@@ -244,8 +244,10 @@ void CSpumux::MultiplexMenu(const SpumuxTask& task, size_t k, double weight)
         }
         if (!running) {
             if (child->State() != SUBPROCESS_SUCCEEDED) {
-                std::string cause = child->FailureText();
+                const std::string killed = child->SignalText("spumux");
+                const std::string cause = child->FailureText();
                 FailLocked(SPUMUX_FAILED, StringFormat("Err: Spumux menu spumux %d task failed", number) +
+                                              (killed.empty() ? "" : "\n" + killed) +
                                               (cause.empty() ? "" : "\nspumux: " + cause));
             }
             break;

@@ -141,4 +141,10 @@ bool CBasedProcess::GetExitCode(uint32_t* code)
     return true;
 }
 
+int CBasedProcess::TermSignal()
+{
+    RequireStarted();
+    return Reap(false) && WIFSIGNALED(status_) ? WTERMSIG(status_) : 0;
+}
+
 } // namespace AVBased

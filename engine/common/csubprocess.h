@@ -23,6 +23,8 @@ public:
     bool Wait(uint32_t milliseconds);   // true once the child has ended
     bool Terminate();                   // kills the child's whole process group
     bool GetExitCode(uint32_t* code);   // false while the child runs
+    // The signal that ended the child; 0 while it runs or when it exited.
+    int TermSignal();
     void SetWaitOnDestroy(bool wait) { waitOnDestroy_ = wait; }
     pid_t Pid() const { return pid_; }
 

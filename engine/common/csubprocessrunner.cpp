@@ -39,6 +39,7 @@ void CSubProcessRunner::RunSubProcess(const char* commandLine)
     progress_ = 0.0;
     state_ = SUBPROCESS_NOT_STARTED;
     ended_ = false;
+    endSignal_ = 0;
     tempFiles_.RemoveAll();
 
     // Without a capture pipe the child would run unobserved; refuse instead.
@@ -143,10 +144,17 @@ std::string CSubProcessRunner::FailureText() const
     std::string tail = Tail();
     while (!tail.empty() && (tail.back() == '\n' || tail.back() == '\r'))
         tail.pop_back();
+    if (tail.empty())
+        return tail; // a child that said nothing (one killed at once, say)
     size_t start = tail.size();
     for (int lines = 0; lines < 3 && start != std::string::npos && start > 0; ++lines)
         start = tail.rfind('\n', start - 1);
     return start == std::string::npos ? tail : tail.substr(start + 1);
+}
+
+std::string CSubProcessRunner::SignalText(const std::string& tool) const
+{
+    return endSignal_ ? tool + " was killed by signal " + std::to_string(endSignal_) : std::string();
 }
 
 bool CSubProcessRunner::PollSubProcess()
@@ -159,6 +167,7 @@ bool CSubProcessRunner::PollSubProcess()
         if (process_->Wait(1)) {
             uint32_t code = 1;
             process_->GetExitCode(&code);
+            endSignal_ = process_->TermSignal();
             state_ = code == 0 ? SUBPROCESS_SUCCEEDED : SUBPROCESS_FAILED;
             ended_ = true;
             AppendOutput();

@@ -51,6 +51,9 @@ public:
     // What a failed child said about its failure: its "ERR:" lines, else
     // its last few lines; empty when it said nothing.
     std::string FailureText() const;
+    // "TOOL was killed by signal N" when the child ended by a signal that
+    // this runner did not send; empty otherwise.
+    std::string SignalText(const std::string& tool) const;
     uint32_t waitTime = 1000;
 
 private:
@@ -64,6 +67,7 @@ private:
     KalvoBased::IKalvoStream* output_ = nullptr;
     uint8_t state_ = SUBPROCESS_NOT_STARTED;
     bool ended_ = false;
+    int endSignal_ = 0;
     double progress_ = 0.0;
     CTempFileSet tempFiles_;
     KalvoBased::CHandleStream* capture_ = nullptr;

@@ -53,6 +53,9 @@
 
 namespace {
 
+// How long the drive named by --burn may take to be listed.
+constexpr qint64 kDriveWaitMs = 120000;
+
 struct Options {
     QString out;
     QStringList files;
@@ -177,17 +180,26 @@ private:
     }
 };
 
-// The engine's own reasons for the last failure: its "Err:" and "War:"
-// lines in the program's log, the last few.
-QStringList EngineReasons()
+// The engine's own reasons for this run's failure: the "Err:" and "War:"
+// lines this process wrote to the program's log since `from` (its size when
+// the run began), the last few. The log is shared with every other run of
+// the program, so older lines and other processes' lines are left out.
+QStringList EngineReasons(qint64 from)
 {
     QFile log(CAppSetting::instance()->getLogFileName());
-    if (!log.open(QIODevice::ReadOnly))
+    if (!log.open(QIODevice::ReadOnly) || (from > 0 && !log.seek(from)))
         return {"(the log " + log.fileName() + " cannot be read)"};
+    const QByteArray pid = " [" + QByteArray::number(QCoreApplication::applicationPid()) + "] ";
+    static const QRegularExpression stamp("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d+ \\[\\d+\\] ");
     QStringList reasons;
-    for (const QByteArray& line : log.readAll().split('\n'))
-        if (line.contains("Err:") || line.contains("War:"))
-            reasons << QString::fromUtf8(line).trimmed().left(400);
+    bool mine = false; // a message's further lines follow its stamped first line
+    for (const QByteArray& line : log.readAll().split('\n')) {
+        const QString text = QString::fromUtf8(line);
+        if (stamp.match(text).hasMatch())
+            mine = line.contains(pid);
+        if (mine && (line.contains("Err:") || line.contains("War:")))
+            reasons << text.trimmed().left(400);
+    }
     return reasons.mid(std::max(0, int(reasons.size()) - 5));
 }
 
@@ -286,6 +298,8 @@ qint64 RunEngine(const QString& projectFile, const QString& folder)
 
 int Run(const Options& o)
 {
+    // Where this run's lines begin in the shared log.
+    const qint64 logStart = QFileInfo(CAppSetting::instance()->getLogFileName()).size();
     Answerer answers;
     XwMainWindow window(nullptr);
     KMMainWindow* main = window.mainWidget();
@@ -345,29 +359,31 @@ int Run(const Options& o)
     const QSet<QString> before = Results(o.out);
     const int problemsBefore = answers.problems.size();
     // After a failure the progress dialog stays open for the user to read
-    // and close; nobody would close it here, so it is closed for them.
+    // and close, output or burn alike; nobody would close it here, so it is
+    // closed for them.
     QTimer closer;
     QObject::connect(&closer, &QTimer::timeout, [&] {
         if (answers.problems.size() > problemsBefore && progress->isVisible())
             progress->reject();
     });
     closer.start(100);
+    auto fail = [&](const QString& what) {
+        Complain(what + ": " + answers.problems.mid(problemsBefore).join(" / ").simplified());
+        for (const QString& line : EngineReasons(logStart))
+            Complain("reason: " + line);
+        return 1;
+    };
     Say("output to " + o.out);
     clock.restart();
     const qint64 cpuBefore = CpuMs();
     stall.Start();
     outputButton->click(); // returns once the progress dialog has closed
-    closer.stop();
     const qint64 outputStall = stall.Stop();
     const qint64 outputMs = clock.elapsed();
     const qint64 outputCpuMs = CpuMs() - cpuBefore;
     const QSet<QString> made = Results(o.out) - before;
-    if (answers.problems.size() > problemsBefore) {
-        Complain("the output failed: " + answers.problems.mid(problemsBefore).join(" / ").simplified());
-        for (const QString& line : EngineReasons())
-            Complain("reason: " + line);
-        return 1;
-    }
+    if (answers.problems.size() > problemsBefore)
+        return fail("the output failed");
     if (made.isEmpty()) {
         Complain("the output did not finish");
         return 1;
@@ -423,6 +439,7 @@ int Run(const Options& o)
         // The dialog runs its own modal loop, so it is filled in and its
         // Burn button pressed from a timer that ticks inside that loop.
         bool failed = false;
+        QString noDrive;
         qint64 clickAt = -1;
         QTimer filler;
         QObject::connect(&filler, &QTimer::timeout, [&] {
@@ -436,14 +453,28 @@ int Run(const Options& o)
                 }
                 return;
             }
-            dialog->findChild<QRadioButton*>("rbtnDVDFloder")->setChecked(true);
-            dialog->findChild<QLineEdit*>("edtDVDFloder")->setText(QFileInfo(videoTs).path());
-            dialog->findChild<QLineEdit*>("edtDiscLabel")->setText(o.label);
+            // The drives are listed as they answer: the one asked for is
+            // waited for a while, and never replaced by another.
             auto* drives = dialog->findChild<QComboBox*>("cbxBurner");
-            int index = 0;
+            int index = -1;
             for (int i = 0; i < drives->count(); ++i)
                 if (drives->itemText(i).contains(QFileInfo(o.burnDrive).fileName()))
                     index = i;
+            if (index < 0) {
+                if (clock.elapsed() > kDriveWaitMs) {
+                    QStringList listed;
+                    for (int i = 0; i < drives->count(); ++i)
+                        listed << drives->itemText(i);
+                    noDrive = "the drive " + o.burnDrive + " is not listed among the burners (" +
+                              (listed.isEmpty() ? QString("none") : listed.join(", ")) + ")";
+                    failed = true;
+                    dialog->reject();
+                }
+                return;
+            }
+            dialog->findChild<QRadioButton*>("rbtnDVDFloder")->setChecked(true);
+            dialog->findChild<QLineEdit*>("edtDVDFloder")->setText(QFileInfo(videoTs).path());
+            dialog->findChild<QLineEdit*>("edtDiscLabel")->setText(o.label);
             drives->setCurrentIndex(index);
             Say("burning " + QFileInfo(videoTs).path() + " to " + drives->itemText(index));
             clickAt = clock.elapsed();
@@ -455,8 +486,14 @@ int Run(const Options& o)
         filler.stop();
         const qint64 burnStall = stall.Stop();
         finishWatch.stop();
-        if (!ended || failed || answers.problems.size() > problemsBefore || resultAt < 0) {
-            Complain("the burn did not finish");
+        if (!noDrive.isEmpty()) {
+            Complain(noDrive);
+            return 1;
+        }
+        if (failed || answers.problems.size() > problemsBefore)
+            return fail("the burn failed");
+        if (!ended || resultAt < 0) {
+            Complain("the burn did not finish within an hour");
             return 1;
         }
         if (o.stats) {

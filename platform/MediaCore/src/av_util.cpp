@@ -4,6 +4,7 @@
 
 #include "base_exception.h"
 #include "kalvo_log.h"
+#include "held_files.h"
 #include "regular_file.h"
 
 extern "C" {
@@ -76,10 +77,13 @@ void QuietFfmpegLog()
 FormatPtr OpenMediaFile(const std::string& path, const char* source)
 {
     QuietFfmpegLog();
+    // A file held for an output is read as it was checked, wherever it went
+    // since; messages name it by the name the user gave it.
+    const std::string opened = KalvoBased::HeldPath(path);
     // Only a regular file: opening a pipe named like a clip would block.
-    const std::string problem = KalvoBased::RegularFileProblem(path);
+    const std::string problem = KalvoBased::RegularFileProblem(opened);
     struct stat st {};
-    const bool there = stat(path.c_str(), &st) == 0;
+    const bool there = stat(opened.c_str(), &st) == 0;
     if (!problem.empty())
         // A lost file or a folder cannot be found as media; a pipe or a
         // device is there but is no file to read.
@@ -88,13 +92,13 @@ FormatPtr OpenMediaFile(const std::string& path, const char* source)
     if (there && st.st_size == 0)
         KALVO_THROW(KALVO_ERR_BAD_FILE, "Err: Cannot open media file " + path + ": the file is empty", source);
     AVFormatContext* raw = nullptr;
-    int error = avformat_open_input(&raw, path.c_str(), nullptr, nullptr);
+    int error = avformat_open_input(&raw, opened.c_str(), nullptr, nullptr);
     if (error < 0) {
         const std::string why = "Err: Cannot open media file " + path + ": " + AvErrorText(error);
         if (error == AVERROR(ENOENT) || error == AVERROR(EACCES) || error == AVERROR(EPERM) ||
             error == AVERROR(EISDIR))
             KALVO_THROW(KALVO_ERR_NOT_FOUND, why, source);
-        KALVO_THROW(KnownByContent(path) ? KALVO_ERR_BAD_FILE : KALVO_ERR_NOT_MEDIA, why, source);
+        KALVO_THROW(KnownByContent(opened) ? KALVO_ERR_BAD_FILE : KALVO_ERR_NOT_MEDIA, why, source);
     }
     FormatPtr format(raw);
     error = avformat_find_stream_info(raw, nullptr);

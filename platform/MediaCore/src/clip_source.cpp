@@ -5,6 +5,7 @@
 #include "kalvo_log.h"
 #include "kmmediaselection.h"
 #include "media_probe.h"
+#include "held_files.h"
 #include "regular_file.h"
 #include "seix_file.h"
 #include "timeline_renderer.h"
@@ -202,11 +203,15 @@ private:
     Scaler scaler_;
 };
 
+// The name a picture is read by: a file held for an output is read as it
+// was checked, wherever it went since.
+QString ReaderName(const std::string& path) { return QString::fromUtf8(KalvoBased::HeldPath(path).c_str()); }
+
 // Refuses anything but a regular file before a reader opens it: opening a
 // pipe named like a picture would block.
 void CheckPictureFile(const std::string& path)
 {
-    const std::string problem = KalvoBased::RegularFileProblem(path);
+    const std::string problem = KalvoBased::RegularFileProblem(KalvoBased::HeldPath(path));
     if (!problem.empty())
         KALVO_THROW(KALVO_ERR_BAD_FILE, "Err: Cannot read picture " + path + ": " + problem, kSource);
 }
@@ -247,7 +252,7 @@ QSize CheckedPictureSize(QImageReader& reader, const std::string& path)
 std::unique_ptr<ClipSource> OpenStill(const std::string& path, int channels)
 {
     CheckPictureFile(path);
-    QImageReader reader(QString::fromUtf8(path.c_str()));
+    QImageReader reader(ReaderName(path));
     reader.setAutoTransform(true);
     QSize size = CheckedPictureSize(reader, path);
     if (!size.isValid() || !reader.canRead())
@@ -295,7 +300,7 @@ private:
 Picture ReadPicture(const std::string& path)
 {
     CheckPictureFile(path);
-    QImageReader reader(QString::fromUtf8(path.c_str()));
+    QImageReader reader(ReaderName(path));
     reader.setAutoTransform(true);
     QSize size = CheckedPictureSize(reader, path);
     BigRead turn(int64_t(size.width()) * size.height() >= kBigPicturePixels);
@@ -345,7 +350,7 @@ Picture LoadPicture(const std::string& path)
 std::string FileVersionKey(const std::string& path)
 {
     struct stat info = {};
-    if (stat(path.c_str(), &info) != 0)
+    if (stat(KalvoBased::HeldPath(path).c_str(), &info) != 0)
         return std::string();
     return path + "|" + std::to_string(info.st_mtim.tv_sec) + "." + std::to_string(info.st_mtim.tv_nsec) + "|" +
            std::to_string(info.st_size);
@@ -353,16 +358,16 @@ std::string FileVersionKey(const std::string& path)
 
 bool IsAnimatedPicture(const std::string& path)
 {
-    if (!KalvoBased::RegularFileProblem(path).empty())
+    if (!KalvoBased::RegularFileProblem(KalvoBased::HeldPath(path)).empty())
         return false;
-    QImageReader reader(QString::fromUtf8(path.c_str()));
+    QImageReader reader(ReaderName(path));
     return reader.supportsAnimation() && reader.imageCount() > 1;
 }
 
 QImage ReadOverlayImage(const std::string& path)
 {
     CheckPictureFile(path);
-    QImageReader reader(QString::fromUtf8(path.c_str()));
+    QImageReader reader(ReaderName(path));
     CheckedPictureSize(reader, path);
     return reader.read();
 }
@@ -370,9 +375,9 @@ QImage ReadOverlayImage(const std::string& path)
 bool IsPictureFile(const std::string& path)
 {
     // Qt's SVG reader claims any XML file, timelines included.
-    if (IsSeixName(path) || !KalvoBased::RegularFileProblem(path).empty())
+    if (IsSeixName(path) || !KalvoBased::RegularFileProblem(KalvoBased::HeldPath(path)).empty())
         return false;
-    QImageReader reader(QString::fromUtf8(path.c_str()));
+    QImageReader reader(ReaderName(path));
     return reader.canRead();
 }
 

@@ -1,4 +1,5 @@
-// Ostra: the per-thread pending-error service and the process-wide logger.
+// Ostra: the per-thread pending-error service, the process-wide logger and
+// the process-wide table of held files.
 #pragma once
 
 #include "kalvo_exception.h"
@@ -60,3 +61,10 @@ OSTRA_API IKalvoExceptionService* GetKalvoException();
 OSTRA_API void ReleaseKalvoException();
 // The process-wide logger; never null.
 OSTRA_API IKalvoLogger* GetKalvoLogger();
+
+// Files held open for a piece of work (KalvoBased::CHeldFiles): one table for
+// the whole process, whichever library holds them and whichever reads them.
+OSTRA_API void AddHeldFile(const char* path, int32_t fd);
+OSTRA_API void RemoveHeldFile(int32_t fd);
+// The descriptor that holds `path` (its first holder's), or -1.
+OSTRA_API int32_t FindHeldFile(const char* path);

@@ -1,5 +1,6 @@
 // The process-wide logger behind GetKalvoLogger: one append-mode file, one
-// lock, whole lines.
+// lock, whole lines. Every run of the program and its tools appends to the
+// same file, so each line names the process that wrote it.
 #include "ostra.h"
 
 #include <cerrno>
@@ -10,6 +11,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <sys/time.h>
+#include <unistd.h>
 
 namespace {
 
@@ -115,8 +117,8 @@ public:
             if (!file_)
                 return;
         }
-        fprintf(file_, "%s [%s] %s %s\n", stamp, levelName, location ? location : "",
-                message ? message : "");
+        fprintf(file_, "%s [%d] [%s] %s %s\n", stamp, static_cast<int>(getpid()), levelName,
+                location ? location : "", message ? message : "");
         if (flushEachLine_)
             fflush(file_);
     }

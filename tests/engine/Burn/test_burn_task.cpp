@@ -308,6 +308,27 @@ INSTANTIATE_TEST_SUITE_P(Faults, BurnJobFault,
                                                     "NOT READY, medium not present"}),
                          [](const ::testing::TestParamInfo<JobFault>& i) { return i.param.name; });
 
+// A job of two steps (the folder's image, then its write) that fails halfway
+// through the write shows how far the data came, not the job's share (75 %).
+TEST_F(BurnJob, AFailedWriteShowsHowFarTheDataCame)
+{
+    IBurnner* j = JobOn("dvd-r");
+    const std::string image = testsupport::MakeTempDir("out") + "/job.iso";
+    BurnTaskParam task = Task(BURN_FOLDER_BY_IMAGE, Folder(), image);
+    ASSERT_TRUE(j->SetTask(&task)) << Message();
+    const int64_t blocks = static_cast<int64_t>(testsupport::ReadFile(Image()).size() / 2048);
+    SimFault f;
+    f.key = 3;
+    f.asc = 0x0C;
+    f.opcode = kOpWrite10;
+    f.lbaFrom = blocks / 2;
+    drive->InjectFault(f);
+    ASSERT_EQ(4, RunToEnd());
+    EXPECT_EQ(BURN_STEP_BURN, j->GetStatus()->step);
+    EXPECT_GE(j->GetStatus()->progress, 40.0);
+    EXPECT_LE(j->GetStatus()->progress, 50.0);
+}
+
 // A disc taken out while the drive finishes it was not finished. On the
 // real clock a DVD+R is finalised for seconds after its last command; an
 // eject then (by another process, as a user would) fails the burn with the

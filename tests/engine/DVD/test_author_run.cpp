@@ -388,20 +388,34 @@ TEST(AuthorRun, MissingToolFailsWithCodeTwoAndWritesNothing)
     EXPECT_FALSE(PathExists(job.Dest()));
 }
 
+// A tool that fails, or one killed from outside (the memory killer, say),
+// leaves no partial folder, and the reason says which it was.
 TEST(AuthorRun, FailingToolLeavesNoPartialFolder)
 {
+    struct Row {
+        const char* tool;
+        const char* reason; // the stage's line, then the tool's own words
+        const char* logged; // what its log holds of the tool's words
+    };
+    const Row rows[] = {
+        {"echo 'ERR: the disc is broken' >&2; exit 1",
+         "Err: Author 0 sub process error\ndvdauthor: ERR: the disc is broken", "ERR: the disc is broken"},
+        {"kill -9 $$", "Err: Author 0: dvdauthor was killed by signal 9", "Stderr: \nNULL\n"},
+    };
     ProfilePtr profile = NtscProfile();
-    SampleJob job(0);
-    CAuthor author;
-    author.SetToolFolder(FakeToolFolder("echo 'ERR: the disc is broken' >&2; exit 1"));
-    ASSERT_TRUE(author.AddTask(job.Data(), job.Results(), profile.get(), job.Dest().c_str(), 1)) << Pending();
-    ASSERT_TRUE(author.Start());
-    EXPECT_EQ(WaitForEnd(author), MODULE_FAILED);
-    EXPECT_EQ(author.Status().error, AUTHOR_TOOL_FAILED);
-    EXPECT_FALSE(PathExists(job.Dest()));
-    EXPECT_NE(ReadFile(author.LogPath()).find("ERR: the disc is broken"), std::string::npos);
-    // The tool's own words follow the stage's line, for the creator to pass on.
-    EXPECT_EQ(author.Reason(), "Err: Author 0 sub process error\ndvdauthor: ERR: the disc is broken");
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.tool);
+        SampleJob job(0);
+        CAuthor author;
+        author.SetToolFolder(FakeToolFolder(row.tool));
+        ASSERT_TRUE(author.AddTask(job.Data(), job.Results(), profile.get(), job.Dest().c_str(), 1)) << Pending();
+        ASSERT_TRUE(author.Start());
+        EXPECT_EQ(WaitForEnd(author), MODULE_FAILED);
+        EXPECT_EQ(author.Status().error, AUTHOR_TOOL_FAILED);
+        EXPECT_FALSE(PathExists(job.Dest()));
+        EXPECT_EQ(author.Reason(), row.reason);
+        EXPECT_NE(ReadFile(author.LogPath()).find(row.logged), std::string::npos);
+    }
 }
 
 TEST(AuthorRun, AFullDiskIsNamedWithTheFolder)

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -67,5 +69,8 @@ TEST(Logger, WritesWholeLinesToTheOpenedFile)
     logger->Write(1, "main.cpp:10", "App Version: 1.0", 0, 0);
     EXPECT_STREQ(logger->GetLogPath(), path.c_str());
     std::string text = testsupport::ReadFile(path);
-    EXPECT_NE(text.find("[INFO] main.cpp:10 App Version: 1.0\n"), std::string::npos) << text;
+    // Runs of the program share the file: each line names its process.
+    EXPECT_NE(text.find(" [" + std::to_string(getpid()) + "] [INFO] main.cpp:10 App Version: 1.0\n"),
+              std::string::npos)
+        << text;
 }

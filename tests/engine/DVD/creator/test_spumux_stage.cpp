@@ -93,7 +93,9 @@ TEST(SpumuxStage, MissingOrDyingToolFailsTheStage)
     EXPECT_EQ(dying.error, SPUMUX_FAILED);
     std::string log = testsupport::ReadFile(GetLogFolder() + "spumux.log");
     EXPECT_NE(log.find("\nSpumux 1\n\nStderr: \nabout to die\n"), std::string::npos) << log;
-    EXPECT_EQ(dying.reason, "Err: Spumux menu spumux 1 task failed\nspumux: about to die");
+    // Killed from outside: named so, before its own last words.
+    EXPECT_EQ(dying.reason,
+              "Err: Spumux menu spumux 1 task failed\nspumux was killed by signal 9\nspumux: about to die");
 
     StageEnd refusing = RunMenuStage(Tool("refusing spumux", "echo 'INFO: reading' >&2\n"
                                                              "echo 'ERR:  Cannot pick button masks' >&2\nexit 1\n"),
