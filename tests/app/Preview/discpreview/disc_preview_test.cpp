@@ -560,11 +560,12 @@ void DiscPreviewTest::aTitleWhoseFileVanishedStillEnds()
     QTRY_VERIFY_WITH_TIMEOUT(Frame()->GetRunState() == KM_PLAYER_PLAYING, 10000);
     Frame()->Seek(static_cast<uint32_t>(Frame()->GetDuration().GetMilliseconds() - 300));
     Frame()->Play();
-    // Title 2 cannot play; the step after it (the menu, in this mode) follows.
+    // Title 2 plays black in place of its file; the step after it (the
+    // menu, in this mode) follows.
     QTRY_COMPARE_WITH_TIMEOUT(Player()->GetMode(), int(KM_PREVIEW_MAIN), 20000);
     // The user hears which file is gone.
     QTRY_VERIFY_WITH_TIMEOUT(told.join('|').contains(yellow), 10000);
-    QVERIFY2(told.join('|').contains("cannot be played: these files are missing"), qPrintable(told.join('|')));
+    QVERIFY2(told.join('|').contains("cannot be read"), qPrintable(told.join('|')));
     page_->hide();
     QTRY_VERIFY_WITH_TIMEOUT(Player()->IsStopped(), 5000);
     page_->SetOutputMgr(output_.get());
