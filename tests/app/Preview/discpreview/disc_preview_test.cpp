@@ -28,6 +28,7 @@
 #include "vkmframeplayer.h"
 #include "vplayerslider.h"
 
+#include <functional>
 #include <QApplication>
 #include <QFile>
 #include <QResource>
@@ -139,6 +140,7 @@ private slots:
     void titleEndFollowsThePlaybackMode();
     void hidingWhileTheOwnerSaysNoKeepsPlaying();
     void aTitleWhoseFileVanishedStillEnds();
+    void aClipThatNoLongerOpensIsNamedAndTheRestPlays();
     void aTitleWhoseFileVanishedShowsItsThumbnailMarked();
     void volumeAndPositionControls();
     void editsOfATitleShowOnce();
@@ -570,6 +572,74 @@ void DiscPreviewTest::aTitleWhoseFileVanishedStillEnds()
     QTRY_VERIFY_WITH_TIMEOUT(Player()->IsStopped(), 5000);
     page_->SetOutputMgr(output_.get());
     QVERIFY(QFile::rename(yellow + ".gone", yellow));
+}
+
+// Title 1's middle clip replaced by a file that does not open: read again
+// (as the main window does before the page shows), it is named, and the
+// title plays its other clips, black in its place.
+void DiscPreviewTest::aClipThatNoLongerOpensIsNamedAndTheRestPlays()
+{
+    const QString lime = Colour("lime", 2);
+    QFile file(lime);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    file.close();
+    auto readAgain = [this] {
+        bool read = false;
+        sources_->ReadChangedSources([&read](const QStringList&) { read = true; });
+        return QTest::qWaitFor([&read] { return read; }, 60000);
+    };
+    // The clip comes back and is read again, whatever this test finds.
+    struct Restore {
+        DiscPreviewTest* test;
+        QString path;
+        QByteArray bytes;
+        std::function<bool()> readAgain;
+        ~Restore()
+        {
+            test->page_->hide();
+            (void)QTest::qWaitFor([this] { return test->Player()->IsStopped(); }, 5000);
+            QFile back(path);
+            if (back.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                back.write(bytes);
+            back.close();
+            readAgain();
+            test->page_->SetOutputMgr(test->output_.get());
+        }
+    } restore{this, lime, bytes, readAgain};
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(QByteArray(30000, 'x'));
+    file.close();
+    QVERIFY(readAgain());
+
+    RecordingResponder responder;
+    QStringList told;
+    responder.onDialog = [&told](QDialog* box) {
+        for (QLabel* l : box->findChildren<QLabel*>())
+            if (!l->text().isEmpty())
+                told << l->text();
+        return 1;
+    };
+    auto output = Output(1, 1);
+    page_->SetOutputMgr(output.get());
+    ShowPage();
+    QTRY_COMPARE_WITH_TIMEOUT(Player()->GetMode(), int(KM_PREVIEW_TITLE), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(told.join('|').contains(lime), 10000);
+    QVERIFY2(told.join('|').contains("cannot be read"), qPrintable(told.join('|')));
+    QTRY_VERIFY_WITH_TIMEOUT(Frame()->GetRunState() == KM_PLAYER_PLAYING, 10000);
+    QVERIFY(qAbs(Frame()->GetDuration().GetMilliseconds() - 6000) < 200);
+    Frame()->Pause();
+    const struct {
+        uint32_t ms;
+        int r, g, b;
+    } seen[] = {{1000, 255, 0, 0}, {3000, 0, 0, 0}, {5000, 0, 0, 255}};
+    for (const auto& at : seen) {
+        Frame()->Seek(at.ms);
+        QTRY_VERIFY2_WITH_TIMEOUT(Looks(Centre(Frame()), at.r, at.g, at.b),
+                                  qPrintable(QString("%1 ms: %2").arg(at.ms).arg(QColor(Centre(Frame())).name())),
+                                  15000);
+    }
+    Shot(page_.get(), "title-with-an-unreadable-clip");
 }
 
 // The title menu keeps showing which title it is, not an empty frame, and
