@@ -345,6 +345,23 @@ void ExpectStarts(CKMTitleItem* title, const std::vector<double>& want)
         EXPECT_NEAR(got[i], want[i], 0.01) << "chapter " << i;
 }
 
+// Imports the files into the first title and waits for their chapter pictures.
+void Import(Fixture& f, const QStringList& files)
+{
+    QSignalSpy done(&f.manager, &CKMMediaSrcMgr::signal_OnAllFilesImportFinished);
+    f.manager.slot_ImportMediaFiles(files, 0);
+    ASSERT_TRUE(done.wait(120000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !f.manager.IsMakingChapterPictures(); }, 120000));
+}
+
+// Touches the file: a new time, the same bytes.
+void Touch(const QString& path)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.setFileTime(QFileInfo(file).lastModified().addSecs(-60), QFileDevice::FileModificationTime));
+}
+
 // Reads the changed files of the project again and waits for the end.
 void ReadAgain(Fixture& f)
 {
@@ -369,10 +386,7 @@ TEST(MediaSourceManager, FilesReadAgainKeepTheUsersEdits)
     QStringList files;
     for (int i = 0; i < 3; ++i)
         files << Q(mediafixtures::MakeClip(Folder() + "/again" + std::to_string(i) + ".mkv", spec));
-    QSignalSpy done(&f.manager, &CKMMediaSrcMgr::signal_OnAllFilesImportFinished);
-    f.manager.slot_ImportMediaFiles(files, 0);
-    ASSERT_TRUE(done.wait(120000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !f.manager.IsMakingChapterPictures(); }, 120000));
+    ASSERT_NO_FATAL_FAILURE(Import(f, files));
     CKMTitleItem* title = f.project.GetTitleAt(0);
     ASSERT_EQ(title->GetSourceCount(), 3);
     auto* first = dynamic_cast<CKMVideoItem*>(title->GetSource(0));
@@ -393,11 +407,7 @@ TEST(MediaSourceManager, FilesReadAgainKeepTheUsersEdits)
     QSignalSpy told(&f.manager, &CKMMediaSrcMgr::signal_SourcesChangedWhenReadAgain);
 
     // Touched: the same length and picture, and every edit stays.
-    {
-        QFile file(files[0]);
-        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-        ASSERT_TRUE(file.setFileTime(QFileInfo(file).lastModified().addSecs(-60), QFileDevice::FileModificationTime));
-    }
+    Touch(files[0]);
     ASSERT_TRUE(first->IsSourceChanged());
     ReadAgain(f);
     ASSERT_FALSE(first->IsSourceChanged());
@@ -436,14 +446,6 @@ TEST(MediaSourceManager, FilesReadAgainKeepTheUsersEdits)
 
 namespace {
 
-// Touches the file: a new time, the same bytes.
-void Touch(const QString& path)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-    ASSERT_TRUE(file.setFileTime(QFileInfo(file).lastModified().addSecs(-60), QFileDevice::FileModificationTime));
-}
-
 // The largest mean difference of a colour channel, 255 for other sizes.
 double MeanDifference(const QImage& a0, const QImage& b0)
 {
@@ -476,10 +478,7 @@ TEST(MediaSourceManager, TheChangeOfAFileReadAgainSaysOnlyWhatChanged)
     QStringList files;
     for (const char* kind : kinds)
         files << Q(mediafixtures::MakeClip(Folder() + "/said-" + kind + ".mkv", spec));
-    QSignalSpy done(&f.manager, &CKMMediaSrcMgr::signal_OnAllFilesImportFinished);
-    f.manager.slot_ImportMediaFiles(files, 0);
-    ASSERT_TRUE(done.wait(120000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !f.manager.IsMakingChapterPictures(); }, 120000));
+    ASSERT_NO_FATAL_FAILURE(Import(f, files));
     CKMTitleItem* title = f.project.GetTitleAt(0);
     ASSERT_EQ(title->GetSourceCount(), 4);
     auto video = [&](const QString& file) {
@@ -532,10 +531,7 @@ TEST(MediaSourceManager, PicturesGrabbedAgainCarryTheEdits)
     spec.width = 320;
     spec.height = 240;
     const QString file = Q(mediafixtures::MakeClip(Folder() + "/regrab.mkv", spec));
-    QSignalSpy done(&f.manager, &CKMMediaSrcMgr::signal_OnAllFilesImportFinished);
-    f.manager.slot_ImportMediaFiles({file}, 0);
-    ASSERT_TRUE(done.wait(120000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !f.manager.IsMakingChapterPictures(); }, 120000));
+    ASSERT_NO_FATAL_FAILURE(Import(f, {file}));
     CKMTitleItem* title = f.project.GetTitleAt(0);
     auto* item = dynamic_cast<CKMVideoItem*>(title->GetSource(0));
     ASSERT_TRUE(item);
@@ -611,10 +607,7 @@ TEST(MediaSourceManager, ATitleWithAnUnreadableFileNamesItAndPlaysTheRest)
         QStringList files;
         for (const char* name : {"a", "b", "c"})
             files << Q(mediafixtures::MakeClip(Folder() + "/rest-" + std::to_string(row.event) + name + ".mkv", spec));
-        QSignalSpy done(&f.manager, &CKMMediaSrcMgr::signal_OnAllFilesImportFinished);
-        f.manager.slot_ImportMediaFiles(files, 0);
-        ASSERT_TRUE(done.wait(120000));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !f.manager.IsMakingChapterPictures(); }, 120000));
+        ASSERT_NO_FATAL_FAILURE(Import(f, files));
         CKMTitleItem* title = f.project.GetTitleAt(0);
         ASSERT_EQ(title->GetSourceCount(), 3);
         auto* lost = dynamic_cast<CKMVideoItem*>(title->GetSource(1));

@@ -105,6 +105,20 @@ QRgb Centre(VKMFramePlayer* frame)
     return s.isNull() || !s.rect().contains(c) ? 0 : s.pixel(c);
 }
 
+// Answers every box with its first button, keeping what it says.
+std::function<int(QDialog*)> Keeping(QStringList* told)
+{
+    return [told](QDialog* box) {
+        for (QLabel* l : box->findChildren<QLabel*>())
+            if (!l->text().isEmpty())
+                *told << l->text();
+        for (QTextBrowser* t : box->findChildren<QTextBrowser*>())
+            if (!t->toPlainText().isEmpty())
+                *told << t->toPlainText();
+        return 1;
+    };
+}
+
 bool Looks(QRgb c, int r, int g, int b)
 {
     return std::abs(qRed(c) - r) < 60 && std::abs(qGreen(c) - g) < 60 && std::abs(qBlue(c) - b) < 60;
@@ -546,15 +560,7 @@ void DiscPreviewTest::aTitleWhoseFileVanishedStillEnds()
     QVERIFY(QFile::rename(yellow, yellow + ".gone"));
     RecordingResponder responder;
     QStringList told;
-    responder.onDialog = [&told](QDialog* box) {
-        for (QLabel* l : box->findChildren<QLabel*>())
-            if (!l->text().isEmpty())
-                told << l->text();
-        for (QTextBrowser* t : box->findChildren<QTextBrowser*>())
-            if (!t->toPlainText().isEmpty())
-                told << t->toPlainText();
-        return 1;
-    };
+    responder.onDialog = Keeping(&told);
     auto output = Output(1, 1);
     page_->SetOutputMgr(output.get());
     ShowPage();
@@ -614,12 +620,7 @@ void DiscPreviewTest::aClipThatNoLongerOpensIsNamedAndTheRestPlays()
 
     RecordingResponder responder;
     QStringList told;
-    responder.onDialog = [&told](QDialog* box) {
-        for (QLabel* l : box->findChildren<QLabel*>())
-            if (!l->text().isEmpty())
-                told << l->text();
-        return 1;
-    };
+    responder.onDialog = Keeping(&told);
     auto output = Output(1, 1);
     page_->SetOutputMgr(output.get());
     ShowPage();
