@@ -362,11 +362,16 @@ void Touch(const QString& path)
     ASSERT_TRUE(file.setFileTime(QFileInfo(file).lastModified().addSecs(-60), QFileDevice::FileModificationTime));
 }
 
-// Reads the changed files of the project again and waits for the end.
-void ReadAgain(Fixture& f)
+// Reads the changed files of the project again and waits for the end;
+// `unreadable` gets those that no longer open.
+void ReadAgain(Fixture& f, QStringList* unreadable = nullptr)
 {
     bool finished = false;
-    f.manager.ReadChangedSources([&](const QStringList&) { finished = true; });
+    f.manager.ReadChangedSources([&](const QStringList& failed) {
+        if (unreadable)
+            *unreadable = failed;
+        finished = true;
+    });
     ASSERT_TRUE(QTest::qWaitFor([&] { return finished; }, 120000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !f.manager.IsMakingChapterPictures(); }, 120000));
 }
@@ -641,13 +646,7 @@ TEST(MediaSourceManager, ATitleWithAnUnreadableFileNamesItAndPlaysTheRest)
             break;
         }
         QStringList failed;
-        bool finished = false;
-        f.manager.ReadChangedSources([&](const QStringList& unreadable) {
-            failed = unreadable;
-            finished = true;
-        });
-        ASSERT_TRUE(QTest::qWaitFor([&] { return finished; }, 120000));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !f.manager.IsMakingChapterPictures(); }, 120000));
+        ASSERT_NO_FATAL_FAILURE(ReadAgain(f, &failed));
         // The output refuses what the re-reading could not open (a file
         // gone it finds missing first).
         EXPECT_EQ(failed, row.event == Garbage ? QStringList{files[1]} : QStringList());
@@ -718,11 +717,6 @@ TEST(MediaSourceManager, AReplacedPhotoIsReadAgainAndTold)
         file.write("not a picture");
     }
     QStringList failed;
-    bool finished = false;
-    f.manager.ReadChangedSources([&](const QStringList& unreadable) {
-        failed = unreadable;
-        finished = true;
-    });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return finished; }, 120000));
+    ASSERT_NO_FATAL_FAILURE(ReadAgain(f, &failed));
     EXPECT_EQ(failed, QStringList{photo});
 }
