@@ -311,7 +311,7 @@ void VKMBGMusicSettingDlg::on_btnBrowse_clicked()
         delete item;
         if (isVisible())
             timer_->start(kPollMs);
-        KMShowWarning(this, tr("Invalid Audio File."));
+        KMShowWarning(this, (tr("Invalid Audio File.") + " " + CKMMusicPlayItem::RefusalReason()).trimmed());
         return;
     }
     music_->SetFilePath(path);
@@ -473,7 +473,7 @@ void VKMBGMusicSettingDlg::accept()
     if (music_ && item_) {
         // A file deleted since it was chosen: say so and change nothing.
         if (!item_->GetFilePath().isEmpty() && !QFileInfo::exists(item_->GetFilePath())) {
-            KMShowWarning(this, tr("Invalid Audio File."));
+            KMShowWarning(this, (tr("Invalid Audio File.") + " " + CKMMusicPlayItem::RefusalReason()).trimmed());
             return;
         }
         music_->SetEnabled(cbxEnableBGMusic_->isChecked());

@@ -9,6 +9,7 @@
 #include "base_exception.h"
 #include "ckmavbasegrappic.h"
 #include "ckmeditprocessors.h"
+#include "ckmneededfiles.h"
 #include "ckmprojectdata.h"
 #include "ckmtitleitem.h"
 #include "kmframedialogtools.h"
@@ -281,6 +282,13 @@ void VKMChapterSettingDlg::SetCurrentTitle(CKMTitleItem* title)
     RefreshChapterList();
     RefreshMarkers();
     RefreshTitleSwitch();
+    // Files that cannot be read play as black; the user hears which, once
+    // the dialog is up.
+    const QStringList unreadable = CKMNeededFiles::UnreadableOfTitle(current_);
+    if (!unreadable.isEmpty())
+        QTimer::singleShot(0, this, [this, text = CKMNeededFiles::UnreadableText(current_->GetName(), unreadable)] {
+            ShowRefusal(text);
+        });
 }
 
 double VKMChapterSettingDlg::TitleSeconds() const

@@ -7,6 +7,7 @@
 #include "VKMPlayBackSettingDlg.h"
 #include "ckmmenucontentnode.h"
 #include "ckmmenuitem.h"
+#include "ckmmediasrcmgr.h"
 #include "ckmoutputmgr.h"
 
 #include <QAction>
@@ -17,6 +18,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
+#include <QPointer>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -495,13 +497,31 @@ void VKMMenuStructWidget::on_btnCreateChapter_clicked()
     }
     if (!found)
         return;
-    CKMTitleItem* title = nullptr;
-    emit signal_QueryTitleItemByName(&title, name);
-    if (!title || !chapterDlg_)
+    auto open = [this, name] {
+        CKMTitleItem* title = nullptr;
+        emit signal_QueryTitleItemByName(&title, name);
+        if (!title || !chapterDlg_)
+            return;
+        // The chapter dialog takes its title through its own slot.
+        if (QMetaObject::invokeMethod(chapterDlg_, "SetCurrentTitle", Qt::DirectConnection,
+                                      Q_ARG(CKMTitleItem*, title)))
+            chapterDlg_->exec();
+    };
+    if (!sources_)
+        return open();
+    if (reading_)
         return;
-    // The chapter dialog takes its title through its own slot.
-    if (QMetaObject::invokeMethod(chapterDlg_, "SetCurrentTitle", Qt::DirectConnection, Q_ARG(CKMTitleItem*, title)))
-        chapterDlg_->exec();
+    // A file replaced since it was read is read again first, off this
+    // thread: the dialog then plays what the files now hold, and names
+    // those that no longer open.
+    reading_ = true;
+    const QPointer<VKMMenuStructWidget> self(this);
+    sources_->ReadChangedSources([self, open](const QStringList&) {
+        if (!self)
+            return;
+        self->reading_ = false;
+        open();
+    });
 }
 
 void VKMMenuStructWidget::on_btnPlaybackOption_clicked()

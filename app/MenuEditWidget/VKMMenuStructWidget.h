@@ -15,6 +15,7 @@
 #include <vector>
 
 class CKMMenuContentNode;
+class CKMMediaSrcMgr;
 class CKMMenuItem;
 class CKMOutputMgr;
 class CKMTitleItem;
@@ -50,6 +51,9 @@ public:
     void SetMenuMgr(CKMMenuMgr* manager);
     void SetPlayBackSettingDlg(VKMPlayBackSettingDlg* dialog) { playBackDlg_ = dialog; }
     void SetChapterSettingDlg(VKMChapterSettingDlg* dialog) { chapterDlg_ = dialog; }
+    // Files replaced since they were read are read again through it before
+    // Create Chapter opens a title.
+    void SetSourceMgr(CKMMediaSrcMgr* sources) { sources_ = sources; }
 
     QTreeWidget* tree() const { return wMenuStructTree_; }
     CKMMenuItem* GetSelectedPage() const { return selectedPage_; }
@@ -129,6 +133,8 @@ private:
     CKMMenuContentNode* selectedNode_ = nullptr;
     VKMPlayBackSettingDlg* playBackDlg_ = nullptr;
     VKMChapterSettingDlg* chapterDlg_ = nullptr;
+    CKMMediaSrcMgr* sources_ = nullptr;
+    bool reading_ = false; // files are being read again before the dialog opens
     QMenu* contextMenu_;
     QAction* actCreateChapter_;
 };

@@ -208,10 +208,11 @@ void VKMDVDPreviewPlayer::slot_StartPreview()
     }
     stopped_ = false;
     missingTold_.clear();
-    // Titles that cannot play show their thumbnails marked on the menus.
+    // Titles with a file that cannot be read show their thumbnails marked
+    // on the menus.
     unplayable_.clear();
     for (CKMTitleItem* title : titles_)
-        if (!CKMNeededFiles::MissingOfTitle(title).isEmpty())
+        if (!CKMNeededFiles::UnreadableOfTitle(title).isEmpty())
             unplayable_ << title->GetTimelinePath();
     menuDepth_ = outputMgr_ ? outputMgr_->GetMenuMode() : 0;
     mainPage_ = remarkPage_ = nullptr;
@@ -352,12 +353,13 @@ void VKMDVDPreviewPlayer::PlayCurrentTitle(int seekMs)
         frmPlayer_->OpenSource(nullptr);
         return;
     }
+    // A file of the title that cannot be read is named; the rest plays.
+    SayUnreadableFiles(title_);
     if (!frmPlayer_->OpenSource(title_) || !frmPlayer_->IsOpened()) {
         // Black, reported, and the step after the title follows on the next tick.
         KALVO_LOG(KALVO_LOG_WARNING, "disc preview: title \"%s\" could not be opened (%s)",
                   title_->GetName().toUtf8().constData(), GetKalvoException()->GetMessage());
         openFailed_ = true;
-        SayMissingFiles(title_);
         return;
     }
     if (seekMs > 0)
@@ -366,16 +368,15 @@ void VKMDVDPreviewPlayer::PlayCurrentTitle(int seekMs)
     btnPlay_->setChecked(true);
 }
 
-// A title that cannot play because its files are gone names them, once per
+// A title whose files are gone or no longer open names them, once per
 // title while the preview runs; the preview goes on meanwhile.
-void VKMDVDPreviewPlayer::SayMissingFiles(CKMTitleItem* title)
+void VKMDVDPreviewPlayer::SayUnreadableFiles(CKMTitleItem* title)
 {
-    const QStringList missing = CKMNeededFiles::MissingOfTitle(title);
-    if (missing.isEmpty() || missingTold_.contains(title->GetName()))
+    const QStringList unreadable = CKMNeededFiles::UnreadableOfTitle(title);
+    if (unreadable.isEmpty() || missingTold_.contains(title->GetName()))
         return;
     missingTold_ << title->GetName();
-    const QString text = tr("The title \"%1\" cannot be played: these files are missing:\n%2")
-                             .arg(title->GetName(), missing.join("\n"));
+    const QString text = CKMNeededFiles::UnreadableText(title->GetName(), unreadable);
     QTimer::singleShot(0, this, [this, text] {
         VRichMessageBox box(this, QDialogButtonBox::Ok, VRichMessageBox::Warning, VRichMessageBox::Caption);
         box.setDefaultButton(QDialogButtonBox::Ok);

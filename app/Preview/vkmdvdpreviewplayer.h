@@ -121,7 +121,7 @@ private:
     void PlayFromChapter(CKMMenuButton* button);
     void PlayCurrentTitle(int seekMs);
     void EndOfMedia();
-    void SayMissingFiles(CKMTitleItem* title);
+    void SayUnreadableFiles(CKMTitleItem* title);
     void LoadChapterStarts();
     bool SelectTitleByName(const QString& name);
     static bool HasFirstPlay(CKMMenuItem* page);
@@ -201,8 +201,8 @@ private:
     bool controlsEnabled_ = false;
     // A title could not be opened: the step after it runs on the next tick.
     bool openFailed_ = false;
-    QStringList missingTold_; // titles whose missing files were named
-    QStringList unplayable_;  // timelines of titles whose files are gone, as of the start
+    QStringList missingTold_; // titles whose unreadable files were named
+    QStringList unplayable_;  // timelines of titles whose files cannot be read, as of the start
     bool nextEnabled_ = false;
     bool previousEnabled_ = false;
 

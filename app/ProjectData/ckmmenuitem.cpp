@@ -382,7 +382,7 @@ QString CKMMenuItem::MissingThumbnail(const CKMMenuThumbnail* thumbnail)
     font.setPixelSize(std::max(8, std::min(band.height() * 3 / 5, size.width() / 8)));
     painter.setFont(font);
     painter.setPen(Qt::white);
-    painter.drawText(band, Qt::AlignCenter, QCoreApplication::translate("CKMMenuItem", "File missing"));
+    painter.drawText(band, Qt::AlignCenter, QCoreApplication::translate("CKMMenuItem", "Unreadable"));
     painter.end();
     thumbnailClips_.push_back(std::make_unique<CKMItemTempFile>(".png"));
     const QString path = thumbnailClips_.back()->Path();

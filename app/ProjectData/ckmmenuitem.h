@@ -94,8 +94,8 @@ public:
     bool RemoveContentNodeAt(int32_t index);
 
     // Writes the background, loop and (with an intro) intro timelines. A
-    // thumbnail whose video is one of `unplayable` (a title timeline whose
-    // files are gone) shows its picture marked as missing instead.
+    // thumbnail whose video is one of `unplayable` (a title timeline with a
+    // file that is gone or no longer opens) shows its picture marked instead.
     void BuildPlayTimeline(const QStringList& unplayable = QStringList());
     // Writes the three highlight pictures at width x height.
     void RenderHighlightLayers(int width, int height);

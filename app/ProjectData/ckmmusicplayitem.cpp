@@ -4,6 +4,7 @@
 #include "ckmtimelinebuilder.h"
 #include "kmreleaseinterface.h"
 
+#include <QCoreApplication>
 #include <QFile>
 
 #include <algorithm>
@@ -120,6 +121,20 @@ bool CKMMusicPlayItem::SetFile(QString path)
     if (importer)
         importer->Release();
     return false;
+}
+
+QString CKMMusicPlayItem::RefusalReason()
+{
+    switch (GetKalvoException()->GetErrorCode()) {
+    case KALVO_ERR_BAD_FILE:
+        // A sound cut short after its header (which gives the whole
+        // length) would play silence for the rest.
+        return QCoreApplication::translate("CKMMusicPlayItem", "It is damaged or cut short.");
+    case KALVO_ERR_NOT_MEDIA:
+        return QCoreApplication::translate("CKMMusicPlayItem", "It is not a sound file.");
+    default:
+        return QString();
+    }
 }
 
 void CKMMusicPlayItem::SetFadeIn(bool on)

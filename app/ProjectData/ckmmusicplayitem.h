@@ -38,6 +38,9 @@ public:
 
     // True when the file was taken; a failure keeps the previous music.
     bool SetFile(QString path);
+    // Why SetFile refused its file, for the user, from the pending error:
+    // empty when no reason is known.
+    static QString RefusalReason();
     QString GetFilePath() const { return filePath_; }
     void SetVolume(double volume) { volume_ = volume; }
     double GetVolume() const { return volume_; }

@@ -24,7 +24,7 @@ CKMPicItem::CKMPicItem(const CKMPicItem& o)
       italic_(o.italic_), bold_(o.bold_), underline_(o.underline_), strikeOut_(o.strikeOut_),
       fontFamily_(o.fontFamily_), transitionType_(o.transitionType_), rotation_(o.rotation_),
       frameRect_(o.frameRect_), imageRect_(o.imageRect_), width_(o.width_), height_(o.height_),
-      manager_(o.manager_)
+      sourceStamp_(o.sourceStamp_), manager_(o.manager_)
 {
     if (QFile::exists(o.stored_.Path())) {
         QFile::remove(stored_.Path());
@@ -205,6 +205,8 @@ bool CKMPicItem::LoadPicture()
         QSize scaled(std::max(1, static_cast<int>(w * scale)), std::max(1, static_cast<int>(h * scale)));
         reader.setScaledSize(turned ? scaled.transposed() : scaled);
     }
+    // Stamped before the read: a change while it reads shows next time.
+    const KMFileStamp stamp = KMFileStamp::Of(filePath_);
     QImage image = reader.read();
     if (image.isNull())
         return false;
@@ -212,8 +214,29 @@ bool CKMPicItem::LoadPicture()
         return false;
     width_ = image.width();
     height_ = image.height();
+    sourceStamp_ = stamp;
     FitImageRect();
     return true;
+}
+
+bool CKMPicItem::TakeReading(const CKMPicItem& reading)
+{
+    if (&reading == this)
+        return false;
+    QFile mine(stored_.Path()), theirs(reading.stored_.Path());
+    const bool other = !mine.open(QIODevice::ReadOnly) || !theirs.open(QIODevice::ReadOnly) ||
+                       mine.readAll() != theirs.readAll();
+    mine.close();
+    if (other) {
+        QFile::remove(stored_.Path());
+        QFile::copy(reading.stored_.Path(), stored_.Path());
+    }
+    width_ = reading.width_;
+    height_ = reading.height_;
+    sourceStamp_ = reading.sourceStamp_;
+    builtKey_.clear();
+    FitImageRect();
+    return other;
 }
 
 void CKMPicItem::BuildTimeline()

@@ -7,6 +7,7 @@
 #include "ckmitemtempfile.h"
 #include "dravik.h"
 #include "ikmsourcemetaitem.h"
+#include "kmfilestamp.h"
 
 #include <QColor>
 #include <QFont>
@@ -96,6 +97,12 @@ public:
     QString GetCaptionPicturePath() const { return caption_.Path(); }
     QImage GetThumbnailImage();
     bool LoadPicture();
+    // True when the file is no longer the one read (replaced since).
+    bool IsSourceChanged() const { return sourceStamp_.ChangedOn(filePath_); }
+    // Takes a new reading of the file (LoadPicture of another item, which
+    // may run on any thread): its stored copy and size; the fit follows.
+    // True when the stored picture is another than before.
+    bool TakeReading(const CKMPicItem& reading);
     void BuildTimeline();
 
 private:
@@ -114,6 +121,7 @@ private:
     QRect frameRect_;
     QRect imageRect_;
     int32_t width_ = 0, height_ = 0;
+    KMFileStamp sourceStamp_;
     CKMItemTempFile timeline_{".seix"};
     CKMItemTempFile rotationTimeline_{".seix"};
     CKMItemTempFile caption_{".png"};

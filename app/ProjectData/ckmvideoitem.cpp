@@ -12,6 +12,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QStringList>
 
 #include <algorithm>
@@ -26,6 +27,20 @@ KMMovieInfo* CopyOf(const KMMovieInfo* movie)
     auto* copy = new KMMovieInfo{};
     KMCopyMovieInfo(copy, movie);
     return copy;
+}
+
+// A black picture standing in for a clip whose file cannot be read,
+// written once for the program's run.
+const QString& BlackPicture()
+{
+    static const CKMItemTempFile black(".png");
+    static const bool written = [] {
+        QImage picture(64, 48, QImage::Format_RGB32);
+        picture.fill(Qt::black);
+        return picture.save(black.Path(), "PNG");
+    }();
+    (void)written;
+    return black.Path();
 }
 
 // Stream lists are kept per type: audio, video, subtitle.
@@ -111,8 +126,8 @@ void CKMVideoItem::CopyReadingOf(const CKMVideoItem& o)
     selectedSubtitle_ = o.selectedSubtitle_;
     sourceInterlaced_ = o.sourceInterlaced_;
     importerName_ = o.importerName_;
-    sourceSize_ = o.sourceSize_;
-    sourceTime_ = o.sourceTime_;
+    sourceStamp_ = o.sourceStamp_;
+    unreadable_ = o.unreadable_;
 }
 
 void CKMVideoItem::CopyEditsFrom(const CKMVideoItem& o)
@@ -311,11 +326,18 @@ bool CKMVideoItem::OpenSource()
 
 bool CKMVideoItem::IsSourceChanged() const
 {
-    if (sourceSize_ < 0)
-        return false;
-    const QFileInfo file(filePath_);
-    return file.exists() &&
-           (file.size() != sourceSize_ || file.lastModified().toMSecsSinceEpoch() != sourceTime_);
+    return sourceStamp_.ChangedOn(filePath_);
+}
+
+bool CKMVideoItem::CannotBeRead() const
+{
+    return unreadable_ || (!filePath_.isEmpty() && !QFileInfo(filePath_).isFile());
+}
+
+void CKMVideoItem::MarkUnreadable()
+{
+    unreadable_ = true;
+    builtKey_.clear();
 }
 
 std::unique_ptr<CKMVideoItem> CKMVideoItem::ReadFile(IAVManager* manager, const QString& path)
@@ -366,6 +388,12 @@ CKMVideoItem::ReadingChange CKMVideoItem::TakeReading(const CKMVideoItem& readin
         SetCropRectF(&crop);
     SetTrimEnd(whole ? duration_ : std::min(end, duration_), true);
     SetTrimStart(whole ? CBaseTime(0.0) : start, false);
+    // Only a trim or crop the user set can have been fitted: one that
+    // covered the whole file covers the new one, which is no change to tell.
+    change.trimFitted = !whole && (trimStart_ != start || trimEnd_ != end);
+    const KMCropRect kept = GetCropRect();
+    change.cropFitted = !wholeCrop && (kept.x1 != crop.x1 || kept.y1 != crop.y1 || kept.x2 != crop.x2 ||
+                                       kept.y2 != crop.y2);
     CopyThumbnailFile(reading);
     return change;
 }
@@ -386,9 +414,7 @@ void CKMVideoItem::ReloadMovieInfo()
     if (!importer_)
         return;
     // The file as read now: a later change of it shows as another size or time.
-    const QFileInfo file(filePath_);
-    sourceSize_ = file.size();
-    sourceTime_ = file.lastModified().toMSecsSinceEpoch();
+    sourceStamp_ = KMFileStamp::Of(filePath_);
     std::vector<const KMMovieInfo*> movies;
     for (int32_t i = 0; i < importer_->GetMovieCount(); ++i) {
         const KMMovieInfo* m = importer_->GetMovie(i);
@@ -644,12 +670,21 @@ void CKMVideoItem::BuildTimeline(bool applyEdits, bool wideOutput)
 {
     if (currentMovie_ == -1 || !manager_)
         return;
-    QString key = TimelineKey(applyEdits, wideOutput);
+    const bool standIn = CannotBeRead();
+    QString key = TimelineKey(applyEdits, wideOutput) + (standIn ? "\nstand-in" : "");
     if (key == builtKey_ && QFileInfo(timeline_.Path()).size() > 0)
         return;
     builtKey_.clear();
     CKMTimelineBuilder builder(manager_, timeline_.Path());
-    if (ISimpleEditTimeLine* timeline = builder.Timeline()) {
+    if (ISimpleEditTimeLine* timeline = builder.Timeline(); timeline && standIn) {
+        // Black for the clip's edited length: the title's other clips play
+        // at their own times, and its chapters stay where they were.
+        const std::string black = BlackPicture().toUtf8().toStdString();
+        timeline->AddImageClip(0, black.c_str(), "ImageImporter", 0,
+                               std::max(1, (trimEnd_ - trimStart_).GetMilliseconds()), 0, 0);
+        if (builder.Save())
+            builtKey_ = key;
+    } else if (timeline) {
         KMMediaFormatRecord format{};
         const KMMediaStreamInfo* video = GetSelectedStream(1);
         const KMMediaStreamInfo* audio = GetSelectedStream(2);

@@ -11,6 +11,7 @@
 #include "ikmsourceitem.h"
 #include "ikmsourcemetaitem.h"
 #include "ikmvideoeditinfo.h"
+#include "kmfilestamp.h"
 
 #include <QColor>
 #include <QString>
@@ -55,14 +56,21 @@ public:
     // True when the file is no longer the one read (its size or time
     // differ): it was replaced, and its length and picture may be others.
     bool IsSourceChanged() const;
+    // The file is gone, or a new reading of it failed (replaced by one that
+    // no longer opens): the windows that play its title name it and show
+    // black in its place, for its edited length; no output takes it.
+    bool CannotBeRead() const;
+    void MarkUnreadable();
     // A new reading of a file (movie information and snapshot), apart from
     // any project item so that it may run on any thread; null when the file
     // does not open as a video (the pending error says why).
     static std::unique_ptr<CKMVideoItem> ReadFile(IAVManager* manager, const QString& path);
     // What a new reading changed of a file the project holds.
     struct ReadingChange {
-        bool length = false; // other length: the trims were fitted to it
-        bool shape = false;  // other frame size: the crop was fitted to it
+        bool length = false;     // other length
+        bool shape = false;      // other frame size
+        bool trimFitted = false; // the user's trim was moved to lie within the new length
+        bool cropFitted = false; // the user's crop was cut at the new edges
         CBaseTime oldLength;
         uint32_t oldWidth = 0, oldHeight = 0;
     };
@@ -238,9 +246,9 @@ private:
     int32_t selectedAudio_ = -1, selectedVideo_ = -1, selectedSubtitle_ = -1;
     int32_t builtVideoId_ = -1, builtAudioId_ = -1;
     CKMItemTempFile timeline_{".seix"};
-    // The file's size and time when it was read; size -1: never read.
-    qint64 sourceSize_ = -1;
-    qint64 sourceTime_ = 0;
+    KMFileStamp sourceStamp_;
+    // A new reading of the changed file failed; a reading taken clears it.
+    bool unreadable_ = false;
     // What the saved timeline was built from: an unchanged item is not
     // written again (every save is flushed to disk).
     QString builtKey_;

@@ -183,3 +183,13 @@ bool CKMVideoItemGrapPic::Grab(const std::string& path, int32_t format, int32_t 
     KALVO_CATCH_ALL(kSource)
     return false;
 }
+
+bool GrabEditedSnapshot(IAVManager* manager, CKMVideoItem* video, const std::string& path)
+{
+    CKMVideoItemGrapPic grabber(manager, video);
+    grabber.SetApplyEffects(1);
+    grabber.SetApplyTextWatermark(1);
+    grabber.SetApplyPicWatermark(1);
+    grabber.SetApplyCrop(1);
+    return grabber.Grab(path, 5, 640, 480, true, true);
+}

@@ -21,6 +21,10 @@ bool GrabVideoItemFrame(CKMVideoItem* video, int32_t offsetMs, const std::string
 // The picture size a snapshot of the item is saved at.
 void SnapshotSize(CKMVideoItem* video, bool keepAspect, bool fitHeight, int32_t* width, int32_t* height);
 
+// The item's row picture as the preview and the disc show it: every edit
+// applied, at the trim start.
+bool GrabEditedSnapshot(IAVManager* manager, CKMVideoItem* video, const std::string& path);
+
 class CKMVideoItemGrapPic {
 public:
     CKMVideoItemGrapPic(IAVManager* manager, CKMVideoItem* video);

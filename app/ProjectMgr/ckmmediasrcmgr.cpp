@@ -11,6 +11,7 @@
 #include "kmimportrefusal.h"
 #include "kmmetatypes.h"
 #include "ckmvideoitemgrappic.h"
+#include "kmcutshortjpeg.h"
 #include "kalvo_log.h"
 
 #include <QFileInfo>
@@ -75,15 +76,20 @@ QString ChangeText(const CKMVideoItem::ReadingChange& change, CKMVideoItem& item
 {
     QStringList parts;
     auto hms = [](const CBaseTime& t) { return QString::fromStdString(FormatTimeHms(t)); };
+    // The fitting of a trim or crop is told only where the user had set one.
     if (change.length)
-        parts << CKMMediaSrcMgr::tr("its length is now %1 (it was %2); its trim was fitted to it")
+        parts << CKMMediaSrcMgr::tr("its length is now %1 (it was %2)")
                      .arg(hms(*item.GetDuration()), hms(change.oldLength));
+    if (change.trimFitted)
+        parts << CKMMediaSrcMgr::tr("its trim was fitted to it");
     if (change.shape)
-        parts << CKMMediaSrcMgr::tr("its picture is now %1x%2 (it was %3x%4); its crop was fitted to it")
+        parts << CKMMediaSrcMgr::tr("its picture is now %1x%2 (it was %3x%4)")
                      .arg(item.GetWidth())
                      .arg(item.GetHeight())
                      .arg(change.oldWidth)
                      .arg(change.oldHeight);
+    if (change.cropFitted)
+        parts << CKMMediaSrcMgr::tr("its crop was fitted to it");
     return parts.join("; ");
 }
 
@@ -374,38 +380,81 @@ void CKMMediaSrcMgr::ReadChangedSources(std::function<void(QStringList)> done, c
         CKMVideoItem* item; // compared with the project's, followed only when still there
         QString path;
         std::unique_ptr<CKMVideoItem> fresh;
+        // A copy of the item with the user's edits, which the new snapshot
+        // carries as the editor's own does.
+        std::unique_ptr<CKMVideoItem> edited;
+    };
+    struct PictureReading {
+        CKMPicItem* item; // followed only while its slideshow still holds it
+        CKMPicGroupItem* show;
+        QString path;
+        std::unique_ptr<CKMPicItem> fresh;
     };
     auto readings = std::make_shared<std::vector<Reading>>();
+    auto pictures = std::make_shared<std::vector<PictureReading>>();
     {
         ProjectLock lock(this);
         if (lock.Held() && project_)
             for (CKMTitleItem* title : project_->GetTitleList())
-                for (IKMSourceItem* source : title->GetSourceList())
+                for (IKMSourceItem* source : title->GetSourceList()) {
+                    if (only && source != only)
+                        continue;
+                    // One that did not open is tried again while its file is
+                    // there: put back as it was, it is no longer "changed".
                     if (CKMVideoItem* video = AsVideo(source);
-                        video && (!only || source == only) && video->IsSourceChanged())
-                        readings->push_back({video, video->GetFilePath(), nullptr});
+                        video && (video->IsSourceChanged() ||
+                                  (video->CannotBeRead() && QFileInfo::exists(video->GetFilePath()))))
+                        readings->push_back(
+                            {video, video->GetFilePath(), nullptr, std::make_unique<CKMVideoItem>(*video)});
+                    if (auto* show = dynamic_cast<CKMPicGroupItem*>(source))
+                        for (CKMPicItem* picture : show->GetPictureList())
+                            if (picture->IsSourceChanged())
+                                pictures->push_back({picture, show, picture->GetFilePath(), nullptr});
+                }
     }
-    if (readings->empty())
+    if (readings->empty() && pictures->empty())
         return done(QStringList());
     ++chapterJobs_;
     IAVManager* media = manager_;
-    chapterPool_.start([this, readings, media, done] {
+    chapterPool_.start([this, readings, pictures, media, done] {
         for (Reading& r : *readings) {
             if (stopping_.load())
                 break;
             r.fresh = CKMVideoItem::ReadFile(media, r.path);
-            if (r.fresh)
+            if (r.fresh) {
                 KALVO_LOG(KALVO_LOG_INFO, "Changed since it was read, read again: %s", r.path.toUtf8().constData());
-            else
+                // The edits fitted to the new reading, as the item will take it;
+                // a failed grab leaves the plain snapshot.
+                r.edited->SetAVManager(media);
+                r.edited->TakeReading(*r.fresh);
+                GrabEditedSnapshot(media, r.edited.get(), r.fresh->GetThumbnailPath().toUtf8().toStdString());
+                r.edited->CloseSource();
+            } else
                 KALVO_LOG(KALVO_LOG_WARNING, "Changed file no longer opens: %s: %s", r.path.toUtf8().constData(),
                           GetKalvoException()->GetErrorMessage() ? GetKalvoException()->GetErrorMessage() : "");
         }
+        for (PictureReading& p : *pictures) {
+            if (stopping_.load())
+                break;
+            p.fresh = std::make_unique<CKMPicItem>();
+            p.fresh->SetFilePath(p.path);
+            if (!p.fresh->LoadPicture() || IsCutShortJpeg(p.path)) {
+                p.fresh.reset();
+                KALVO_LOG(KALVO_LOG_WARNING, "Changed file no longer opens: %s", p.path.toUtf8().constData());
+            }
+        }
         QMetaObject::invokeMethod(
             this,
-            [this, readings, done] {
+            [this, readings, pictures, done] {
                 --chapterJobs_;
                 QStringList failed, changes;
                 std::vector<CKMTitleItem*> touched;
+                auto touch = [&touched](CKMTitleItem* title) {
+                    if (std::find(touched.begin(), touched.end(), title) == touched.end()) {
+                        touched.push_back(title);
+                        title->BeginSourcesEdit();
+                    }
+                };
                 {
                     ProjectLock lock(this);
                     for (Reading& r : *readings) {
@@ -413,16 +462,39 @@ void CKMMediaSrcMgr::ReadChangedSources(std::function<void(QStringList)> done, c
                         if (!title || r.item->GetFilePath() != r.path)
                             continue; // removed or changed meanwhile
                         if (!r.fresh) {
+                            // Left as it was read, but played as black: its
+                            // windows name it, and no output takes it.
+                            r.item->MarkUnreadable();
                             failed << r.path;
                             continue;
                         }
-                        if (std::find(touched.begin(), touched.end(), title) == touched.end()) {
-                            touched.push_back(title);
-                            title->BeginSourcesEdit();
-                        }
+                        touch(title);
                         const QString change = ChangeText(r.item->TakeReading(*r.fresh), *r.item);
                         if (!change.isEmpty())
                             changes << r.path + ": " + change;
+                    }
+                    for (PictureReading& p : *pictures) {
+                        CKMTitleItem* title = lock.Held() ? TitleOf(static_cast<IKMSourceItem*>(p.show)) : nullptr;
+                        const std::vector<CKMPicItem*> list = title ? p.show->GetPictureList() : std::vector<CKMPicItem*>();
+                        if (std::find(list.begin(), list.end(), p.item) == list.end() || p.item->GetFilePath() != p.path)
+                            continue;
+                        if (!p.fresh) {
+                            // Its stored copy stays, but no output takes it.
+                            failed << p.path;
+                            continue;
+                        }
+                        const int32_t w = p.item->GetWidth(), h = p.item->GetHeight();
+                        touch(title);
+                        if (p.item->TakeReading(*p.fresh)) {
+                            changes << p.path + ": " +
+                                           tr("the photo was replaced; the slideshow now shows the new one (%1x%2, "
+                                              "it was %3x%4)")
+                                               .arg(p.item->GetWidth())
+                                               .arg(p.item->GetHeight())
+                                               .arg(w)
+                                               .arg(h);
+                            p.show->UpdateThumbnail();
+                        }
                     }
                     for (size_t i = 0; i < touched.size(); ++i) {
                         if (const int32_t dropped = touched[i]->EndSourcesEdit(true))
@@ -822,12 +894,7 @@ void CKMMediaSrcMgr::slot_videoEditDlg_accepted(CKMVideoItem* item, CKMVideoItem
         TitleEdits edits(this);
         edits.Add(title);
         item->CopyFrom(*edited);
-        CKMVideoItemGrapPic grabber(manager_, item);
-        grabber.SetApplyEffects(1);
-        grabber.SetApplyTextWatermark(1);
-        grabber.SetApplyPicWatermark(1);
-        grabber.SetApplyCrop(1);
-        grabber.Grab(item->GetThumbnailPath().toUtf8().toStdString(), 5, 640, 480, true, true);
+        GrabEditedSnapshot(manager_, item, item->GetThumbnailPath().toUtf8().toStdString());
         edits.End(true);
         RefreshChaptersLater(title);
         emit signal_TitleContentChanged(title->GetName());

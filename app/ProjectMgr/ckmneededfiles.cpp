@@ -14,6 +14,7 @@
 #include "ckmtitleitem.h"
 #include "ckmvideoitem.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 
 #include <vector>
@@ -106,4 +107,23 @@ QStringList CKMNeededFiles::MissingOfTitle(CKMTitleItem* title)
     QStringList files;
     AddTitle(title, files);
     return Gone(files);
+}
+
+QStringList CKMNeededFiles::UnreadableOfTitle(CKMTitleItem* title)
+{
+    QStringList files = MissingOfTitle(title);
+    for (int32_t i = 0; title && i < title->GetSourceCount(); ++i)
+        if (auto* video = dynamic_cast<CKMVideoItem*>(title->GetSource(i)); video && video->CannotBeRead())
+            Add(files, video->GetFilePath());
+    return files;
+}
+
+QString CKMNeededFiles::UnreadableText(const QString& titleName, const QStringList& files)
+{
+    return QCoreApplication::translate("CKMNeededFiles",
+                                       "These files of the title \"%1\" cannot be read: they are gone, or were "
+                                       "replaced by files that do not open. The rest of the title plays, with black "
+                                       "in their place; put them back or remove them from the project before the "
+                                       "output:\n%2")
+        .arg(titleName, files.join("\n"));
 }

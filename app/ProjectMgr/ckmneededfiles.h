@@ -20,6 +20,10 @@ public:
     static QStringList Missing(CKMProjectData* project, CKMMenuMgr* menus, int menuMode);
     // Those of one title alone (what playing it reads).
     static QStringList MissingOfTitle(CKMTitleItem* title);
+    // The title's files that are gone or no longer open (replaced since
+    // they were read), and what a window playing the title says of them.
+    static QStringList UnreadableOfTitle(CKMTitleItem* title);
+    static QString UnreadableText(const QString& titleName, const QStringList& files);
 
 private:
     static void AddTitle(CKMTitleItem* title, QStringList& files);

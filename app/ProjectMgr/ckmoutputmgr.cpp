@@ -209,6 +209,12 @@ QString CKMOutputMgr::WrapExactSeek(const QString& seix)
 
 void CKMOutputMgr::BuildTitlePGC(CKMTitleItem* title, AVBased::ISetDiscTitle* target)
 {
+    // The preview plays black for a file that cannot be read; the disc
+    // never does.
+    const QStringList unreadable = CKMNeededFiles::UnreadableOfTitle(title);
+    if (!unreadable.isEmpty())
+        KALVO_THROW(KALVO_ERR_BAD_FILE, "Err: These files cannot be read: " + unreadable.join(", ").toStdString(),
+                    kSource);
     AVBased::ISetTitlePGC* pgc = Checked(target->AddTitlePGC(), "title program chain");
     title->SetWideFlag(ratio_);
     title->SetTVStandard(tvStandard_);

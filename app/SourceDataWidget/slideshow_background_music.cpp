@@ -98,7 +98,9 @@ void VKMSlideShowEditDlg::on_btnBrowse_clicked()
     } else {
         // The music that was there stays, with its own settings.
         VRichMessageBox box(this, QDialogButtonBox::Ok, VRichMessageBox::Warning, VRichMessageBox::Caption);
-        box.setText(tr("The file \"%1\" cannot be used as background music.").arg(QFileInfo(path).fileName()));
+        box.setText((tr("The file \"%1\" cannot be used as background music.").arg(QFileInfo(path).fileName()) +
+                     " " + CKMMusicPlayItem::RefusalReason())
+                        .trimmed());
         box.exec();
     }
     musicPlayer_->SetSource(workingCopy_ && workingCopy_->IsBGMusicOn() ? musicItem_ : nullptr);

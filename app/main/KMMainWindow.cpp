@@ -380,6 +380,7 @@ void KMMainWindow::createPages()
     tree->SetMenuMgr(menuMgr_);
     tree->SetPlayBackSettingDlg(playBackDlg_);
     tree->SetChapterSettingDlg(chapterDlg_);
+    tree->SetSourceMgr(mediaSrcMgr_);
     VKMMenuEditWidget* canvas = menuEditPage_->GetMenuEditWidget();
     canvas->SetBGMusicSettingDlg(bgMusicDlg_);
     canvas->SetBGFrameSettingDlg(bgFrameDlg_);

@@ -8,6 +8,7 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <cstdio>
 #include <map>
 
 namespace MediaCore {
@@ -43,6 +44,51 @@ void MeasureDurations(AVFormatContext* format, MediaProbe* probe)
             continue;
         AVRational tb = format->streams[s.index]->time_base;
         s.durationSec = std::max(1e-3, (last[s.index] - first[s.index]) * av_q2d(tb));
+    }
+}
+
+// A sound file whose header gives a longer length than its frames hold (a
+// download cut short after the header was written): played, the rest
+// would be silence, and the disc with it. A length the demuxer only
+// guessed from the bit rate is corrected; one the file states is a cut.
+void CheckSoundLength(AVFormatContext* format, MediaProbe* probe)
+{
+    // MP3 states its length in a header written apart from its frames, and
+    // its frames are quick to walk without decoding them.
+    if (probe->formatName != "mp3" || !format->pb || !(format->pb->seekable & AVIO_SEEKABLE_NORMAL))
+        return;
+    for (const StreamProbe& s : probe->streams)
+        if (s.type == 1)
+            return;
+    std::map<int, int64_t> ends;
+    PacketPtr packet(av_packet_alloc());
+    while (av_read_frame(format, packet.get()) >= 0) {
+        const AVStream* stream = format->streams[packet->stream_index];
+        const int64_t pts = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
+        if (pts != AV_NOPTS_VALUE) {
+            const int64_t us = ToMicroseconds(pts + std::max<int64_t>(0, packet->duration), stream->time_base);
+            int64_t& end = ends[packet->stream_index];
+            end = std::max(end, us);
+        }
+        av_packet_unref(packet.get());
+    }
+    avformat_seek_file(format, -1, INT64_MIN, INT64_MIN, INT64_MIN, 0);
+    const bool guessed = format->duration_estimation_method == AVFMT_DURATION_FROM_BITRATE;
+    for (StreamProbe& s : probe->streams) {
+        if (s.type != 2 || !ends.count(s.index))
+            continue;
+        const double held =
+            (ends[s.index] - FileOriginUs(format) - StreamStartUs(format, format->streams[s.index])) / 1e6;
+        if (held <= 0 || s.durationSec - held <= std::max(0.5, 0.02 * s.durationSec))
+            continue;
+        if (!guessed) {
+            char text[96];
+            std::snprintf(text, sizeof text, " is cut short: its sound ends at %.2f s of the %.2f s its header gives",
+                          held, s.durationSec);
+            KALVO_THROW(KALVO_ERR_BAD_FILE, "Err: " + probe->path + text, kSource);
+        }
+        s.durationSec = held;
+        probe->durationSec = held;
     }
 }
 
@@ -159,6 +205,8 @@ MediaProbe ProbeMedia(const std::string& path)
         probe.durationSec = std::min(probe.durationSec, readableEnd);
     if (missingDuration)
         MeasureDurations(format.get(), &probe);
+    else
+        CheckSoundLength(format.get(), &probe);
     if (probe.durationSec <= 0)
         for (const StreamProbe& s : probe.streams)
             probe.durationSec = std::max(probe.durationSec, s.durationSec);

@@ -3,6 +3,8 @@
 #include "ckmpicitem.h"
 #include "ckmvideoitem.h"
 #include "ckmvideoitemgrappic.h"
+#include "ckmavbasegrappic.h"
+#include "ckmneededfiles.h"
 #include "ckmprojectdata.h"
 #include "ckmtitleitem.h"
 #include "items_support.h"
@@ -15,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <memory>
 
@@ -151,11 +155,12 @@ TEST(MediaSourceManager, EditorResultsReachTheProjectItems)
     EXPECT_EQ(show->GetChildCount(), 2);
     EXPECT_NEAR(title->GetDuration()->GetSeconds(), 2.0 + 8.0, 0.05);
 
-    // A source deleted after the import: a clear failure, no crash.
+    // A source deleted after the import: a clear failure, no crash; its
+    // title still plays the rest.
     ASSERT_TRUE(QFile::remove(files[0]));
     EXPECT_FALSE(video->OpenPlaySource());
     EXPECT_NE(GetKalvoException()->GetCode(), 0);
-    EXPECT_FALSE(title->OpenPlaySource());
+    EXPECT_TRUE(title->OpenPlaySource());
     title->SetChapterMode(1);
     title->RegenerateChapters();
 }
@@ -340,11 +345,33 @@ void ExpectStarts(CKMTitleItem* title, const std::vector<double>& want)
         EXPECT_NEAR(got[i], want[i], 0.01) << "chapter " << i;
 }
 
-// Reads the changed files of the project again and waits for the end.
-void ReadAgain(Fixture& f)
+// Imports the files into the first title and waits for their chapter pictures.
+void Import(Fixture& f, const QStringList& files)
+{
+    QSignalSpy done(&f.manager, &CKMMediaSrcMgr::signal_OnAllFilesImportFinished);
+    f.manager.slot_ImportMediaFiles(files, 0);
+    ASSERT_TRUE(done.wait(120000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !f.manager.IsMakingChapterPictures(); }, 120000));
+}
+
+// Touches the file: a new time, the same bytes.
+void Touch(const QString& path)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.setFileTime(QFileInfo(file).lastModified().addSecs(-60), QFileDevice::FileModificationTime));
+}
+
+// Reads the changed files of the project again and waits for the end;
+// `unreadable` gets those that no longer open.
+void ReadAgain(Fixture& f, QStringList* unreadable = nullptr)
 {
     bool finished = false;
-    f.manager.ReadChangedSources([&](const QStringList&) { finished = true; });
+    f.manager.ReadChangedSources([&](const QStringList& failed) {
+        if (unreadable)
+            *unreadable = failed;
+        finished = true;
+    });
     ASSERT_TRUE(QTest::qWaitFor([&] { return finished; }, 120000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !f.manager.IsMakingChapterPictures(); }, 120000));
 }
@@ -364,10 +391,7 @@ TEST(MediaSourceManager, FilesReadAgainKeepTheUsersEdits)
     QStringList files;
     for (int i = 0; i < 3; ++i)
         files << Q(mediafixtures::MakeClip(Folder() + "/again" + std::to_string(i) + ".mkv", spec));
-    QSignalSpy done(&f.manager, &CKMMediaSrcMgr::signal_OnAllFilesImportFinished);
-    f.manager.slot_ImportMediaFiles(files, 0);
-    ASSERT_TRUE(done.wait(120000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !f.manager.IsMakingChapterPictures(); }, 120000));
+    ASSERT_NO_FATAL_FAILURE(Import(f, files));
     CKMTitleItem* title = f.project.GetTitleAt(0);
     ASSERT_EQ(title->GetSourceCount(), 3);
     auto* first = dynamic_cast<CKMVideoItem*>(title->GetSource(0));
@@ -388,11 +412,7 @@ TEST(MediaSourceManager, FilesReadAgainKeepTheUsersEdits)
     QSignalSpy told(&f.manager, &CKMMediaSrcMgr::signal_SourcesChangedWhenReadAgain);
 
     // Touched: the same length and picture, and every edit stays.
-    {
-        QFile file(files[0]);
-        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-        ASSERT_TRUE(file.setFileTime(QFileInfo(file).lastModified().addSecs(-60), QFileDevice::FileModificationTime));
-    }
+    Touch(files[0]);
     ASSERT_TRUE(first->IsSourceChanged());
     ReadAgain(f);
     ASSERT_FALSE(first->IsSourceChanged());
@@ -593,4 +613,276 @@ TEST(MediaSourceManager, ChaptersSurviveEveryLaterChange)
         }
         ASSERT_TRUE(QTest::qWaitFor([&] { return !t.f.manager.IsMakingChapterPictures(); }, 120000));
     }
+}
+
+namespace {
+
+// The largest mean difference of a colour channel, 255 for other sizes.
+double MeanDifference(const QImage& a0, const QImage& b0)
+{
+    if (a0.size() != b0.size() || a0.isNull())
+        return 255.0;
+    const QImage a = a0.convertToFormat(QImage::Format_RGB32), b = b0.convertToFormat(QImage::Format_RGB32);
+    double sum[3] = {0, 0, 0};
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            sum[0] += std::abs(qRed(p) - qRed(q));
+            sum[1] += std::abs(qGreen(p) - qGreen(q));
+            sum[2] += std::abs(qBlue(p) - qBlue(q));
+        }
+    return std::max({sum[0], sum[1], sum[2]}) / (double(a.width()) * a.height());
+}
+
+} // namespace
+
+// Each clip replaced by a shorter, smaller one: the user reads what changed
+// of it, and that a trim or crop was fitted only where one was set.
+TEST(MediaSourceManager, TheChangeOfAFileReadAgainSaysOnlyWhatChanged)
+{
+    Fixture f;
+    mediafixtures::ClipSpec spec;
+    spec.width = 160;
+    spec.height = 120;
+    spec.seconds = 3.0;
+    const char* const kinds[] = {"plain", "trimmed", "cropped", "both"};
+    QStringList files;
+    for (const char* kind : kinds)
+        files << Q(mediafixtures::MakeClip(Folder() + "/said-" + kind + ".mkv", spec));
+    ASSERT_NO_FATAL_FAILURE(Import(f, files));
+    CKMTitleItem* title = f.project.GetTitleAt(0);
+    ASSERT_EQ(title->GetSourceCount(), 4);
+    auto video = [&](const QString& file) {
+        for (IKMSourceItem* s : title->GetSourceList())
+            if (auto* v = dynamic_cast<CKMVideoItem*>(s); v && v->GetFilePath() == file)
+                return v;
+        return static_cast<CKMVideoItem*>(nullptr);
+    };
+    for (int i : {1, 3})
+        video(files[i])->SetTrimEnd(2.5, false);
+    for (int i : {2, 3})
+        video(files[i])->SetCropRect(20, 10, 140, 110);
+
+    mediafixtures::ClipSpec small;
+    small.width = 80;
+    small.height = 60;
+    small.seconds = 1.0;
+    const QString made = Q(mediafixtures::MakeClip(Folder() + "/said-small.mkv", small));
+    for (const QString& file : files)
+        ASSERT_TRUE(QFile::remove(file) && QFile::copy(made, file));
+    QSignalSpy told(&f.manager, &CKMMediaSrcMgr::signal_SourcesChangedWhenReadAgain);
+    ReadAgain(f);
+    ASSERT_EQ(told.count(), 1);
+    const QStringList lines = told.at(0).at(0).toStringList();
+    struct Row {
+        bool trim, crop;
+    };
+    const Row rows[] = {{false, false}, {true, false}, {false, true}, {true, true}};
+    for (int i = 0; i < 4; ++i) {
+        QString line;
+        for (const QString& l : lines)
+            if (l.startsWith(files[i] + ": "))
+                line = l;
+        SCOPED_TRACE(kinds[i]);
+        ASSERT_FALSE(line.isEmpty()) << lines.join(" | ").toStdString();
+        EXPECT_TRUE(line.contains("its length is now")) << line.toStdString();
+        EXPECT_TRUE(line.contains("80x60 (it was 160x120)")) << line.toStdString();
+        EXPECT_EQ(line.contains("its trim was fitted"), rows[i].trim) << line.toStdString();
+        EXPECT_EQ(line.contains("its crop was fitted"), rows[i].crop) << line.toStdString();
+    }
+}
+
+// A touched file is read again: its row picture and its title's picture
+// still show the crop, the effect and the watermark, as the editor's own
+// grab made them, not the plain frame.
+TEST(MediaSourceManager, PicturesGrabbedAgainCarryTheEdits)
+{
+    Fixture f;
+    mediafixtures::ClipSpec spec;
+    spec.width = 320;
+    spec.height = 240;
+    const QString file = Q(mediafixtures::MakeClip(Folder() + "/regrab.mkv", spec));
+    ASSERT_NO_FATAL_FAILURE(Import(f, {file}));
+    CKMTitleItem* title = f.project.GetTitleAt(0);
+    auto* item = dynamic_cast<CKMVideoItem*>(title->GetSource(0));
+    ASSERT_TRUE(item);
+    const QImage plain(item->GetThumbnailPath());
+
+    CKMVideoItem edited(*item);
+    edited.SetCropRect(0, 0, 160, 120);
+    edited.SetMirror(true);
+    edited.SetTextWatermarkOn(true);
+    edited.SetWatermarkText("kept");
+    f.manager.slot_videoEditDlg_accepted(item, &edited);
+    const QImage byEditor(item->GetThumbnailPath());
+    ASSERT_FALSE(byEditor.isNull());
+    ASSERT_GT(MeanDifference(plain, byEditor), 10.0) << "the edits do not show on the editor's picture";
+
+    Touch(file);
+    ReadAgain(f);
+    ASSERT_FALSE(item->IsSourceChanged());
+    EXPECT_LT(MeanDifference(QImage(item->GetThumbnailPath()), byEditor), 2.0);
+    EXPECT_LT(MeanDifference(QImage(title->GetThumbnailPath()), byEditor), 2.0);
+}
+
+namespace {
+
+// The mean grey of the title's composed picture at `ms`, -1 when no
+// picture came.
+double GreyAt(CKMTitleItem* title, int32_t ms)
+{
+    IAVPlaySource* play = title->GetPlaySource();
+    if (!play)
+        return -1;
+    try {
+        CKMAVBaseGrapPic grab(play, ms, false);
+        const std::string path = Folder() + "/grey-at.png";
+        if (!grab.SaveImage(path.c_str(), 5, 160, 120))
+            return -1;
+        const QImage picture = QImage(Q(path)).convertToFormat(QImage::Format_Grayscale8);
+        double sum = 0;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                sum += qGray(picture.pixel(x, y));
+        return sum / (picture.width() * picture.height());
+    } catch (...) {
+        return -1;
+    }
+}
+
+} // namespace
+
+// The middle clip of three suffers each event a user makes to a file after
+// the import. A file gone or no longer opening is named, the title still
+// opens at its length and shows its healthy clips, black in the lost
+// clip's place; a file that still opens is read and plays as it now is.
+TEST(MediaSourceManager, ATitleWithAnUnreadableFileNamesItAndPlaysTheRest)
+{
+    enum Event { Deleted, Garbage, OtherFile, TouchedAfterEdits };
+    const struct {
+        Event event;
+        const char* name;
+        bool unreadable;
+    } rows[] = {{Deleted, "deleted", true},
+                {Garbage, "replaced by garbage", true},
+                {OtherFile, "replaced by another clip", false},
+                {TouchedAfterEdits, "touched after a crop", false}};
+    mediafixtures::ClipSpec spec;
+    spec.width = 160;
+    spec.height = 120;
+    spec.seconds = 2.0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        Fixture f;
+        f.project.SetChapterMode(0);
+        QStringList files;
+        for (const char* name : {"a", "b", "c"})
+            files << Q(mediafixtures::MakeClip(Folder() + "/rest-" + std::to_string(row.event) + name + ".mkv", spec));
+        ASSERT_NO_FATAL_FAILURE(Import(f, files));
+        CKMTitleItem* title = f.project.GetTitleAt(0);
+        ASSERT_EQ(title->GetSourceCount(), 3);
+        auto* lost = dynamic_cast<CKMVideoItem*>(title->GetSource(1));
+        ASSERT_TRUE(lost && lost->GetFilePath() == files[1]);
+        const double length = title->GetDuration()->GetSeconds();
+        const double d0 = title->GetSource(0)->GetDuration()->GetSeconds();
+        const double d1 = lost->GetDuration()->GetSeconds();
+
+        switch (row.event) {
+        case Deleted:
+            ASSERT_TRUE(QFile::remove(files[1]));
+            break;
+        case Garbage: {
+            QFile file(files[1]);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(QByteArray(50000, '\x5a'));
+            break;
+        }
+        case OtherFile: {
+            mediafixtures::ClipSpec other = spec;
+            other.width = 80;
+            other.height = 60;
+            other.seconds = 1.0;
+            const QString made = Q(mediafixtures::MakeClip(Folder() + "/rest-other.mkv", other));
+            ASSERT_TRUE(QFile::remove(files[1]) && QFile::copy(made, files[1]));
+            break;
+        }
+        case TouchedAfterEdits:
+            lost->SetCropRect(40, 30, 120, 90);
+            Touch(files[1]);
+            break;
+        }
+        QStringList failed;
+        ASSERT_NO_FATAL_FAILURE(ReadAgain(f, &failed));
+        // The output refuses what the re-reading could not open (a file
+        // gone it finds missing first).
+        EXPECT_EQ(failed, row.event == Garbage ? QStringList{files[1]} : QStringList());
+        EXPECT_EQ(CKMNeededFiles::UnreadableOfTitle(title), row.unreadable ? QStringList{files[1]} : QStringList());
+        if (row.unreadable) {
+            EXPECT_TRUE(CKMNeededFiles::UnreadableText(title->GetName(), {files[1]}).contains(files[1]));
+            EXPECT_NEAR(title->GetDuration()->GetSeconds(), length, 0.01);
+        }
+
+        title->SetMode(1);
+        ASSERT_TRUE(title->OpenPlaySource());
+        const double now1 = lost->GetDuration()->GetSeconds();
+        EXPECT_GT(GreyAt(title, int32_t(d0 * 500)), 40.0);
+        const double middle = GreyAt(title, int32_t((d0 + now1 / 2) * 1000));
+        if (row.unreadable)
+            EXPECT_LT(middle, 20.0);
+        else
+            EXPECT_GT(middle, 40.0);
+        EXPECT_GT(GreyAt(title, int32_t((d0 + now1 + 1.0) * 1000)), 40.0);
+        title->CloseSource();
+        (void)d1;
+    }
+}
+
+// A photo of a slideshow replaced on disk is read again and the user is
+// told; a touched one, the same picture, is taken silently.
+TEST(MediaSourceManager, AReplacedPhotoIsReadAgainAndTold)
+{
+    Fixture f;
+    // The slideshow's canvas, as the program's skin gives it.
+    f.manager.SetBlackBG4x3Path(Q(mediafixtures::MakePicture(Folder() + "/black 4x3.png", 720, 540, 0xFF000000u)));
+    const QString photo = Q(mediafixtures::MakePicture(Folder() + "/replaced photo.png", 320, 240, 0xFF2040C0u));
+    QSignalSpy done(&f.manager, &CKMMediaSrcMgr::signal_OnAllFilesImportFinished);
+    f.manager.slot_ImportMediaFiles({photo}, 0);
+    ASSERT_TRUE(done.wait(120000));
+    CKMTitleItem* title = f.project.GetTitleAt(0);
+    CKMPicGroupItem* show = title->GetLastPicGroup();
+    ASSERT_TRUE(show && show->GetChildCount() == 1);
+    CKMPicItem* picture = show->GetPicture(0);
+    QSignalSpy told(&f.manager, &CKMMediaSrcMgr::signal_SourcesChangedWhenReadAgain);
+
+    Touch(photo);
+    ASSERT_TRUE(picture->IsSourceChanged());
+    ReadAgain(f);
+    EXPECT_FALSE(picture->IsSourceChanged());
+    EXPECT_EQ(told.count(), 0);
+
+    const QString other = Q(mediafixtures::MakePicture(Folder() + "/other photo.png", 200, 200, 0xFFE02020u));
+    ASSERT_TRUE(QFile::remove(photo) && QFile::copy(other, photo));
+    ReadAgain(f);
+    ASSERT_EQ(told.count(), 1);
+    const QStringList lines = told.at(0).at(0).toStringList();
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_TRUE(lines[0].startsWith(photo + ": the photo was replaced")) << lines[0].toStdString();
+    EXPECT_TRUE(lines[0].contains("200x200, it was 320x240")) << lines[0].toStdString();
+    // What the disc and the row show is the new photo.
+    const QImage stored(picture->GetThumbnailPath());
+    ASSERT_EQ(stored.size(), QSize(200, 200));
+    EXPECT_EQ(QColor(stored.pixel(100, 100)).red(), 0xE0);
+    const QImage row(show->GetThumbnailPath());
+    ASSERT_FALSE(row.isNull());
+    EXPECT_GT(QColor(row.pixel(row.width() / 2, row.height() / 2)).red(), 0xC0);
+
+    // One that no longer opens is handed back as unreadable.
+    {
+        QFile file(photo);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("not a picture");
+    }
+    QStringList failed;
+    ASSERT_NO_FATAL_FAILURE(ReadAgain(f, &failed));
+    EXPECT_EQ(failed, QStringList{photo});
 }

@@ -270,3 +270,33 @@ TEST(Slideshow, ACaptionEndsAtThePhotosEdge)
         EXPECT_EQ(onBars, 0) << "the caption runs on over the bars";
     }
 }
+
+// An MP3 cut short after its header was written: the header says 40 s, the
+// frames hold 3 s. Taken, the music would fall silent after them, on the
+// disc as well: it is refused, saying why, as a cut picture is. The whole
+// file is taken at its own length.
+TEST(MusicItem, AnMp3WhoseHeaderPromisesMoreThanItHoldsIsRefused)
+{
+    const std::string whole = Folder() + "/forty.mp3";
+    if (!testsupport::PathExists(whole))
+        testsupport::RunShell("ffmpeg -nostdin -v error -y -f lavfi -i sine=sample_rate=44100:duration=40 -ac 2 "
+                              "-c:a libmp3lame -b:a 128k " +
+                              testsupport::ShellQuote(whole));
+    const std::string cut = Folder() + "/forty cut to three.mp3";
+    {
+        QFile from(Q(whole)), to(Q(cut));
+        ASSERT_TRUE(from.open(QIODevice::ReadOnly) && to.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        to.write(from.read(50000)); // 128 kbit/s: about 3 s
+    }
+    mediafixtures::EnsureGuiApplication();
+    CKMMusicPlayItem music;
+    music.SetAVManager(Media());
+    ASSERT_TRUE(music.SetFile(Q(whole)));
+    EXPECT_NEAR(Seconds(music.GetDuration()), 40.0, 0.1);
+    EXPECT_FALSE(music.SetFile(Q(cut)));
+    EXPECT_EQ(GetKalvoException()->GetCode(), KALVO_ERR_BAD_FILE);
+    EXPECT_NE(std::string(GetKalvoException()->GetMessage()).find("cut short"), std::string::npos)
+        << GetKalvoException()->GetMessage();
+    EXPECT_EQ(CKMMusicPlayItem::RefusalReason(), "It is damaged or cut short.");
+    EXPECT_EQ(music.GetFilePath(), Q(whole));
+}

@@ -605,6 +605,76 @@ private slots:
         dialog.reject();
     }
 
+    // A title whose second clip's file is gone or no longer opens: the
+    // dialog names the file and shows the rest, black in the lost clip's
+    // place, at the title's whole length.
+    void aFileThatCannotBeReadIsNamedAndTheRestShows_data()
+    {
+        QTest::addColumn<bool>("deleted");
+        QTest::newRow("deleted") << true;
+        QTest::newRow("replaced by garbage") << false;
+    }
+    void aFileThatCannotBeReadIsNamedAndTheRestShows()
+    {
+        QFETCH(bool, deleted);
+        CKMProjectData project;
+        project.SetAVManager(Media());
+        CKMMediaSrcMgr sources;
+        sources.SetProjectData(&project);
+        sources.SetAVManager(Media());
+        const QString tag = deleted ? "deleted" : "garbage";
+        const QString lost = PlainClip("lost " + tag + ".mkv", 4, 320, 240, false);
+        QSignalSpy done(&sources, &CKMMediaSrcMgr::signal_OnAllFilesImportFinished);
+        sources.slot_createTitle();
+        for (const QString& file : {PlainClip("healthy " + tag + ".mkv", 4, 320, 240, false), lost}) {
+            sources.slot_ImportMediaFiles(QStringList{file}, 0);
+            QVERIFY(done.wait(120000));
+        }
+        CKMTitleItem* title = project.GetTitleAt(0);
+        QCOMPARE(title->GetSourceCount(), 2);
+        const int lengthMs = title->GetDuration()->GetMilliseconds();
+        if (deleted) {
+            QVERIFY(QFile::remove(lost));
+        } else {
+            QFile file(lost);
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(QByteArray(40000, 'x'));
+        }
+        // As Create Chapter does: files replaced since they were read are
+        // read again first.
+        bool read = false;
+        sources.ReadChangedSources([&read](const QStringList&) { read = true; });
+        QTRY_VERIFY_WITH_TIMEOUT(read, 60000);
+
+        Boxes boxes;
+        VKMChapterSettingDlg dialog(Media());
+        dialog.SetProjectData(&project);
+        dialog.SetCurrentTitle(title);
+        dialog.show();
+        QTRY_COMPARE_WITH_TIMEOUT(boxes.texts.size(), 1, 10000);
+        QVERIFY2(boxes.texts[0].contains(lost) && boxes.texts[0].contains("cannot be read"),
+                 qPrintable(boxes.texts[0]));
+        VKMFramePlayer* player = dialog.GetFramePlayer();
+        QVERIFY(player->IsOpened());
+        QVERIFY(qAbs(player->GetDuration().GetMilliseconds() - lengthMs) < 100);
+        auto grey = [player](uint32_t ms) {
+            player->Seek(ms);
+            const QString path = Folder() + "/chapter-dialog-frame.png";
+            if (!player->SaveSnapshot(160, 120, 5, path.toUtf8().constData()))
+                return -1.0;
+            const QImage frame = QImage(path).convertToFormat(QImage::Format_Grayscale8);
+            double sum = 0;
+            for (int y = 0; y < frame.height(); ++y)
+                for (int x = 0; x < frame.width(); ++x)
+                    sum += qGray(frame.pixel(x, y));
+            return sum / (frame.width() * frame.height());
+        };
+        QVERIFY2(grey(1000) > 40, "the healthy clip does not show");
+        const double inLost = grey(uint32_t(lengthMs - 1500));
+        QVERIFY2(inLost >= 0 && inLost < 20, qPrintable(QString::number(inLost)));
+        dialog.reject();
+    }
+
     // A picture of the dialog in use, for tools/demo/menu-dialogs.sh.
     void dialogScreenshot()
     {

@@ -28,6 +28,7 @@
 #include "vkmframeplayer.h"
 #include "vplayerslider.h"
 
+#include <functional>
 #include <QApplication>
 #include <QFile>
 #include <QResource>
@@ -104,6 +105,20 @@ QRgb Centre(VKMFramePlayer* frame)
     return s.isNull() || !s.rect().contains(c) ? 0 : s.pixel(c);
 }
 
+// Answers every box with its first button, keeping what it says.
+std::function<int(QDialog*)> Keeping(QStringList* told)
+{
+    return [told](QDialog* box) {
+        for (QLabel* l : box->findChildren<QLabel*>())
+            if (!l->text().isEmpty())
+                *told << l->text();
+        for (QTextBrowser* t : box->findChildren<QTextBrowser*>())
+            if (!t->toPlainText().isEmpty())
+                *told << t->toPlainText();
+        return 1;
+    };
+}
+
 bool Looks(QRgb c, int r, int g, int b)
 {
     return std::abs(qRed(c) - r) < 60 && std::abs(qGreen(c) - g) < 60 && std::abs(qBlue(c) - b) < 60;
@@ -139,6 +154,7 @@ private slots:
     void titleEndFollowsThePlaybackMode();
     void hidingWhileTheOwnerSaysNoKeepsPlaying();
     void aTitleWhoseFileVanishedStillEnds();
+    void aClipThatNoLongerOpensIsNamedAndTheRestPlays();
     void aTitleWhoseFileVanishedShowsItsThumbnailMarked();
     void volumeAndPositionControls();
     void editsOfATitleShowOnce();
@@ -545,15 +561,7 @@ void DiscPreviewTest::aTitleWhoseFileVanishedStillEnds()
     QVERIFY(QFile::rename(yellow, yellow + ".gone"));
     RecordingResponder responder;
     QStringList told;
-    responder.onDialog = [&told](QDialog* box) {
-        for (QLabel* l : box->findChildren<QLabel*>())
-            if (!l->text().isEmpty())
-                told << l->text();
-        for (QTextBrowser* t : box->findChildren<QTextBrowser*>())
-            if (!t->toPlainText().isEmpty())
-                told << t->toPlainText();
-        return 1;
-    };
+    responder.onDialog = Keeping(&told);
     auto output = Output(1, 1);
     page_->SetOutputMgr(output.get());
     ShowPage();
@@ -561,15 +569,79 @@ void DiscPreviewTest::aTitleWhoseFileVanishedStillEnds()
     QTRY_VERIFY_WITH_TIMEOUT(Frame()->GetRunState() == KM_PLAYER_PLAYING, 10000);
     Frame()->Seek(static_cast<uint32_t>(Frame()->GetDuration().GetMilliseconds() - 300));
     Frame()->Play();
-    // Title 2 cannot play; the step after it (the menu, in this mode) follows.
+    // Title 2 plays black in place of its file; the step after it (the
+    // menu, in this mode) follows.
     QTRY_COMPARE_WITH_TIMEOUT(Player()->GetMode(), int(KM_PREVIEW_MAIN), 20000);
     // The user hears which file is gone.
     QTRY_VERIFY_WITH_TIMEOUT(told.join('|').contains(yellow), 10000);
-    QVERIFY2(told.join('|').contains("cannot be played: these files are missing"), qPrintable(told.join('|')));
+    QVERIFY2(told.join('|').contains("cannot be read"), qPrintable(told.join('|')));
     page_->hide();
     QTRY_VERIFY_WITH_TIMEOUT(Player()->IsStopped(), 5000);
     page_->SetOutputMgr(output_.get());
     QVERIFY(QFile::rename(yellow + ".gone", yellow));
+}
+
+// Title 1's middle clip replaced by a file that does not open: read again
+// (as the main window does before the page shows), it is named, and the
+// title plays its other clips, black in its place.
+void DiscPreviewTest::aClipThatNoLongerOpensIsNamedAndTheRestPlays()
+{
+    const QString lime = Colour("lime", 2);
+    QFile file(lime);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    file.close();
+    auto readAgain = [this] {
+        bool read = false;
+        sources_->ReadChangedSources([&read](const QStringList&) { read = true; });
+        return QTest::qWaitFor([&read] { return read; }, 60000);
+    };
+    // The clip comes back and is read again, whatever this test finds.
+    struct Restore {
+        DiscPreviewTest* test;
+        QString path;
+        QByteArray bytes;
+        std::function<bool()> readAgain;
+        ~Restore()
+        {
+            test->page_->hide();
+            (void)QTest::qWaitFor([this] { return test->Player()->IsStopped(); }, 5000);
+            QFile back(path);
+            if (back.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                back.write(bytes);
+            back.close();
+            readAgain();
+            test->page_->SetOutputMgr(test->output_.get());
+        }
+    } restore{this, lime, bytes, readAgain};
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(QByteArray(30000, 'x'));
+    file.close();
+    QVERIFY(readAgain());
+
+    RecordingResponder responder;
+    QStringList told;
+    responder.onDialog = Keeping(&told);
+    auto output = Output(1, 1);
+    page_->SetOutputMgr(output.get());
+    ShowPage();
+    QTRY_COMPARE_WITH_TIMEOUT(Player()->GetMode(), int(KM_PREVIEW_TITLE), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(told.join('|').contains(lime), 10000);
+    QVERIFY2(told.join('|').contains("cannot be read"), qPrintable(told.join('|')));
+    QTRY_VERIFY_WITH_TIMEOUT(Frame()->GetRunState() == KM_PLAYER_PLAYING, 10000);
+    QVERIFY(qAbs(Frame()->GetDuration().GetMilliseconds() - 6000) < 200);
+    Frame()->Pause();
+    const struct {
+        uint32_t ms;
+        int r, g, b;
+    } seen[] = {{1000, 255, 0, 0}, {3000, 0, 0, 0}, {5000, 0, 0, 255}};
+    for (const auto& at : seen) {
+        Frame()->Seek(at.ms);
+        QTRY_VERIFY2_WITH_TIMEOUT(Looks(Centre(Frame()), at.r, at.g, at.b),
+                                  qPrintable(QString("%1 ms: %2").arg(at.ms).arg(QColor(Centre(Frame())).name())),
+                                  15000);
+    }
+    Shot(page_.get(), "title-with-an-unreadable-clip");
 }
 
 // The title menu keeps showing which title it is, not an empty frame, and
