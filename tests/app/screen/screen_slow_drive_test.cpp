@@ -87,7 +87,8 @@ void ScreenSlowDriveTest::quitWhileTheSlowDriveIsReadEndsAtOnce()
     QTest::qWait(2000); // well into the slow drive's reading
     QVERIFY(!QFile::exists(settings));
 
-    QTRY_VERIFY_WITH_TIMEOUT(x_.CloseWindowsOf(first.processId()), 30000); // once its window is mapped
+    // Once its window is mapped; asked once (a QTRY macro asks again).
+    QVERIFY(QTest::qWaitFor([&] { return x_.CloseWindowsOf(first.processId()); }, 30000));
     QElapsedTimer clock;
     clock.start();
     // A start while the first ends: it waits for it and comes up.
