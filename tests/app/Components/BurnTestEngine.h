@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <atomic>
+#include <memory>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -72,6 +73,17 @@ inline bool DriveHeld(AVBased::IBurnnerMgr* manager, const QString& drive)
         return true;
     lock->Unlock();
     return false;
+}
+
+// A burning place (a burn dialog or the Burn page) on the manager, shown;
+// null when its window never came up.
+template <class Place>
+std::unique_ptr<Place> ShowBurningPlace(AVBased::IBurnnerMgr* manager)
+{
+    auto place = std::make_unique<Place>();
+    place->SetBurnnerMgr(manager);
+    place->show();
+    return QTest::qWaitForWindowExposed(place.get()) ? std::move(place) : nullptr;
 }
 
 // Starts the job and lets the window run until it ends; the final status.

@@ -94,14 +94,9 @@ void SlowDriveListTest::listsOpenWhileADriveIsRead()
 
     StallMeter meter;
     meter.Start();
-    VKMBurnSettingDlg quick;
-    quick.SetBurnnerMgr(engine_.manager);
-    quick.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&quick));
-    VKMOutputSettingPageWidget page;
-    page.SetBurnnerMgr(engine_.manager);
-    page.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    const auto quick = ShowBurningPlace<VKMBurnSettingDlg>(engine_.manager);
+    const auto page = ShowBurningPlace<VKMOutputSettingPageWidget>(engine_.manager);
+    QVERIFY(quick && page);
     QTest::qWait(200);
     const qint64 stall = meter.Stop();
     qInfo("longest stall of the window while a drive is read: %lld ms", stall);
@@ -109,8 +104,8 @@ void SlowDriveListTest::listsOpenWhileADriveIsRead()
     QVERIFY2(stall < 600, qPrintable(QString("longest stall %1 ms").arg(stall)));
     QVERIFY2(captions_.isEmpty(), qPrintable(captions_.join('|')));
 
-    auto* quickBox = quick.findChild<QComboBox*>("cbxBurner");
-    auto* pageBox = page.findChild<QComboBox*>("cbxBurner");
+    auto* quickBox = quick->findChild<QComboBox*>("cbxBurner");
+    auto* pageBox = page->findChild<QComboBox*>("cbxBurner");
     for (QComboBox* box : {quickBox, pageBox}) {
         const QStringList entries = Entries(box);
         QCOMPARE(entries.size(), 2);
@@ -138,14 +133,9 @@ void SlowDriveListTest::listsOpenWhileTheDrivesAreFirstRead()
     QVERIFY(starting.Start({"dvd-r", "dvd-r"}, {kSlowAnswerMs, 0}, false));
     StallMeter meter;
     meter.Start();
-    VKMBurnSettingDlg quick;
-    quick.SetBurnnerMgr(starting.manager);
-    quick.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&quick));
-    VKMOutputSettingPageWidget page;
-    page.SetBurnnerMgr(starting.manager);
-    page.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    const auto quick = ShowBurningPlace<VKMBurnSettingDlg>(starting.manager);
+    const auto page = ShowBurningPlace<VKMOutputSettingPageWidget>(starting.manager);
+    QVERIFY(quick && page);
     QTest::qWait(200);
     const qint64 stall = meter.Stop();
     qInfo("longest stall of the window while the drives are first read: %lld ms", stall);
@@ -154,8 +144,8 @@ void SlowDriveListTest::listsOpenWhileTheDrivesAreFirstRead()
 
     // The fast drive is listed and chosen; the slow one is shown as still
     // answering, from the first reading on, and cannot be chosen yet.
-    auto* quickBox = quick.findChild<QComboBox*>("cbxBurner");
-    auto* pageBox = page.findChild<QComboBox*>("cbxBurner");
+    auto* quickBox = quick->findChild<QComboBox*>("cbxBurner");
+    auto* pageBox = page->findChild<QComboBox*>("cbxBurner");
     for (QComboBox* box : {quickBox, pageBox}) {
         QTRY_COMPARE_WITH_TIMEOUT(Entries(box).size(), 2, 5000);
         const QStringList entries = Entries(box);

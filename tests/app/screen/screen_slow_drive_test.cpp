@@ -35,11 +35,9 @@ void ScreenSlowDriveTest::fastDriveChosenWhileTheSlowOneIsFirstRead()
     QVERIFY(engine.Start({"dvd-r", "dvd-r"}, {500, 0}, false));
     QElapsedTimer clock;
     clock.start();
-    VKMBurnSettingDlg quick;
-    quick.SetBurnnerMgr(engine.manager);
-    quick.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&quick));
-    auto* box = quick.findChild<QComboBox*>("cbxBurner");
+    const auto quick = ShowBurningPlace<VKMBurnSettingDlg>(engine.manager);
+    QVERIFY(quick);
+    auto* box = quick->findChild<QComboBox*>("cbxBurner");
     QTRY_COMPARE_WITH_TIMEOUT(box->count(), 2, 5000);
     qInfo("the fast drive can be chosen %lld ms after the start", clock.elapsed());
     QVERIFY2(DriveHeld(engine.manager, engine.drives[0]), "the slow drive was read before it was listed");
