@@ -181,6 +181,11 @@ CAppSetting::CAppSetting()
 
 CAppSetting::~CAppSetting()
 {
+    save();
+}
+
+void CAppSetting::save()
+{
     if (!refusedFileProblem_.isEmpty())
         return;
     QString path = settingsPath();

@@ -24,6 +24,9 @@ public:
 
     CAppSetting();
     ~CAppSetting();
+    // Writes the user settings now (as the end of the process does): a
+    // program that quits does so before it lets go of anything slow.
+    void save();
     CAppSetting(const CAppSetting&) = delete;
     CAppSetting& operator=(const CAppSetting&) = delete;
 

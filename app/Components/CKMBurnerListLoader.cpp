@@ -57,12 +57,12 @@ void CKMBurnerListLoader::Load(AVBased::IBurnnerMgr* manager)
         poll_.start();
         return;
     }
-    // The paths first: a drive's path never changes while the manager lives.
+    // The paths first, of the drives that answered and of those still
+    // answering (their locks are held): a drive's path never changes while
+    // the manager lives.
     QStringList paths;
-    const int32_t count = manager->GetDeviceCount();
-    for (int32_t i = 0; i < count; ++i)
-        if (AVBased::IDevice* d = manager->GetDeviceByIndex(static_cast<uint32_t>(i)))
-            paths << QString::fromUtf8(d->GetPath());
+    for (uint32_t i = 0; const char* path = manager->GetDrivePath(i); ++i)
+        paths << QString::fromUtf8(path);
     QElapsedTimer waited;
     waited.start();
     for (const QString& path : paths) {

@@ -2,8 +2,8 @@
 // waiting on a drive: each drive's lock is waited for at most 300 ms in all,
 // a drive whose lock an engine thread holds (it is being read after a disc
 // change, or it burns) is shown as still answering, and it fills in once
-// its lock is free. Drives the manager still reads for the first time are
-// waited for the same way.
+// its lock is free. Drives the manager still reads for the first time hold
+// their locks too, so each drive is listed as it answers.
 #pragma once
 
 #include "burn.h"

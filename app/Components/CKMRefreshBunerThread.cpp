@@ -19,13 +19,14 @@ void CKMRefreshBunerThread::run()
 {
     if (!manager_)
         return;
-    AVBased::IDeviceLock* lock = manager_->GetDeviceLock();
-    // A burn or an erase holds the lock for minutes: a short wait, then "busy".
+    // This drive's lock only, so that no other drive holds the check back.
+    // A burn or an erase holds it for minutes: a short wait, then "busy".
+    const QByteArray path = path_.toUtf8();
+    AVBased::IDeviceLock* lock = manager_->GetDriveLock(path.constData());
     if (!lock || !KMTryLockBurners(lock)) {
         busy_.store(true);
         return;
     }
-    const QByteArray path = path_.toUtf8();
     AVBased::IDevice* fresh = manager_->RefreshDevice(path.constData());
     result_.store(fresh);
     copy_.store(fresh ? fresh->Clone() : nullptr);

@@ -371,12 +371,14 @@ inline KMBurnJob KMMakeBurnJob(AVBased::IBurnnerMgr* manager, const QString& bur
     KMBurnJob made;
     if (!manager)
         KALVO_THROW(KALVO_ERR_BAD_POINTER, "Bad pointer", source);
-    AVBased::IDeviceLock* lock = manager->GetDeviceLock();
+    // Only this drive's lock: another drive still answering or burning
+    // holds this one's burn back in nothing.
+    const QByteArray path = burnerPath.toUtf8();
+    AVBased::IDeviceLock* lock = manager->GetDriveLock(path.constData());
     if (!KMTryLockBurners(lock)) {
         made.busy = true;
         return made;
     }
-    const QByteArray path = burnerPath.toUtf8();
     AVBased::IBurnner* job = manager->CreateBurnner(path.constData());
     lock->Unlock();
     if (!job)

@@ -528,6 +528,9 @@ void KMMainWindow::createDialogs()
 
 KMMainWindow::~KMMainWindow()
 {
+    // Nothing below waits for a drive still answering: its reads give up.
+    if (burnnerMgr_)
+        burnnerMgr_->StopDriveReads();
     if (refreshThread_.joinable())
         refreshThread_.join();
     if (burnnerMgr_)

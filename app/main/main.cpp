@@ -31,6 +31,9 @@ std::string ProgramFolder()
     const std::string file(path, static_cast<size_t>(length));
     return file.substr(0, file.rfind('/') + 1);
 }
+// How long a start waits for an instance that is ending: its end waits
+// on no drive, so it takes a few seconds at most.
+constexpr unsigned kEndingInstanceWaitMs = 30000;
 } // namespace
 
 int main(int argc, char** argv)
@@ -55,8 +58,20 @@ int main(int argc, char** argv)
     CAppSetting* settings = CAppSetting::instance();
     const QString mutexName = settings->getProductFullName() + " Mutex";
     CAppMutex mutex(nullptr);
-    if (!mutex.tryLock(mutexName, 10))
-        return 0;
+    if (!mutex.tryLock(mutexName, 10)) {
+        // Another start under way goes on alone; an instance that is ending
+        // (its window already gone) is waited for, and this one comes up.
+        if (!CAppMutex::holderIsEnding(mutexName))
+            return 0;
+        if (!mutex.tryLock(mutexName, kEndingInstanceWaitMs)) {
+            fputs("dvdstudio: another dvdstudio is still ending; start it again later\n", stderr);
+            return 1;
+        }
+        // Met while it still listened: listen now, unless another start
+        // came up meanwhile.
+        if (!app.isListening() && app.sendMessage("Wake up!", 5000))
+            return 0;
+    }
 
     QResource::registerResource(CAppSetting::getAppDir() + "skin.rcc");
     app.setStyle(new VSkinStyle);
@@ -92,6 +107,12 @@ int main(int argc, char** argv)
         window.showMainWindow();
         app.setActivationWindow(&window, true);
         code = app.exec();
+        // Ending: no new start waits on this process any more, and the
+        // settings are kept before anything slow is let go (a drive still
+        // answering is given up, which takes at most one of its answers).
+        app.stopListening();
+        mutex.markEnding();
+        settings->save();
     }
     return code;
 }

@@ -7,6 +7,7 @@
 #include "cwindevicesinfo.h"
 #include "kalvo_log.h"
 #include "ostra.h"
+#include "quillon_clock.h"
 #include "quillon_drive.h"
 
 #include <algorithm>
@@ -41,6 +42,16 @@ bool SameDescription(IDevice* a, IDevice* b)
            SameList(a, b, &IDevice::GetEraseModes) && SameList(a, b, &IDevice::GetRecordModes);
 }
 
+// While it lives, the calling thread's drive commands give up once the
+// manager stops its drive reads.
+class GiveUpOnStop {
+public:
+    explicit GiveUpOnStop(const std::atomic<bool>* stop) { Quillon::SetThreadGiveUp(stop); }
+    ~GiveUpOnStop() { Quillon::SetThreadGiveUp(nullptr); }
+    GiveUpOnStop(const GiveUpOnStop&) = delete;
+    GiveUpOnStop& operator=(const GiveUpOnStop&) = delete;
+};
+
 } // namespace
 
 CDiscBurnMgr::CDiscBurnMgr()
@@ -50,6 +61,8 @@ CDiscBurnMgr::CDiscBurnMgr()
 
 CDiscBurnMgr::~CDiscBurnMgr()
 {
+    // No drive still answering holds the end back.
+    StopDriveReads();
     // The monitor thread may be waiting for the manager's lock inside the
     // change handler: stop and join it first, then take the lock.
     {
@@ -63,8 +76,9 @@ CDiscBurnMgr::~CDiscBurnMgr()
     }
     if (deferredThread_.joinable())
         deferredThread_.join();
-    WaitForEnumeration();
     Join();
+    for (std::thread& reader : firstReads_)
+        reader.join();
     std::unique_ptr<CDeviceMonitoring> changeMonitor;
     {
         std::lock_guard<std::recursive_mutex> guard(lock_);
@@ -85,14 +99,33 @@ void CDiscBurnMgr::Retire(CDevices* device)
 int32_t CDiscBurnMgr::run()
 {
     try {
-        // The drives are read without the manager's lock (a slow drive takes
-        // seconds per answer); callers of the list wait for the enumeration.
-        // Whatever it found, the changes are watched from then on: without
+        // Each drive is read on its own thread, under its own lock, and
+        // listed as it answers: a slow drive (seconds per answer) holds back
+        // neither the others nor the callers of the list, who see it as
+        // still answering while its lock is held. The paths are handed out
+        // only once every reader holds its lock.
+        std::unique_ptr<char[][1024]> names(new char[kMaxDrives][1024]());
+        const uint32_t count = Quillon_EnumerateDrives(names.get(), kMaxDrives);
+        std::vector<std::string> paths;
+        for (uint32_t i = 0; i < count; ++i) {
+            char node[1024] = {};
+            paths.emplace_back(Quillon_GetDeviceNameFromDrive(names[i], node) == 0 ? node : names[i]);
+        }
+        {
+            std::lock_guard<std::mutex> e(enumerationLock_);
+            answering_ = paths;
+        }
+        for (const std::string& path : paths)
+            Remember(path);
+        for (uint32_t i = 0; i < count; ++i)
+            firstReads_.emplace_back(&CDiscBurnMgr::FirstRead, this, std::string(names[i]), paths[i]);
+        {
+            std::unique_lock<std::mutex> e(enumerationLock_);
+            enumerated_.wait(e, [&] { return firstReadsLocked_ == count; });
+        }
+        // Whatever is found, the changes are watched from then on: without
         // the watch every count would read all the drives again.
-        std::vector<CDevices*> found = Enumerate();
         std::lock_guard<std::recursive_mutex> guard(lock_);
-        devices_.swap(found);
-        ClearDevices(found);
         if (!shuttingDown_) {
             changeMonitor_.reset(new CDeviceMonitoring());
             changeMonitor_->Start(&CDiscBurnMgr::OnDriveChange, this);
@@ -107,16 +140,91 @@ int32_t CDiscBurnMgr::run()
     return 1;
 }
 
+void CDiscBurnMgr::FirstRead(const std::string& name, const std::string& path)
+{
+    const GiveUpOnStop giveUp(&stopReads_);
+    const std::shared_ptr<CDeviceLock> driveLock = DriveLock(path);
+    const bool locked = driveLock->Lock(0xFFFFFFFFu) || driveLock->Lock(0xFFFFFFFFu);
+    {
+        std::lock_guard<std::mutex> e(enumerationLock_);
+        ++firstReadsLocked_;
+    }
+    enumerated_.notify_all();
+    CDevices* device = ReadDrive(name.c_str());
+    {
+        std::lock_guard<std::recursive_mutex> guard(lock_);
+        if (device && !shuttingDown_) {
+            // In the order found, whichever answers first.
+            const auto rank = [this](const std::string& p) {
+                return std::find(paths_.begin(), paths_.end(), p) - paths_.begin();
+            };
+            devices_.insert(std::find_if(devices_.begin(), devices_.end(),
+                                         [&](CDevices* d) { return rank(d->GetPath()) > rank(path); }),
+                            device);
+            if (changeMonitor_)
+                changeMonitor_->RouteSimulatedDrives(); // a drive listed since the monitor began
+        } else if (device) {
+            device->Release();
+        }
+    }
+    // Answered before the lock is let go: whoever takes it finds the drive.
+    {
+        std::lock_guard<std::mutex> e(enumerationLock_);
+        answering_.erase(std::remove(answering_.begin(), answering_.end(), path), answering_.end());
+    }
+    enumerated_.notify_all();
+    if (locked)
+        driveLock->Unlock();
+}
+
 bool CDiscBurnMgr::IsEnumerating()
 {
     std::lock_guard<std::mutex> e(enumerationLock_);
-    return enumerating_;
+    return enumerating_ && !stopReads_;
+}
+
+const char* CDiscBurnMgr::GetDrivePath(uint32_t index)
+{
+    WaitForNames();
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    return index < paths_.size() ? paths_[index].c_str() : nullptr;
+}
+
+void CDiscBurnMgr::Remember(const std::string& path)
+{
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    if (std::find(paths_.begin(), paths_.end(), path) == paths_.end())
+        paths_.push_back(path);
+}
+
+void CDiscBurnMgr::StopDriveReads()
+{
+    {
+        std::lock_guard<std::mutex> e(enumerationLock_);
+        stopReads_ = true;
+    }
+    enumerated_.notify_all();
+}
+
+void CDiscBurnMgr::WaitForNames()
+{
+    std::unique_lock<std::mutex> e(enumerationLock_);
+    enumerated_.wait(e, [this] { return !enumerating_ || stopReads_; });
 }
 
 void CDiscBurnMgr::WaitForEnumeration()
 {
     std::unique_lock<std::mutex> e(enumerationLock_);
-    enumerated_.wait(e, [this] { return !enumerating_; });
+    enumerated_.wait(e, [this] { return (!enumerating_ && answering_.empty()) || stopReads_; });
+}
+
+void CDiscBurnMgr::WaitForDrive(const std::string& path)
+{
+    std::unique_lock<std::mutex> e(enumerationLock_);
+    enumerated_.wait(e, [&] {
+        return (!enumerating_ && std::find(answering_.begin(), answering_.end(), path) == answering_.end()) ||
+               stopReads_;
+    });
 }
 
 void CDiscBurnMgr::ClearDevices(std::vector<CDevices*>& devices)
@@ -131,27 +239,35 @@ std::vector<CDevices*> CDiscBurnMgr::Enumerate()
     std::vector<CDevices*> found;
     std::unique_ptr<char[][1024]> names(new char[kMaxDrives][1024]());
     const uint32_t count = Quillon_EnumerateDrives(names.get(), kMaxDrives);
-    for (uint32_t i = 0; i < count; ++i) {
-        // A drive that fails while it is read is left out; the others are
-        // listed all the same.
-        try {
-            CWinDevicesInfo info;
-            if (!info.Open(names[i], 1)) {
-                const std::string failed = StringFormat("Open Device path=%s failed", names[i]);
-                KALVO_LOG(KALVO_LOG_WARNING, "%s", failed.c_str());
-                GetKalvoException()->Report(KALVO_ERR_FAILED, failed.c_str(), __LINE__, kSource);
-                continue;
-            }
-            info.ReleaseBurner();
-            std::unique_ptr<CDevices, void (*)(CDevices*)> device(new CDevices(&info),
-                                                                  [](CDevices* d) { d->Release(); });
-            DriveLock(device->GetPath()); // every listed drive has its lock
-            found.push_back(device.release());
-            info.Close();
-        }
-        KALVO_CATCH_ALL(kSource)
-    }
+    for (uint32_t i = 0; i < count; ++i)
+        if (CDevices* device = ReadDrive(names[i]))
+            found.push_back(device);
     return found;
+}
+
+CDevices* CDiscBurnMgr::ReadDrive(const char* name)
+{
+    // A drive that fails while it is read is left out; the others are
+    // listed all the same.
+    try {
+        CWinDevicesInfo info;
+        if (!info.Open(name, 1)) {
+            if (stopReads_)
+                return nullptr; // given up, not failed
+            const std::string failed = StringFormat("Open Device path=%s failed", name);
+            KALVO_LOG(KALVO_LOG_WARNING, "%s", failed.c_str());
+            GetKalvoException()->Report(KALVO_ERR_FAILED, failed.c_str(), __LINE__, kSource);
+            return nullptr;
+        }
+        info.ReleaseBurner();
+        std::unique_ptr<CDevices, void (*)(CDevices*)> device(new CDevices(&info), [](CDevices* d) { d->Release(); });
+        DriveLock(device->GetPath()); // every listed drive has its lock
+        Remember(device->GetPath());
+        info.Close();
+        return device.release();
+    }
+    KALVO_CATCH_ALL(kSource)
+    return nullptr;
 }
 
 CDevices* CDiscBurnMgr::Find(const std::string& path)
@@ -205,7 +321,7 @@ IDevice* CDiscBurnMgr::GetDeviceByPath(const char* path)
     try {
         if (!path)
             KALVO_THROW(KALVO_ERR_BAD_POINTER, "Bad pointer", kSource);
-        WaitForEnumeration();
+        WaitForDrive(path);
         std::lock_guard<std::recursive_mutex> guard(lock_);
         return Find(path);
     }
@@ -218,7 +334,8 @@ IDevice* CDiscBurnMgr::RefreshDevice(const char* path)
     try {
         if (!path)
             KALVO_THROW(KALVO_ERR_BAD_POINTER, "Bad pointer", kSource);
-        WaitForEnumeration();
+        WaitForDrive(path);
+        const GiveUpOnStop giveUp(&stopReads_);
         {
             std::lock_guard<std::recursive_mutex> guard(lock_);
             if (!Find(path))
@@ -253,9 +370,9 @@ IDevice* CDiscBurnMgr::RefreshDevice(const char* path)
 IBurnner* CDiscBurnMgr::CreateBurnner(const char* path)
 {
     try {
-        WaitForEnumeration();
         if (!path)
             return new CDiscBurnner(nullptr);
+        WaitForDrive(path);
         IDevice* clone = nullptr;
         {
             std::lock_guard<std::recursive_mutex> guard(lock_);
@@ -367,10 +484,13 @@ void CDiscBurnMgr::ApplyChange(uint32_t event, const char* drive)
         // The drive is read before the manager's lock is taken: the list
         // stays readable while a slow drive answers (its own lock, held by
         // the caller, keeps its jobs and re-reads apart).
+        const GiveUpOnStop giveUp(&stopReads_);
         CWinDevicesInfo info;
         const bool answered = (event == 1 || event == 3) && info.Open(drive, 0);
         if (answered)
             info.ReleaseBurner();
+        if (stopReads_)
+            return; // a read given up says nothing about the drive
         std::lock_guard<std::recursive_mutex> guard(lock_);
         CDevices* device = shuttingDown_ ? nullptr : Find(drive);
         auto remove = [this](CDevices* gone) {
@@ -386,6 +506,7 @@ void CDiscBurnMgr::ApplyChange(uint32_t event, const char* drive)
                 Notify(added, DEVICE_ADDED);
                 devices_.push_back(added);
                 DriveLock(drive);
+                Remember(drive);
                 if (changeMonitor_)
                     changeMonitor_->RouteSimulatedDrives(); // a drive listed since the monitor began
             }

@@ -10,7 +10,9 @@
 #include "cdevicelock.h"
 #include "kalvo_based_thread.h"
 
+#include <atomic>
 #include <condition_variable>
+#include <deque>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -41,6 +43,8 @@ public:
     IDeviceLock* GetDeviceLock() override { return &allDrives_; }
     IDeviceLock* GetDriveLock(const char* path) override;
     bool IsEnumerating() override;
+    const char* GetDrivePath(uint32_t index) override;
+    void StopDriveReads() override;
 
     // The change monitor's handler: event 1 arrival, 2 removal, 3 medium
     // removed or changed, for the drive with that path.
@@ -50,9 +54,21 @@ protected:
     int32_t run() override;
 
 private:
+    // Until the drives are found (a moment), or the reads are stopped.
+    void WaitForNames();
+    // Until every drive found has answered once, or the reads are stopped.
     void WaitForEnumeration();
-    // Reads every drive there is (seconds per slow drive); takes no lock.
+    // Until that drive has answered once, or the reads are stopped.
+    void WaitForDrive(const std::string& path);
+    // Reads every drive there is, one after the other (seconds per slow
+    // drive); takes no lock.
     std::vector<CDevices*> Enumerate();
+    // Reads one drive by its name; null (reported) when it does not answer.
+    CDevices* ReadDrive(const char* name);
+    // The first reading of one drive, on its own thread, under its lock.
+    void FirstRead(const std::string& name, const std::string& path);
+    // Adds a drive's path to the paths found, once.
+    void Remember(const std::string& path);
     static void ClearDevices(std::vector<CDevices*>& devices);
     // A drive taken off the list stays readable until the manager goes:
     // a caller may still be reading the description it was handed.
@@ -68,7 +84,14 @@ private:
 
     std::mutex enumerationLock_;
     std::condition_variable enumerated_;
-    bool enumerating_ = true;
+    bool enumerating_ = true;             // the drives are being looked for
+    std::vector<std::string> answering_;  // paths of drives not yet read once
+    size_t firstReadsLocked_ = 0;         // first readers holding their drive's lock
+    std::vector<std::thread> firstReads_; // joined by the destructor
+    std::atomic<bool> stopReads_{false};
+    // Every drive path found, answered or not; append only, so that a path
+    // handed out stays valid.
+    std::deque<std::string> paths_;
     std::recursive_mutex lock_;
     IDeviceMonitoring* monitor_ = nullptr;
     std::vector<CDevices*> devices_;
@@ -83,7 +106,7 @@ private:
     std::mutex driveLocksLock_;
     std::map<std::string, std::shared_ptr<CDeviceLock>> driveLocks_;
     CAllDrivesLock allDrives_{[this] {
-        WaitForEnumeration(); // every listed drive has its lock by then
+        WaitForNames(); // every drive found has its lock by then
         std::lock_guard<std::mutex> guard(driveLocksLock_);
         CAllDrivesLock::Locks locks;
         for (const auto& entry : driveLocks_)

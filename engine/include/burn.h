@@ -140,10 +140,22 @@ public:
     // steps and by the re-read of a change of that drive; valid for the
     // manager's life. Null for a null path.
     virtual IDeviceLock* GetDriveLock(const char* path) = 0;  // slot 7
-    // True while the drives are first read, after the manager is made: the
-    // calls above that list drives wait for it (a slow drive takes a
-    // minute), so a caller that must not wait asks this first.
+    // True while the manager looks for the drives there are, after it is
+    // made (a moment: no drive is asked). Then each drive is read on its own
+    // thread, under its lock, and listed as it answers: a slow drive takes
+    // minutes, and holds back no other. GetDeviceCount and GetDeviceByIndex
+    // wait for every drive's first answer; the calls that name a drive wait
+    // for that drive's only.
     virtual bool IsEnumerating() = 0;                         // slot 8
+    // The path of every drive found, whether it has answered yet or not, in
+    // the order found (arrivals at the end); null past the end. Waits only
+    // while IsEnumerating. A drive whose lock is held is still answering.
+    // Valid for the manager's life.
+    virtual const char* GetDrivePath(uint32_t index) = 0;     // slot 9
+    // The program ends: from now on no drive is asked any more, every drive
+    // read gives up at its next command, and nothing waits for a drive
+    // still answering. Burn jobs are not touched.
+    virtual void StopDriveReads() = 0;                        // slot 10
 
 protected:
     ~IBurnnerMgr() = default;

@@ -3,11 +3,15 @@
 #include "base_exception.h"
 #include "ostra.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QLockFile>
 #include <QStandardPaths>
 
 #include <exception>
+
+#include <signal.h>
 
 namespace {
 const char kSource[] = "dependency\\QtBased\\DevUtils\\cappmutex";
@@ -23,7 +27,38 @@ QString RuntimeFolder()
 
 CAppMutex::CAppMutex(QObject* parent) : QObject(parent) {}
 
-CAppMutex::~CAppMutex() { delete handle_; }
+CAppMutex::~CAppMutex()
+{
+    if (!endingMark_.isEmpty())
+        QFile::remove(endingMark_);
+    delete handle_;
+}
+
+namespace {
+QString EndingMark(const QString& lockFile) { return lockFile + ".ending"; }
+} // namespace
+
+void CAppMutex::markEnding()
+{
+    if (!handle_ || !handle_->isLocked())
+        return;
+    QFile mark(EndingMark(lockFile_));
+    if (mark.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        mark.write(QByteArray::number(QCoreApplication::applicationPid()));
+        endingMark_ = mark.fileName();
+    }
+}
+
+bool CAppMutex::holderIsEnding(const QString& name)
+{
+    QLockFile lock(lockPath(name));
+    qint64 holder = 0;
+    QString host, application;
+    if (!lock.getLockInfo(&holder, &host, &application) || holder <= 0 || ::kill(static_cast<pid_t>(holder), 0) != 0)
+        return false;
+    QFile mark(EndingMark(lockPath(name)));
+    return mark.open(QIODevice::ReadOnly) && mark.readAll().trimmed().toLongLong() == holder;
+}
 
 QString CAppMutex::lockPath(const QString& name)
 {
@@ -37,7 +72,8 @@ bool CAppMutex::tryLock(const QString& name, unsigned timeoutMs)
 {
     try {
         delete handle_;
-        handle_ = new QLockFile(lockPath(name));
+        lockFile_ = lockPath(name);
+        handle_ = new QLockFile(lockFile_);
         // Never give up a lock of a live process, however old it is.
         handle_->setStaleLockTime(0);
         if (handle_->tryLock(static_cast<int>(timeoutMs)))

@@ -19,7 +19,14 @@ public:
     bool tryLock(const QString& name, unsigned timeoutMs);
     // The lock file a name maps to.
     static QString lockPath(const QString& name);
+    // Marks the held lock as held by a process that is ending: a start
+    // meanwhile waits for it instead of giving way to it.
+    void markEnding();
+    // True when a live process holds the lock `name` and has marked it.
+    static bool holderIsEnding(const QString& name);
 
 private:
     QLockFile* handle_ = nullptr;
+    QString lockFile_;
+    QString endingMark_; // the mark's file while this process ends
 };

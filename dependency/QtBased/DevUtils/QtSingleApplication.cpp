@@ -49,6 +49,15 @@ QtSingleApplication::~QtSingleApplication() = default;
 
 bool QtSingleApplication::isListening() const { return server_ && server_->isListening(); }
 
+void QtSingleApplication::stopListening()
+{
+    if (!server_)
+        return;
+    server_->close(); // removes the channel's socket file
+    delete server_;
+    server_ = nullptr;
+}
+
 bool QtSingleApplication::sendMessage(const QString& message, int timeoutMs)
 {
     if (isListening())

@@ -18,6 +18,10 @@ public:
     // Otherwise this process becomes the instance that listens, and false.
     bool sendMessage(const QString& message, int timeoutMs);
     bool isListening() const;
+    // A program that ends stops listening first: a start meanwhile then
+    // listens itself and waits for the instance lock, instead of handing
+    // its message to a process that no longer shows a window.
+    void stopListening();
     QString channel() const { return channel_; }
     // `window` is brought to the front on every message.
     void setActivationWindow(QWidget* window, bool activateOnMessage = true);

@@ -42,6 +42,13 @@ IClock& GetClock();
 // while the library may sleep.
 void SetClock(IClock* clock);
 
+// A caller that must not wait for a slow drive (a program that ends) gives
+// the threads that read drives a flag: while it is set, each command such a
+// thread sends fails at once as a failed system call, and a simulated drive
+// cuts its answer delay short. Null takes the thread's flag away.
+void SetThreadGiveUp(const std::atomic<bool>* flag);
+bool ThreadGivesUp();
+
 // Installs a clock for one scope and restores the previous one after it.
 class ScopedClock {
 public:

@@ -142,8 +142,10 @@ ScsiReply CSimDrive::Execute(const uint8_t* cdb, uint8_t cdbLength, void* buffer
 {
     const uint8_t op = cdbLength > 0 ? cdb[0] : 0;
     const uint32_t delay = answerDelayMs_.load();
+    // Real time whatever the library's clock (a caller that gives up does
+    // not sit it out).
     if (delay > 0 && op != kOpRead10 && op != kOpWrite10 && op != kOpReadCd)
-        std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+        RealClock().SleepMs(delay);
     std::vector<int> events;
     ScsiReply reply = ExecuteLocked(cdb, cdbLength, buffer, length, direction, &events);
     Deliver(events);

@@ -66,6 +66,10 @@ void CQuillon_ScsiTransportSPTI::ExecuteCDB(const uint8_t* cdb, uint8_t cdbLengt
     uint32_t tries = 0;
     uint32_t interrupted = 0;
     for (;;) {
+        // A program that ends does not wait for a slow drive's next answer.
+        if (ThreadGivesUp())
+            QUILLON_THROW(QUILLON_ERR_SYSTEM, static_cast<uint32_t>(ECANCELED),
+                          "CQuillon_ScsiTransportSPTI::ExecuteCDB(): the drive is no longer asked: the program ends");
         const ScsiReply reply = backend_->Issue(cdb, cdbLength, buffer, length, direction);
         // A signal that broke into the call says nothing about the drive:
         // the call is made again (a bounded number of times).

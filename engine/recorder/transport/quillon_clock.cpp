@@ -1,5 +1,7 @@
 #include "quillon_clock.h"
 
+#include <algorithm>
+
 #include <chrono>
 #include <thread>
 
@@ -19,7 +21,12 @@ uint64_t RealClock::NowMs()
 
 void RealClock::SleepMs(uint32_t ms)
 {
-    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    // In short steps: a thread that gives up (its program ends) leaves a
+    // wait for a slow unit at once.
+    using namespace std::chrono;
+    const steady_clock::time_point end = steady_clock::now() + milliseconds(ms);
+    for (steady_clock::time_point now = steady_clock::now(); now < end && !ThreadGivesUp(); now = steady_clock::now())
+        std::this_thread::sleep_for(std::min<steady_clock::duration>(milliseconds(20), end - now));
 }
 
 IClock& GetClock()
@@ -31,6 +38,20 @@ IClock& GetClock()
 void SetClock(IClock* clock)
 {
     g_clock.store(clock);
+}
+
+namespace {
+thread_local const std::atomic<bool>* t_giveUp = nullptr;
+}
+
+void SetThreadGiveUp(const std::atomic<bool>* flag)
+{
+    t_giveUp = flag;
+}
+
+bool ThreadGivesUp()
+{
+    return t_giveUp && t_giveUp->load();
 }
 
 ScopedClock::ScopedClock(IClock* clock) : previous_(g_clock.load())

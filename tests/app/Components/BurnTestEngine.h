@@ -10,11 +10,13 @@
 
 #include <QCoreApplication>
 #include <atomic>
+#include <memory>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QStringList>
+#include <QVector>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -32,9 +34,9 @@ inline void SaveScreenshot(QWidget* window, const QString& name)
 // Makes one simulated drive per medium kind ("dvd-r", "dvd-rw-used", "none",
 // ...) under folder/drive0, drive1, ... with quillon-tool, and lists them
 // for the engine on virtual time; empty when one could not be made. With
-// answerDelayMs, every drive takes that long (real time) for each answer
-// but a data transfer, as a drive spinning up.
-inline QStringList MakeSimDrives(const QString& folder, const QStringList& media, int answerDelayMs = 0)
+// answerDelaysMs, drive i takes answerDelaysMs[i] (real time) for each
+// answer but a data transfer, as a drive spinning up.
+inline QStringList MakeSimDrives(const QString& folder, const QStringList& media, const QVector<int>& answerDelaysMs)
 {
     QStringList drives;
     for (int i = 0; i < media.size(); ++i) {
@@ -45,6 +47,7 @@ inline QStringList MakeSimDrives(const QString& folder, const QStringList& media
             qWarning() << "quillon-tool sim-create" << drive << p.readAllStandardError();
             return {};
         }
+        const int answerDelayMs = answerDelaysMs.value(i);
         QFile delay(drive + "/answer-delay-ms");
         if (answerDelayMs > 0 && (!delay.open(QIODevice::WriteOnly) || delay.write(QByteArray::number(answerDelayMs)) < 0))
             return {};
@@ -53,6 +56,34 @@ inline QStringList MakeSimDrives(const QString& folder, const QStringList& media
     qputenv("QUILLON_SIM_DRIVES", drives.join(':').toUtf8());
     qputenv("QUILLON_SIM_CLOCK", "virtual");
     return drives;
+}
+
+// Every drive with the same answer delay.
+inline QStringList MakeSimDrives(const QString& folder, const QStringList& media, int answerDelayMs = 0)
+{
+    return MakeSimDrives(folder, media, QVector<int>(media.size(), answerDelayMs));
+}
+
+// True while an engine thread holds the drive's lock: the drive is being
+// read (a slow drive for seconds), or a job erases or burns on it.
+inline bool DriveHeld(AVBased::IBurnnerMgr* manager, const QString& drive)
+{
+    AVBased::IDeviceLock* lock = manager->GetDriveLock(drive.toUtf8().constData());
+    if (!lock->Lock(0))
+        return true;
+    lock->Unlock();
+    return false;
+}
+
+// A burning place (a burn dialog or the Burn page) on the manager, shown;
+// null when its window never came up.
+template <class Place>
+std::unique_ptr<Place> ShowBurningPlace(AVBased::IBurnnerMgr* manager)
+{
+    auto place = std::make_unique<Place>();
+    place->SetBurnnerMgr(manager);
+    place->show();
+    return QTest::qWaitForWindowExposed(place.get()) ? std::move(place) : nullptr;
 }
 
 // Starts the job and lets the window run until it ends; the final status.
@@ -83,7 +114,12 @@ public:
     // Without waitForList, returns while the manager still reads the drives.
     bool Start(const QStringList& media, int answerDelayMs = 0, bool waitForList = true)
     {
-        drives = MakeSimDrives(dir.path(), media, answerDelayMs);
+        return Start(media, QVector<int>(media.size(), answerDelayMs), waitForList);
+    }
+    // Drive i answers in answerDelaysMs[i].
+    bool Start(const QStringList& media, const QVector<int>& answerDelaysMs, bool waitForList)
+    {
+        drives = MakeSimDrives(dir.path(), media, answerDelaysMs);
         if (drives.size() != media.size())
             return false;
         const QString folder = QCoreApplication::applicationDirPath() + "/";

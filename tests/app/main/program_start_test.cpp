@@ -1,4 +1,5 @@
 // The real program started as a user starts it: one instance per login.
+#include "ProgramProcess.h"
 #include "QtSingleApplication.h"
 #include "cappsetting.h"
 
@@ -16,7 +17,7 @@
 #include <csignal>
 
 namespace {
-QString Program() { return CAppSetting::getAppDir() + "dvdstudio"; }
+QString Program() { return ProgramFile(); }
 
 QString LogFile() { return CAppSetting::instance()->getLogFileName(); }
 
@@ -30,32 +31,6 @@ int VersionLines() { return LogText().count("App Version:"); }
 
 QString TempFolder() { return qEnvironmentVariable("XDG_RUNTIME_DIR") + "/dvdstudio"; }
 
-// Started and listening on its channel: its window is up.
-bool WaitUntilServing(QProcess& p)
-{
-    if (!p.waitForStarted(30000))
-        return false;
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < 60000 && p.state() == QProcess::Running) {
-        QLocalSocket probe;
-        probe.connectToServer(QtSingleApplication::channelFor(Program()));
-        if (probe.waitForConnected(200)) {
-            QTest::qWait(500); // the event loop runs once the window is shown
-            return true;
-        }
-        QTest::qWait(100);
-    }
-    return false;
-}
-
-void Stop(QProcess& p)
-{
-    if (p.state() == QProcess::NotRunning)
-        return;
-    p.kill();
-    p.waitForFinished(10000);
-}
 } // namespace
 
 class ProgramStartTest : public QObject {
@@ -76,7 +51,7 @@ private slots:
 void ProgramStartTest::cleanup()
 {
     for (QProcess* p : findChildren<QProcess*>())
-        Stop(*p);
+        StopProgram(*p);
     qDeleteAll(findChildren<QProcess*>());
 }
 
@@ -115,7 +90,7 @@ void ProgramStartTest::secondStartWakesTheFirstAndEnds()
     QCOMPARE(VersionLines(), 1);
     QVERIFY(QFile::exists(marker.fileName()));
     QCOMPARE(first.state(), QProcess::Running);
-    Stop(first);
+    StopProgram(first);
 }
 
 void ProgramStartTest::twoStartsAtOnceLeaveOne()
@@ -137,7 +112,7 @@ void ProgramStartTest::twoStartsAtOnceLeaveOne()
     QCOMPARE(ended.exitCode(), 0);
     QTest::qWait(1000);
     QCOMPARE(running.state(), QProcess::Running);
-    Stop(running);
+    StopProgram(running);
 }
 
 void ProgramStartTest::startAfterAKilledInstanceRuns()
@@ -154,7 +129,7 @@ void ProgramStartTest::startAfterAKilledInstanceRuns()
     QVERIFY(WaitUntilServing(next));
     QTRY_COMPARE_WITH_TIMEOUT(VersionLines(), before + 1, 30000);
     QCOMPARE(next.state(), QProcess::Running);
-    Stop(next);
+    StopProgram(next);
 }
 
 namespace {
@@ -195,7 +170,7 @@ void ProgramStartTest::missingProfileStopsWithAMessage()
     // The message is up and waits for the user: no crash, no window behind it.
     QTest::qWait(500);
     QCOMPARE(program.state(), QProcess::Running);
-    Stop(program);
+    StopProgram(program);
 }
 
 // Without its skin, chimes and product file the program still starts,
@@ -221,7 +196,7 @@ void ProgramStartTest::startsWithoutSkinSoundsOrProductFile()
     QVERIFY(serving);
     QTest::qWait(500);
     QCOMPARE(program.state(), QProcess::Running);
-    Stop(program);
+    StopProgram(program);
 }
 
 // Help, version and refusals print and end before any window, with or

@@ -9,6 +9,7 @@
 #include <QWindow>
 #include <QtTest>
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 
@@ -36,6 +37,46 @@ bool XServerInput::Open(QString* why)
 }
 
 void XServerInput::Sync() { XSync(display_, False); }
+
+bool XServerInput::CloseWindowsOf(qint64 pid)
+{
+    const Atom pidAtom = XInternAtom(display_, "_NET_WM_PID", False);
+    const Atom protocols = XInternAtom(display_, "WM_PROTOCOLS", False);
+    const Atom deleteWindow = XInternAtom(display_, "WM_DELETE_WINDOW", False);
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(display_, DefaultRootWindow(display_), &root, &parent, &children, &count))
+        return false;
+    bool asked = false;
+    for (unsigned int i = 0; i < count; ++i) {
+        XWindowAttributes attributes;
+        if (!XGetWindowAttributes(display_, children[i], &attributes) || attributes.map_state != IsViewable)
+            continue;
+        Atom type = 0;
+        int format = 0;
+        unsigned long items = 0, rest = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(display_, children[i], pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &items,
+                               &rest, &data) == Success &&
+            data && items == 1 && format == 32 && static_cast<qint64>(*reinterpret_cast<unsigned long*>(data)) == pid) {
+            XEvent event{};
+            event.xclient.type = ClientMessage;
+            event.xclient.window = children[i];
+            event.xclient.message_type = protocols;
+            event.xclient.format = 32;
+            event.xclient.data.l[0] = static_cast<long>(deleteWindow);
+            event.xclient.data.l[1] = CurrentTime;
+            XSendEvent(display_, children[i], False, NoEventMask, &event);
+            asked = true;
+        }
+        if (data)
+            XFree(data);
+    }
+    if (children)
+        XFree(children);
+    Sync();
+    return asked;
+}
 
 unsigned long XServerInput::WindowAt(QPoint global) const
 {

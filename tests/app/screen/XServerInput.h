@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QPoint>
+#include <QtGlobal>
 #include <QString>
 
 #include <functional>
@@ -38,6 +39,11 @@ public:
     QString WindowsAt(QPoint global) const;
     // The deepest window there (the one a click goes to).
     unsigned long WindowAt(QPoint global) const;
+
+    // Asks the shown top-level windows of another process (by its
+    // _NET_WM_PID) to close, as a window manager's close button does
+    // (WM_DELETE_WINDOW). False when the process shows none.
+    bool CloseWindowsOf(qint64 pid);
 
 private:
     bool Reach(QWidget* widget, QPoint local, QPoint* global);

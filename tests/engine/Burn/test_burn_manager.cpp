@@ -7,6 +7,7 @@
 #include "ostra.h"
 
 #include <chrono>
+#include <fstream>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -163,6 +164,46 @@ TEST_F(BurnManager, DiscInsertedByAnotherProcessIsReadAsItIs)
         device = manager.RefreshDevice(folder.c_str());
         ASSERT_NE(nullptr, device);
         EXPECT_EQ(blank ? 1 : 0, device->IsDiscBlank()) << medium;
+    }
+}
+
+// A slow drive (every answer takes its time) found first holds back neither
+// the drive found after it nor, once the reads are stopped, the manager's end.
+TEST_F(BurnManager, SlowDriveHoldsBackNeitherTheOthersNorTheEnd)
+{
+    using Clock = std::chrono::steady_clock;
+    const std::string slow = testsupport::MakeTempDir("slow"), fast = testsupport::MakeTempDir("fast");
+    std::string error;
+    for (const std::string& f : {slow, fast})
+        ASSERT_TRUE(QuillonSim::CSimDrive::CreateFolder(f, "dvd-r", "default", &error)) << error;
+    std::ofstream(slow + "/answer-delay-ms") << 200;
+    setenv("QUILLON_SIM_DRIVES", (slow + ":" + fast).c_str(), 1);
+    for (const bool stop : {false, true}) {
+        SCOPED_TRACE(stop ? "stopped" : "read to the end");
+        const Clock::time_point start = Clock::now();
+        auto manager = std::make_unique<CDiscBurnMgr>();
+        ASSERT_STREQ(slow.c_str(), manager->GetDrivePath(0));
+        ASSERT_STREQ(fast.c_str(), manager->GetDrivePath(1));
+        EXPECT_EQ(nullptr, manager->GetDrivePath(2));
+        EXPECT_FALSE(manager->IsEnumerating());
+        EXPECT_NE(nullptr, manager->GetDeviceByPath(fast.c_str()));
+        EXPECT_LT(Clock::now() - start, std::chrono::seconds(2));
+        IDeviceLock* slowLock = manager->GetDriveLock(slow.c_str());
+        const bool free = slowLock->Lock(0);
+        if (free)
+            slowLock->Unlock();
+        EXPECT_FALSE(free) << "the slow drive is still answering";
+        if (!stop) {
+            EXPECT_EQ(2, manager->GetDeviceCount()); // waits for every drive
+            EXPECT_NE(nullptr, manager->GetDeviceByPath(slow.c_str()));
+            continue;
+        }
+        const Clock::time_point stopped = Clock::now();
+        manager->StopDriveReads();
+        EXPECT_EQ(nullptr, manager->GetDeviceByPath(slow.c_str()));
+        EXPECT_EQ(1, manager->GetDeviceCount());
+        manager.reset();
+        EXPECT_LT(Clock::now() - stopped, std::chrono::seconds(1));
     }
 }
 
