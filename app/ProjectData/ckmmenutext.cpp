@@ -36,6 +36,14 @@ void CKMMenuText::ResetDefaultFont()
 
 QFont CKMMenuText::GetFont() const
 {
+    QFont font = GetChosenFont();
+    if (fittedSize_ > 0)
+        font.setPointSize(fittedSize_);
+    return font;
+}
+
+QFont CKMMenuText::GetChosenFont() const
+{
     QFont font(family_);
     if (size_ > 0)
         font.setPointSize(size_);
@@ -175,10 +183,13 @@ QRect CKMMenuText::LinesAt(const QPoint& corner) const
     return QRect(corner + QPoint(margin, margin), size);
 }
 
-bool CKMMenuText::RenderToPng()
+namespace {
+// The text drawn as the disc gets it: on a transparent picture of the
+// laid-out size.
+QImage DrawnText(const CKMMenuText& text)
 {
     QTextDocument document;
-    FillDocument(&document);
+    text.FillDocument(&document);
     QSize size(static_cast<int>(std::lround(document.size().width())),
                static_cast<int>(std::lround(document.size().height())));
     if (size.isEmpty())
@@ -189,5 +200,29 @@ bool CKMMenuText::RenderToPng()
         QPainter painter(&picture);
         document.drawContents(&painter);
     }
-    return KMSavePngReplacing(picture, png_.Path());
+    return picture;
+}
+} // namespace
+
+QRect CKMMenuText::InkBox() const
+{
+    const QImage picture = DrawnText(*this);
+    // Anti-aliased fringes lighter than a quarter do not count as ink.
+    int left = picture.width(), top = picture.height(), right = -1, bottom = -1;
+    for (int y = 0; y < picture.height(); ++y) {
+        const QRgb* row = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
+        for (int x = 0; x < picture.width(); ++x)
+            if (qAlpha(row[x]) > 64) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = y;
+            }
+    }
+    return right < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
+bool CKMMenuText::RenderToPng()
+{
+    return KMSavePngReplacing(DrawnText(*this), png_.Path());
 }

@@ -1,0 +1,109 @@
+// The program's side of a parity test: the project, its sources, the shipped
+// templates and the menus wired as the main window wires them, a photo-like
+// picture, and a menu text typed over on the canvas as the user types.
+#pragma once
+
+#include "VKMMenuEditWidget.h"
+#include "VKMMenuTextItem.h"
+#include "cappsetting.h"
+#include "ckmmediasrcmgr.h"
+#include "ckmmenuitem.h"
+#include "ckmmenumgr.h"
+#include "ckmmenustylemgr.h"
+#include "ckmmenutext.h"
+#include "ckmprojectdata.h"
+#include "disc_road.h"
+#include "test_environment.h"
+
+#include <QApplication>
+#include <QGraphicsView>
+#include <QImage>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QTest>
+#include <QTextCursor>
+
+namespace parity {
+
+// A photo-like picture: smooth colours with a few large blocks, which the
+// encoder keeps well, so what differs is placement, not detail.
+inline QImage Photo(int w, int h)
+{
+    QImage image(w, h, QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            image.setPixel(x, y, qRgb(40 + 120 * x / w, 60 + 100 * y / h, 150 - 90 * x / w));
+    QPainter p(&image);
+    p.fillRect(QRect(w / 8, h / 6, w / 4, h / 4), QColor(200, 60, 50));
+    p.fillRect(QRect(w / 2, h / 2, w / 3, h / 3), QColor(230, 220, 90));
+    return image;
+}
+
+// The project, its sources, the shipped templates and the menus, wired as
+// the main window wires them, at the disc's shape.
+struct Studio {
+    CAppSetting settings;
+    CKMProjectData project;
+    CKMMediaSrcMgr sources;
+    CKMMenuStyleMgr styles;
+    CKMMenuMgr menus;
+
+    Studio(const DiscEngine& road, int ratio, bool remarkMenu = false)
+    {
+        settings.dvdDisplayRatio = ratio;
+        settings.enableInstructionMenu = remarkMenu;
+        WireSources(sources, project, road.media.get());
+        styles.SetPatternInterface(road.pattern);
+        styles.SetSettings(&settings);
+        styles.LoadStyles(QString::fromStdString(testsupport::ProgramFolder() + "/StandardTemplates"));
+        // As the main window does: the look is chosen before the menus listen.
+        if (SinglePatternID* current = styles.GetCurrentStyle())
+            styles.SelectStyle(*current);
+        menus.SetMenuStyleMgr(&styles);
+        menus.SetProjectData(&project);
+        menus.SetAVManager(road.media.get());
+        menus.SetSettings(&settings);
+        QObject::connect(&styles, QOverload<>::of(&CKMMenuStyleMgr::signal_MenuStyleChanged), &menus,
+                         &CKMMenuMgr::slot_MenuStyleChanged);
+        QObject::connect(&sources, &CKMMediaSrcMgr::signal_TitleAdded, &menus, &CKMMenuMgr::slot_TitleAdded);
+        QObject::connect(&sources, &CKMMediaSrcMgr::signal_TitleContentChanged, &menus,
+                         &CKMMenuMgr::slot_TitleContentChanged);
+        menus.InitFromSettings();
+    }
+};
+
+// The main menu's heading as the template writes it, or null.
+inline CKMMenuText* TemplateHeading(CKMMenuItem* main)
+{
+    for (CKMMenuVisibleElem* e : main->GetElements(KM_ELEM_TEXT))
+        if (static_cast<CKMMenuText*>(e)->GetText() == "My DVD")
+            return static_cast<CKMMenuText*>(e);
+    return nullptr;
+}
+
+// A text of the menu canvas typed over as the user types: clicked into,
+// its characters replaced by `text` (Backspace for none), the editing
+// ended by a click on the page's background.
+inline void TypeOver(VKMMenuEditWidget& canvas, CKMMenuText* label, const QString& text)
+{
+    QGraphicsView* view = canvas.GetView();
+    VKMMenuTextItem* item = canvas.FindTextItem(label);
+    ASSERT_TRUE(item);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      view->mapFromScene(item->mapToScene(item->GetInnerRect().center())));
+    QTRY_VERIFY_WITH_TIMEOUT(item->textCursor().hasSelection(), 5000);
+    if (text.isEmpty())
+        QTest::keyClick(view->viewport(), Qt::Key_Backspace);
+    else
+        for (const QChar ch : text) {
+            // Typed as a keyboard layout sends it: the character's text.
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+            QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+            QApplication::sendEvent(view->viewport(), &press);
+            QApplication::sendEvent(view->viewport(), &release);
+        }
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, view->mapFromScene(QPointF(4, 4)));
+    QApplication::processEvents();
+}
+
+} // namespace parity
