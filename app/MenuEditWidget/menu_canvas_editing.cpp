@@ -252,8 +252,11 @@ void VKMMenuEditWidget::FollowTextChange(VKMMenuTextItem* item)
         for (CKMMenuText* text : page_->FitTextsToPage())
             if (VKMMenuTextItem* shown = FindTextItem(text)) {
                 const QFont font = FontOf(text);
-                if (shown->font() != font)
+                if (shown->font() != font) {
                     shown->setFont(font);
+                    // Line heights kept for the former size go with it.
+                    CKMMenuText::KeepBaseline(shown->document(), font);
+                }
                 const qreal width = text->GetTextWidth() > 0 ? text->GetTextWidth() : -1;
                 if (shown->textWidth() != width)
                     shown->setTextWidth(width);

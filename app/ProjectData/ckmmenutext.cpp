@@ -123,15 +123,22 @@ void CKMMenuText::KeepBaseline(QTextDocument* document, const QFont& font)
             tallest = std::max(tallest, layout->lineAt(i).ascent());
             leading = std::max(leading, layout->lineAt(i).leading());
         }
-        if (tallest <= ascent + 0.5)
+        const QTextBlockFormat format = block.blockFormat();
+        const bool isFixed = format.lineHeightType() == QTextBlockFormat::FixedHeight;
+        QTextBlockFormat fixed = format;
+        if (tallest <= ascent + 0.5) {
+            // A height fixed for an earlier font or text goes.
+            if (!isFixed)
+                continue;
+            fixed.setLineHeight(0, QTextBlockFormat::SingleHeight);
+            QTextCursor(block).setBlockFormat(fixed);
             continue;
+        }
         // A fixed line height h puts the baseline at 4/5 h less the leading
         // below the line's top.
         const qreal height = (ascent + leading) * 5 / 4;
-        const QTextBlockFormat format = block.blockFormat();
-        if (format.lineHeightType() == QTextBlockFormat::FixedHeight && std::abs(format.lineHeight() - height) < 0.01)
+        if (isFixed && std::abs(format.lineHeight() - height) < 0.01)
             continue;
-        QTextBlockFormat fixed = format;
         fixed.setLineHeight(height, QTextBlockFormat::FixedHeight);
         QTextCursor cursor(block);
         cursor.setBlockFormat(fixed);

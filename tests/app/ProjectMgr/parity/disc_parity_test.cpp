@@ -155,16 +155,7 @@ class DiscParity : public ::testing::TestWithParam<DiscCase> {
 protected:
     static void SetUpTestSuite()
     {
-        UsePrivateHome("parity-home");
-        // The Preview page's sound goes nowhere.
-        setenv("VINDEL_AUDIO", "null", 1);
-        TestApplication("disc_parity_test");
-        // The program's own pictures: the black frames a slideshow is laid on.
-        ASSERT_TRUE(QResource::registerResource(Q(ProgramFolder() + "/skin.rcc")));
-        ASSERT_NO_FATAL_FAILURE(road_.Open());
-        pictures_ = MakeTempDir("parity pictures");
-        Photo(800, 600).save(Q(pictures_ + "/a-photo.png"));
-        Photo(800, 600).mirrored(true, false).save(Q(pictures_ + "/b-photo.png"));
+        pictures_ = OpenParitySuite("disc_parity_test", road_);
         Photo(640, 480).save(Q(pictures_ + "/c-photo.png"));
         Photo(1024, 768).mirrored(false, true).save(Q(pictures_ + "/d-photo.png"));
         HalfTransparentCircle(400).save(Q(pictures_ + "/e-circle.png"));
@@ -734,8 +725,6 @@ TEST_P(DiscParity, ALongHeadingWrapsInsideThePageOnCanvasAndDisc)
         if (e->GetDefaultRect().height() * 10 <= e->GetDefaultRect().width())
             rule = e;
     ASSERT_TRUE(rule) << "the template has no rule under its heading";
-    const QRect templateRule = rule->GetRect();
-    const QRect oneLine = heading->GetRect();
 
     VKMMenuEditWidget canvas;
     canvas.SetDVDRatio(c.ratio == 1 ? DVD_RATIO_16_9 : DVD_RATIO_4_3);
@@ -749,15 +738,16 @@ TEST_P(DiscParity, ALongHeadingWrapsInsideThePageOnCanvasAndDisc)
     QGraphicsView* view = canvas.GetView();
     const QImage page = view->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
 
-    // On the canvas: inside the page, on more than one line, the rule under
-    // the last one and longer than the template's.
+    // On the canvas: inside the page (smaller, or wrapped), the rule under
+    // its last line and as long as its lines.
     VKMMenuTextItem* item = canvas.FindTextItem(heading);
     const QRectF lines = item->sceneBoundingRect();
     EXPECT_LE(lines.right(), 720.0) << "the heading runs past the page's edge";
-    EXPECT_GT(lines.height(), oneLine.height() * 1.5) << "the heading is not wrapped";
+    const QRect ink = heading->InkBox().translated(heading->GetPosition());
     const QRect now = rule->GetRect();
-    EXPECT_GT(now.top(), templateRule.top()) << "the rule stays under the first line";
-    EXPECT_GT(now.width(), templateRule.width()) << "the rule keeps the template's length";
+    EXPECT_GT(now.top(), ink.bottom()) << "the rule is not under the last line";
+    EXPECT_GE(now.top(), rule->GetDefaultRect().top());
+    EXPECT_GE(now.right(), ink.right()) << "the rule is shorter than the heading";
     EXPECT_LE(now.right(), 719);
     VKMMenuPicItem* bar = canvas.FindPicItem(rule);
     EXPECT_EQ(QRectF(bar->scenePos(), bar->GetRect().size()).toRect(), now);

@@ -13,6 +13,7 @@
 #include "ckmmenutext.h"
 #include "ckmprojectdata.h"
 #include "disc_road.h"
+#include "private_home.h"
 #include "test_environment.h"
 
 #include <QApplication>
@@ -20,6 +21,7 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QResource>
 #include <QTest>
 #include <QTextCursor>
 
@@ -104,6 +106,23 @@ inline void TypeOver(VKMMenuEditWidget& canvas, CKMMenuText* label, const QStrin
         }
     QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, view->mapFromScene(QPointF(4, 4)));
     QApplication::processEvents();
+}
+
+// A parity suite's start: a private home, the Preview page's sound sent
+// nowhere, the application, the program's own pictures (the black frames a
+// slideshow is laid on), the engine, and a folder of two photos
+// ("a-photo.png" and its mirror "b-photo.png"), which it gives.
+inline std::string OpenParitySuite(const char* name, DiscEngine& road)
+{
+    testsupport::UsePrivateHome((std::string(name) + "-home").c_str());
+    setenv("VINDEL_AUDIO", "null", 1);
+    testsupport::TestApplication(name);
+    EXPECT_TRUE(QResource::registerResource(QString::fromStdString(testsupport::ProgramFolder() + "/skin.rcc")));
+    road.Open();
+    const std::string pictures = testsupport::MakeTempDir((std::string(name) + " pictures").c_str());
+    Photo(800, 600).save(QString::fromStdString(pictures + "/a-photo.png"));
+    Photo(800, 600).mirrored(true, false).save(QString::fromStdString(pictures + "/b-photo.png"));
+    return pictures;
 }
 
 } // namespace parity

@@ -52,14 +52,7 @@ class RoomBase : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        UsePrivateHome("room-parity-home");
-        setenv("VINDEL_AUDIO", "null", 1);
-        TestApplication("room_parity_test");
-        ASSERT_TRUE(QResource::registerResource(Q(ProgramFolder() + "/skin.rcc")));
-        ASSERT_NO_FATAL_FAILURE(road_.Open());
-        pictures_ = MakeTempDir("room pictures");
-        Photo(800, 600).save(Q(pictures_ + "/a-photo.png"));
-        Photo(800, 600).mirrored(true, false).save(Q(pictures_ + "/b-photo.png"));
+        pictures_ = OpenParitySuite("room_parity_test", road_);
     }
     static void TearDownTestSuite()
     {
@@ -373,16 +366,22 @@ TEST_P(RoomParity, ALateTitleOverlapsNoEnlargedButton)
     Import(studio.sources, {Q(pictures_ + "/b-photo.png")}, 1);
     ASSERT_EQ(titles->GetContentNodeCount(), 2);
     EXPECT_EQ(buttons[0]->GetRect(), enlarged) << "the enlarged button was changed";
-    canvas.widget.slot_SetMenuData(titles);
+    // The canvas shows the page anew, as when the user opens it again.
+    canvas.widget.BuildScene();
     QApplication::processEvents();
     buttons = titles->GetElements(KM_ELEM_ALL_BUTTONS);
-    for (size_t i = 0; i < buttons.size(); ++i)
+    for (size_t i = 0; i < buttons.size(); ++i) {
+        VKMMenuPicItem* a = canvas.widget.FindPicItem(buttons[i]);
+        ASSERT_TRUE(a) << "button " << i << " is not on the canvas";
         for (size_t j = i + 1; j < buttons.size(); ++j) {
             EXPECT_FALSE(buttons[i]->GetRect().intersects(buttons[j]->GetRect())) << i << " and " << j;
-            const QRectF a = canvas.widget.FindPicItem(buttons[i])->sceneBoundingRect().adjusted(1, 1, -1, -1);
-            const QRectF b = canvas.widget.FindPicItem(buttons[j])->sceneBoundingRect().adjusted(1, 1, -1, -1);
-            EXPECT_FALSE(a.intersects(b)) << "on the canvas: " << i << " and " << j;
+            VKMMenuPicItem* b = canvas.widget.FindPicItem(buttons[j]);
+            ASSERT_TRUE(b) << "button " << j << " is not on the canvas";
+            // Where the canvas shows them (without the selection's handles).
+            EXPECT_FALSE(QRectF(a->scenePos(), a->GetRect().size()).intersects(QRectF(b->scenePos(), b->GetRect().size())))
+                << "on the canvas: " << i << " and " << j;
         }
+    }
     const QImage shown = canvas.Grab();
 
     CKMOutputMgr output(&studio.settings);
