@@ -9,6 +9,8 @@
 #include "ckmmenutextbutton.h"
 
 #include <QFont>
+#include <QFontMetricsF>
+#include <QTextDocument>
 
 #include <algorithm>
 #include <climits>
@@ -21,7 +23,7 @@ const int kSmallestSize = 6;
 // The room a heading may take sideways: the page less a margin as wide as
 // the heading's own left one, at most the television's safe margin.
 const int kSafeMargin = 60;
-// Between a heading's lowest ink and its rule: one clear row.
+// Between the lowest letters of other scripts and the rule: one clear row.
 const int kRuleClearance = 2;
 
 // A thin picture bar, at least ten times as wide as high: a template's rule.
@@ -114,15 +116,25 @@ void CKMMenuItem::FitHeading(CKMMenuText* heading, CKMMenuVisibleElem* rule)
     // Lays the heading out at `size` within `width` and the rest under it;
     // true where none of it covers another item or leaves the page.
     const int chosen = heading->GetChosenFont().pointSize();
+    // The template's rule below its heading's baseline at the chosen size.
+    const QRect headingTempl = heading->GetDefaultRect();
+    heading->SetFittedSize(0);
+    heading->SetTextWidth(-1);
+    const int firstBaseline = qRound(QTextDocument().documentMargin() + QFontMetricsF(heading->GetFont()).ascent());
+    const int gap = ruleTempl.top() - ((headingTempl.isEmpty() ? corner.y() : headingTempl.top()) + firstBaseline);
     auto tryAt = [&](int size, int width) {
         heading->SetFittedSize(size == chosen ? 0 : size);
         heading->SetTextWidth(-1);
         if (heading->LaidOutSize().width() > width)
             heading->SetTextWidth(width);
         const QRect ink = heading->InkBox().translated(corner);
-        // Under the lowest ink of the last line, whatever script or fallback
-        // glyph it holds, never above where the template put it.
-        const int top = ink.isEmpty() ? ruleTempl.top() : std::max(ruleTempl.top(), ink.bottom() + kRuleClearance);
+        // As far under the last line's baseline as the template has it under
+        // its one line (Latin descenders may cross it, as they do there),
+        // below the letters of other scripts and fallback glyphs, which sit
+        // lower, and never above where the template put it.
+        int top = std::max(ruleTempl.top(), corner.y() + heading->LastBaseline() + gap);
+        if (const int other = heading->NonLatinInkBottom(); other > 0)
+            top = std::max(top, corner.y() + other + kRuleClearance);
         const int right = ink.isEmpty() ? 0 : ink.right();
         const int left = rule->GetRect().left();
         const int length = std::min(std::max(ruleTempl.width(), right - left + 1), page.width() - left);

@@ -145,6 +145,21 @@ void CKMMenuText::KeepBaseline(QTextDocument* document, const QFont& font)
     }
 }
 
+int CKMMenuText::LastBaseline() const
+{
+    QTextDocument document;
+    FillDocument(&document);
+    qreal baseline = 0;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        const QTextLayout* layout = block.layout();
+        if (layout && layout->lineCount() > 0) {
+            const QTextLine line = layout->lineAt(layout->lineCount() - 1);
+            baseline = layout->position().y() + line.y() + line.ascent();
+        }
+    }
+    return static_cast<int>(std::lround(baseline));
+}
+
 QSize CKMMenuText::LaidOutSize() const
 {
     QTextDocument document;

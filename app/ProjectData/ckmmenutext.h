@@ -75,6 +75,8 @@ public:
     // How far below the text's corner the lowest ink of its letters outside
     // the Latin script reaches; 0 when it has none.
     int NonLatinInkBottom() const;
+    // How far below the text's corner its last line's baseline lies.
+    int LastBaseline() const;
     // Where its letters leave ink, seen from the text's corner: the box of
     // the pixels drawn, whatever fonts the lines fell back to; empty when
     // nothing is drawn.

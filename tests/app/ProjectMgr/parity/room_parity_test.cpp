@@ -232,7 +232,11 @@ TEST_P(HeadingRoom, AHeadingCoversNoOtherItem)
     for (CKMMenuVisibleElem* e : main->KeepRulesUnderHeadings())
         rule = e;
     ASSERT_TRUE(rule);
-    EXPECT_GT(rule->GetRect().top(), ink.bottom()) << "the rule is not under the heading's last line";
+    // Under the last line: below its baseline (Latin descenders may cross
+    // the rule, as in the template) and below other scripts' letters.
+    EXPECT_GE(rule->GetRect().top(), heading->GetPosition().y() + heading->LastBaseline())
+        << "the rule is not under the heading's last line";
+    EXPECT_GT(rule->GetRect().top(), heading->GetPosition().y() + heading->NonLatinInkBottom());
     EXPECT_GE(rule->GetRect().right(), ink.right()) << "the rule is shorter than the heading's lines";
     for (const Place& p : places) {
         if (p.rect != ink) {
