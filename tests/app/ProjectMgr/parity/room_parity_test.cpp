@@ -97,15 +97,21 @@ struct Canvas {
     }
 };
 
-// The disc of the studio's project (PAL, title menus), or "" with what the
-// engine printed in `printed`.
+// The disc of the studio's project (PAL, title menus), its engine project
+// read back into `road.disc`; or "" with what the engine printed in
+// `printed`.
 std::string MakeDisc(Studio& studio, const DiscEngine& road, CKMOutputMgr& output, std::string* printed)
 {
     studio.settings.outputPath = Q(MakeTempDir("room out"));
     AimAtFolder(output, studio.project, road.media.get(), road.disc, road.pal.get(), road.ntsc.get(), 0, 1);
     output.SetMenuMgr(&studio.menus);
     output.BuildProject();
-    return RunEngine(output, printed);
+    const std::string dvd = RunEngine(output, printed);
+    if (!dvd.empty() && !road.disc->Load(output.GetProjectXmlPath().toUtf8().constData())) {
+        *printed += "\nthe engine project could not be read back";
+        return std::string();
+    }
+    return dvd;
 }
 
 // The canvas's whole page against the disc's whole frame.
@@ -317,7 +323,6 @@ TEST_P(RoomParity, ALongLabelAndADraggedPictureStayOnThePage)
     std::string printed;
     const std::string dvd = MakeDisc(studio, road_, output, &printed);
     ASSERT_FALSE(dvd.empty()) << printed;
-    ASSERT_TRUE(road_.disc->Load(output.GetProjectXmlPath().toUtf8().constData()));
     const AVBased::DiscMenuPGC& mainPgc = road_.disc->GetProjectData()->vmgmMenuPgcs[0];
     for (int b = 0; b < mainPgc.buttonCount; ++b) {
         const AVBased::DiscButton& d = mainPgc.buttons[b];
@@ -392,7 +397,6 @@ TEST_P(RoomParity, ALateTitleOverlapsNoEnlargedButton)
     std::string printed;
     const std::string dvd = MakeDisc(studio, road_, output, &printed);
     ASSERT_FALSE(dvd.empty()) << printed;
-    ASSERT_TRUE(road_.disc->Load(output.GetProjectXmlPath().toUtf8().constData()));
     const AVBased::DiscProjectData* data = road_.disc->GetProjectData();
     ASSERT_EQ(data->vmgmMenuPgcCount, 2);
     const AVBased::DiscMenuPGC& pgc = data->vmgmMenuPgcs[1];
