@@ -168,6 +168,9 @@ void VKMMenuEditWidget::BuildScene()
         SetSceneSize(static_cast<int>(sceneRect_.height()));
     }
     bgItem_->LoadImage(page_->GetBGFrame()->GetImagePath());
+    // The texts in the room they have on the disc, however the page was
+    // last changed (a project read back, a title renamed).
+    page_->FitTextsToPage();
     for (CKMMenuVisibleElem* element : page_->GetElements(KM_ELEM_ALL))
         AddElementItem(element);
     FitView();
@@ -488,6 +491,16 @@ VKMMenuTextItem* VKMMenuEditWidget::FindTextItem(const CKMMenuVisibleElem* eleme
         if (auto* text = dynamic_cast<VKMMenuTextItem*>(item))
             return text;
     return nullptr;
+}
+
+void VKMMenuEditWidget::ShowRect(const CKMMenuVisibleElem* element)
+{
+    const QRect r = element->GetRect();
+    for (QGraphicsItem* shown : ItemsOfElement(element))
+        if (auto* picture = dynamic_cast<VKMMenuPicItem*>(shown)) {
+            picture->setPos(picture->pos() + QPointF(r.topLeft()) - picture->scenePos());
+            picture->SetRect(QRectF(0, 0, r.width(), r.height()));
+        }
 }
 
 QGraphicsItem* VKMMenuEditWidget::SelectedItem() const

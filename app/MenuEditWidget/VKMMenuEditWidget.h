@@ -77,6 +77,9 @@ public:
     QList<QGraphicsItem*> ItemsOfElement(const CKMMenuVisibleElem* element) const;
     VKMMenuPicItem* FindPicItem(const CKMMenuVisibleElem* element) const;
     VKMMenuTextItem* FindTextItem(const CKMMenuVisibleElem* element) const;
+    // Puts the pictures that show an element at its rectangle again (a
+    // rule or a frame the page moved).
+    void ShowRect(const CKMMenuVisibleElem* element);
     // The one selected item, or null with none or several.
     QGraphicsItem* SelectedItem() const;
     // Where the font panel goes beside a text item, in canvas coordinates:

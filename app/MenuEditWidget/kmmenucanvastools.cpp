@@ -46,13 +46,7 @@ CKMMenuThumbnail* ThumbnailOf(CKMMenuVisibleElem* element)
 
 QFont FontOf(const CKMMenuText* text)
 {
-    QFont font(text->GetFontFamily());
-    if (text->GetFontSize() > 0)
-        font.setPointSize(text->GetFontSize());
-    font.setWeight(text->IsBold() ? 75 : 50);
-    font.setItalic(text->IsItalic());
-    font.setUnderline(text->IsUnderline());
-    font.setStrikeOut(text->IsStrikeOut());
-    return font;
+    // As the disc draws it: at the size its room leaves it.
+    return text->GetFont();
 }
 } // namespace KMMenuCanvasTools

@@ -74,6 +74,10 @@ void VKMMenuEditWidget::slot_ItemMoved()
             return;
         }
         element->MoveTo(at);
+        // The template's frame round the picture goes with it.
+        if (page_)
+            if (CKMMenuVisibleElem* frame = page_->FollowWithFrame(element))
+                ShowRect(frame);
     } else if (auto* textItem = qobject_cast<VKMMenuTextItem*>(source)) {
         auto* text = dynamic_cast<CKMMenuText*>(textItem->GetElement());
         if (!text || !textItem->IsMovable())
@@ -136,6 +140,9 @@ void VKMMenuEditWidget::slot_ItemDragResized(QRectF rect, QPointF position)
                                         : QPointF(result.topLeft()));
         if (element->GetElemType() == KM_ELEM_THUMBNAIL || element->GetElemType() == KM_ELEM_THUMBNAIL_BUTTON)
             SetupThumbnailArea(item, element);
+        if (page_)
+            if (CKMMenuVisibleElem* frame = page_->FollowWithFrame(element))
+                ShowRect(frame);
         item->UpdateHandles();
         scene_->update();
     }
@@ -238,10 +245,18 @@ QPoint VKMMenuEditWidget::GetFontPanelPos(VKMMenuTextItem* item) const
 void VKMMenuEditWidget::FollowTextChange(VKMMenuTextItem* item)
 {
     if (page_) {
-        // A text that grew past the page's edge wraps inside it, the same
-        // in the page the disc is made from and on the canvas.
+        // A text keeps its room as it grows: a heading smaller, then
+        // wrapped, above what stands below it, a free text or a label
+        // wrapped inside the page; the same in the page the disc is made
+        // from and on the canvas.
         for (CKMMenuText* text : page_->FitTextsToPage())
             if (VKMMenuTextItem* shown = FindTextItem(text)) {
+                const QFont font = FontOf(text);
+                if (shown->font() != font) {
+                    shown->setFont(font);
+                    // Line heights kept for the former size go with it.
+                    CKMMenuText::KeepBaseline(shown->document(), font);
+                }
                 const qreal width = text->GetTextWidth() > 0 ? text->GetTextWidth() : -1;
                 if (shown->textWidth() != width)
                     shown->setTextWidth(width);
@@ -249,15 +264,9 @@ void VKMMenuEditWidget::FollowTextChange(VKMMenuTextItem* item)
                 if (shown->scenePos() != corner)
                     shown->setPos(shown->pos() + corner - shown->scenePos());
             }
-        // A heading that grew or changed its font keeps the template's rule
-        // under its letters and as long as its lines.
+        // The heading's rule under its last line and as long as its lines.
         for (CKMMenuVisibleElem* rule : page_->KeepRulesUnderHeadings())
-            for (QGraphicsItem* shown : ItemsOfElement(rule)) {
-                const QRect r = rule->GetRect();
-                shown->setPos(shown->pos() + QPointF(0, r.top() - qRound(shown->scenePos().y())));
-                if (auto* picture = dynamic_cast<VKMMenuPicItem*>(shown))
-                    picture->SetRect(QRectF(0, 0, r.width(), r.height()));
-            }
+            ShowRect(rule);
     }
     // The text grows as it is typed or restyled: the panel moves off it.
     if (item && fontDlg_->isVisible() && fontDlg_->geometry().intersects(TextBoxOnCanvas(item)))

@@ -157,56 +157,6 @@ std::vector<CKMMenuText*> CKMMenuItem::GetTextElements() const
     return out;
 }
 
-std::vector<CKMMenuText*> CKMMenuItem::FitTextsToPage()
-{
-    std::vector<CKMMenuText*> texts;
-    for (CKMMenuVisibleElem* element : GetElements(KM_ELEM_TEXT)) {
-        auto* text = static_cast<CKMMenuText*>(element);
-        text->FitToPage(QSize(720, GetCanvasHeight()));
-        texts.push_back(text);
-    }
-    return texts;
-}
-
-std::vector<CKMMenuVisibleElem*> CKMMenuItem::KeepRulesUnderHeadings()
-{
-    std::vector<CKMMenuVisibleElem*> moved;
-    for (CKMMenuVisibleElem* rule : GetElements(KM_ELEM_DECORATION_PIC)) {
-        const QRect templ = rule->GetDefaultRect();
-        if (templ.isEmpty() || templ.height() * 10 > templ.width())
-            continue;
-        int top = templ.top();
-        int right = templ.right();
-        for (CKMMenuText* text : GetTextElements()) {
-            const QRect box = text->GetRect();
-            if (text->GetParentElem() || box.left() > templ.right() || box.right() < templ.left() ||
-                templ.top() < box.top() || templ.top() > box.bottom())
-                continue;
-            // A heading wrapped onto more lines has the rule under its last
-            // line, as far below it as the template had it below the first.
-            const CKMMenuText::Lines lines = text->GetLines();
-            top = std::max(top, templ.top() + lines.lastLineDrop);
-            // A template places its rule for Latin letters, whose descenders
-            // may cross it; other scripts' letters sit lower on the line and
-            // keep a clear row between them and the rule.
-            const int ink = text->NonLatinInkBottom();
-            if (ink > 0)
-                top = std::max(top, box.top() + ink + 1);
-            // A lengthened heading is underlined to its last letter.
-            right = std::max(right, box.left() + lines.right - 1);
-        }
-        QRect rect = rule->GetRect();
-        const int width = std::min(std::max(templ.width(), right - rect.left() + 1), 720 - rect.left());
-        if (rect.top() == top && rect.width() == width)
-            continue;
-        rect.moveTop(top);
-        rect.setWidth(width);
-        rule->SetRectAsIs(rect);
-        moved.push_back(rule);
-    }
-    return moved;
-}
-
 void CKMMenuItem::RestackLayers()
 {
     std::vector<CKMMenuVisibleElem*> ordered, others;

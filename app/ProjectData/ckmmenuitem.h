@@ -76,14 +76,30 @@ public:
     // or chapters' buttons in the order of their nodes, then the others
     // (the navigation), however the page was filled.
     void RestackLayers();
-    // Keeps each free text on the page, wrapped inside it where it would
-    // run past its right edge (see CKMMenuText::FitToPage); gives them all.
+    // Keeps each text in its room, the same for the canvas and the disc:
+    // a heading (a free text with a template rule under it) takes the
+    // largest size down to a legible one, then wraps, at which it covers no
+    // other item of the page, its rule under its last line and the texts
+    // that stand under the rule moved down with it; another free text wraps
+    // inside the page (see CKMMenuText::FitToPage), and a button's label
+    // wraps inside it too (see CKMMenuTextButton::FitToLabel). Gives them all.
     std::vector<CKMMenuText*> FitTextsToPage();
-    // Keeps each template rule (a thin picture bar under a heading) below the
-    // ink of the heading's letters and its last line, and as long as the
-    // heading's widest line where that is longer than the template's rule;
-    // gives the rules it moved or resized.
+    // The template rules under the headings, placed by FitTextsToPage.
     std::vector<CKMMenuVisibleElem*> KeepRulesUnderHeadings();
+    // A button added to a page whose buttons the user moved or enlarged
+    // takes the place nearest its template's where it overlaps no other
+    // button (nor a free text, where such a place exists); gives whether
+    // it moved.
+    bool KeepClearOfButtons(CKMMenuVisibleElem* button);
+    // The template's frame of a picture (a decoration picture laid round
+    // it), or null.
+    CKMMenuVisibleElem* FrameOf(const CKMMenuVisibleElem* picture) const;
+    // Lays the picture's frame round it again, as the template laid it;
+    // gives the frame, or null when it has none.
+    CKMMenuVisibleElem* FollowWithFrame(const CKMMenuVisibleElem* picture);
+    // The buttons that reach past the page's picture, as "name (x, y to
+    // x, y)", each its label or its kind.
+    QStringList ButtonsOffPage() const;
 
     void AddContentNode(CKMMenuContentNode* node) { nodes_.push_back(node); }
     int32_t GetContentNodeCount() const { return static_cast<int32_t>(nodes_.size()); }
@@ -105,6 +121,9 @@ public:
     static CKMMenuItem* PageAt(const std::vector<CKMMenuItem*>& pages, int32_t index);
 
 private:
+    CKMMenuVisibleElem* RuleUnder(const CKMMenuText* text) const;
+    std::vector<CKMMenuText*> TextsUnderRule(const CKMMenuVisibleElem* rule) const;
+    void FitHeading(CKMMenuText* heading, CKMMenuVisibleElem* rule);
     int32_t BuildBGTimeline(IAVSource* importer, ISimpleEditTimeLine* timeline);
     void AddOverlays(ISimpleEditTimeLine* timeline, bool moving);
     void AddOverlay(ISimpleEditTimeLine* timeline, CKMMenuVisibleElem* element, bool moving);

@@ -36,6 +36,14 @@ void CKMMenuText::ResetDefaultFont()
 
 QFont CKMMenuText::GetFont() const
 {
+    QFont font = GetChosenFont();
+    if (fittedSize_ > 0)
+        font.setPointSize(fittedSize_);
+    return font;
+}
+
+QFont CKMMenuText::GetChosenFont() const
+{
     QFont font(family_);
     if (size_ > 0)
         font.setPointSize(size_);
@@ -115,19 +123,41 @@ void CKMMenuText::KeepBaseline(QTextDocument* document, const QFont& font)
             tallest = std::max(tallest, layout->lineAt(i).ascent());
             leading = std::max(leading, layout->lineAt(i).leading());
         }
-        if (tallest <= ascent + 0.5)
+        const QTextBlockFormat format = block.blockFormat();
+        const bool isFixed = format.lineHeightType() == QTextBlockFormat::FixedHeight;
+        QTextBlockFormat fixed = format;
+        if (tallest <= ascent + 0.5) {
+            // A height fixed for an earlier font or text goes.
+            if (!isFixed)
+                continue;
+            fixed.setLineHeight(0, QTextBlockFormat::SingleHeight);
+            QTextCursor(block).setBlockFormat(fixed);
             continue;
+        }
         // A fixed line height h puts the baseline at 4/5 h less the leading
         // below the line's top.
         const qreal height = (ascent + leading) * 5 / 4;
-        const QTextBlockFormat format = block.blockFormat();
-        if (format.lineHeightType() == QTextBlockFormat::FixedHeight && std::abs(format.lineHeight() - height) < 0.01)
+        if (isFixed && std::abs(format.lineHeight() - height) < 0.01)
             continue;
-        QTextBlockFormat fixed = format;
         fixed.setLineHeight(height, QTextBlockFormat::FixedHeight);
         QTextCursor cursor(block);
         cursor.setBlockFormat(fixed);
     }
+}
+
+int CKMMenuText::LastBaseline() const
+{
+    QTextDocument document;
+    FillDocument(&document);
+    qreal baseline = 0;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        const QTextLayout* layout = block.layout();
+        if (layout && layout->lineCount() > 0) {
+            const QTextLine line = layout->lineAt(layout->lineCount() - 1);
+            baseline = layout->position().y() + line.y() + line.ascent();
+        }
+    }
+    return static_cast<int>(std::lround(baseline));
 }
 
 QSize CKMMenuText::LaidOutSize() const
@@ -175,10 +205,13 @@ QRect CKMMenuText::LinesAt(const QPoint& corner) const
     return QRect(corner + QPoint(margin, margin), size);
 }
 
-bool CKMMenuText::RenderToPng()
+namespace {
+// The text drawn as the disc gets it: on a transparent picture of the
+// laid-out size.
+QImage DrawnText(const CKMMenuText& text)
 {
     QTextDocument document;
-    FillDocument(&document);
+    text.FillDocument(&document);
     QSize size(static_cast<int>(std::lround(document.size().width())),
                static_cast<int>(std::lround(document.size().height())));
     if (size.isEmpty())
@@ -189,5 +222,29 @@ bool CKMMenuText::RenderToPng()
         QPainter painter(&picture);
         document.drawContents(&painter);
     }
-    return KMSavePngReplacing(picture, png_.Path());
+    return picture;
+}
+} // namespace
+
+QRect CKMMenuText::InkBox() const
+{
+    const QImage picture = DrawnText(*this);
+    // Anti-aliased fringes lighter than a quarter do not count as ink.
+    int left = picture.width(), top = picture.height(), right = -1, bottom = -1;
+    for (int y = 0; y < picture.height(); ++y) {
+        const QRgb* row = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
+        for (int x = 0; x < picture.width(); ++x)
+            if (qAlpha(row[x]) > 64) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = y;
+            }
+    }
+    return right < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
+bool CKMMenuText::RenderToPng()
+{
+    return KMSavePngReplacing(DrawnText(*this), png_.Path());
 }

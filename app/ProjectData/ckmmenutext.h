@@ -25,6 +25,10 @@ public:
     QColor GetColor() const { return colour_; }
     void SetFontSize(int32_t size) { size_ = size; }
     int32_t GetFontSize() const { return size_; }
+    // The smaller size the text is drawn at where the room its page gives
+    // it is too small for the size chosen for it; 0 draws it at that size.
+    void SetFittedSize(int32_t size) { fittedSize_ = size; }
+    int32_t GetFittedSize() const { return fittedSize_; }
     void SetBold(bool on) { bold_ = on; }
     bool IsBold() const { return bold_; }
     void SetItalic(bool on) { italic_ = on; }
@@ -40,8 +44,11 @@ public:
     int32_t GetTextWidth() const { return textWidth_; }
     QString GetPngPath() const { return png_.Path(); }
 
-    // The font the text is drawn in (family, size and style).
+    // The font the text is drawn in (family, size and style), at the
+    // fitted size where it has one.
     QFont GetFont() const;
+    // The same at the size chosen for it.
+    QFont GetChosenFont() const;
     // Fills a document with the text as typed (blanks, line breaks and
     // markup-like characters kept), its font, colour and the fixed width,
     // if any: the document the canvas edits, laid out the same.
@@ -68,6 +75,12 @@ public:
     // How far below the text's corner the lowest ink of its letters outside
     // the Latin script reaches; 0 when it has none.
     int NonLatinInkBottom() const;
+    // How far below the text's corner its last line's baseline lies.
+    int LastBaseline() const;
+    // Where its letters leave ink, seen from the text's corner: the box of
+    // the pixels drawn, whatever fonts the lines fell back to; empty when
+    // nothing is drawn.
+    QRect InkBox() const;
     // Where its lines lie on the page when drawn from `corner`: the
     // laid-out box inside the document's margin.
     QRect LinesAt(const QPoint& corner) const;
@@ -89,6 +102,7 @@ private:
     QString family_;
     QColor colour_;
     int32_t size_ = 0;
+    int32_t fittedSize_ = 0;
     bool bold_ = false;
     bool italic_ = false;
     bool underline_ = false;

@@ -16,7 +16,7 @@ public:
     // label. An empty or blank label is refused and the old one kept.
     bool SetLabel(const QString& label);
     // The rectangle made to hold the label as it now is (after a move or a
-    // font change too).
+    // font change too); a label too long for the page wraps inside it.
     void FitToLabel();
 
 private:

@@ -480,6 +480,8 @@ void CKMMenuPageBuilder::FillTitlePage(CKMMenuItem* page, int32_t index, const s
         mgr_->BuildChapterSeries(node, carried);
         if (carried)
             carried->GiveButton(node);
+        // Its template place may lie under a button the user enlarged.
+        page->KeepClearOfButtons(button);
     }
     page->RestackLayers();
 }

@@ -3,6 +3,8 @@
 #include "base_exception.h"
 #include "ckmchapteritem.h"
 #include "ckmmenuitem.h"
+#include "ckmmenumgr.h"
+#include "ckmmenucontentnode.h"
 #include "ckmmenubutton.h"
 #include "ckmneededfiles.h"
 #include "ckmoutputtexts.h"
@@ -341,6 +343,39 @@ void CKMOutputMgr::BuildMenuPGC(CKMMenuItem* page, AVBased::ISetDiscMenu* menu, 
                         page->GetHighlightLayer3Path().toUtf8().constData(), 0.0, -1.0);
 }
 
+void CKMOutputMgr::CheckMenuGeometry(int menuMode) const
+{
+    // Every page the disc gets, laid out as the canvas shows it and as the
+    // menu stage will draw it: a button off the picture fails there, after
+    // every title was encoded, so it is refused before anything starts.
+    std::vector<std::pair<QString, CKMMenuItem*>> pages{{"the main menu", menus_->GetMainMenu()}};
+    const std::vector<CKMMenuItem*> titlePages = menus_->GetTitlePages();
+    for (size_t k = 0; k < titlePages.size(); ++k) {
+        pages.push_back({QString("title page %1").arg(k + 1), titlePages[k]});
+        for (int32_t i = 0; menuMode == 2 && i < titlePages[k]->GetContentNodeCount(); ++i) {
+            CKMMenuContentNode* node = titlePages[k]->GetContentNodeAt(i);
+            for (size_t j = 0; j < node->Pages().size(); ++j)
+                pages.push_back({QString("chapter page %1 of \"%2\"").arg(j + 1).arg(node->GetName()),
+                                 node->Pages()[j]});
+        }
+    }
+    if (menus_->IsRemarkMenuEnabled() && menus_->GetRemarkMenu())
+        pages.push_back({"the remark menu", menus_->GetRemarkMenu()});
+    QStringList faults;
+    for (const auto& [name, page] : pages) {
+        page->FitTextsToPage();
+        for (const QString& button : page->ButtonsOffPage())
+            faults << QString("%1 on %2").arg(button, name);
+    }
+    if (!faults.isEmpty())
+        KALVO_THROW(10021008,
+                    QString("These menu buttons reach past the edge of the menu picture:\n%1\nMove, shrink or "
+                            "shorten them on the Menu page, then start again.")
+                        .arg(faults.join("\n"))
+                        .toStdString(),
+                    kSource);
+}
+
 void CKMOutputMgr::BuildProject()
 {
     // An old file must never be taken for this build's result.
@@ -373,6 +408,8 @@ void CKMOutputMgr::DoBuild()
                       Byte(cores_), Byte(burnSpeed_), outputPath_.toUtf8().constData(),
                       profileFile_.Path().toUtf8().constData(), label_.toUtf8().constData(),
                       burner_.toUtf8().constData());
+    if (menuMode != 0)
+        CheckMenuGeometry(menuMode);
     AVBased::ISetVMGM* vmgm = Checked(setter->GetVMGMSetter(), "video manager");
     std::vector<CKMTitleItem*> titles;
     project_->GetNonEmptyTitles(titles);

@@ -106,6 +106,8 @@ private:
     void SaveSettings();
     void PrepareProfile();
     void DoBuild();
+    // Refuses a menu whose buttons reach past the picture, naming them.
+    void CheckMenuGeometry(int menuMode) const;
     QString WrapExactSeek(const QString& seix);
     void BuildTitlePGC(CKMTitleItem* title, AVBased::ISetDiscTitle* target);
     int TitlePageOf(CKMTitleItem* title) const;

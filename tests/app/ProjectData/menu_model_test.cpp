@@ -302,7 +302,8 @@ TEST_F(MenuModel, CharactersNoFontHasAreFound)
 
 // A free text longer than the page wraps inside it, and one whose lines
 // then reach below the page is raised onto it; the disc's picture of it is
-// no wider than the room it was given. A button's label is left as it is.
+// no wider than the room it was given. A button's label wraps inside the
+// page too, and its button holds it there.
 TEST_F(MenuModel, FreeTextsAreKeptOnThePage)
 {
     struct Case {
@@ -331,14 +332,15 @@ TEST_F(MenuModel, FreeTextsAreKeptOnThePage)
         label->GetText()->SetText(c.words);
         label->GetText()->SetFontSize(40);
         page.AddElement(label);
-        ASSERT_EQ(page.FitTextsToPage(), std::vector<CKMMenuText*>{text});
+        ASSERT_EQ(page.FitTextsToPage(), (std::vector<CKMMenuText*>{text, label->GetText()}));
         const QRect box = text->GetRect();
         EXPECT_EQ(text->GetTextWidth() > 0, c.wraps);
         EXPECT_EQ(box.left(), c.corner.x());
         EXPECT_LE(box.right(), 719);
         EXPECT_LE(box.bottom(), page.GetCanvasHeight() - 1);
         EXPECT_EQ(box.size(), text->LaidOutSize());
-        EXPECT_EQ(label->GetText()->GetTextWidth(), -1);
+        EXPECT_LE(label->GetRect().right(), 719);
+        EXPECT_TRUE(label->GetRect().contains(label->GetText()->LinesAt(label->GetText()->GetPosition())));
         ASSERT_TRUE(text->RenderToPng());
         EXPECT_LE(QImage(text->GetPngPath()).width(), 720 - c.corner.x());
         // Short again: one line, as wide as its letters.

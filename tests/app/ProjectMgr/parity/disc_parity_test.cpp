@@ -35,6 +35,7 @@
 #include "mastrel.h"
 #include "media_fixtures.h"
 #include "parity_measure.h"
+#include "parity_studio.h"
 #include "tessar.h"
 #include "private_home.h"
 #include "released.h"
@@ -79,20 +80,6 @@ QString Q(const std::string& s)
 
 
 // ------------------------------------------------------------ the pictures
-
-// A photo-like picture: smooth colours with a few large blocks, which the
-// encoder keeps well, so what differs is placement, not detail.
-QImage Photo(int w, int h)
-{
-    QImage image(w, h, QImage::Format_RGB32);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            image.setPixel(x, y, qRgb(40 + 120 * x / w, 60 + 100 * y / h, 150 - 90 * x / w));
-    QPainter p(&image);
-    p.fillRect(QRect(w / 8, h / 6, w / 4, h / 4), QColor(200, 60, 50));
-    p.fillRect(QRect(w / 2, h / 2, w / 3, h / 3), QColor(230, 220, 90));
-    return image;
-}
 
 // A green circle at half opacity on a transparent square.
 QImage HalfTransparentCircle(int side)
@@ -158,16 +145,7 @@ class DiscParity : public ::testing::TestWithParam<DiscCase> {
 protected:
     static void SetUpTestSuite()
     {
-        UsePrivateHome("parity-home");
-        // The Preview page's sound goes nowhere.
-        setenv("VINDEL_AUDIO", "null", 1);
-        TestApplication("disc_parity_test");
-        // The program's own pictures: the black frames a slideshow is laid on.
-        ASSERT_TRUE(QResource::registerResource(Q(ProgramFolder() + "/skin.rcc")));
-        ASSERT_NO_FATAL_FAILURE(road_.Open());
-        pictures_ = MakeTempDir("parity pictures");
-        Photo(800, 600).save(Q(pictures_ + "/a-photo.png"));
-        Photo(800, 600).mirrored(true, false).save(Q(pictures_ + "/b-photo.png"));
+        pictures_ = OpenParitySuite("disc_parity_test", road_);
         Photo(640, 480).save(Q(pictures_ + "/c-photo.png"));
         Photo(1024, 768).mirrored(false, true).save(Q(pictures_ + "/d-photo.png"));
         HalfTransparentCircle(400).save(Q(pictures_ + "/e-circle.png"));
@@ -194,40 +172,6 @@ struct Slide {
     QRectF onTitle;    // the same rectangle on the title's canvas
 };
 
-
-// The main menu's heading as the template writes it, or null.
-CKMMenuText* TemplateHeading(CKMMenuItem* main)
-{
-    for (CKMMenuVisibleElem* e : main->GetElements(KM_ELEM_TEXT))
-        if (static_cast<CKMMenuText*>(e)->GetText() == "My DVD")
-            return static_cast<CKMMenuText*>(e);
-    return nullptr;
-}
-
-// A text of the menu canvas typed over as the user types: clicked into,
-// its characters replaced by `text` (Backspace for none), the editing
-// ended by a click on the page's background.
-void TypeOver(VKMMenuEditWidget& canvas, CKMMenuText* label, const QString& text)
-{
-    QGraphicsView* view = canvas.GetView();
-    VKMMenuTextItem* item = canvas.FindTextItem(label);
-    ASSERT_TRUE(item);
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier,
-                      view->mapFromScene(item->mapToScene(item->GetInnerRect().center())));
-    QTRY_VERIFY_WITH_TIMEOUT(item->textCursor().hasSelection(), 5000);
-    if (text.isEmpty())
-        QTest::keyClick(view->viewport(), Qt::Key_Backspace);
-    else
-        for (const QChar ch : text) {
-            // Typed as a keyboard layout sends it: the character's text.
-            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
-            QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(ch));
-            QApplication::sendEvent(view->viewport(), &press);
-            QApplication::sendEvent(view->viewport(), &release);
-        }
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, view->mapFromScene(QPointF(4, 4)));
-    QApplication::processEvents();
-}
 
 } // namespace
 
@@ -746,8 +690,6 @@ TEST_P(DiscParity, ALongHeadingWrapsInsideThePageOnCanvasAndDisc)
         if (e->GetDefaultRect().height() * 10 <= e->GetDefaultRect().width())
             rule = e;
     ASSERT_TRUE(rule) << "the template has no rule under its heading";
-    const QRect templateRule = rule->GetRect();
-    const QRect oneLine = heading->GetRect();
 
     VKMMenuEditWidget canvas;
     canvas.SetDVDRatio(c.ratio == 1 ? DVD_RATIO_16_9 : DVD_RATIO_4_3);
@@ -761,15 +703,16 @@ TEST_P(DiscParity, ALongHeadingWrapsInsideThePageOnCanvasAndDisc)
     QGraphicsView* view = canvas.GetView();
     const QImage page = view->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
 
-    // On the canvas: inside the page, on more than one line, the rule under
-    // the last one and longer than the template's.
+    // On the canvas: inside the page (smaller, or wrapped), the rule under
+    // its last line and as long as its lines.
     VKMMenuTextItem* item = canvas.FindTextItem(heading);
     const QRectF lines = item->sceneBoundingRect();
     EXPECT_LE(lines.right(), 720.0) << "the heading runs past the page's edge";
-    EXPECT_GT(lines.height(), oneLine.height() * 1.5) << "the heading is not wrapped";
+    const QRect ink = heading->InkBox().translated(heading->GetPosition());
     const QRect now = rule->GetRect();
-    EXPECT_GT(now.top(), templateRule.top()) << "the rule stays under the first line";
-    EXPECT_GT(now.width(), templateRule.width()) << "the rule keeps the template's length";
+    EXPECT_GT(now.top(), ink.bottom()) << "the rule is not under the last line";
+    EXPECT_GE(now.top(), rule->GetDefaultRect().top());
+    EXPECT_GE(now.right(), ink.right()) << "the rule is shorter than the heading";
     EXPECT_LE(now.right(), 719);
     VKMMenuPicItem* bar = canvas.FindPicItem(rule);
     EXPECT_EQ(QRectF(bar->scenePos(), bar->GetRect().size()).toRect(), now);

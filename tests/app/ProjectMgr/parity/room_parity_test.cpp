@@ -1,0 +1,427 @@
+// Every item of a menu keeps its room, on the canvas and on the disc: a
+// heading of any length and script above what stands under it, its rule
+// under its last line; a long button label and its highlight on the page;
+// a title added late beside the button the user enlarged; a picture's frame
+// dragged with it. Each case is made through the real canvas, managers and
+// output road, and the canvas's page is held against the disc's whole frame
+// at 4:3 and 16:9.
+#include "VKMMenuEditWidget.h"
+#include "VKMMenuPicItem.h"
+#include "VKMMenuTextItem.h"
+#include "base_exception.h"
+#include "ckmmenubutton.h"
+#include "ckmmenutextbutton.h"
+#include "ckmoutputmgr.h"
+#include "ckmtitleitem.h"
+#include "disc_project.h"
+#include "disc_road.h"
+#include "parity_measure.h"
+#include "parity_studio.h"
+#include "private_home.h"
+#include "test_environment.h"
+
+#include <QFile>
+#include <QGraphicsView>
+#include <QResource>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <tuple>
+#include <vector>
+
+using namespace parity;
+using namespace testsupport;
+
+namespace {
+
+QString Q(const std::string& s)
+{
+    return QString::fromStdString(s);
+}
+
+QString Shots()
+{
+    return qEnvironmentVariable("DVDSTUDIO_SCREENSHOTS");
+}
+
+// The engine and the pictures, opened once for each suite.
+class RoomBase : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        pictures_ = OpenParitySuite("room_parity_test", road_);
+    }
+    static void TearDownTestSuite()
+    {
+        road_.Close();
+    }
+
+    static DiscEngine road_;
+    static std::string pictures_;
+};
+
+DiscEngine RoomBase::road_;
+std::string RoomBase::pictures_;
+
+// Cases at 4:3 (0) and 16:9 (1).
+class RoomParity : public RoomBase, public ::testing::WithParamInterface<int> {};
+
+// The canvas at the page's size, showing `page`.
+struct Canvas {
+    VKMMenuEditWidget widget;
+    Canvas(int ratio, CKMMenuItem* page)
+    {
+        widget.SetDVDRatio(ratio == 1 ? DVD_RATIO_16_9 : DVD_RATIO_4_3);
+        widget.resize(720, page->GetCanvasHeight());
+        widget.show();
+        widget.slot_SetMenuData(page);
+        QApplication::processEvents();
+    }
+    QGraphicsView* View() const { return widget.GetView(); }
+    QImage Grab() const { return View()->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32); }
+    // A drag with the mouse from one point of the page to another.
+    void Drag(const QPointF& from, const QPointF& to)
+    {
+        QWidget* vp = View()->viewport();
+        QTest::mousePress(vp, Qt::LeftButton, Qt::NoModifier, View()->mapFromScene(from));
+        for (int i = 1; i <= 4; ++i) {
+            const QPoint p = View()->mapFromScene(from + (to - from) * (i / 4.0));
+            QMouseEvent move(QEvent::MouseMove, p, vp->mapToGlobal(p), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(vp, &move);
+        }
+        QTest::mouseRelease(vp, Qt::LeftButton, Qt::NoModifier, View()->mapFromScene(to));
+        QApplication::processEvents();
+    }
+};
+
+// The disc of the studio's project (PAL, title menus), its engine project
+// read back into `road.disc`; or "" with what the engine printed in
+// `printed`.
+std::string MakeDisc(Studio& studio, const DiscEngine& road, CKMOutputMgr& output, std::string* printed)
+{
+    studio.settings.outputPath = Q(MakeTempDir("room out"));
+    AimAtFolder(output, studio.project, road.media.get(), road.disc, road.pal.get(), road.ntsc.get(), 0, 1);
+    output.SetMenuMgr(&studio.menus);
+    output.BuildProject();
+    const std::string dvd = RunEngine(output, printed);
+    if (!dvd.empty() && !road.disc->Load(output.GetProjectXmlPath().toUtf8().constData())) {
+        *printed += "\nthe engine project could not be read back";
+        return std::string();
+    }
+    return dvd;
+}
+
+// The canvas's whole page against the disc's whole frame.
+void ExpectWholePage(const Canvas& canvas, const QImage& page, const QImage& frame, const char* disc,
+                     const char* what)
+{
+    QGraphicsView* view = canvas.View();
+    const QRectF scene = view->sceneRect();
+    const QRect shown = view->mapFromScene(scene).boundingRect().intersected(page.rect());
+    const QRectF back(view->mapToScene(shown.topLeft()), view->mapToScene(shown.bottomRight() + QPoint(1, 1)));
+    const double scale = frame.height() / scene.height();
+    const Measure m =
+        Parity(page, shown, frame, QRectF(back.left(), back.top() * scale, back.width(), back.height() * scale));
+    Report(disc, what, m);
+    ExpectSame(m, what);
+}
+
+void SaveShots(const QString& name, const QImage& canvas, const QImage& disc)
+{
+    if (Shots().isEmpty())
+        return;
+    canvas.save(Shots() + "/room-" + name + "-canvas.png");
+    disc.save(Shots() + "/room-" + name + "-disc.png");
+}
+
+// The places that items of a page take: a text's ink, another item's
+// rectangle; for the checks that nothing covers anything.
+struct Place {
+    QString what;
+    QRect rect;
+};
+
+std::vector<Place> PlacesOf(CKMMenuItem* page)
+{
+    std::vector<Place> places;
+    for (CKMMenuVisibleElem* e : page->GetElements(KM_ELEM_ALL)) {
+        if (e->GetElemType() == KM_ELEM_TEXT) {
+            auto* text = static_cast<CKMMenuText*>(e);
+            places.push_back({"text \"" + text->GetText().left(20) + "\"", text->InkBox().translated(text->GetPosition())});
+        } else if (e->GetElemType() & KM_ELEM_ALL_BUTTONS) {
+            places.push_back({"button", e->GetRect()});
+        } else if (e->GetElemType() == KM_ELEM_DECORATION_PIC && e->GetRect().height() * 10 > e->GetRect().width()) {
+            // A picture's frame (rules are checked on their own).
+            places.push_back({"picture", e->GetRect()});
+        }
+    }
+    return places;
+}
+
+const char* RatioName(int ratio)
+{
+    return ratio == 1 ? "16x9" : "4x3";
+}
+
+// The headings the user types over the template's "My DVD".
+struct HeadingRow {
+    const char* name;
+    QString text;
+    bool legible; // kept at a legible size
+};
+
+const std::vector<HeadingRow>& HeadingRows()
+{
+    static const std::vector<HeadingRow> rows = [] {
+        QString longest;
+        while (longest.size() < 220)
+            longest += QString::fromUtf8("Unser Sommer am Meer 夏の旅 ");
+        longest = longest.left(220);
+        return std::vector<HeadingRow>{
+            {"one_line", "Summer 2026", true},
+            {"two_lines", QString::fromUtf8("Summer at the sea 2026 夏の旅"), true},
+            {"german_36", QString::fromUtf8("Unsere Sommerreise an die Nordsee 26"), true},
+            {"cjk", QString::fromUtf8("夏の旅の思い出・海辺の町で過ごした日々と家族"), true},
+            {"mixed_script", QString::fromUtf8("Наш отпуск на море, 夏の思い出 2024, Sommer am Meer mit Oma"), true},
+            {"missing_glyph", QString::fromUtf8("Ferien am Meer \uE000\uE001 2026 mit der ganzen Familie"), true},
+            {"chars_220", longest, false},
+        };
+    }();
+    return rows;
+}
+
+// A heading row at 4:3 (0) and 16:9 (1).
+class HeadingRoom : public RoomBase, public ::testing::WithParamInterface<std::tuple<int, int>> {};
+
+std::string HeadingName(const ::testing::TestParamInfo<std::tuple<int, int>>& info)
+{
+    return std::string(HeadingRows()[size_t(std::get<0>(info.param))].name) + "_" +
+           RatioName(std::get<1>(info.param));
+}
+
+} // namespace
+
+// A heading typed over the template's: it keeps the room the template gives
+// it, smaller and then wrapped, never over the date, a button or the
+// picture; its rule lies under its last line, and the date under the rule;
+// the canvas shows what the disc shows.
+TEST_P(HeadingRoom, AHeadingCoversNoOtherItem)
+{
+    const HeadingRow& row = HeadingRows()[size_t(std::get<0>(GetParam()))];
+    const int ratio = std::get<1>(GetParam());
+    const std::string name = std::string(row.name) + "-" + RatioName(ratio);
+    Studio studio(road_, ratio);
+    studio.sources.slot_createTitle();
+    Import(studio.sources, {Q(pictures_ + "/a-photo.png")}, 0);
+    CKMMenuItem* main = studio.menus.GetMainMenu();
+    ASSERT_TRUE(main);
+    CKMMenuText* heading = TemplateHeading(main);
+    ASSERT_TRUE(heading);
+    Canvas canvas(ratio, main);
+    ASSERT_NO_FATAL_FAILURE(TypeOver(canvas.widget, heading, row.text));
+    ASSERT_EQ(heading->GetText(), row.text);
+
+    // Nothing covers anything: the heading's ink, the date's, the buttons.
+    const QRect page(0, 0, 720, main->GetCanvasHeight());
+    const std::vector<Place> places = PlacesOf(main);
+    for (size_t i = 0; i < places.size(); ++i) {
+        EXPECT_TRUE(page.contains(places[i].rect)) << places[i].what.toStdString() << " leaves the page";
+        for (size_t j = i + 1; j < places.size(); ++j)
+            EXPECT_FALSE(places[i].rect.intersects(places[j].rect))
+                << places[i].what.toStdString() << " covers " << places[j].what.toStdString();
+    }
+    const QRect ink = heading->InkBox().translated(heading->GetPosition());
+    CKMMenuVisibleElem* rule = nullptr;
+    for (CKMMenuVisibleElem* e : main->KeepRulesUnderHeadings())
+        rule = e;
+    ASSERT_TRUE(rule);
+    // Under the last line: below its baseline (Latin descenders may cross
+    // the rule, as in the template) and below other scripts' letters.
+    EXPECT_GE(rule->GetRect().top(), heading->GetPosition().y() + heading->LastBaseline())
+        << "the rule is not under the heading's last line";
+    EXPECT_GT(rule->GetRect().top(), heading->GetPosition().y() + heading->NonLatinInkBottom());
+    EXPECT_GE(rule->GetRect().right(), ink.right()) << "the rule is shorter than the heading's lines";
+    for (const Place& p : places) {
+        if (p.rect != ink) {
+            EXPECT_FALSE(rule->GetRect().intersects(p.rect)) << "the rule strikes " << p.what.toStdString();
+        }
+    }
+    if (row.legible) {
+        EXPECT_GE(heading->GetFont().pointSize(), 14) << "the heading was made smaller than legible";
+    }
+
+    // The canvas shows the heading as the page has it.
+    VKMMenuTextItem* item = canvas.widget.FindTextItem(heading);
+    EXPECT_EQ(item->font().pointSize(), heading->GetFont().pointSize());
+    EXPECT_EQ(item->scenePos().toPoint(), heading->GetPosition());
+    VKMMenuPicItem* bar = canvas.widget.FindPicItem(rule);
+    EXPECT_EQ(QRectF(bar->scenePos(), bar->GetRect().size()).toRect(), rule->GetRect());
+    const QImage shown = canvas.Grab();
+
+    CKMOutputMgr output(&studio.settings);
+    std::string printed;
+    const std::string dvd = MakeDisc(studio, road_, output, &printed);
+    ASSERT_FALSE(dvd.empty()) << printed;
+    const QImage frame = DecodedFrame(dvd + "/VIDEO_TS/VIDEO_TS.VOB", 25, MakeTempDir("room frames"), "menu");
+    ASSERT_EQ(frame.size(), QSize(720, 576));
+    ExpectWholePage(canvas, shown, frame, name.c_str(), "main menu, whole page");
+    SaveShots(Q("heading-" + name), shown, frame);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, HeadingRoom,
+                         ::testing::Combine(::testing::Range(0, int(HeadingRows().size())), ::testing::Values(0, 1)),
+                         HeadingName);
+
+// "Remark" typed over with a label longer than the page: on the canvas the
+// label wraps inside the page and its button holds it, the disc is made and
+// its button lies on the picture. The main picture dragged on the canvas
+// takes its frame with it, on the disc too. A button pushed off the page
+// stops the output before any encoding, naming it.
+TEST_P(RoomParity, ALongLabelAndADraggedPictureStayOnThePage)
+{
+    const int ratio = GetParam();
+    Studio studio(road_, ratio, true);
+    studio.sources.slot_createTitle();
+    Import(studio.sources, {Q(pictures_ + "/a-photo.png")}, 0);
+    CKMMenuItem* main = studio.menus.GetMainMenu();
+    ASSERT_TRUE(main);
+    CKMMenuTextButton* remark = nullptr;
+    for (CKMMenuVisibleElem* e : main->GetElements(KM_ELEM_TEXT_BUTTON))
+        if (static_cast<CKMMenuTextButton*>(e)->GetButtonFunction() == e_BtnRemarkMenu)
+            remark = static_cast<CKMMenuTextButton*>(e);
+    ASSERT_TRUE(remark) << "the template has no Remark button";
+    Canvas canvas(ratio, main);
+    const QString label = QString::fromUtf8("Bemerkungen und Hinweise zur Reise 夏の旅 und noch mehr Text");
+    ASSERT_NO_FATAL_FAILURE(TypeOver(canvas.widget, remark->GetText(), label));
+    ASSERT_EQ(remark->GetText()->GetText(), label);
+    const QRect page(0, 0, 720, main->GetCanvasHeight());
+    VKMMenuTextItem* shownLabel = canvas.widget.FindTextItem(remark->GetText());
+    EXPECT_TRUE(QRectF(page).contains(shownLabel->sceneBoundingRect())) << "the label is cut at the page's edge";
+    EXPECT_TRUE(page.contains(remark->GetRect())) << "the highlight leaves the page";
+    EXPECT_TRUE(remark->GetRect().contains(remark->GetText()->LinesAt(remark->GetText()->GetPosition())));
+
+    // The main picture dragged 40 pixels left and 30 down.
+    std::vector<CKMMenuVisibleElem*> pictures = main->GetElements(KM_ELEM_THUMBNAIL);
+    ASSERT_EQ(pictures.size(), 1u);
+    CKMMenuVisibleElem* picture = pictures[0];
+    CKMMenuVisibleElem* frame = main->FrameOf(picture);
+    ASSERT_TRUE(frame) << "the template's picture has no frame";
+    const QPoint border = picture->GetRect().topLeft() - frame->GetRect().topLeft();
+    const QPoint before = picture->GetRect().topLeft();
+    const QPointF grip = QRectF(picture->GetRect()).center();
+    canvas.Drag(grip, grip + QPointF(-40, 30));
+    EXPECT_EQ(picture->GetRect().topLeft(), before + QPoint(-40, 30));
+    EXPECT_EQ(picture->GetRect().topLeft() - frame->GetRect().topLeft(), border) << "the frame stayed behind";
+    VKMMenuPicItem* frameItem = canvas.widget.FindPicItem(frame);
+    EXPECT_EQ(frameItem->scenePos().toPoint(), frame->GetRect().topLeft()) << "the canvas's frame stayed behind";
+    const QImage shown = canvas.Grab();
+
+    CKMOutputMgr output(&studio.settings);
+    std::string printed;
+    const std::string dvd = MakeDisc(studio, road_, output, &printed);
+    ASSERT_FALSE(dvd.empty()) << printed;
+    const AVBased::DiscMenuPGC& mainPgc = road_.disc->GetProjectData()->vmgmMenuPgcs[0];
+    for (int b = 0; b < mainPgc.buttonCount; ++b) {
+        const AVBased::DiscButton& d = mainPgc.buttons[b];
+        EXPECT_LE(d.xd, 720) << "button " << b;
+        EXPECT_LE(d.yd, 576) << "button " << b;
+    }
+    const QImage discFrame = DecodedFrame(dvd + "/VIDEO_TS/VIDEO_TS.VOB", 25, MakeTempDir("room frames"), "menu");
+    ASSERT_EQ(discFrame.size(), QSize(720, 576));
+    const std::string name = std::string("label-") + RatioName(ratio);
+    ExpectWholePage(canvas, shown, discFrame, name.c_str(), "long label, dragged picture");
+    SaveShots(Q(name), shown, discFrame);
+
+    // A button off the page (as a project from elsewhere may hold) is
+    // refused before the disc is begun, and named.
+    remark->SetRectAsIs(QRect(600, 300, 200, 44));
+    remark->GetText()->SetRectAsIs(QRect(630, 304, 10, 10));
+    QFile::remove(output.GetProjectXmlPath());
+    try {
+        output.BuildProject();
+        ADD_FAILURE() << "a button off the page was not refused";
+    } catch (const CBaseException& e) {
+        EXPECT_NE(e.message().find("reach past the edge"), std::string::npos) << e.message();
+        EXPECT_NE(e.message().find("Bemerkungen"), std::string::npos) << e.message();
+    }
+    EXPECT_FALSE(QFile::exists(output.GetProjectXmlPath())) << "a project was written for the engine";
+}
+
+// A title added after the user enlarged the first title's button gets a
+// button that overlaps none, on the canvas and on the disc.
+TEST_P(RoomParity, ALateTitleOverlapsNoEnlargedButton)
+{
+    const int ratio = GetParam();
+    Studio studio(road_, ratio);
+    studio.sources.slot_createTitle();
+    Import(studio.sources, {Q(pictures_ + "/a-photo.png")}, 0);
+    ASSERT_EQ(studio.menus.GetTitlePages().size(), 1u);
+    CKMMenuItem* titles = studio.menus.GetTitlePages()[0];
+    Canvas canvas(ratio, titles);
+    std::vector<CKMMenuVisibleElem*> buttons = titles->GetElements(KM_ELEM_THUMBNAIL_BUTTON);
+    ASSERT_EQ(buttons.size(), 1u);
+    // Enlarged by its corner handle, as the user drags it.
+    VKMMenuPicItem* first = canvas.widget.FindPicItem(buttons[0]);
+    ASSERT_TRUE(first);
+    const QRect r = buttons[0]->GetRect();
+    emit first->signal_ItemDragResized(QRectF(0, 0, r.width() * 1.45, r.height() * 1.45), first->pos());
+    const QRect enlarged = buttons[0]->GetRect();
+    ASSERT_GT(enlarged.width(), r.width() * 1.4) << "the button was not enlarged";
+
+    studio.sources.slot_createTitle();
+    Import(studio.sources, {Q(pictures_ + "/b-photo.png")}, 1);
+    ASSERT_EQ(titles->GetContentNodeCount(), 2);
+    EXPECT_EQ(buttons[0]->GetRect(), enlarged) << "the enlarged button was changed";
+    // The canvas shows the page anew, as when the user opens it again.
+    canvas.widget.BuildScene();
+    QApplication::processEvents();
+    buttons = titles->GetElements(KM_ELEM_ALL_BUTTONS);
+    for (size_t i = 0; i < buttons.size(); ++i) {
+        VKMMenuPicItem* a = canvas.widget.FindPicItem(buttons[i]);
+        ASSERT_TRUE(a) << "button " << i << " is not on the canvas";
+        for (size_t j = i + 1; j < buttons.size(); ++j) {
+            EXPECT_FALSE(buttons[i]->GetRect().intersects(buttons[j]->GetRect())) << i << " and " << j;
+            VKMMenuPicItem* b = canvas.widget.FindPicItem(buttons[j]);
+            ASSERT_TRUE(b) << "button " << j << " is not on the canvas";
+            // Where the canvas shows them (without the selection's handles).
+            EXPECT_FALSE(QRectF(a->scenePos(), a->GetRect().size()).intersects(QRectF(b->scenePos(), b->GetRect().size())))
+                << "on the canvas: " << i << " and " << j;
+        }
+    }
+    const QImage shown = canvas.Grab();
+
+    CKMOutputMgr output(&studio.settings);
+    std::string printed;
+    const std::string dvd = MakeDisc(studio, road_, output, &printed);
+    ASSERT_FALSE(dvd.empty()) << printed;
+    const AVBased::DiscProjectData* data = road_.disc->GetProjectData();
+    ASSERT_EQ(data->vmgmMenuPgcCount, 2);
+    const AVBased::DiscMenuPGC& pgc = data->vmgmMenuPgcs[1];
+    std::string listed;
+    for (int i = 0; i < pgc.buttonCount; ++i) {
+        const AVBased::DiscButton& a = pgc.buttons[i];
+        listed += " [" + std::to_string(i + 1) + ":" + std::to_string(a.x0) + "," + std::to_string(a.y0) + "-" +
+                  std::to_string(a.xd) + "," + std::to_string(a.yd) + "]";
+        for (int j = i + 1; j < pgc.buttonCount; ++j) {
+            const AVBased::DiscButton& b = pgc.buttons[j];
+            EXPECT_FALSE(a.x0 < b.xd && b.x0 < a.xd && a.y0 < b.yd && b.y0 < a.yd) << "on the disc: " << listed;
+        }
+    }
+    std::printf("[room] %s title page buttons:%s\n", RatioName(ratio), listed.c_str());
+    const int frames = std::atoi(ShellOutput("ffprobe -v error -count_frames -select_streams v:0 -show_entries "
+                                             "stream=nb_read_frames -of csv=p=0 " +
+                                             ShellQuote(dvd + "/VIDEO_TS/VIDEO_TS.VOB"))
+                                     .c_str());
+    const QImage frame =
+        DecodedFrame(dvd + "/VIDEO_TS/VIDEO_TS.VOB", frames / 2 + 5, MakeTempDir("room frames"), "titles");
+    ASSERT_EQ(frame.size(), QSize(720, 576));
+    const std::string name = std::string("late-title-") + RatioName(ratio);
+    ExpectWholePage(canvas, shown, frame, name.c_str(), "title page, late title");
+    SaveShots(Q(name), shown, frame);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ratios, RoomParity, ::testing::Values(0, 1),
+                         [](const ::testing::TestParamInfo<int>& info) { return std::string(RatioName(info.param)); });
