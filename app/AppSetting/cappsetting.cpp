@@ -177,6 +177,55 @@ CAppSetting::CAppSetting()
     });
     // Asked now: QSettings keeps a parsed file and would not report it again.
     storedFileClean_ = settings.status() == QSettings::NoError;
+    if (storedFileClean_ && QFileInfo::exists(path))
+        setAsideIfUnstorable(path);
+}
+
+void CAppSetting::setAsideIfUnstorable(const QString& path)
+{
+    // A file can read cleanly and still be one that QSettings cannot write
+    // back whole (a broken line it keeps and rewrites badly): then every
+    // later change would be lost at each exit. Tried once now, on scratch
+    // copies; when a fresh file would store, the old one is kept beside as
+    // it is and a fresh one, with the values read from it, takes its place.
+    QString reason;
+    if (writeSettings(path, &reason, false))
+        return;
+    storedFileClean_ = false;
+    QString fresh;
+    if (!writeSettings(path, &fresh, false)) {
+        // The folder or the disk is the trouble, not the file: the write at
+        // exit tries again and says so.
+        storedFileClean_ = true;
+        return;
+    }
+    QString aside = path + ".unusable";
+    for (int n = 2; QFileInfo::exists(aside); ++n)
+        aside = path + ".unusable." + QString::number(n);
+    QString problem;
+    if (!QFile::copy(path, aside))
+        problem = "the copy " + aside + " could not be made";
+    else if (!writeSettings(path, &problem, true))
+        problem = "the fresh file could not be written: " + problem;
+    QByteArray text = (path + ": " + reason).toUtf8();
+    if (!problem.isEmpty()) {
+        QByteArray why = problem.toUtf8();
+        KALVO_LOG(KALVO_LOG_ERROR, "the settings file cannot be stored again (%s) and %s", text.constData(),
+                  why.constData());
+        return;
+    }
+    KALVO_LOG(KALVO_LOG_ERROR, "the settings file cannot be stored again (%s): set aside as %s, a fresh one is written",
+              text.constData(), aside.toUtf8().constData());
+    notice_ = QCoreApplication::translate(
+                  "CAppSetting",
+                  "Your settings file %1 could not be saved again: a damaged line in it stopped every save. "
+                  "It is kept as %2, and a new settings file was started with the settings read from it.")
+                  .arg(path, aside);
+}
+
+QString CAppSetting::takeNotice()
+{
+    return std::exchange(notice_, QString());
 }
 
 CAppSetting::~CAppSetting()
@@ -190,14 +239,14 @@ void CAppSetting::save()
         return;
     QString path = settingsPath();
     QString reason;
-    if (!writeSettings(path, &reason)) {
+    if (!writeSettings(path, &reason, true)) {
         QByteArray text = (path + ": " + reason).toUtf8();
         KALVO_LOG(KALVO_LOG_ERROR, "can't write the settings to %s", text.constData());
         fprintf(stderr, "can't write the settings to %s\n", text.constData());
     }
 }
 
-bool CAppSetting::writeSettings(const QString& path, QString* reason)
+bool CAppSetting::writeSettings(const QString& path, QString* reason, bool commit)
 {
     // The new file is made whole beside the old one and then renamed over
     // it, so a failure (read-only folder, full disk) leaves the old file as
@@ -242,7 +291,8 @@ bool CAppSetting::writeSettings(const QString& path, QString* reason)
         return false;
     }
     QTemporaryFile final(pattern);
-    if (!final.open() || final.write(content) != content.size() || !final.flush() || fsync(final.handle()) != 0) {
+    if (!final.open() || final.write(content) != content.size() || !final.flush() ||
+        (commit && fsync(final.handle()) != 0)) {
         *reason = final.errorString();
         return false;
     }
@@ -260,6 +310,8 @@ bool CAppSetting::writeSettings(const QString& path, QString* reason)
         *reason = "the new file could not be written whole";
         return false;
     }
+    if (!commit)
+        return true;
     if (::rename(QFile::encodeName(final.fileName()).constData(), QFile::encodeName(path).constData()) != 0) {
         *reason = QString::fromLocal8Bit(strerror(errno));
         return false;

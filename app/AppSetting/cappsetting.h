@@ -127,16 +127,25 @@ public:
     QString valueText(const QString& key);
     // Every key of the user settings, in load and save order.
     QStringList settingKeys();
+    // Once, what the user is to be told about the settings file (one that
+    // could not be stored was set aside and started afresh); "" after that
+    // and when there is nothing to tell.
+    QString takeNotice();
 
 private:
     template <typename Visitor>
     void visitSettings(Visitor&& visit);
     void readProductInfo();
-    bool writeSettings(const QString& path, QString* reason);
+    // Stores every user setting at `path`; with `commit` false only tries
+    // it on scratch copies and leaves `path` as it is.
+    bool writeSettings(const QString& path, QString* reason, bool commit);
+    void setAsideIfUnstorable(const QString& path);
     QString defaultOutputPath() const;
 
     QString homeLocation_;
     bool storedFileClean_ = false;
     // Why the file found was not read (and is kept as it is); "" when it was.
     QString refusedFileProblem_;
+    // What the user is to hear once about the settings file; "" for nothing.
+    QString notice_;
 };

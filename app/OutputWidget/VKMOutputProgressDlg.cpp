@@ -22,9 +22,12 @@
 #include <QMovie>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
+
+#include <cstring>
 
 namespace {
 constexpr const char* kSource = "OutputWidget/vkmoutputprogressdlg";
@@ -159,6 +162,57 @@ QString VKMOutputProgressDlg::ErrorText(int code)
     }
 }
 
+QString VKMOutputProgressDlg::ReasonInPlainWords(const QString& reason)
+{
+    // "CQuillon_DiskFile::RealRead(): " and the like: where in the engine.
+    static const QRegularExpression where(QStringLiteral("^(?:[A-Za-z_]\\w*::)*[A-Za-z_]\\w*\\(\\): *"));
+    static const QRegularExpression cutShort(
+        QStringLiteral("'(.+)' ends at byte (\\d+), (\\d+) bytes short of the (\\d+) it held when it was taken"));
+    static const QRegularExpression cutAt(QStringLiteral("'(.+)' ends at (\\d+), before the size it had when it was taken"));
+    static const QRegularExpression systemCall(
+        QStringLiteral("DeviceIoControl\\(\\) failed, status \\d+ \\( 0x[0-9a-fA-F]+ \\): (.+)"));
+    static const QRegularExpression readCall(QStringLiteral("ReadFile\\(\\) failed, status (\\d+)"));
+    QStringList plain, rest;
+    for (QString line : reason.split(QLatin1Char(0x0a), Qt::SkipEmptyParts)) {
+        line = line.trimmed();
+        // "Err: Burn Disc Failed" alone repeats the box's heading; an "Err:"
+        // line that says more keeps what it says.
+        if (line.startsWith("Err: ")) {
+            line.remove(0, 5);
+            if (!line.contains(':') && line.endsWith("failed", Qt::CaseInsensitive))
+                continue;
+        }
+        QRegularExpressionMatch m;
+        if ((m = cutShort.match(line)).hasMatch()) {
+            plain << tr("The file %1 was cut short while it was being read: %2 of its %3 bytes are missing (it now "
+                        "ends at byte %4).")
+                         .arg(m.captured(1), m.captured(3), m.captured(4), m.captured(2));
+        } else if ((m = cutAt.match(line)).hasMatch()) {
+            plain << tr("The file %1 was cut short while it was being read: it now ends at byte %2.")
+                         .arg(m.captured(1), m.captured(2));
+        } else if ((m = systemCall.match(line)).hasMatch()) {
+            plain << (m.captured(1).startsWith("No space left on device")
+                          ? tr("The disk is full: no space is left on it.")
+                          : tr("The drive could not be reached: %1.").arg(m.captured(1)));
+        } else if ((m = readCall.match(line)).hasMatch()) {
+            plain << tr("A file could not be read: %1.").arg(QString::fromLocal8Bit(strerror(m.captured(1).toInt())));
+        } else {
+            // A full disk said in the middle of another line (a file that
+            // could not be written) is said first as well.
+            if (line.contains("No space left on device"))
+                plain << tr("The disk is full: no space is left on it.");
+            line.remove(where);
+            while (line.endsWith('!'))
+                line.chop(1);
+            if (!line.isEmpty())
+                rest << line;
+        }
+    }
+    plain.removeDuplicates();
+    rest.removeDuplicates();
+    return (plain + rest).join('\n');
+}
+
 // What failed, at which step, the engine's own reason, and the log.
 QString VKMOutputProgressDlg::FailureText(int errorCode) const
 {
@@ -172,6 +226,7 @@ QString VKMOutputProgressDlg::FailureText(int errorCode) const
     QString html = "<b>" + error.toHtmlEscaped() + "</b>";
     if (!lastStep_.isEmpty())
         html += "<br>" + tr("Failed at: %1").arg(lastStep_.toHtmlEscaped());
+    reason = ReasonInPlainWords(reason);
     if (!reason.isEmpty())
         html += "<br>" + tr("Reason: %1").arg(reason.toHtmlEscaped().replace(QLatin1Char('\n'), "<br>"));
     const QString link = QString("<a href=\"%1\" style=\"color:#000000\">%2</a>")
@@ -236,7 +291,7 @@ void VKMOutputProgressDlg::slot_StartBurnDisc(AVBased::IBurnner* job)
         exec();
     } catch (CBaseException& e) {
         ReportToExceptionService(e);
-        refuseStart(tr("The burn could not start: %1").arg(QString::fromStdString(e.message())));
+        refuseStart(tr("The burn could not start: %1").arg(ReasonInPlainWords(QString::fromStdString(e.message()))));
     } catch (std::exception& e) {
         GetKalvoException()->SetError(KALVO_ERR_STD_EXCEPTION, e.what(), __LINE__, kSource);
     } catch (...) {

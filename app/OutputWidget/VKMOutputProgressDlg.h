@@ -47,6 +47,11 @@ public:
     void setPixmapError(const QPixmap& p) { pixmapError_ = p; }
 
     static QString ErrorText(int code);
+    // An engine's reason for a failure as the user reads it: what happened
+    // in plain words first (a file cut short and the bytes missing, a full
+    // disk, a drive that cannot be reached), then the rest of its lines
+    // without the engine's function names; the log keeps the reason whole.
+    static QString ReasonInPlainWords(const QString& reason);
     // How long a poll may find no task record before the output counts as failed.
     static constexpr int kNoRecordLimitMs = 30000;
     // How long a cancel waits for the task to end.

@@ -558,6 +558,15 @@ bool VKMOutputSettingPageWidget::PrepareOutput()
         Warn(tr("Output Path provided does not exist."));
         return false;
     }
+    // Made as typed, such a name would make another folder, with U+FFFD in
+    // its name, and the output would go there.
+    const QString badName = FirstNonUtf8Part(path);
+    if (!badName.isEmpty()) {
+        Warn(tr("The output folder cannot be used: the name of the folder %1 is not valid UTF-8 text. Rename it "
+                "or choose another output folder.")
+                 .arg(badName));
+        return false;
+    }
     // The folder offered on a new account (under the videos folder) is made
     // when it is first needed.
     if (!QFileInfo(path).isDir() && !QDir().mkpath(path)) {

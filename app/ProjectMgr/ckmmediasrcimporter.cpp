@@ -116,8 +116,13 @@ bool CKMMediaSrcImporter::CheckReadable(const QString& path)
     const QFileInfo info(path);
     // A name whose bytes are no UTF-8 text reaches the program with its bad
     // bytes replaced, so it names no file: say that the name is the trouble.
-    if (!info.exists() && path.contains(QChar::ReplacementCharacter)) {
-        Fail(path, "Source:" + path + "\nthe file's name is not valid UTF-8 text", 0, KM_REFUSAL_NAME);
+    const QString badName = info.exists() ? QString() : FirstNonUtf8Part(path);
+    if (!badName.isEmpty()) {
+        const bool folder = badName.size() < QDir::cleanPath(path).size();
+        Fail(path,
+             "Source:" + path + "\n" + (folder ? "the folder " + badName : QString("the file")) +
+                 "'s name is not valid UTF-8 text",
+             0, folder ? KM_REFUSAL_FOLDER_NAME : KM_REFUSAL_NAME);
         return false;
     }
     if (!info.exists()) {

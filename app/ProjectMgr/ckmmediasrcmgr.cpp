@@ -250,7 +250,8 @@ void CKMMediaSrcMgr::slot_BeforeImportSingleFile(QString path, int, int)
 void CKMMediaSrcMgr::slot_OnSingleFileImportFailed(QString path, QString message, int code, int reason)
 {
     const char* words = KMImportRefusalWords(reason);
-    KALVO_LOG(KALVO_LOG_WARNING, "Not imported (kind %d, %s): %s: %s", code, words ? words : "reason unknown",
+    const QByteArray said = words ? KMImportRefusalFor(words, reason, path).toUtf8() : QByteArray("reason unknown");
+    KALVO_LOG(KALVO_LOG_WARNING, "Not imported (kind %d, %s): %s: %s", code, said.constData(),
               path.toUtf8().constData(), QString(message).replace('\n', "; ").toUtf8().constData());
     emit signal_OnSingleFileImportFailed(path, message, code, reason);
 }

@@ -2,6 +2,10 @@
 // page words them, the log keeps the detail.
 #pragma once
 
+#include "utility.h"
+
+#include <QFileInfo>
+#include <QString>
 #include <QtGlobal>
 
 enum KMImportRefusal : int {
@@ -14,6 +18,7 @@ enum KMImportRefusal : int {
     KM_REFUSAL_KIND = 6,                 // a kind of file this program does not take
     KM_REFUSAL_PROTECTED = 7,            // copy-protected
     KM_REFUSAL_NAME = 8,                 // its name is no UTF-8 text, so it cannot be opened by it
+    KM_REFUSAL_FOLDER_NAME = 9,          // the name of a folder it is in is no UTF-8 text
 };
 
 // The words for a refusal, untranslated (the source page translates them in
@@ -32,6 +37,18 @@ inline const char* KMImportRefusalWords(int refusal)
     case KM_REFUSAL_NAME:
         return QT_TRANSLATE_NOOP("VKMSourcePageWidget",
                                  "its name is not valid UTF-8 text and cannot be used: rename the file");
+    case KM_REFUSAL_FOLDER_NAME:
+        return QT_TRANSLATE_NOOP("VKMSourcePageWidget", "the name of its folder \"%1\" is not valid UTF-8 text "
+                                                        "and cannot be used: rename the folder");
     default: return nullptr;
     }
+}
+
+// The words of a refusal for the file at `path`, with the folder named where
+// the words name one.
+inline QString KMImportRefusalFor(const QString& words, int refusal, const QString& path)
+{
+    if (refusal != KM_REFUSAL_FOLDER_NAME)
+        return words;
+    return QString(words).arg(QFileInfo(FirstNonUtf8Part(path)).fileName());
 }

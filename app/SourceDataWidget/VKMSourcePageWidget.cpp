@@ -219,7 +219,8 @@ QString VKMSourcePageWidget::importErrorReportText(QStringList* tivoFiles) const
     // Each file on a line of its own, with why it was refused.
     QStringList lines;
     for (const QString& path : cannot) {
-        const QString words = refusalWords(refusals_.value(path));
+        const int refusal = refusals_.value(path);
+        const QString words = KMImportRefusalFor(refusalWords(refusal), refusal, path);
         lines << "\"" + QFileInfo(path).fileName().toHtmlEscaped() + "\"" +
                      (words.isEmpty() ? QString() : ": " + words.toHtmlEscaped());
     }

@@ -87,6 +87,12 @@ bool WaylandPluginInstalled()
     return false;
 }
 
+// The line that says the program cannot show its window, and why.
+std::string NoDisplay(const std::string& problem, const std::string& programFolder)
+{
+    return "dvdstudio: " + problem + ": the program needs a display; " + WithoutADisplay(programFolder);
+}
+
 // Qt aborts when the display it is to use does not open: the same question
 // is asked here first, for the display plugins a desktop has. Empty when the
 // program can go on (a plugin of another kind is left to Qt); otherwise the
@@ -98,7 +104,9 @@ std::string DisplayProblem(const std::string& platform, const std::string& displ
     if (plugins.empty())
         plugins.push_back("xcb");
     std::string problem;
-    for (const std::string& plugin : plugins) {
+    for (std::string plugin : plugins) {
+        // "xcb:arguments": the plugin's own settings follow its name.
+        plugin = plugin.substr(0, plugin.find(':'));
         if (plugin == "xcb") {
             const std::string name = display.empty() ? Get("DISPLAY") : display;
             if (!name.empty() && XDisplayOpens(name))
@@ -116,7 +124,7 @@ std::string DisplayProblem(const std::string& platform, const std::string& displ
             return std::string();
         }
     }
-    return "dvdstudio: " + problem + ": the program needs a display; " + WithoutADisplay(programFolder);
+    return NoDisplay(problem, programFolder);
 }
 
 std::string Help(const std::string& programFolder)
@@ -202,4 +210,15 @@ KMCommandLine::Verdict KMCommandLine::read(const std::vector<std::string>& argum
     verdict.platform = platform;
     verdict.start = true;
     return verdict;
+}
+
+std::string KMCommandLine::displayFailure(const std::string& platform, const std::string& qtReason,
+                                          const std::string& programFolder)
+{
+    std::string reason = qtReason.substr(0, qtReason.find('\n'));
+    while (!reason.empty() && (reason.back() == ' ' || reason.back() == '.' || reason.back() == '!'))
+        reason.pop_back();
+    const std::string name = platform.empty() ? std::string("xcb") : platform;
+    return NoDisplay("the display plugin \"" + name + "\" cannot be started" + (reason.empty() ? "" : " (" + reason + ")"),
+                     programFolder);
 }

@@ -24,4 +24,10 @@ public:
     // -style, -display, ...) are left for Qt; other options are refused.
     // `programFolder` ends with '/'.
     static Verdict read(const std::vector<std::string>& arguments, const std::string& programFolder);
+
+    // The one line said when Qt cannot start the display plugin `platform`
+    // (a plugin that is not installed, or one whose device is missing):
+    // `qtReason` is Qt's own first words about it.
+    static std::string displayFailure(const std::string& platform, const std::string& qtReason,
+                                      const std::string& programFolder);
 };

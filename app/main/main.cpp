@@ -13,11 +13,14 @@
 #include <QPixmap>
 #include <QResource>
 #include <QSplashScreen>
+#include <QTimer>
 
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 // The folder of the running program, from the kernel: no application
@@ -34,6 +37,42 @@ std::string ProgramFolder()
 // How long a start waits for an instance that is ending: its end waits
 // on no drive, so it takes a few seconds at most.
 constexpr unsigned kEndingInstanceWaitMs = 30000;
+
+// While the application object starts the display plugin, Qt's messages are
+// held: a plugin that cannot start ends in Qt's fatal message, which would
+// abort; it is said in one line and the program ends with status 1. When
+// the plugin starts, the held messages are printed as Qt would.
+struct DisplayStart {
+    std::string platform;
+    std::string programFolder;
+    std::vector<std::string> held;
+    std::string pluginWords; // the last of Qt's display-plugin messages
+    QtMessageHandler previous = nullptr;
+};
+DisplayStart* displayStart = nullptr;
+
+void HoldDuringDisplayStart(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    const std::string text = message.toLocal8Bit().toStdString();
+    if (type != QtFatalMsg) {
+        displayStart->held.push_back(text);
+        if (context.category && std::string(context.category).compare(0, 6, "qt.qpa") == 0)
+            displayStart->pluginWords = text;
+        return;
+    }
+    // The plugin's own words ("Could not find the Qt platform plugin",
+    // "Could not find DRM device!"); Qt's closing words only say that no
+    // plugin started, so the message just before them says more.
+    std::string reason = displayStart->pluginWords;
+    if (reason.empty())
+        reason = text.compare(0, 32, "This application failed to start") == 0 && !displayStart->held.empty()
+                     ? displayStart->held.back()
+                     : text;
+    const std::string line = KMCommandLine::displayFailure(displayStart->platform, reason, displayStart->programFolder);
+    fputs(line.c_str(), stderr);
+    fflush(stderr);
+    _exit(1);
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -51,7 +90,14 @@ int main(int argc, char** argv)
 
     if (!verdict.platform.empty())
         setenv("QT_QPA_PLATFORM", verdict.platform.c_str(), 1);
+    DisplayStart start{verdict.platform, ProgramFolder(), {}, {}, nullptr};
+    displayStart = &start;
+    start.previous = qInstallMessageHandler(HoldDuringDisplayStart);
     QtSingleApplication app(argc, argv, true);
+    qInstallMessageHandler(start.previous);
+    displayStart = nullptr;
+    for (const std::string& text : start.held)
+        fprintf(stderr, "%s\n", text.c_str());
     if (app.sendMessage("Wake up!", 5000))
         return 0;
 
@@ -106,6 +152,13 @@ int main(int argc, char** argv)
         }
         window.showMainWindow();
         app.setActivationWindow(&window, true);
+        const QString notice = settings->takeNotice();
+        if (!notice.isEmpty())
+            QTimer::singleShot(0, &window, [&window, notice] {
+                VRichMessageBox box(&window, QDialogButtonBox::Ok, VRichMessageBox::Warning, VRichMessageBox::Caption);
+                box.setText(notice);
+                box.exec();
+            });
         code = app.exec();
         // Ending: no new start waits on this process any more, and the
         // settings are kept before anything slow is let go (a drive still

@@ -26,7 +26,11 @@ VBaseDialog::VBaseDialog(QWidget* parent, Qt::WindowFlags flags) : QDialog(paren
     client_->setObjectName("clientArea");
     titleBar_ = new VBaseTitleBar(this);
     mainLayout_->addWidget(titleBar_);
-    mainLayout_->addWidget(client_, 0);
+    clientBox_ = new QVBoxLayout;
+    clientBox_->setSpacing(0);
+    clientBox_->setContentsMargins(0, 0, 0, 0);
+    clientBox_->addWidget(client_, 0);
+    mainLayout_->addLayout(clientBox_, 0);
     mainLayout_->setMargin(0);
     mainLayout_->setSpacing(0);
     mainLayout_->setContentsMargins(0, 0, 0, 0);
@@ -35,6 +39,8 @@ VBaseDialog::VBaseDialog(QWidget* parent, Qt::WindowFlags flags) : QDialog(paren
     titleBar_->installEventFilter(this);
     client_->installEventFilter(this);
     nativeFrame_ = false;
+    // The room between the edge and the client's widgets; the title bar
+    // meets the outline (see event()).
     setContentsMargins(5, 3, 5, 5);
     connect(titleBar_, &VBaseTitleBar::signal_isMaximize, this, &VBaseDialog::slot_isMaximize);
     // The program's icon until a dialog sets its own.
@@ -176,6 +182,16 @@ bool VBaseDialog::event(QEvent* e)
 {
     if (e->type() == QEvent::LanguageChange)
         titleBar_->retranslateUi();
+    // The dialog's margins, its own or a subclass's, keep the client's
+    // widgets off the edge; given to the dialog they would also hold the
+    // title bar off its outline, leaving a light band around it. So they
+    // hold the client area alone, and the title bar reaches the outline.
+    if (e->type() == QEvent::ContentsRectChange && clientBox_ && !movingMargins_) {
+        movingMargins_ = true;
+        clientBox_->setContentsMargins(contentsMargins());
+        setContentsMargins(0, 0, 0, 0);
+        movingMargins_ = false;
+    }
     return QDialog::event(e);
 }
 

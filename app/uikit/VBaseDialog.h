@@ -80,6 +80,9 @@ private:
     bool nativeFrame_ = false;
     int cornerRadius_ = 13;
     QVBoxLayout* mainLayout_;
+    // Holds the client area with the dialog's margins around it.
+    QVBoxLayout* clientBox_ = nullptr;
+    bool movingMargins_ = false;
     VFramelessHandler* handler_;
     VBaseTitleBar* titleBar_;
     // The edge is painted by the dialog itself, under its children: a
@@ -88,6 +91,6 @@ private:
     // server would then hand it every click.
     QRegion outline_;
     QColor outlineColor_;
-    QWidget* client_;
+    QWidget* client_ = nullptr;
     QAbstractButton* returnButton_ = nullptr;
 };

@@ -149,6 +149,7 @@ void VBoxFit::fit(QDialog* box, const QSize& least)
     int height = qMax(least.height(), box->layout()->totalMinimumSize().height());
     int excess = height - qMax(limit.height(), least.height());
     std::sort(parts.begin(), parts.end(), [](const TextPart& a, const TextPart& b) { return a.need > b.need; });
+    int scrollBar = 0;
     for (const TextPart& part : parts) {
         if (excess <= 0)
             break;
@@ -156,11 +157,18 @@ void VBoxFit::fit(QDialog* box, const QSize& least)
                                               part.area->horizontalScrollBar()->sizeHint().height());
         const int given = qMin(excess, part.need - floor);
         part.area->setFixedHeight(part.need - given);
-        if (given > 0)
+        if (given > 0) {
             part.area->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+            scrollBar = qMax(scrollBar, part.area->verticalScrollBar()->sizeHint().width());
+        }
         excess -= given;
         height -= given;
     }
+    // A text that scrolls up and down has its scroll bar beside it: the box
+    // is that much wider, so the text keeps the width it was measured at and
+    // no line is cut or scrolls sideways.
+    if (scrollBar > 0)
+        width = qMin(width + scrollBar, qMax(limit.width(), least.width()));
     box->setFixedSize(width, height);
     Relayout(box);
 }

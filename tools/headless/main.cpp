@@ -21,6 +21,7 @@
 #include "cappsetting.h"
 #include "ckmmediasrcmgr.h"
 #include "ckmoutputmgr.h"
+#include "utility.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -542,6 +543,11 @@ int main(int argc, char** argv)
         fprintf(stderr, "usage: dvdstudio-headless OUT_FOLDER FILE... [--label TEXT] [--no-iso] [--burn DRIVE]"
                         " [--stats] [--engine-run]\n");
         return 2;
+    }
+    const QString badName = FirstNonUtf8Part(o.out);
+    if (!badName.isEmpty()) {
+        Complain("the name of the folder " + badName + " is not valid UTF-8 text: rename it or choose another");
+        return 1;
     }
     if (!QDir().mkpath(o.out)) {
         Complain("cannot make the folder " + o.out);

@@ -162,6 +162,20 @@ std::string ChannelCountText(int channels)
     return KalvoBased::StringFormat("%d", channels);
 }
 
+QString FirstNonUtf8Part(const QString& path)
+{
+    const QString clean = QDir::cleanPath(path);
+    for (int end = 0; end >= 0 && end < clean.size();) {
+        const int next = clean.indexOf('/', end + 1);
+        const QString part = clean.left(next < 0 ? clean.size() : next);
+        // A name that really holds U+FFFD is found as it is.
+        if (clean.midRef(end, part.size() - end).contains(QChar::ReplacementCharacter) && !QFileInfo::exists(part))
+            return part;
+        end = next;
+    }
+    return QString();
+}
+
 bool IsDirWritable(const char* folder)
 {
     try {

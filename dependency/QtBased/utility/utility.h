@@ -39,6 +39,11 @@ QStringList GetFilterExtensions(const QString& filter);
 double CalcDisplayAspect(uint32_t packedAspect, int width, int height);
 std::string AspectRatioText(double ratio);
 std::string ChannelCountText(int channels);
+// The first part of `path` whose name on disk is no UTF-8 text: such a name
+// reaches the program with its bad bytes replaced by U+FFFD, so the text
+// names nothing on disk (or, made, another folder). The path up to and with
+// that part, or "" when every part is sound.
+QString FirstNonUtf8Part(const QString& path);
 // Whether a file can be made in the folder (the probe file is removed again).
 bool IsDirWritable(const char* folder);
 // Free bytes of the volume that holds the path; 0 on failure (pending error).

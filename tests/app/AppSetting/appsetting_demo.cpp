@@ -46,6 +46,7 @@ int main(int argc, char** argv)
             Print("appHome", setting->appHome);
             Print("logFileName", setting->getLogFileName());
             Print("homeDir", setting->getHomeDir(true));
+            Print("notice", setting->takeNotice());
         } else if (arg == "--wait") {
             printf("ready\n");
             fflush(stdout);

@@ -321,3 +321,32 @@ TEST(AppSetting, OnlyARegularFileOfASaneSizeIsReadAndAnyOtherIsKept)
     }
     EXPECT_EQ(testsupport::ReadFile(ini), huge);
 }
+
+// A file that reads cleanly but that QSettings cannot write back whole: it
+// is kept beside as it was, a fresh file with the values read from it takes
+// its place at once, later changes are kept, and the user is told once.
+TEST(AppSetting, AFileThatCannotBeStoredIsSetAsideAndStartedAfresh)
+{
+    World world;
+    world.WriteProductInfo("companyName=Co\r\nproductName=Prod\r\n");
+    mkdir((world.config + "/Co").c_str(), 0700);
+    const std::string ini = world.config + "/Co/Prod.ini";
+    // The file of a user's report, as far as its bytes were kept.
+    const std::string broken("[General]\nw=2\nchapterGenerateCount=9oMediaKey=K\xe9y\n[#ral]\n\xaa" "8y\n");
+    testsupport::WriteFile(ini, broken);
+
+    int status = -1;
+    auto first = world.Run("outputBitrate=4321", &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_NE(first["notice"].find(ini), std::string::npos) << first["notice"];
+    EXPECT_NE(first["notice"].find(ini + ".unusable"), std::string::npos) << first["notice"];
+    EXPECT_EQ(testsupport::ReadFile(ini + ".unusable"), broken);
+    EXPECT_EQ(world.Stderr().find("can't write the settings"), std::string::npos) << world.Stderr();
+
+    auto second = world.Run("dvdPlayMode=2", &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(second["outputBitrate"], "4321");
+    EXPECT_EQ(second["notice"], "");
+    EXPECT_EQ(world.Run("")["dvdPlayMode"], "2");
+    EXPECT_EQ(testsupport::ShellOutput("ls -A " + ShellQuote(world.config + "/Co")), "Prod.ini\nProd.ini.unusable\n");
+}

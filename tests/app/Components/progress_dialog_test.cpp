@@ -194,6 +194,33 @@ void ProgressDialogTest::errorTexts()
     QCOMPARE(VKMOutputProgressDlg::ErrorText(8), QString("Burn disc error"));
     QCOMPARE(VKMOutputProgressDlg::ErrorText(9), QString("err no9"));
     QCOMPARE(VKMOutputProgressDlg::ErrorText(0), QString("err no0"));
+
+    // The engine's reasons as the failure box words them: plain words first,
+    // no function names, no "Err:" line repeating the box's heading.
+    const struct {
+        const char* reason;
+        const char* words;
+    } reasons[] = {
+        {"Err: Burn Disc Failed\nCQuillon_DiskFile::RealRead(): '/home/me/g.iso' ends at byte 1000000, 923072 bytes "
+         "short of the 1923072 it held when it was taken!!!",
+         "The file /home/me/g.iso was cut short while it was being read: 923072 of its 1923072 bytes are missing (it "
+         "now ends at byte 1000000)."},
+        {"Err: Burn Disc Failed\nCQuillon_ScsiTransportSPTI::ExecuteCDB(): DeviceIoControl() failed, status 28 ( 0x1c "
+         "): No space left on device\nWRITE(10) failed: MEDIUM ERROR, write error (sense 3/0C/00)",
+         "The disk is full: no space is left on it.\nWRITE(10) failed: MEDIUM ERROR, write error (sense 3/0C/00)"},
+        {"CQuillon_ScsiTransportSPTI::ExecuteCDB(): DeviceIoControl() failed, status 19 ( 0x13 ): No such device",
+         "The drive could not be reached: No such device."},
+        {"CQuillon_DiskFile::RealRead(): '/x/VTS_01_1.VOB' ends at 4096, before the size it had when it was taken!!!",
+         "The file /x/VTS_01_1.VOB was cut short while it was being read: it now ends at byte 4096."},
+        {"can't write /out/VIDEO_TS/VTS_01_1.VOB: No space left on device",
+         "The disk is full: no space is left on it.\ncan't write /out/VIDEO_TS/VTS_01_1.VOB: No space left on device"},
+        {"WRITE(10) failed: MEDIUM ERROR, write error (sense 3/0C/00)",
+         "WRITE(10) failed: MEDIUM ERROR, write error (sense 3/0C/00)"},
+        {"Err: Author 1: dvdauthor ended with status 1", "Author 1: dvdauthor ended with status 1"},
+        {"", ""},
+    };
+    for (const auto& row : reasons)
+        QCOMPARE(VKMOutputProgressDlg::ReasonInPlainWords(row.reason), QString(row.words));
 }
 
 void ProgressDialogTest::burnRunsToTheEndAndEjects()

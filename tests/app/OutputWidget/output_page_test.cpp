@@ -16,6 +16,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -24,6 +25,7 @@
 #include <QToolButton>
 
 #include <memory>
+#include <sys/stat.h>
 
 class OutputPageTest : public QObject {
     Q_OBJECT
@@ -206,6 +208,14 @@ void OutputPageTest::refusedStarts_data()
     testsupport::WriteFile((out + "/plain").toStdString(), "x");
     QTest::newRow("folder that cannot be made")
         << out + "/plain/sub" << 0.0 << false << "The output folder " + out + "/plain/sub could not be created.";
+    // A folder whose name is not UTF-8 reaches the page with U+FFFD in it:
+    // refused, and no look-alike folder is made, nor one inside it.
+    const QByteArray latin1 = QFile::encodeName(out) + "/caf\xe9";
+    ::mkdir(latin1.constData(), 0755);
+    const QString bad = QFile::decodeName(latin1);
+    const QString refused = "The output folder cannot be used: the name of the folder " + bad + " is not valid UTF-8";
+    QTest::newRow("folder name not UTF-8") << bad << 0.0 << false << refused;
+    QTest::newRow("inside a folder whose name is not UTF-8") << bad + "/disc" << 0.0 << false << refused;
     // 9 GB at 4 Mbit/s: the DVD9 question, answered No.
     QTest::newRow("over DVD9, No") << out << 18000.0 << false << "larger than the DVD9 standard";
     // No free disk holds 500 TB.
@@ -242,7 +252,9 @@ void OutputPageTest::refusedStarts()
     QCOMPARE(started, 0);
     QVERIFY2(!messages_.isEmpty() && messages_.last().contains(message), qPrintable(messages_.join(" / ")));
     QVERIFY(page_->isVisible());
-    if (!path.isEmpty() && !message.contains("could not be created"))
+    if (message.contains("not valid UTF-8"))
+        QVERIFY(!QFileInfo::exists(path.left(path.indexOf(QChar::ReplacementCharacter) + 1)));
+    else if (!path.isEmpty() && !message.contains("could not be created"))
         QVERIFY(QFileInfo(path).isDir());
 }
 

@@ -48,6 +48,7 @@
 #include <QtTest>
 
 #include <cstdio>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -960,13 +961,22 @@ void SourcePanelTest::refusalsSayWhyAndTheLogKeepsTheDetail()
     QCOMPARE(::rename(QFile::encodeName(at("latin.mp4")).constData(), latin1Name.constData()), 0);
     rows << Row{QFileInfo(QFile::decodeName(latin1Name)).fileName(),
                 "its name is not valid UTF-8 text and cannot be used: rename the file"};
+    // A clip of a sound name in a folder whose name is not UTF-8: the folder
+    // is what to rename.
+    const QByteArray latin1Folder = QFile::encodeName(bad) + "/d\xe9j\xe0";
+    QCOMPARE(::mkdir(latin1Folder.constData(), 0755), 0);
+    QVERIFY2(sourcefixtures::MakeColourClip(at("inside.mp4"), silent, &why), qPrintable(why));
+    QCOMPARE(::rename(QFile::encodeName(at("inside.mp4")).constData(), (latin1Folder + "/inside.mp4").constData()), 0);
+    const QString inBadFolder = QFile::decodeName(latin1Folder + "/inside.mp4");
+    const QString folderWords = "the name of its folder \"" + QFileInfo(QFile::decodeName(latin1Folder)).fileName() +
+                                "\" is not valid UTF-8 text and cannot be used: rename the folder";
     // Permission bits bind everyone but root.
     if (geteuid() != 0) {
         QVERIFY2(sourcefixtures::MakeColourClip(at("locked.mp4"), silent, &why), qPrintable(why));
         QVERIFY(QFile::setPermissions(at("locked.mp4"), QFileDevice::Permissions()));
         rows << Row{"locked.mp4", unreadable};
     }
-    QStringList files{at("what?.mp4")};
+    QStringList files{at("what?.mp4"), inBadFolder};
     for (const Row& row : rows)
         files << at(row.name);
 
@@ -980,11 +990,12 @@ void SourcePanelTest::refusalsSayWhyAndTheLogKeepsTheDetail()
     QTRY_COMPARE(reports_.size(), 1);
     const QString report = reports_.first();
     QVERIFY2(report.startsWith(QString("Sorry,this program can not import the following %1 files so far :")
-                                   .arg(rows.size())),
+                                   .arg(rows.size() + 1)),
              qPrintable(report));
     const QStringList lines = report.split('\n');
     for (const Row& row : rows)
         QVERIFY2(lines.contains("\"" + row.name + "\": " + row.reason), qPrintable(row.name + "\n" + report));
+    QVERIFY2(lines.contains("\"inside.mp4\": " + folderWords), qPrintable(report));
     QVERIFY(!report.contains("what?"));
     QCOMPARE(project()->GetTitleCount(), titles + 1);
     CKMTitleItem* title = project()->GetTitleAt(titles);

@@ -227,6 +227,16 @@ void ProgramStartTest::commandLine_data()
     QTest::newRow("-display naming one that is not there")
         << offscreen << QStringList{"-platform", "xcb", "-display", ":94"} << 1 << ""
         << "dvdstudio: the X display \":94\" cannot be opened";
+    QTest::newRow("a display plugin that does not exist")
+        << QStringList{"QT_QPA_PLATFORM=bogus"} << QStringList() << 1 << ""
+        << "dvdstudio: the display plugin \"bogus\" cannot be started";
+    QTest::newRow("X with the plugin's own settings, a display that is not there")
+        << QStringList{"QT_QPA_PLATFORM=xcb:foo", "DISPLAY=:93"} << QStringList() << 1 << ""
+        << "dvdstudio: the X display \":93\" cannot be opened";
+    if (!QFileInfo::exists("/dev/dri/card0"))
+        QTest::newRow("the EGL full-screen plugin without a DRM device")
+            << QStringList{"QT_QPA_PLATFORM=eglfs"} << QStringList() << 1 << ""
+            << "dvdstudio: the display plugin \"eglfs\" cannot be started";
     if (!QFileInfo::exists(QLibraryInfo::location(QLibraryInfo::PluginsPath) + "/platforms/libqwayland-generic.so"))
         QTest::newRow("Wayland alone, without Qt's plugin for it")
             << QStringList{"WAYLAND_DISPLAY=wayland-93"} << QStringList() << 1 << ""

@@ -241,12 +241,17 @@ void BoxesTest::everyBoxShowsItsWholeText_data()
     for (int i = 0; i < 40; ++i)
         paragraph += "The disc burner reported that the medium could not be written at this speed, so the "
                      "burn was stopped before anything was lost. ";
+    // More lines than the screen holds, each a long name that cannot break.
+    QStringList missing{"These files of the project are missing:"};
+    for (int i = 1; i <= 45; ++i)
+        missing << QString("/home/me/Videos/2026/clip_%1_of_the_family_summer_trip.mp4").arg(i, 2, 10, QChar('0'));
     const QMap<QString, QString> texts{{"short", "Invalid DVD folder."},
                                        {"six lines", six},
                                        {"twenty lines", lines.join('\n')},
-                                       {"long paragraph", paragraph.trimmed()}};
+                                       {"long paragraph", paragraph.trimmed()},
+                                       {"45 long names", missing.join('\n')}};
     for (const QString& kind : kinds_.keys())
-        for (const char* size : {"short", "six lines", "twenty lines", "long paragraph"})
+        for (const char* size : {"short", "six lines", "twenty lines", "long paragraph", "45 long names"})
             QTest::newRow(qPrintable(kind + ", " + size)) << kind << texts[QString(size)];
 }
 
@@ -286,6 +291,15 @@ void BoxesTest::everyBoxShowsItsWholeText()
         QVERIFY2(m.belowTitle >= 4, qPrintable(m.part + " starts under or against the title bar"));
         QVERIFY2(screen.contains(m.placed), "not within the screen");
         QVERIFY2(verdict != "CUT", qPrintable(m.part + " is cut"));
+        // A text that scrolls up and down keeps its whole width beside its
+        // scroll bar: no line is cut at the edge, nothing scrolls sideways,
+        // while the widest piece fits the most of the screen a box takes.
+        if (m.shown < m.needed && m.neededWidth + 40 < screen.width() * 9 / 10)
+            QVERIFY2(m.shownWidth >= m.neededWidth,
+                     qPrintable(QString("%1 scrolls down and is cut at %2 of %3 px")
+                                    .arg(m.part)
+                                    .arg(m.shownWidth)
+                                    .arg(m.neededWidth)));
         // A box scrolls only once it has taken most of the screen.
         if (!whole)
             QVERIFY2(m.box.height() >= screen.height() * 3 / 4 || m.box.width() >= screen.width() * 3 / 4,

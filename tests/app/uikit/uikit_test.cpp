@@ -251,6 +251,7 @@ void UikitTest::baseDialog_outlineFollowsTheRoundedCorners()
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     const QImage shot = dialog.grab().toImage();
     const QRegion shape = dialog.mask();
+    const int bar = dialog.titleBar()->height();
     int edge = 0, corner = 0;
     for (int y = 0; y < dialog.height(); ++y)
         for (int x = 0; x < dialog.width(); ++x) {
@@ -259,6 +260,10 @@ void UikitTest::baseDialog_outlineFollowsTheRoundedCorners()
                 continue;
             const bool onEdge = !shape.contains(p + QPoint(1, 0)) || !shape.contains(p - QPoint(1, 0)) ||
                                 !shape.contains(p + QPoint(0, 1)) || !shape.contains(p - QPoint(0, 1));
+            // The title bar meets the outline: no light band between them,
+            // and it fills the rounded corners up to the edge.
+            if (!onEdge && y < bar)
+                QVERIFY2(shot.pixelColor(p) == QColor(0, 0, 0), qPrintable(QString("title pixel %1,%2").arg(x).arg(y)));
             if (!onEdge)
                 continue;
             ++edge;
