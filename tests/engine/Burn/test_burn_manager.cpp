@@ -43,6 +43,8 @@ TEST_F(BurnManager, DriveLockIsHeldByOneThreadAtATime)
 {
     MakeDrive("dvd-r");
     CDiscBurnMgr manager;
+    // The drive's first reading holds its lock until it has answered.
+    ASSERT_EQ(1, manager.GetDeviceCount());
     IDeviceLock* lock = manager.GetDeviceLock();
     ASSERT_TRUE(lock->Lock(0));
     bool other = true;

@@ -140,8 +140,11 @@ TEST(AuthorDesc, MenuChainsFollowThePgcNumbers)
     EXPECT_EQ(vmgm[1].video, "/job/main.vob");
     EXPECT_EQ(vmgm[1].post, "jump cell 1;");
     ASSERT_EQ(vmgm[1].buttons.size(), 3u);
-    EXPECT_EQ(vmgm[1].buttons[0], std::make_pair(std::string("1"), std::string("jump vmgm menu 5;")));
-    EXPECT_EQ(vmgm[1].buttons[2], std::make_pair(std::string("3"), std::string("jump vmgm menu 3;")));
+    // Each button keeps itself as the one the main menu lights on the way back (g2), and
+    // one leading to a page of buttons names the button that page lights first (g3).
+    EXPECT_EQ(vmgm[1].buttons[0], std::make_pair(std::string("1"), std::string("g2 = 1024;jump vmgm menu 5;")));
+    EXPECT_EQ(vmgm[1].buttons[2],
+              std::make_pair(std::string("3"), std::string("g2 = 3072;g3 = 1024;jump vmgm menu 3;")));
     EXPECT_EQ(vmgm[2].pre, "g1 = 1;jump titleset 1 menu ;");
     EXPECT_EQ(vmgm[5].pre, "jump title 2;");
     // Title set 1: entry and chapter page; title set 2: entry only.
