@@ -22,6 +22,7 @@
 #include "parity_measure.h"
 #include "private_home.h"
 #include "slideshow_support.h"
+#include "timeline_renderer.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -338,6 +339,23 @@ TEST_P(CaptionParity, ATurnedPhotoKeepsTheCanvasShapeOnTheDisc)
         if (std::getenv("DVDSTUDIO_SCREENSHOTS"))
             frame.save(qEnvironmentVariable("DVDSTUDIO_SCREENSHOTS") + "/turned-parity-" + c.name + "-" +
                        QString::number(i) + "-disc.png");
+    }
+
+    // The Preview page plays the title's timeline through the same
+    // renderer: at the title's canvas, the picture where the canvas has it.
+    auto preview = MediaCore::TimelineRenderer::OpenFile(title->GetTimelinePath().toStdString());
+    preview->SetOutputSize(720, int(titleRows));
+    for (int i = 0; i < count; ++i) {
+        SCOPED_TRACE(std::string("Preview: ") + rows[i].name);
+        const QImage played = MediaCore::ImageView(preview->VideoAt(int64_t((3.0 * i + 1.5) * 1e6)))
+                                  .convertToFormat(QImage::Format_RGB32);
+        const QRectF& want = pictureOnTitle[size_t(i)];
+        const QRect got = PictureExtent(played);
+        ASSERT_FALSE(got.isNull()) << "no picture in the preview";
+        EXPECT_NEAR(got.left(), want.left(), 2);
+        EXPECT_NEAR(got.right() + 1, want.right(), 2);
+        EXPECT_NEAR(got.top(), want.top(), 2);
+        EXPECT_NEAR(got.bottom() + 1, want.bottom(), 2);
     }
 }
 
