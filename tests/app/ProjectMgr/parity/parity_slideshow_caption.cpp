@@ -98,6 +98,33 @@ protected:
         road_.Close();
     }
 
+    // Presses OK in the slideshow editor and applies its edits to the show.
+    static void Accept(VKMSlideShowEditDlg& dialog, CKMMediaSrcMgr& sources, CKMPicGroupItem* show)
+    {
+        QTest::mouseClick(Child<QDialogButtonBox>(&dialog, "btnBox")->button(QDialogButtonBox::Ok), Qt::LeftButton);
+        ASSERT_EQ(dialog.result(), int(QDialog::Accepted));
+        sources.slot_ApplyPicGroupEditResult(show, dialog.GetWorkingCopy());
+    }
+    // The editor's canvas at the frame's size, shown.
+    static void ShowCanvas(VKMPicEditWidget& canvas)
+    {
+        canvas.resize(720, 540);
+        canvas.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&canvas));
+    }
+    // Makes the project's disc through the real output road: its DVD folder.
+    static void MakeDisc(DiscSources& studio, const DiscCase& c, const std::string& name, std::string* dvd)
+    {
+        studio.settings.outputPath = QString::fromStdString(MakeTempDir(name));
+        CKMOutputMgr output(&studio.settings);
+        AimAtFolder(output, studio.project, road_.media.get(), road_.disc, road_.pal.get(), road_.ntsc.get(),
+                    c.standard, 0);
+        output.BuildProject();
+        std::string printed;
+        *dvd = RunEngine(output, &printed);
+        ASSERT_FALSE(dvd->empty()) << printed;
+    }
+
     static DiscEngine road_;
     static std::string pictures_;
 };
@@ -113,7 +140,6 @@ TEST_P(CaptionParity, ACaptionStaysWholeOnTheDiscWhenItsPhotoIsTurned)
     const int discRows = c.DiscRows();
     const double fps = c.FramesPerSecond(), titleRows = c.TitleRows();
     DiscSources studio(road_.media.get(), c.ratio);
-    CAppSetting& settings = studio.settings;
     CKMMediaSrcMgr& sources = studio.sources;
     CKMTitleItem* title = nullptr;
     CKMPicGroupItem* show = nullptr;
@@ -164,16 +190,12 @@ TEST_P(CaptionParity, ACaptionStaysWholeOnTheDiscWhenItsPhotoIsTurned)
         ASSERT_EQ(picture->GetRotation(), 90);
         EXPECT_TRUE(picture->CaptionInsidePicture());
     }
-    QTest::mouseClick(Child<QDialogButtonBox>(&dialog, "btnBox")->button(QDialogButtonBox::Ok), Qt::LeftButton);
-    ASSERT_EQ(dialog.result(), int(QDialog::Accepted));
-    sources.slot_ApplyPicGroupEditResult(show, dialog.GetWorkingCopy());
+    ASSERT_NO_FATAL_FAILURE(Accept(dialog, sources, show));
 
     // Each slide on the editor's canvas at the frame's size, the caption's
     // box (a little around it) grabbed where the disc will be compared.
     VKMPicEditWidget shownCanvas;
-    shownCanvas.resize(720, 540);
-    shownCanvas.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&shownCanvas));
+    ASSERT_NO_FATAL_FAILURE(ShowCanvas(shownCanvas));
     struct Shown {
         QImage grab;
         QRect caption;
@@ -201,13 +223,8 @@ TEST_P(CaptionParity, ACaptionStaysWholeOnTheDiscWhenItsPhotoIsTurned)
         shown.push_back(s);
     }
 
-    settings.outputPath = QString::fromStdString(MakeTempDir("caption parity out"));
-    CKMOutputMgr output(&settings);
-    AimAtFolder(output, studio.project, road_.media.get(), road_.disc, road_.pal.get(), road_.ntsc.get(), c.standard, 0);
-    output.BuildProject();
-    std::string printed;
-    const std::string dvd = RunEngine(output, &printed);
-    ASSERT_FALSE(dvd.empty()) << printed;
+    std::string dvd;
+    ASSERT_NO_FATAL_FAILURE(MakeDisc(studio, c, "caption parity out", &dvd));
     const std::string frames = MakeTempDir("caption parity frames");
     const double discScale = discRows / titleRows;
     auto onDisc = [&](const QRectF& r) {
@@ -290,15 +307,11 @@ TEST_P(CaptionParity, ATurnedPhotoKeepsTheCanvasShapeOnTheDisc)
         QTest::mouseClick(Child<QToolButton>(&dialog, rows[i].button), Qt::LeftButton);
         ASSERT_EQ(dialog.GetWorkingCopy()->GetPicture(i)->GetRotation(), rows[i].rotation);
     }
-    QTest::mouseClick(Child<QDialogButtonBox>(&dialog, "btnBox")->button(QDialogButtonBox::Ok), Qt::LeftButton);
-    ASSERT_EQ(dialog.result(), int(QDialog::Accepted));
-    sources.slot_ApplyPicGroupEditResult(show, dialog.GetWorkingCopy());
+    ASSERT_NO_FATAL_FAILURE(Accept(dialog, sources, show));
 
     // The picture as the editor's canvas draws it, at the frame's size.
     VKMPicEditWidget shownCanvas;
-    shownCanvas.resize(720, 540);
-    shownCanvas.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&shownCanvas));
+    ASSERT_NO_FATAL_FAILURE(ShowCanvas(shownCanvas));
     std::vector<QRectF> pictureOnTitle;
     for (int i = 0; i < count; ++i) {
         shownCanvas.SetPicture(show->GetPicture(i));
@@ -310,13 +323,8 @@ TEST_P(CaptionParity, ATurnedPhotoKeepsTheCanvasShapeOnTheDisc)
         pictureOnTitle.push_back(OnTitleCanvas(show->GetPicture(i), image, 720, titleRows));
     }
 
-    studio.settings.outputPath = QString::fromStdString(MakeTempDir("turned parity out"));
-    CKMOutputMgr output(&studio.settings);
-    AimAtFolder(output, studio.project, road_.media.get(), road_.disc, road_.pal.get(), road_.ntsc.get(), c.standard, 0);
-    output.BuildProject();
-    std::string printed;
-    const std::string dvd = RunEngine(output, &printed);
-    ASSERT_FALSE(dvd.empty()) << printed;
+    std::string dvd;
+    ASSERT_NO_FATAL_FAILURE(MakeDisc(studio, c, "turned parity out", &dvd));
     const std::string frames = MakeTempDir("turned parity frames");
     const double discScale = discRows / titleRows;
     for (int i = 0; i < count; ++i) {
