@@ -56,11 +56,14 @@ void CKMPicItem::SetRotation(int32_t angle)
     FitImageRect();
 }
 
+QSize CKMPicItem::TurnedSize() const
+{
+    return rotation_ == 90 || rotation_ == 270 ? QSize(height_, width_) : QSize(width_, height_);
+}
+
 void CKMPicItem::FitImageRect()
 {
-    double pw = width_, ph = height_;
-    if (rotation_ == 90 || rotation_ == 270)
-        std::swap(pw, ph);
+    const double pw = TurnedSize().width(), ph = TurnedSize().height();
     double fw = frameRect_.right() - frameRect_.left() + 1;
     double fh = frameRect_.bottom() - frameRect_.top() + 1;
     if (pw <= 0 || ph <= 0 || fw <= 0 || fh <= 0) {
@@ -98,9 +101,7 @@ QRect CKMPicItem::CaptionBox(const QFont& font, const QString& text)
 
 bool CKMPicItem::WriteCaptionOnCanvas(double width, double height, QPoint* at)
 {
-    double pw = width_, ph = height_;
-    if (rotation_ == 90 || rotation_ == 270)
-        std::swap(pw, ph);
+    const double pw = TurnedSize().width(), ph = TurnedSize().height();
     const double iw = imageRect_.width();
     if (text_.isEmpty() || pw <= 0 || ph <= 0 || width <= 0 || height <= 0 || iw <= 0)
         return false;
@@ -271,11 +272,11 @@ void CKMPicItem::BuildTimeline()
             clip.importer = "SimpleEditImporter";
             clip.startMs = 0;
             clip.endMs = ms;
-            if (width_ > height_) {
-                clip.cropLeft = clip.cropRight = (width_ - static_cast<int32_t>(height_ * 4.0 / 3.0)) / 2;
-            } else {
-                clip.cropTop = clip.cropBottom = (height_ - static_cast<int32_t>(width_ / (4.0 / 3.0))) / 2;
-            }
+            // No crop: the turned timeline is already TurnedSize(), the
+            // shape the editor fits whole. A crop to 4:3 taken from the
+            // unturned sides cut a turned wide photo to a third of its
+            // width and an upright one to a strip; only a 4:3 photo came
+            // through it whole.
             timeline->AddClip(0, &clip);
         }
         if (builder.Save())

@@ -13,6 +13,7 @@
 #include <QFont>
 #include <QImage>
 #include <QRect>
+#include <QSize>
 #include <QString>
 
 class CKMPicItem : public IKMSourceMetaItem {
@@ -71,6 +72,11 @@ public:
     static const char* GetTransitionName(int32_t type);
     int32_t GetRotation() const { return rotation_; }
     void SetRotation(int32_t angle);
+    // The stored picture's size as it is shown, turned: its sides swapped
+    // by a quarter turn. The editor fits this shape into the frame, and the
+    // turned timeline renders this shape whole, so the disc and the preview
+    // show what the editor does.
+    QSize TurnedSize() const;
     void SetAVManager(IAVManager* manager) { manager_ = manager; }
     IAVManager* GetAVManager() const { return manager_; }
 

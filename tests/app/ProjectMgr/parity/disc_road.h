@@ -190,9 +190,7 @@ inline void AimAtFolder(CKMOutputMgr& output, CKMProjectData& project, IAVManage
 // fits the picture there.
 inline QRectF OnTitleCanvas(CKMPicItem* picture, const QRect& r, double width, double height)
 {
-    double pw = picture->GetWidth(), ph = picture->GetHeight();
-    if (picture->GetRotation() == 90 || picture->GetRotation() == 270)
-        std::swap(pw, ph);
+    const double pw = picture->TurnedSize().width(), ph = picture->TurnedSize().height();
     const double scale = std::min(width / pw, height / ph);
     const QRect image = picture->GetImageRect();
     const double k = pw * scale / image.width();

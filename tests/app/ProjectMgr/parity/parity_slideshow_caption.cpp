@@ -1,6 +1,8 @@
 // A caption placed at the bottom of a photo in the slideshow editor, then
 // the photo turned with the editor's button: the disc's frame holds the
-// whole caption, where the editor's canvas shows it, at 4:3 and 16:9.
+// whole caption, where the editor's canvas shows it, at 4:3 and 16:9. And
+// photos of other shapes, turned either way, keep on the disc the shape
+// the canvas shows them in.
 #include "DialogControls.h"
 #include "RecordingResponder.h"
 #include "VKMMenuBGItem.h"
@@ -20,6 +22,7 @@
 #include "parity_measure.h"
 #include "private_home.h"
 #include "slideshow_support.h"
+#include "timeline_renderer.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -36,6 +39,8 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <iostream>
+#include <iterator>
 
 using namespace parity;
 using namespace testsupport;
@@ -58,6 +63,18 @@ QRect WhiteExtent(const QImage& picture, const QRect& area)
     return extent;
 }
 
+// The smallest rectangle holding the pixels of a frame brighter than its
+// black bars (null when there are none).
+QRect PictureExtent(const QImage& frame)
+{
+    QRect extent;
+    for (int y = 0; y < frame.height(); ++y)
+        for (int x = 0; x < frame.width(); ++x)
+            if (qGray(frame.pixel(x, y)) > 60)
+                extent |= QRect(x, y, 1, 1);
+    return extent;
+}
+
 class CaptionParity : public ::testing::TestWithParam<DiscCase> {
 protected:
     static void SetUpTestSuite()
@@ -71,10 +88,41 @@ protected:
         // Plain mid-tone 4:3 photos.
         mediafixtures::MakePicture(pictures_ + "/a-photo.png", 800, 600, 0xFF3050A0u);
         mediafixtures::MakePicture(pictures_ + "/b-photo.png", 640, 480, 0xFF307050u);
+        // Light, so their edge stands clear of the bars: a wide photo and a
+        // phone's upright one.
+        mediafixtures::MakePicture(pictures_ + "/c-wide.png", 1920, 1080, 0xFF80A0D0u);
+        mediafixtures::MakePicture(pictures_ + "/d-upright.png", 1080, 1920, 0xFFD0A080u);
     }
     static void TearDownTestSuite()
     {
         road_.Close();
+    }
+
+    // Presses OK in the slideshow editor and applies its edits to the show.
+    static void Accept(VKMSlideShowEditDlg& dialog, CKMMediaSrcMgr& sources, CKMPicGroupItem* show)
+    {
+        QTest::mouseClick(Child<QDialogButtonBox>(&dialog, "btnBox")->button(QDialogButtonBox::Ok), Qt::LeftButton);
+        ASSERT_EQ(dialog.result(), int(QDialog::Accepted));
+        sources.slot_ApplyPicGroupEditResult(show, dialog.GetWorkingCopy());
+    }
+    // The editor's canvas at the frame's size, shown.
+    static void ShowCanvas(VKMPicEditWidget& canvas)
+    {
+        canvas.resize(720, 540);
+        canvas.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&canvas));
+    }
+    // Makes the project's disc through the real output road: its DVD folder.
+    static void MakeDisc(DiscSources& studio, const DiscCase& c, const std::string& name, std::string* dvd)
+    {
+        studio.settings.outputPath = QString::fromStdString(MakeTempDir(name));
+        CKMOutputMgr output(&studio.settings);
+        AimAtFolder(output, studio.project, road_.media.get(), road_.disc, road_.pal.get(), road_.ntsc.get(),
+                    c.standard, 0);
+        output.BuildProject();
+        std::string printed;
+        *dvd = RunEngine(output, &printed);
+        ASSERT_FALSE(dvd->empty()) << printed;
     }
 
     static DiscEngine road_;
@@ -92,7 +140,6 @@ TEST_P(CaptionParity, ACaptionStaysWholeOnTheDiscWhenItsPhotoIsTurned)
     const int discRows = c.DiscRows();
     const double fps = c.FramesPerSecond(), titleRows = c.TitleRows();
     DiscSources studio(road_.media.get(), c.ratio);
-    CAppSetting& settings = studio.settings;
     CKMMediaSrcMgr& sources = studio.sources;
     CKMTitleItem* title = nullptr;
     CKMPicGroupItem* show = nullptr;
@@ -143,16 +190,12 @@ TEST_P(CaptionParity, ACaptionStaysWholeOnTheDiscWhenItsPhotoIsTurned)
         ASSERT_EQ(picture->GetRotation(), 90);
         EXPECT_TRUE(picture->CaptionInsidePicture());
     }
-    QTest::mouseClick(Child<QDialogButtonBox>(&dialog, "btnBox")->button(QDialogButtonBox::Ok), Qt::LeftButton);
-    ASSERT_EQ(dialog.result(), int(QDialog::Accepted));
-    sources.slot_ApplyPicGroupEditResult(show, dialog.GetWorkingCopy());
+    ASSERT_NO_FATAL_FAILURE(Accept(dialog, sources, show));
 
     // Each slide on the editor's canvas at the frame's size, the caption's
     // box (a little around it) grabbed where the disc will be compared.
     VKMPicEditWidget shownCanvas;
-    shownCanvas.resize(720, 540);
-    shownCanvas.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&shownCanvas));
+    ASSERT_NO_FATAL_FAILURE(ShowCanvas(shownCanvas));
     struct Shown {
         QImage grab;
         QRect caption;
@@ -180,13 +223,8 @@ TEST_P(CaptionParity, ACaptionStaysWholeOnTheDiscWhenItsPhotoIsTurned)
         shown.push_back(s);
     }
 
-    settings.outputPath = QString::fromStdString(MakeTempDir("caption parity out"));
-    CKMOutputMgr output(&settings);
-    AimAtFolder(output, studio.project, road_.media.get(), road_.disc, road_.pal.get(), road_.ntsc.get(), c.standard, 0);
-    output.BuildProject();
-    std::string printed;
-    const std::string dvd = RunEngine(output, &printed);
-    ASSERT_FALSE(dvd.empty()) << printed;
+    std::string dvd;
+    ASSERT_NO_FATAL_FAILURE(MakeDisc(studio, c, "caption parity out", &dvd));
     const std::string frames = MakeTempDir("caption parity frames");
     const double discScale = discRows / titleRows;
     auto onDisc = [&](const QRectF& r) {
@@ -226,6 +264,106 @@ TEST_P(CaptionParity, ACaptionStaysWholeOnTheDiscWhenItsPhotoIsTurned)
             s.grab.save(shots + "-canvas.png");
             frame.save(shots + "-disc.png");
         }
+    }
+}
+
+// Photos that are not 4:3 turned left and right in the editor: on the disc
+// each fills the rectangle the editor's canvas shows it in, bars and all.
+TEST_P(CaptionParity, ATurnedPhotoKeepsTheCanvasShapeOnTheDisc)
+{
+    const DiscCase c = GetParam();
+    const int discRows = c.DiscRows();
+    const double fps = c.FramesPerSecond(), titleRows = c.TitleRows();
+    DiscSources studio(road_.media.get(), c.ratio);
+    CKMMediaSrcMgr& sources = studio.sources;
+    struct Row {
+        const char* name;
+        const char* file;
+        const char* button;
+        int rotation;
+    } const rows[] = {{"16:9 turned right", "/c-wide.png", "btnClockwise", 90},
+                      {"16:9 turned left", "/c-wide.png", "btnAntiClockWise", 270},
+                      {"upright turned right", "/d-upright.png", "btnClockwise", 90},
+                      {"upright turned left", "/d-upright.png", "btnAntiClockWise", 270}};
+    const int count = int(std::size(rows));
+    QStringList files;
+    for (const Row& row : rows)
+        files << QString::fromStdString(pictures_ + row.file);
+    CKMTitleItem* title = nullptr;
+    CKMPicGroupItem* show = nullptr;
+    ASSERT_NO_FATAL_FAILURE(ImportSlideshow(sources, studio.project, files, &title, &show));
+
+    VKMSlideShowEditDlg dialog(road_.media.get());
+    dialog.SetPicGroup(show);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    auto* list = Child<QListWidget>(&dialog, "lstImages");
+    for (int i = 0; i < count; ++i) {
+        SCOPED_TRACE(rows[i].name);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          list->visualItemRect(list->item(i)).center());
+        ASSERT_EQ(list->currentRow(), i);
+        ASSERT_TRUE(dialog.GetWorkingCopy()->GetPicture(i)->GetFilePath().endsWith(rows[i].file));
+        QTest::mouseClick(Child<QToolButton>(&dialog, rows[i].button), Qt::LeftButton);
+        ASSERT_EQ(dialog.GetWorkingCopy()->GetPicture(i)->GetRotation(), rows[i].rotation);
+    }
+    ASSERT_NO_FATAL_FAILURE(Accept(dialog, sources, show));
+
+    // The picture as the editor's canvas draws it, at the frame's size.
+    VKMPicEditWidget shownCanvas;
+    ASSERT_NO_FATAL_FAILURE(ShowCanvas(shownCanvas));
+    std::vector<QRectF> pictureOnTitle;
+    for (int i = 0; i < count; ++i) {
+        shownCanvas.SetPicture(show->GetPicture(i));
+        QApplication::processEvents();
+        const QRect image = show->GetPicture(i)->GetImageRect();
+        const QRectF drawn = shownCanvas.GetPictureItem()->sceneBoundingRect();
+        EXPECT_NEAR(drawn.width(), image.width(), 1.5) << rows[i].name;
+        EXPECT_NEAR(drawn.height(), image.height(), 1.5) << rows[i].name;
+        pictureOnTitle.push_back(OnTitleCanvas(show->GetPicture(i), image, 720, titleRows));
+    }
+
+    std::string dvd;
+    ASSERT_NO_FATAL_FAILURE(MakeDisc(studio, c, "turned parity out", &dvd));
+    const std::string frames = MakeTempDir("turned parity frames");
+    const double discScale = discRows / titleRows;
+    for (int i = 0; i < count; ++i) {
+        SCOPED_TRACE(rows[i].name);
+        const QImage frame = DecodedFrame(dvd + "/VIDEO_TS/VTS_01_1.VOB", int(std::lround((3.0 * i + 1.5) * fps)),
+                                          frames, "turned" + std::to_string(i));
+        ASSERT_EQ(frame.size(), QSize(720, discRows));
+        const QRectF& r = pictureOnTitle[size_t(i)];
+        const QRectF want(r.left(), r.top() * discScale, r.width(), r.height() * discScale);
+        const QRect got = PictureExtent(frame);
+        std::cout << "[ turned  ] " << c.name << " " << rows[i].name << ": canvas " << want.width() << " x "
+                  << want.height() << " at " << want.left() << "," << want.top() << "; disc " << got.width() << " x "
+                  << got.height() << " at " << got.left() << "," << got.top() << std::endl;
+        ASSERT_FALSE(got.isNull()) << "no picture on the disc";
+        // To within what the encoder blurs at the picture's edge.
+        EXPECT_NEAR(got.left(), want.left(), 3);
+        EXPECT_NEAR(got.right() + 1, want.right(), 3);
+        EXPECT_NEAR(got.top(), want.top(), 3);
+        EXPECT_NEAR(got.bottom() + 1, want.bottom(), 3);
+        if (std::getenv("DVDSTUDIO_SCREENSHOTS"))
+            frame.save(qEnvironmentVariable("DVDSTUDIO_SCREENSHOTS") + "/turned-parity-" + c.name + "-" +
+                       QString::number(i) + "-disc.png");
+    }
+
+    // The Preview page plays the title's timeline through the same
+    // renderer: at the title's canvas, the picture where the canvas has it.
+    auto preview = MediaCore::TimelineRenderer::OpenFile(title->GetTimelinePath().toStdString());
+    preview->SetOutputSize(720, int(titleRows));
+    for (int i = 0; i < count; ++i) {
+        SCOPED_TRACE(std::string("Preview: ") + rows[i].name);
+        const QImage played = MediaCore::ImageView(preview->VideoAt(int64_t((3.0 * i + 1.5) * 1e6)))
+                                  .convertToFormat(QImage::Format_RGB32);
+        const QRectF& want = pictureOnTitle[size_t(i)];
+        const QRect got = PictureExtent(played);
+        ASSERT_FALSE(got.isNull()) << "no picture in the preview";
+        EXPECT_NEAR(got.left(), want.left(), 2);
+        EXPECT_NEAR(got.right() + 1, want.right(), 2);
+        EXPECT_NEAR(got.top(), want.top(), 2);
+        EXPECT_NEAR(got.bottom() + 1, want.bottom(), 2);
     }
 }
 
