@@ -487,13 +487,17 @@ void CKMMediaSrcMgr::ReadChangedSources(std::function<void(QStringList)> done, c
                         const int32_t w = p.item->GetWidth(), h = p.item->GetHeight();
                         touch(title);
                         if (p.item->TakeReading(*p.fresh)) {
+                            // The sizes are the picture as the slideshow keeps it (a large
+                            // photo is scaled down): two equal sizes would tell nothing.
+                            const bool resized = p.item->GetWidth() != w || p.item->GetHeight() != h;
                             changes << p.path + ": " +
-                                           tr("the photo was replaced; the slideshow now shows the new one (%1x%2, "
-                                              "it was %3x%4)")
-                                               .arg(p.item->GetWidth())
-                                               .arg(p.item->GetHeight())
-                                               .arg(w)
-                                               .arg(h);
+                                           (resized ? tr("the photo was replaced; the slideshow now shows the new one "
+                                                         "(%1x%2, it was %3x%4)")
+                                                          .arg(p.item->GetWidth())
+                                                          .arg(p.item->GetHeight())
+                                                          .arg(w)
+                                                          .arg(h)
+                                                    : tr("the photo was replaced; the slideshow now shows the new one"));
                             p.show->UpdateThumbnail();
                         }
                     }

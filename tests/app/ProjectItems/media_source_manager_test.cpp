@@ -876,6 +876,16 @@ TEST(MediaSourceManager, AReplacedPhotoIsReadAgainAndTold)
     ASSERT_FALSE(row.isNull());
     EXPECT_GT(QColor(row.pixel(row.width() / 2, row.height() / 2)).red(), 0xC0);
 
+    // Another photo of the same size: no sizes that would read as no change
+    // (two large photos are both kept at the same scaled size).
+    const QString same = Q(mediafixtures::MakePicture(Folder() + "/same size photo.png", 200, 200, 0xFF20C040u));
+    ASSERT_TRUE(QFile::remove(photo) && QFile::copy(same, photo));
+    ReadAgain(f);
+    ASSERT_EQ(told.count(), 2);
+    const QStringList sameSize = told.at(1).at(0).toStringList();
+    ASSERT_EQ(sameSize.size(), 1);
+    EXPECT_EQ(sameSize[0].toStdString(), (photo + ": the photo was replaced; the slideshow now shows the new one").toStdString());
+
     // One that no longer opens is handed back as unreadable.
     {
         QFile file(photo);
