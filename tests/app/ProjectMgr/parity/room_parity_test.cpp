@@ -102,7 +102,11 @@ struct Canvas {
 // `printed`.
 std::string MakeDisc(Studio& studio, const DiscEngine& road, CKMOutputMgr& output, std::string* printed)
 {
-    studio.settings.outputPath = Q(MakeTempDir("room out"));
+    // The manager read the settings when it was made: the folder is given to
+    // it, so each case's disc is the only one there (cases run in one
+    // process would otherwise share the home's default folder and read back
+    // the first case's disc).
+    output.SetOutputPath(Q(MakeTempDir("room out")));
     AimAtFolder(output, studio.project, road.media.get(), road.disc, road.pal.get(), road.ntsc.get(), 0, 1);
     output.SetMenuMgr(&studio.menus);
     output.BuildProject();
