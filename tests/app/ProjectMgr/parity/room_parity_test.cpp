@@ -122,6 +122,17 @@ std::string MakeDisc(Studio& studio, const DiscEngine& road, CKMOutputMgr& outpu
     return dvd;
 }
 
+// A title of one photo; the main menu and the heading its template gives.
+void APhotoTitle(Studio& studio, const std::string& pictures, CKMMenuItem** main, CKMMenuText** heading)
+{
+    studio.sources.slot_createTitle();
+    Import(studio.sources, {Q(pictures + "/a-photo.png")}, 0);
+    *main = studio.menus.GetMainMenu();
+    ASSERT_TRUE(*main);
+    *heading = TemplateHeading(*main);
+    ASSERT_TRUE(*heading);
+}
+
 // The canvas's whole page against the disc's whole frame.
 void ExpectWholePage(const Canvas& canvas, const QImage& page, const QImage& frame, const char* disc,
                      const char* what)
@@ -222,12 +233,9 @@ TEST_P(HeadingRoom, AHeadingCoversNoOtherItem)
     const int ratio = std::get<1>(GetParam());
     const std::string name = std::string(row.name) + "-" + RatioName(ratio);
     Studio studio(road_, ratio);
-    studio.sources.slot_createTitle();
-    Import(studio.sources, {Q(pictures_ + "/a-photo.png")}, 0);
-    CKMMenuItem* main = studio.menus.GetMainMenu();
-    ASSERT_TRUE(main);
-    CKMMenuText* heading = TemplateHeading(main);
-    ASSERT_TRUE(heading);
+    CKMMenuItem* main = nullptr;
+    CKMMenuText* heading = nullptr;
+    ASSERT_NO_FATAL_FAILURE(APhotoTitle(studio, pictures_, &main, &heading));
     Canvas canvas(ratio, main);
     ASSERT_NO_FATAL_FAILURE(TypeOver(canvas.widget, heading, row.text));
     ASSERT_EQ(heading->GetText(), row.text);
@@ -471,12 +479,9 @@ TEST_P(RoomParity, ASecondOutputCarriesTheEditedHeading)
 {
     const int ratio = GetParam();
     Studio studio(road_, ratio);
-    studio.sources.slot_createTitle();
-    Import(studio.sources, {Q(pictures_ + "/a-photo.png")}, 0);
-    CKMMenuItem* main = studio.menus.GetMainMenu();
-    ASSERT_TRUE(main);
-    CKMMenuText* heading = TemplateHeading(main);
-    ASSERT_TRUE(heading);
+    CKMMenuItem* main = nullptr;
+    CKMMenuText* heading = nullptr;
+    ASSERT_NO_FATAL_FAILURE(APhotoTitle(studio, pictures_, &main, &heading));
     Canvas canvas(ratio, main);
     testsupport::Released<IAVConverter> converter(CreateAVConverter(road_.media.get()));
     CKMOutputMgr output(&studio.settings);
