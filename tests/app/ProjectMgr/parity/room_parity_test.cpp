@@ -9,6 +9,7 @@
 #include "VKMMenuPicItem.h"
 #include "VKMMenuTextItem.h"
 #include "base_exception.h"
+#include "brio.h"
 #include "ckmmenubutton.h"
 #include "ckmmenutextbutton.h"
 #include "ckmoutputmgr.h"
@@ -20,6 +21,7 @@
 #include "private_home.h"
 #include "test_environment.h"
 
+#include <QDir>
 #include <QFile>
 #include <QGraphicsView>
 #include <QResource>
@@ -28,7 +30,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <set>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -102,7 +106,11 @@ struct Canvas {
 // `printed`.
 std::string MakeDisc(Studio& studio, const DiscEngine& road, CKMOutputMgr& output, std::string* printed)
 {
-    studio.settings.outputPath = Q(MakeTempDir("room out"));
+    // The manager read the settings when it was made: the folder is given to
+    // it, so each case's disc is the only one there (cases run in one
+    // process would otherwise share the home's default folder and read back
+    // the first case's disc).
+    output.SetOutputPath(Q(MakeTempDir("room out")));
     AimAtFolder(output, studio.project, road.media.get(), road.disc, road.pal.get(), road.ntsc.get(), 0, 1);
     output.SetMenuMgr(&studio.menus);
     output.BuildProject();
@@ -112,6 +120,17 @@ std::string MakeDisc(Studio& studio, const DiscEngine& road, CKMOutputMgr& outpu
         return std::string();
     }
     return dvd;
+}
+
+// A title of one photo; the main menu and the heading its template gives.
+void APhotoTitle(Studio& studio, const std::string& pictures, CKMMenuItem** main, CKMMenuText** heading)
+{
+    studio.sources.slot_createTitle();
+    Import(studio.sources, {Q(pictures + "/a-photo.png")}, 0);
+    *main = studio.menus.GetMainMenu();
+    ASSERT_TRUE(*main);
+    *heading = TemplateHeading(*main);
+    ASSERT_TRUE(*heading);
 }
 
 // The canvas's whole page against the disc's whole frame.
@@ -214,12 +233,9 @@ TEST_P(HeadingRoom, AHeadingCoversNoOtherItem)
     const int ratio = std::get<1>(GetParam());
     const std::string name = std::string(row.name) + "-" + RatioName(ratio);
     Studio studio(road_, ratio);
-    studio.sources.slot_createTitle();
-    Import(studio.sources, {Q(pictures_ + "/a-photo.png")}, 0);
-    CKMMenuItem* main = studio.menus.GetMainMenu();
-    ASSERT_TRUE(main);
-    CKMMenuText* heading = TemplateHeading(main);
-    ASSERT_TRUE(heading);
+    CKMMenuItem* main = nullptr;
+    CKMMenuText* heading = nullptr;
+    ASSERT_NO_FATAL_FAILURE(APhotoTitle(studio, pictures_, &main, &heading));
     Canvas canvas(ratio, main);
     ASSERT_NO_FATAL_FAILURE(TypeOver(canvas.widget, heading, row.text));
     ASSERT_EQ(heading->GetText(), row.text);
@@ -421,6 +437,76 @@ TEST_P(RoomParity, ALateTitleOverlapsNoEnlargedButton)
     const std::string name = std::string("late-title-") + RatioName(ratio);
     ExpectWholePage(canvas, shown, frame, name.c_str(), "title page, late title");
     SaveShots(Q(name), shown, frame);
+}
+
+// Builds the project and runs it on the program's own converter, in this
+// process, as the output page does; returns the disc folder the run added
+// to the output folder, or "" with the cause in `printed`.
+std::string OutputInProcess(Studio& studio, const DiscEngine& road, CKMOutputMgr& output, IAVConverter* converter,
+                            std::string* printed)
+{
+    const QDir folder(output.GetOutputPath());
+    const QStringList before = folder.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    AimAtFolder(output, studio.project, road.media.get(), road.disc, road.pal.get(), road.ntsc.get(), 0, 1);
+    output.SetMenuMgr(&studio.menus);
+    output.BuildProject();
+    converter->ClearTasks();
+    if (converter->AddTask(output.GetProjectXmlPath().toUtf8().constData(), "", road.pal.get(), 0, 0) < 0 ||
+        !converter->Start()) {
+        *printed = "the converter refused the project";
+        return std::string();
+    }
+    for (int i = 0; i < 6000 && converter->IsBusy(); ++i)
+        QTest::qWait(50);
+    if (converter->GetTaskInfo(0)->state != uint32_t(kTaskFinished)) {
+        *printed = "the output did not finish: " + std::string(GetKalvoException()->GetMessage());
+        return std::string();
+    }
+    QStringList added = folder.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& old : before)
+        added.removeAll(old);
+    if (added.size() != 1) {
+        *printed = "the output added " + std::to_string(added.size()) + " disc folders";
+        return std::string();
+    }
+    return folder.filePath(added[0]).toStdString();
+}
+
+// The user makes a disc, types a new heading, and makes a second disc in
+// the same session, into the same folder: the second disc's menu shows the
+// new heading, as the canvas does, and not the first disc's.
+TEST_P(RoomParity, ASecondOutputCarriesTheEditedHeading)
+{
+    const int ratio = GetParam();
+    Studio studio(road_, ratio);
+    CKMMenuItem* main = nullptr;
+    CKMMenuText* heading = nullptr;
+    ASSERT_NO_FATAL_FAILURE(APhotoTitle(studio, pictures_, &main, &heading));
+    Canvas canvas(ratio, main);
+    testsupport::Released<IAVConverter> converter(CreateAVConverter(road_.media.get()));
+    CKMOutputMgr output(&studio.settings);
+    output.SetOutputPath(Q(MakeTempDir("room again out")));
+
+    QImage frames[2];
+    const QString headings[2] = {"Summer 2026", QString::fromUtf8("Winter am Meer 冬の旅 2027")};
+    for (int k = 0; k < 2; ++k) {
+        ASSERT_NO_FATAL_FAILURE(TypeOver(canvas.widget, heading, headings[k]));
+        ASSERT_EQ(heading->GetText(), headings[k]);
+        const QImage shown = canvas.Grab();
+        std::string printed;
+        const std::string dvd = OutputInProcess(studio, road_, output, converter.get(), &printed);
+        ASSERT_FALSE(dvd.empty()) << "output " << k + 1 << ": " << printed;
+        frames[k] = DecodedFrame(dvd + "/VIDEO_TS/VIDEO_TS.VOB", 25, MakeTempDir("room frames"), "menu");
+        ASSERT_EQ(frames[k].size(), QSize(720, 576));
+        const std::string name = std::string("again-") + std::to_string(k + 1) + "-" + RatioName(ratio);
+        ExpectWholePage(canvas, shown, frames[k], name.c_str(), "main menu after the heading's edit");
+        SaveShots(Q(name), shown, frames[k]);
+    }
+    // The heading's place differs between the two discs.
+    const QRect ink = heading->InkBox().translated(heading->GetPosition());
+    const QRect rows(ink.left(), ink.top() * 576 / main->GetCanvasHeight(), ink.width(),
+                     ink.height() * 576 / main->GetCanvasHeight());
+    EXPECT_NE(frames[0].copy(rows), frames[1].copy(rows)) << "the second disc shows the first disc's heading";
 }
 
 INSTANTIATE_TEST_SUITE_P(Ratios, RoomParity, ::testing::Values(0, 1),
