@@ -3,7 +3,7 @@
 // arrows and carrying out a pressed button. A page lights on arrival the
 // button the disc lights: on the main menu the button that last led away
 // from it, going back the button that leads to the page just left, else the
-// disc's first.
+// disc's first. The arrows and Enter go as the remote's on the disc.
 #include "vkmdvdpreviewplayer.h"
 
 #include "ckmmenubutton.h"
@@ -187,8 +187,7 @@ void VKMDVDPreviewPlayer::OpenAndPlay(IKMPlaySourceItem* source, bool highlight)
     frmPlayer_->Play();
     auto at = std::find(buttons_.list.begin(), buttons_.list.end(), arrival_);
     if (highlight && at != buttons_.list.end())
-        Light(static_cast<int>(at - buttons_.list.begin()),
-              MenuCentreToWidget(arrival_->GetRect(), frmPlayer_->GetFrameRect(), menuSize_), kMove);
+        Light(static_cast<int>(at - buttons_.list.begin()), kMove);
 }
 
 void VKMDVDPreviewPlayer::ClearOverlay()
@@ -234,10 +233,10 @@ void VKMDVDPreviewPlayer::HitTest(const QPoint& point, int action)
         if (buttons_.list[static_cast<size_t>(i)]->GetRect().contains(menu))
             index = i;
     if (index >= 0)
-        Light(index, point, action);
+        Light(index, action);
 }
 
-void VKMDVDPreviewPlayer::Light(int index, const QPoint& point, int action)
+void VKMDVDPreviewPlayer::Light(int index, int action)
 {
     if (!Lightable() || index < 0 || index >= buttons_.Total()) {
         ClearOverlay();
@@ -257,14 +256,12 @@ void VKMDVDPreviewPlayer::Light(int index, const QPoint& point, int action)
             frmPlayer_->RefreshFrame();
         highlighted_ = button;
         arrival_ = button;
-        remote_ = RemoteEnables(index, buttons_.contentCount, buttons_.Total(), mode_);
+        CKMMenuItem* page = GetCurrentPage();
+        remote_ = RemoteEnables(page ? static_cast<int>(page->GetElements(KM_ELEM_ALL_BUTTONS).size()) : 0);
     }
     RefreshRemotePad();
-    if (action == kMove) {
-        if (shown)
-            lastPos_ = point;
+    if (action == kMove)
         return;
-    }
     // A press carries the button out even when it has no highlight picture.
     ClearOverlay();
     CarryOut(button);
@@ -299,21 +296,43 @@ void VKMDVDPreviewPlayer::CarryOut(CKMMenuButton* button)
     }
 }
 
+// The arrows go round the page's buttons in the disc's numbering, by the
+// neighbours its menus are written with, so the Preview lands where a remote
+// does (Down from the last button wraps to the first).
 void VKMDVDPreviewPlayer::MoveHighlight(int direction)
 {
-    if (buttons_.list.empty())
+    CKMMenuItem* page = GetCurrentPage();
+    if (buttons_.list.empty() || !page)
         return;
-    auto at = std::find(buttons_.list.begin(), buttons_.list.end(), highlighted_);
-    int target = 0;
-    if (at != buttons_.list.end())
-        target = MoveTarget(direction, static_cast<int>(at - buttons_.list.begin()), buttons_.contentCount,
-                            buttons_.Total(), mode_);
+    const std::vector<CKMMenuVisibleElem*> disc = page->GetElements(KM_ELEM_ALL_BUTTONS);
+    const int count = static_cast<int>(disc.size());
+    auto lit = std::find(disc.begin(), disc.end(), highlighted_);
+    int target = -1;
+    if (lit == disc.end()) {
+        target = 0;
+    } else {
+        // A disc button the Preview does not offer is passed over.
+        const int from = static_cast<int>(lit - disc.begin()) + 1;
+        for (int number = MoveTarget(direction, from, count); number > 0 && number != from && target < 0;
+             number = MoveTarget(direction, number, count)) {
+            auto at = std::find(buttons_.list.begin(), buttons_.list.end(), disc[size_t(number - 1)]);
+            if (at != buttons_.list.end())
+                target = static_cast<int>(at - buttons_.list.begin());
+        }
+    }
     if (target < 0)
         return;
-    Light(target,
-          MenuCentreToWidget(buttons_.list[static_cast<size_t>(target)]->GetRect(), frmPlayer_->GetFrameRect(),
-                             menuSize_),
-          kMove);
+    Light(target, kMove);
+}
+
+// Enter, as a remote's: the lit button is pressed, wherever the pointer was.
+void VKMDVDPreviewPlayer::PressLit()
+{
+    btnPlay_->setCheckable(false);
+    auto at = std::find(buttons_.list.begin(), buttons_.list.end(), highlighted_);
+    if (at == buttons_.list.end())
+        return;
+    Light(static_cast<int>(at - buttons_.list.begin()), kPress);
 }
 
 void VKMDVDPreviewPlayer::slot_mouseMovePos(QPoint pos)
@@ -334,9 +353,7 @@ void VKMDVDPreviewPlayer::on_btnMenu_clicked()
 
 void VKMDVDPreviewPlayer::on_btnEnter_clicked()
 {
-    btnPlay_->setCheckable(false);
-    if (!lastPos_.isNull())
-        HitTest(lastPos_, kPress);
+    PressLit();
 }
 
 void VKMDVDPreviewPlayer::on_btnMoveLeft_clicked() { MoveHighlight(KM_REMOTE_LEFT); }

@@ -231,9 +231,7 @@ void VKMDVDPreviewPlayer::on_btnPlay_clicked(bool checked)
     seekTime_ = 0.0;
     seekPending_ = false;
     if (inMenu_) {
-        btnPlay_->setCheckable(false);
-        if (!lastPos_.isNull())
-            HitTest(lastPos_, kPress);
+        PressLit();
         return;
     }
     btnPlay_->setCheckable(true);

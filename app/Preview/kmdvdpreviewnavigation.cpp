@@ -2,6 +2,7 @@
 
 #include "ckmmenubutton.h"
 #include "ckmmenuitem.h"
+#include "disc_project.h"
 
 #include <algorithm>
 #include <cmath>
@@ -70,43 +71,24 @@ CKMMenuButton* DiscButton(CKMMenuItem* page, int number)
                                                       : nullptr;
 }
 
-KMRemoteEnables RemoteEnables(int i, int c, int t, int mode)
+KMRemoteEnables RemoteEnables(int count)
 {
     KMRemoteEnables e;
-    if (i < c) {
-        e.left = i != 0;
-        e.up = false;
-        e.right = true;
-        e.down = true;
-    } else if (mode == KM_PREVIEW_MAIN) {
-        e.left = e.up = i != 0;
-        e.right = e.down = i != t - 1;
-    } else {
-        e.left = e.up = true;
-        e.right = i != t - 1;
-        e.down = false;
-    }
+    e.left = e.up = e.right = e.down = count > 1;
     return e;
 }
 
-int MoveTarget(int direction, int i, int c, int t, int mode)
+int MoveTarget(int direction, int number, int count)
 {
-    if (t <= 0)
-        return -1;
-    int target = -1;
+    if (count <= 0 || number < 1 || number > count)
+        return 0;
     switch (direction) {
-    case KM_REMOTE_LEFT: target = std::max(i - 1, 0); break;
-    case KM_REMOTE_UP: target = mode == KM_PREVIEW_MAIN ? std::max(i - 1, 0) : 0; break;
-    case KM_REMOTE_RIGHT: target = std::min(i + 1, t - 1); break;
-    case KM_REMOTE_DOWN:
-        if (mode == KM_PREVIEW_MAIN)
-            target = i >= t - 1 ? c : i + 1;
-        else
-            target = c;
-        break;
-    default: break;
+    case KM_REMOTE_LEFT:
+    case KM_REMOTE_UP: return AVBased::DiscButtonNeighbour(number, count, false);
+    case KM_REMOTE_RIGHT:
+    case KM_REMOTE_DOWN: return AVBased::DiscButtonNeighbour(number, count, true);
+    default: return 0;
     }
-    return target >= 0 && target < t ? target : -1;
 }
 
 QPoint WidgetToMenu(const QPoint& p, const QRect& frame, const QSize& menu)

@@ -1,7 +1,7 @@
 // KMDVDPreviewNavigation: the rules of the disc preview's menu navigation
 // that need no window: which buttons a page offers and in which order, the
-// remote-control arrows a highlighted button enables, where an arrow moves
-// the highlight, how points map between the widget and the menu canvas,
+// remote-control arrows a page enables, where an arrow moves the highlight
+// (as on the disc), how points map between the widget and the menu canvas,
 // and what follows the end of a title in each playback mode.
 #pragma once
 
@@ -58,11 +58,14 @@ KMPageButtons BuildButtonList(CKMMenuItem* page);
 // when the page has fewer.
 CKMMenuButton* DiscButton(CKMMenuItem* page, int number);
 
-// Arrows enabled with button `index` highlighted.
-KMRemoteEnables RemoteEnables(int index, int contentCount, int total, int mode);
+// Arrows enabled on a page of `count` disc buttons: every arrow moves round
+// the disc's ring once the page has two.
+KMRemoteEnables RemoteEnables(int count);
 
-// The button an arrow moves the highlight to; -1 when it stays.
-int MoveTarget(int direction, int index, int contentCount, int total, int mode);
+// The disc number (1 first) an arrow moves the highlight to from disc button
+// `number` of `count`, by the neighbours the disc's menus are written with;
+// 0 when it stays.
+int MoveTarget(int direction, int number, int count);
 
 // A widget point in menu canvas coordinates; `frame` is the drawn picture's
 // rectangle in the widget (right and bottom inclusive).

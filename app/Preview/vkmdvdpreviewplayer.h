@@ -106,12 +106,13 @@ private:
     void ShowPageStart(CKMMenuItem* page);
     void OpenAndPlay(IKMPlaySourceItem* source, bool highlight);
     void HitTest(const QPoint& point, int action);
-    // Lights button `index` of the list (at `point` in the widget) and, for
-    // a press, carries it out.
-    void Light(int index, const QPoint& point, int action);
+    // Lights button `index` of the list and, for a press, carries it out.
+    void Light(int index, int action);
     bool Lightable() const;
     void CarryOut(CKMMenuButton* button);
     void MoveHighlight(int direction);
+    // Presses the lit button, as the remote's Enter.
+    void PressLit();
     void ClearOverlay();
     void ClearInteractive();
     void RefreshRemotePad();
@@ -181,7 +182,6 @@ private:
     CKMMenuButton* arrival_ = nullptr;
     // The main menu's button that led away from it: every return lights it.
     CKMMenuButton* mainReturn_ = nullptr;
-    QPoint lastPos_;
     QSize menuSize_{320, 240};
     QImage highlightImage_;
 

@@ -67,8 +67,8 @@ void FillSpuDescription(const SpuMenuSource& menu, SpuDesc* desc)
         button.y0 = std::to_string(b.y0);
         button.x1 = std::to_string(b.xd);
         button.y1 = std::to_string(b.yd);
-        std::string previous = std::to_string(i == 1 ? count : i - 1);
-        std::string next = std::to_string(i == count ? 1 : i + 1);
+        std::string previous = std::to_string(DiscButtonNeighbour(i, count, false));
+        std::string next = std::to_string(DiscButtonNeighbour(i, count, true));
         button.up = button.left = previous;
         button.down = button.right = next;
         desc->AddButton(button);

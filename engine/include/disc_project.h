@@ -26,6 +26,19 @@ struct DiscButton {
     uint8_t chapterID;
     uint8_t reserved[3];
 };
+
+// The button a remote's arrow leads to from button `number` (1 first) of a
+// menu of `count` buttons: Up and Left the one before, Down and Right the one
+// after, round the ring. The menus are written with these neighbours, and the
+// program's Preview moves its highlight by them, so both go alike.
+inline int DiscButtonNeighbour(int number, int count, bool forward)
+{
+    if (count <= 0)
+        return 0;
+    if (forward)
+        return number >= count || number < 1 ? 1 : number + 1;
+    return number <= 1 || number > count ? count : number - 1;
+}
 static_assert(sizeof(DiscButton) == 20, "button record is 20 bytes");
 
 struct DiscMenuPGC {

@@ -172,6 +172,9 @@ private:
     void Press(int index);
     int Highlighted();
     int IndexOf(int function);
+    // The listed button `steps` round the disc's ring of the page on screen
+    // from listed button `from` (negative steps go back).
+    int RoundTheRing(int from, int steps);
 
     testsupport::Released<IAVManager> media_;
     std::unique_ptr<AVBased::IMastrel, testsupport::Releaser> engine_;
@@ -323,6 +326,16 @@ void DiscPreviewTest::Press(int index)
     Send(Frame(), QEvent::MouseButtonRelease, at);
 }
 
+int DiscPreviewTest::RoundTheRing(int from, int steps)
+{
+    const auto& list = Player()->GetButtons().list;
+    const std::vector<CKMMenuVisibleElem*> disc = Player()->GetCurrentPage()->GetElements(KM_ELEM_ALL_BUTTONS);
+    const int count = static_cast<int>(disc.size());
+    const int start = static_cast<int>(std::find(disc.begin(), disc.end(), list.at(size_t(from))) - disc.begin());
+    CKMMenuVisibleElem* target = disc.at(size_t(((start + steps) % count + count) % count));
+    return static_cast<int>(std::find(list.begin(), list.end(), target) - list.begin());
+}
+
 int DiscPreviewTest::IndexOf(int function)
 {
     const auto& list = Player()->GetButtons().list;
@@ -379,25 +392,27 @@ void DiscPreviewTest::menusHighlightAndPlayChapters()
     Send(Frame(), QEvent::MouseMove, Frame()->GetFrameRect().topLeft() + QPoint(2, 2));
     QCOMPARE(Highlighted(), 0);
 
-    // The remote arrows, as keys pressed at a person's pace.
+    // The remote arrows, as keys pressed at a person's pace: round the
+    // disc's ring of the page's buttons, wrapping at both ends.
     struct Keys {
         const char* name;
         std::vector<Qt::Key> keys;
-        int expected;
+        int steps;   // round the ring from the first listed button
     } table[] = {{"right", {Qt::Key_Right}, 1},
-                 {"right stops at the last", {Qt::Key_Right, Qt::Key_Right, Qt::Key_Right, Qt::Key_Right}, buttons.Total() - 1},
+                 {"right wraps past the last", {Qt::Key_Right, Qt::Key_Right, Qt::Key_Right, Qt::Key_Right}, 4},
                  {"right then left", {Qt::Key_Right, Qt::Key_Left}, 0},
                  {"down", {Qt::Key_Down}, 1},
                  {"down then up", {Qt::Key_Down, Qt::Key_Up}, 0},
-                 {"left at the first stays", {Qt::Key_Left}, 0}};
+                 {"left at the first wraps to the last", {Qt::Key_Left}, -1}};
     for (const Keys& row : table) {
         Hover(0);
         for (Qt::Key key : row.keys) {
             QTest::qWait(300);
             QTest::keyClick(page_.get(), key);
         }
-        QTRY_COMPARE_WITH_TIMEOUT(Highlighted(), row.expected, 5000);
-        QTRY_VERIFY2_WITH_TIMEOUT(pictureIsTheMenu(row.expected), row.name, 10000);
+        const int expected = RoundTheRing(0, row.steps);
+        QTRY_COMPARE_WITH_TIMEOUT(Highlighted(), expected, 5000);
+        QTRY_VERIFY2_WITH_TIMEOUT(pictureIsTheMenu(expected), row.name, 10000);
     }
     Shot(page_.get(), "1-main-menu-highlight");
 
@@ -439,8 +454,8 @@ void DiscPreviewTest::menusHighlightAndPlayChapters()
         const char* name;
         std::vector<Qt::Key> keys;
         int expected;
-    } bursts[] = {{"three rights", {Qt::Key_Right, Qt::Key_Right, Qt::Key_Right}, 3},
-                  {"a left after leaving the first", {Qt::Key_Right, Qt::Key_Right, Qt::Key_Left}, 1}};
+    } bursts[] = {{"three rights", {Qt::Key_Right, Qt::Key_Right, Qt::Key_Right}, RoundTheRing(0, 3)},
+                  {"a left after leaving the first", {Qt::Key_Right, Qt::Key_Right, Qt::Key_Left}, RoundTheRing(0, 1)}};
     for (const auto& row : bursts) {
         Hover(0);
         QCOMPARE(Highlighted(), 0);
@@ -455,7 +470,7 @@ void DiscPreviewTest::menusHighlightAndPlayChapters()
     Hover(0);
     QTest::qWait(300);
     QTest::keyClick(page_.get(), Qt::Key_Right);
-    QTRY_COMPARE_WITH_TIMEOUT(Highlighted(), 1, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(Highlighted(), RoundTheRing(0, 1), 5000);
     QTest::qWait(300);
     Shot(page_.get(), "2-chapter-menu");
     QTest::mouseClick(Btn("btnEnter"), Qt::LeftButton);

@@ -98,63 +98,54 @@ void NavigationTest::noPage()
     KMPageButtons buttons = BuildButtonList(nullptr);
     QCOMPARE(buttons.Total(), 0);
     QCOMPARE(buttons.contentCount, 0);
-    QCOMPARE(MoveTarget(KM_REMOTE_RIGHT, 0, 0, 0, KM_PREVIEW_MAIN), -1);
+    QCOMPARE(MoveTarget(KM_REMOTE_RIGHT, 1, 0), 0);
 }
 
 void NavigationTest::remoteEnables_data()
 {
-    QTest::addColumn<int>("index");
-    QTest::addColumn<int>("content");
-    QTest::addColumn<int>("total");
-    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("count");
     QTest::addColumn<QString>("lurd");   // left, up, right, down
-    QTest::newRow("first thumbnail") << 0 << 2 << 4 << 2 << "..RD";
-    QTest::newRow("second thumbnail") << 1 << 2 << 4 << 3 << "L.RD";
-    QTest::newRow("main menu first") << 0 << 0 << 3 << 1 << "..RD";
-    QTest::newRow("main menu middle") << 1 << 0 << 3 << 1 << "LURD";
-    QTest::newRow("main menu last") << 2 << 0 << 3 << 1 << "LU..";
-    QTest::newRow("title page switch") << 2 << 2 << 4 << 2 << "LUR.";
-    QTest::newRow("title page last switch") << 3 << 2 << 4 << 2 << "LU..";
+    QTest::newRow("no buttons") << 0 << "....";
+    QTest::newRow("one button") << 1 << "....";
+    QTest::newRow("two buttons") << 2 << "LURD";
+    QTest::newRow("seven buttons") << 7 << "LURD";
 }
 
 void NavigationTest::remoteEnables()
 {
-    QFETCH(int, index);
-    QFETCH(int, content);
-    QFETCH(int, total);
-    QFETCH(int, mode);
+    QFETCH(int, count);
     QFETCH(QString, lurd);
-    KMRemoteEnables e = RemoteEnables(index, content, total, mode);
+    KMRemoteEnables e = RemoteEnables(count);
     QString got = QString(e.left ? "L" : ".") + (e.up ? "U" : ".") + (e.right ? "R" : ".") + (e.down ? "D" : ".");
     QCOMPARE(got, lurd);
 }
 
+// The disc's ring: Up and Left the button before, Down and Right the one
+// after, wrapping at both ends.
 void NavigationTest::moves_data()
 {
     QTest::addColumn<int>("direction");
-    QTest::addColumn<int>("index");
-    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("number");
+    QTest::addColumn<int>("count");
     QTest::addColumn<int>("target");
-    // Two thumbnails and two switches.
-    QTest::newRow("left") << int(KM_REMOTE_LEFT) << 2 << 2 << 1;
-    QTest::newRow("left at first") << int(KM_REMOTE_LEFT) << 0 << 2 << 0;
-    QTest::newRow("up in main menu") << int(KM_REMOTE_UP) << 3 << 1 << 2;
-    QTest::newRow("up elsewhere") << int(KM_REMOTE_UP) << 3 << 2 << 0;
-    QTest::newRow("right") << int(KM_REMOTE_RIGHT) << 1 << 2 << 2;
-    QTest::newRow("right at last") << int(KM_REMOTE_RIGHT) << 3 << 3 << 3;
-    QTest::newRow("down in main menu") << int(KM_REMOTE_DOWN) << 1 << 1 << 2;
-    QTest::newRow("down from last in main menu") << int(KM_REMOTE_DOWN) << 3 << 1 << 2;
-    QTest::newRow("down elsewhere") << int(KM_REMOTE_DOWN) << 0 << 2 << 2;
-    QTest::newRow("unknown direction") << 7 << 1 << 2 << -1;
+    QTest::newRow("down") << int(KM_REMOTE_DOWN) << 1 << 4 << 2;
+    QTest::newRow("down from the last wraps") << int(KM_REMOTE_DOWN) << 4 << 4 << 1;
+    QTest::newRow("right from the last wraps") << int(KM_REMOTE_RIGHT) << 4 << 4 << 1;
+    QTest::newRow("up") << int(KM_REMOTE_UP) << 3 << 4 << 2;
+    QTest::newRow("up from the first wraps") << int(KM_REMOTE_UP) << 1 << 4 << 4;
+    QTest::newRow("left from the first wraps") << int(KM_REMOTE_LEFT) << 1 << 4 << 4;
+    QTest::newRow("one button stays on it") << int(KM_REMOTE_DOWN) << 1 << 1 << 1;
+    QTest::newRow("a number the page lacks") << int(KM_REMOTE_DOWN) << 5 << 4 << 0;
+    QTest::newRow("unknown direction") << 7 << 1 << 4 << 0;
 }
 
 void NavigationTest::moves()
 {
     QFETCH(int, direction);
-    QFETCH(int, index);
-    QFETCH(int, mode);
+    QFETCH(int, number);
+    QFETCH(int, count);
     QFETCH(int, target);
-    QCOMPARE(MoveTarget(direction, index, 2, 4, mode), target);
+    QCOMPARE(MoveTarget(direction, number, count), target);
 }
 
 void NavigationTest::pointsMapBetweenWidgetAndMenu()

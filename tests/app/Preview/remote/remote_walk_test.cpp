@@ -127,6 +127,13 @@ protected:
     void MakeStudio(const DiscShape& shape);
     // The menus' roads that show the arrival rule.
     std::vector<Road> Roads();
+    // A road of presses to each page of the disc.
+    struct PageRoad {
+        std::string what;
+        std::vector<Move> moves;
+        CKMMenuItem* page;
+    };
+    std::vector<PageRoad> PageRoads();
 
     static DiscEngine road_;
     std::unique_ptr<Studio> studio_;
@@ -215,6 +222,35 @@ std::vector<Road> RemoteWalk::Roads()
     return roads;
 }
 
+std::vector<RemoteWalk::PageRoad> RemoteWalk::PageRoads()
+{
+    CKMMenuItem* main = menus_->GetMainMenu();
+    const std::vector<CKMMenuItem*> pages = menus_->GetTitlePages();
+    const Move toTitles = Press(main, e_BtnTitleMenu);
+    std::vector<PageRoad> roads = {{"main menu", {}, main}};
+    if (menus_->IsRemarkMenuEnabled())
+        roads.push_back({"remark page", {Press(main, e_BtnRemarkMenu)}, menus_->GetRemarkMenu()});
+    std::vector<Move> toPage = {toTitles};
+    for (size_t k = 0; k < pages.size(); ++k) {
+        if (k > 0)
+            toPage.push_back(Press(pages[k - 1], e_BtnNextPage));
+        roads.push_back({"title page " + std::to_string(k + 1), toPage, pages[k]});
+        for (int32_t i = 0; i < pages[k]->GetContentNodeCount(); ++i) {
+            std::vector<Move> toChapters = toPage;
+            toChapters.push_back(Press(pages[k], -1, i));
+            const std::vector<CKMMenuItem*>& chapters = pages[k]->GetContentNodeAt(i)->Pages();
+            for (size_t c = 0; c < chapters.size(); ++c) {
+                if (c > 0)
+                    toChapters.push_back(Press(chapters[c - 1], e_BtnNextPage));
+                roads.push_back({"title page " + std::to_string(k + 1) + " title " + std::to_string(i + 1) +
+                                     " chapter page " + std::to_string(c + 1),
+                                 toChapters, chapters[c]});
+            }
+        }
+    }
+    return roads;
+}
+
 } // namespace
 
 TEST_P(RemoteWalk, EveryArrivalLightsAButtonThePageHasAndThePreviewLightsTheSame)
@@ -272,6 +308,37 @@ TEST_P(RemoteWalk, EveryArrivalLightsAButtonThePageHasAndThePreviewLightsTheSame
         auto at = std::find(buttons.begin(), buttons.end(), player->GetHighlighted());
         return at == buttons.end() ? 0 : int(at - buttons.begin()) + 1;
     };
+    // The pointer on button `number` of the page on screen: moved there, or
+    // with `press` clicked.
+    auto point = [&](int number, bool press) {
+        CKMMenuItem* page = player->GetCurrentPage();
+        CKMMenuVisibleElem* button = page->GetElements(KM_ELEM_ALL_BUTTONS).at(size_t(number - 1));
+        const QPoint at = KMDVDPreviewNavigation::MenuCentreToWidget(button->GetRect(), screen->GetFrameRect(),
+                                                                     QSize(720, page->GetCanvasHeight()));
+        for (QEvent::Type type : {QEvent::MouseMove, QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            if (type != QEvent::MouseMove && !press)
+                break;
+            QMouseEvent event(type, at, screen->mapToGlobal(at),
+                              type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                              type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(screen, &event);
+        }
+    };
+    auto previewRoad = [&](const std::vector<Move>& moves, const std::string& steps) {
+        player->slot_StopPlay();
+        player->slot_StartPreview();
+        for (const Move& m : moves) {
+            if (m.key) {
+                ASSERT_TRUE(WaitFor([&] { return player->GetMode() == KM_PREVIEW_TITLE; }, 10000)) << steps;
+                if (std::string(m.key) != "end")
+                    player->on_btnMenu_clicked();
+                continue;
+            }
+            ASSERT_TRUE(WaitFor(arrived, 60000)) << steps;
+            ASSERT_EQ(player->GetCurrentPage(), m.page) << steps;
+            point(m.number, true);
+        }
+    };
     for (const Road& road : Roads()) {
         SCOPED_TRACE(road.what);
         // A template's page without the button (no main-menu button on a chapter page).
@@ -286,32 +353,83 @@ TEST_P(RemoteWalk, EveryArrivalLightsAButtonThePageHasAndThePreviewLightsTheSame
             << steps << "\n" << disc;
 
         // The Preview from its start, the same presses.
-        player->slot_StopPlay();
-        player->slot_StartPreview();
-        for (const Move& m : road.moves) {
-            if (m.key) {
-                ASSERT_TRUE(WaitFor([&] { return player->GetMode() == KM_PREVIEW_TITLE; }, 10000)) << steps;
-                if (std::string(m.key) != "end")
-                    player->on_btnMenu_clicked();
-                continue;
-            }
-            ASSERT_TRUE(WaitFor(arrived, 60000)) << steps;
-            CKMMenuItem* page = player->GetCurrentPage();
-            ASSERT_EQ(page, m.page) << steps;
-            CKMMenuVisibleElem* button = page->GetElements(KM_ELEM_ALL_BUTTONS).at(size_t(m.number - 1));
-            const QPoint at = KMDVDPreviewNavigation::MenuCentreToWidget(button->GetRect(), screen->GetFrameRect(),
-                                                                         QSize(720, page->GetCanvasHeight()));
-            for (QEvent::Type type : {QEvent::MouseMove, QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-                QMouseEvent event(type, at, screen->mapToGlobal(at),
-                                  type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
-                                  type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
-                QApplication::sendEvent(screen, &event);
-            }
-        }
+        ASSERT_NO_FATAL_FAILURE(previewRoad(road.moves, steps));
         ASSERT_TRUE(WaitFor(arrived, 60000)) << steps;
         EXPECT_EQ(player->GetCurrentPage(), road.page) << steps;
         EXPECT_EQ(lit(), road.lit) << steps;
     }
+
+    // Every page of the several-title disc, from each of its buttons, each
+    // arrow then Enter: the Preview lights the button the disc lights and
+    // Enter reaches what the disc reaches. The pointer stays on the button
+    // the arrow left: Enter presses the lit button, as a remote's does.
+    int rows = 0, pagesWalked = 0;
+    if (shape.severalTitles && shape.ratio == 0)
+        for (const PageRoad& to : PageRoads()) {
+            SCOPED_TRACE(to.what);
+            std::string road = "play";
+            for (const Move& m : to.moves)
+                road += " press:" + std::to_string(m.number);
+            const std::string arrival = WalkDisc(dvd, road + " lit");
+            // A chapter page of one chapter: the title plays at once.
+            if (arrival.find(": title ") != std::string::npos)
+                continue;
+            std::smatch first;
+            ASSERT_TRUE(std::regex_search(arrival, first, std::regex("lit: button (\\d+)"))) << arrival;
+            const int count = int(to.page->GetElements(KM_ELEM_ALL_BUTTONS).size());
+            ++pagesWalked;
+            for (int from = 1; from <= count; ++from)
+                for (const char* arrow : {"up", "down", "left", "right"}) {
+                    // On the disc: Down round the ring to `from`, then the arrow and Enter.
+                    std::string steps = road;
+                    for (int k = (from - std::stoi(first[1]) + count) % count; k > 0; --k)
+                        steps += " down";
+                    steps += std::string(" lit ") + arrow + " enter lit";
+                    const std::string disc = WalkDisc(dvd, steps);
+                    std::smatch d;
+                    ASSERT_TRUE(std::regex_search(disc, d, std::regex(std::string(arrow) + ": button (\\d+)\n"
+                                                                      "enter: (.*)\n(lit: button (\\d+))?")))
+                        << steps << "\n" << disc;
+                    const std::string row = to.what + " from " + std::to_string(from) + " " + arrow;
+                    ++rows;
+
+                    ASSERT_NO_FATAL_FAILURE(previewRoad(to.moves, steps));
+                    ASSERT_TRUE(WaitFor(arrived, 60000)) << row;
+                    ASSERT_EQ(player->GetCurrentPage(), to.page) << row;
+                    point(from, false);
+                    ASSERT_EQ(lit(), from) << row;
+                    const std::string way = arrow;
+                    if (way == "up")
+                        player->on_btnMoveUp_clicked();
+                    else if (way == "down")
+                        player->on_btnMoveDown_clicked();
+                    else if (way == "left")
+                        player->on_btnMoveLeft_clicked();
+                    else
+                        player->on_btnMoveRight_clicked();
+                    EXPECT_EQ(lit(), std::stoi(d[1])) << row << "\n" << disc;
+                    player->on_btnEnter_clicked();
+                    const std::string where = d[2];
+                    std::smatch t;
+                    if (std::regex_match(where, t, std::regex("title (\\d+) chapter (\\d+)"))) {
+                        EXPECT_TRUE(WaitFor([&] { return player->GetMode() == KM_PREVIEW_TITLE; }, 10000)) << row;
+                        EXPECT_EQ(player->GetTitleIndex() + 1, std::stoi(t[1])) << row;
+                        EXPECT_EQ(player->GetChapterIndex() + 1, std::stoi(t[2])) << row;
+                        continue;
+                    }
+                    ASSERT_TRUE(WaitFor(arrived, 60000)) << row;
+                    CKMMenuItem* page = player->GetCurrentPage();
+                    const bool chapterPage = player->GetMode() == KM_PREVIEW_CHAPTERS;
+                    EXPECT_EQ(where.rfind(chapterPage ? "menu vts " : "menu vmgm ", 0), 0u) << row << " " << where;
+                    EXPECT_NE(where.find(" buttons " + std::to_string(page->GetElements(KM_ELEM_ALL_BUTTONS).size())),
+                              std::string::npos)
+                        << row << " " << where;
+                    EXPECT_EQ(std::to_string(lit()), std::string(d[4])) << row << "\n" << disc;
+                }
+        }
+    if (rows > 0)
+        std::cout << "[ arrows ] " << shape.name << ": " << pagesWalked << " pages, " << rows
+                  << " arrow-and-Enter rows against the disc" << std::endl;
     player->slot_StopPlay();
 }
 
