@@ -122,6 +122,9 @@ void CKMMenuItem::FitHeading(CKMMenuText* heading, CKMMenuVisibleElem* rule)
     heading->SetTextWidth(-1);
     const int firstBaseline = qRound(QTextDocument().documentMargin() + QFontMetricsF(heading->GetFont()).ascent());
     const int gap = ruleTempl.top() - ((headingTempl.isEmpty() ? corner.y() : headingTempl.top()) + firstBaseline);
+    std::vector<QRect> underInk;
+    for (CKMMenuText* text : under)
+        underInk.push_back(text->InkBox());
     auto tryAt = [&](int size, int width) {
         heading->SetFittedSize(size == chosen ? 0 : size);
         heading->SetTextWidth(-1);
@@ -142,9 +145,13 @@ void CKMMenuItem::FitHeading(CKMMenuText* heading, CKMMenuVisibleElem* rule)
         placed.shift = top - ruleTempl.top();
         bool fits = page.contains(ink) && page.contains(placed.rule) && !HitsAny(ink, others) &&
                     !HitsAny(placed.rule, others);
-        for (CKMMenuText* text : under) {
-            const QRect moved(text->GetDefaultRect().topLeft() + QPoint(0, placed.shift), text->GetRect().size());
-            fits = fits && page.contains(moved) && !HitsAny(moved, others);
+        // What stands under it is judged by its ink, as the heading is: the
+        // blank margin round its letters may touch a button below, and a
+        // heading in another script, whose rule sits a few rows lower, then
+        // keeps the size and baseline it has in Latin letters.
+        for (size_t i = 0; i < under.size(); ++i) {
+            const QRect moved = underInk[i].translated(under[i]->GetDefaultRect().topLeft() + QPoint(0, placed.shift));
+            fits = fits && (moved.isEmpty() || (page.contains(moved) && !HitsAny(moved, others)));
         }
         return fits;
     };
