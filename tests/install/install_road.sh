@@ -22,7 +22,7 @@ icon_sizes="16 22 24 32 48 64 96 128 256 512"
 
 elves() { # every ELF file under $1
   find "$1" -type f -print0 | while IFS= read -r -d '' f; do
-    [ "$(head -c 4 "$f" | od -An -c | tr -d ' ')" = '177ELF' ] && printf '%s\n' "$f"
+    [ "$(head -c 4 "$f" 2>/dev/null | od -An -c | tr -d ' ')" = '177ELF' ] && printf '%s\n' "$f"
   done
   return 0
 }
@@ -164,17 +164,24 @@ if grep -rlF -e "$build" -e "$source" "$work/root"; then fail "installed files a
 # Hardening as dpkg-buildflags asks: full RELRO (GNU_RELRO and BIND_NOW),
 # the stack protector, and the fortified variants of the C library's
 # checked calls wherever such calls are made.
+# A sanitizer build leaves fortification out (its own checks replace it).
+sanitized=0
+grep -qx 'DVDSTUDIO_SANITIZE:BOOL=ON' "$build/CMakeCache.txt" 2>/dev/null && sanitized=1
 fortifiable='memcpy|memmove|memset|strcpy|strncpy|strcat|strncat|sprintf|snprintf|vsprintf|vsnprintf|printf|fprintf|vfprintf|read|pread64|fgets|getcwd|realpath|readlink|wcscpy|mbstowcs|wcstombs|poll|recv|confstr'
 while read -r f; do
   readelf -lW "$f" | grep -q GNU_RELRO || fail "$f: no GNU_RELRO"
   readelf -dW "$f" | grep -qE "\(FLAGS\).*BIND_NOW|\(FLAGS_1\).*NOW" || fail "$f: not linked with -z now"
   symbols=$(readelf --dyn-syms -W "$f" | awk '$7 == "UND" {sub(/@.*/, "", $8); print $8}')
   grep -qx "__stack_chk_fail" <<< "$symbols" || fail "$f: no stack protector"
-  if grep -qxE "$fortifiable" <<< "$symbols" && ! grep -qE '^__.*_chk$' <<< "$symbols"; then
+  if [ "$sanitized" = 0 ] && grep -qxE "$fortifiable" <<< "$symbols" && ! grep -qE '^__.*_chk$' <<< "$symbols"; then
     fail "$f: calls $(grep -xE "$fortifiable" <<< "$symbols" | tr '\n' ' ')but none fortified"
   fi
 done < <(elves "$folder")
-echo "every installed binary: GNU_RELRO, BIND_NOW, stack protector, fortified calls, no build path"
+if [ "$sanitized" = 1 ]; then
+  echo "every installed binary: GNU_RELRO, BIND_NOW, stack protector, no build path (a sanitizer build: not fortified)"
+else
+  echo "every installed binary: GNU_RELRO, BIND_NOW, stack protector, fortified calls, no build path"
+fi
 
 # The launcher entry, the metainfo and the icon at every size.
 grep -qx "Exec=dvdstudio" "$prefix/share/applications/dvdstudio.desktop" || fail "desktop entry Exec"

@@ -12,7 +12,8 @@
 
 inline QString ProgramFile() { return QCoreApplication::applicationDirPath() + "/dvdstudio"; }
 
-// Started and listening on its channel: its window is up.
+// Started and listening on its channel. It listens from its first moments:
+// its main window may still be being built behind the splash.
 inline bool WaitUntilServing(QProcess& p, const QString& program = ProgramFile())
 {
     if (!p.waitForStarted(30000))

@@ -43,6 +43,27 @@ bool XServerInput::CloseWindowsOf(qint64 pid)
     const Atom pidAtom = XInternAtom(display_, "_NET_WM_PID", False);
     const Atom protocols = XInternAtom(display_, "WM_PROTOCOLS", False);
     const Atom deleteWindow = XInternAtom(display_, "WM_DELETE_WINDOW", False);
+    const Atom windowType = XInternAtom(display_, "_NET_WM_WINDOW_TYPE", False);
+    const Atom splashType = XInternAtom(display_, "_NET_WM_WINDOW_TYPE_SPLASH", False);
+    // The splash is up while the main window is built (for long on a loaded
+    // machine); closing it would leave the main window to come up unasked.
+    const auto isSplash = [&](Window window) {
+        Atom type = 0;
+        int format = 0;
+        unsigned long items = 0, rest = 0;
+        unsigned char* data = nullptr;
+        bool splash = false;
+        if (XGetWindowProperty(display_, window, windowType, 0, 16, False, XA_ATOM, &type, &format, &items, &rest,
+                               &data) == Success &&
+            data && format == 32) {
+            const auto* types = reinterpret_cast<const unsigned long*>(data);
+            for (unsigned long t = 0; t < items; ++t)
+                splash = splash || types[t] == splashType;
+        }
+        if (data)
+            XFree(data);
+        return splash;
+    };
     Window root = 0, parent = 0, *children = nullptr;
     unsigned int count = 0;
     if (!XQueryTree(display_, DefaultRootWindow(display_), &root, &parent, &children, &count))
@@ -50,7 +71,8 @@ bool XServerInput::CloseWindowsOf(qint64 pid)
     bool asked = false;
     for (unsigned int i = 0; i < count; ++i) {
         XWindowAttributes attributes;
-        if (!XGetWindowAttributes(display_, children[i], &attributes) || attributes.map_state != IsViewable)
+        if (!XGetWindowAttributes(display_, children[i], &attributes) || attributes.map_state != IsViewable ||
+            isSplash(children[i]))
             continue;
         Atom type = 0;
         int format = 0;

@@ -42,7 +42,8 @@ public:
 
     // Asks the shown top-level windows of another process (by its
     // _NET_WM_PID) to close, as a window manager's close button does
-    // (WM_DELETE_WINDOW). False when the process shows none.
+    // (WM_DELETE_WINDOW); its splash is left alone. False when the process
+    // shows no other window.
     bool CloseWindowsOf(qint64 pid);
 
 private:

@@ -86,7 +86,7 @@ void ScreenSlowDriveTest::quitWhileTheSlowDriveIsReadEndsAtOnce()
     QVERIFY(!QFile::exists(settings));
 
     // Once its window is mapped; asked once (a QTRY macro asks again).
-    QVERIFY(QTest::qWaitFor([&] { return x_.CloseWindowsOf(first.processId()); }, 30000));
+    QVERIFY(QTest::qWaitFor([&] { return x_.CloseWindowsOf(first.processId()); }, 60000));
     QElapsedTimer clock;
     clock.start();
     // A start while the first ends: it waits for it and comes up.
