@@ -16,10 +16,17 @@ function(dvdstudio_add_qt_test name)
     set(T_TIMEOUT 300)
   endif()
   math(EXPR T_TIMEOUT "${T_TIMEOUT} * ${DVDSTUDIO_TEST_TIMEOUT_SCALE}")
-  # Qt Test's own limit of 300 s for each test function grows with the scale.
+  # Qt Test's own limit of 300 s for each test function (each data row) grows
+  # with the scale, up to the whole test's limit: an instrumented row of a
+  # road test (a whole disc made) can take longer than 900 s on a loaded
+  # machine; ctest's limit still bounds the whole.
   set(function_timeout)
   if(DVDSTUDIO_TEST_TIMEOUT_SCALE GREATER 1)
     math(EXPR ms "300000 * ${DVDSTUDIO_TEST_TIMEOUT_SCALE}")
+    math(EXPR whole "${T_TIMEOUT} * 1000")
+    if(whole GREATER ms)
+      set(ms ${whole})
+    endif()
     set(function_timeout QTEST_FUNCTION_TIMEOUT=${ms})
   endif()
   set(platform offscreen)
