@@ -413,8 +413,9 @@ private slots:
             TypeText(text, QString::fromUtf8(" then"));
         } else {
             QTest::mouseClick(Child<QToolButton>(&dialog, "btnBold"), Qt::LeftButton);
-            Child<QFontComboBox>(&dialog, "cbxFont")->setCurrentFont(QFont("DejaVu Serif"));
-            QCOMPARE(picture->GetFontFamily(), QString("DejaVu Serif"));
+            // A wide family that tools/install-deps.sh installs (fonts-noto-core).
+            Child<QFontComboBox>(&dialog, "cbxFont")->setCurrentFont(QFont("Noto Serif"));
+            QCOMPARE(picture->GetFontFamily(), QString("Noto Serif"));
         }
         QApplication::processEvents();
 
