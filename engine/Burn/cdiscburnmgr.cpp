@@ -167,14 +167,16 @@ void CDiscBurnMgr::FirstRead(const std::string& name, const std::string& path)
             device->Release();
         }
     }
-    // Answered before the lock is let go: whoever takes it finds the drive.
+    // Answered and let go as one step: whoever takes the lock finds the
+    // drive answered, and whoever is told it answered (a count, a wait for
+    // the drive) finds its lock free.
     {
         std::lock_guard<std::mutex> e(enumerationLock_);
         answering_.erase(std::remove(answering_.begin(), answering_.end(), path), answering_.end());
+        if (locked)
+            driveLock->Unlock();
     }
     enumerated_.notify_all();
-    if (locked)
-        driveLock->Unlock();
 }
 
 bool CDiscBurnMgr::IsEnumerating()

@@ -145,7 +145,8 @@ public:
     // thread, under its lock, and listed as it answers: a slow drive takes
     // minutes, and holds back no other. GetDeviceCount and GetDeviceByIndex
     // wait for every drive's first answer; the calls that name a drive wait
-    // for that drive's only.
+    // for that drive's only. A drive that has answered has let its lock go
+    // by the time such a wait ends.
     virtual bool IsEnumerating() = 0;                         // slot 8
     // The path of every drive found, whether it has answered yet or not, in
     // the order found (arrivals at the end); null past the end. Waits only
