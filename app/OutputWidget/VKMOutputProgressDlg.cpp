@@ -303,6 +303,7 @@ void VKMOutputProgressDlg::startRunning()
 {
     ended_ = false;
     succeeded_ = false;
+    discTouched_ = false;
     noRecordSinceMs_ = -1;
     startTime_ = QDateTime::currentSecsSinceEpoch();
     lblElapsedTime_->setText(QString::fromStdString(FormatTimeHms(CBaseTime(0))));
@@ -356,6 +357,12 @@ void VKMOutputProgressDlg::setAbortEnabled(bool on)
 {
     btnBox_->button(QDialogButtonBox::Abort)->setEnabled(on);
     setCloseButtonEnabled(on);
+}
+
+bool VKMOutputProgressDlg::DiscStepWrites(int step)
+{
+    // Steps 1 and 2 make the image and reserve the drive; 3 erases, 4 burns.
+    return step == 3 || step == 4;
 }
 
 QString VKMOutputProgressDlg::burnStepText(int step) const
@@ -443,6 +450,7 @@ void VKMOutputProgressDlg::UpdateStepText(int stage, int burnStep, double progre
         text = captions_[stage - 1]->text();
     else if (stage == 4) {
         text = burnStepText(burnStep);
+        discTouched_ |= DiscStepWrites(burnStep);
         setAbortEnabled(false); // the image and burn stage cannot be cancelled
     }
     if (!text.isEmpty())
@@ -459,6 +467,7 @@ void VKMOutputProgressDlg::UpdateBurnStatus()
     pbProgress_->setValue(static_cast<int>(s.progress));
     setAbortEnabled(false);
     lblProcessInfo_->setText(burnStepText(s.step));
+    discTouched_ |= DiscStepWrites(static_cast<int>(s.step));
     if (!burnStepText(s.step).isEmpty())
         lastStep_ = burnStepText(s.step);
     switch (s.state) {
@@ -518,8 +527,10 @@ void VKMOutputProgressDlg::ShowResult(int result, int errorCode)
         box.setText(tr("Output task complete"));
     }
     box.exec();
-    if (disc_ && burnnerMgr_) {
-        // The tray opens with the finished disc, off the GUI thread.
+    if (disc_ && burnnerMgr_ && (result == Success || discTouched_)) {
+        // The tray opens with the finished disc, or with one the failed burn
+        // wrote to, off the GUI thread; a disc that nothing was written to
+        // stays in for the next Start.
         if (AVBased::IDevice* drive = burnnerMgr_->GetDeviceByPath(burnerPath_.toUtf8().constData()))
             KMEjectLater(drive);
     }

@@ -91,6 +91,8 @@ private:
     void ResetView();
     void setIcon(QLabel* label, int how);
     QString burnStepText(int step) const;
+    // Whether a burn step changes the disc (erases or writes it).
+    static bool DiscStepWrites(int step);
     void setAbortEnabled(bool on);
 
     QLabel* lblTitle_;
@@ -125,6 +127,7 @@ private:
     int64_t noRecordSinceMs_ = -1;
     bool ended_ = false;
     bool succeeded_ = false; // how the last task ended
+    bool discTouched_ = false; // the task erased or wrote the disc
     QString lastStep_; // the step on screen when the task failed
     CKMSleepInhibitor* inhibitor_;
 };

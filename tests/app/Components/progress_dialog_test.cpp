@@ -54,6 +54,17 @@ AVBased::IBurnner* FolderJob(AVBased::IBurnnerMgr* manager, const QString& drive
     }
     return job;
 }
+
+// The tray as the simulated drive keeps it: "open" or "closed".
+QString Tray(const QString& drive)
+{
+    QFile state(drive + "/drive.conf");
+    if (!state.open(QIODevice::ReadOnly))
+        return QString();
+    const QRegularExpressionMatch m = QRegularExpression("^tray=(\\w+)$", QRegularExpression::MultilineOption)
+                                          .match(QString::fromUtf8(state.readAll()));
+    return m.captured(1);
+}
 } // namespace
 
 class ProgressDialogTest : public QObject {
@@ -68,6 +79,8 @@ private slots:
     void burnFailureGivesTheDrivesAnswer();
     void burnAgainAfterAFailure();
     void outputBurnFailureGivesTheDrivesAnswer();
+    void outputEndedBeforeTheBurnLeavesTheDiscIn_data();
+    void outputEndedBeforeTheBurnLeavesTheDiscIn();
     void refusedStartsSayWhy();
     void outputCompleteSlots();
     void outputRunsToAVideoFolder();
@@ -114,7 +127,7 @@ QString ProgressDialogTest::PrepareProject(const QString& options)
 
 void ProgressDialogTest::initTestCase()
 {
-    QVERIFY(engine_.Start({"dvd-r", "dvd-r", "dvd-r", "dvd-r", "dvd-r"}));
+    QVERIFY(engine_.Start({"dvd-r", "dvd-r", "dvd-r", "dvd-r", "dvd-r", "dvd-r"}));
     const QString work = engine_.dir.path() + "/work";
     QVERIFY(QDir().mkpath(work));
     QCOMPARE(testsupport::AuthorNtscDvd(work.toStdString(), {{2, "0"}}), std::string());
@@ -367,7 +380,59 @@ void ProgressDialogTest::outputBurnFailureGivesTheDrivesAnswer()
         QVERIFY2(!captions_[0].contains("cancel failed"), qPrintable(captions_[0]));
         QVERIFY2(progressAtResult_ > 0 && progressAtResult_ < 100, qPrintable(QString::number(progressAtResult_)));
         QVERIFY(QTest::qWaitFor([] { return KMEjectsRunning() == 0; }, 30000));
+        // The disc the failed burn wrote to comes out.
+        QCOMPARE(Tray(drive), QString("open"));
     }
+}
+
+// "Burn to disc" ticked, and the output ends before anything is written to
+// the disc: the tray stays shut with the blank disc in, and the next Start
+// finds it.
+void ProgressDialogTest::outputEndedBeforeTheBurnLeavesTheDiscIn_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("a title fails") << "fail";
+    QTest::newRow("cancelled while titles are made") << "cancel";
+}
+
+void ProgressDialogTest::outputEndedBeforeTheBurnLeavesTheDiscIn()
+{
+    QFETCH(QString, how);
+    const QString drive = engine_.drives[5];
+    const QString out = PrepareProject(how == "cancel" ? "--menu-mode 1 --create-mode 3 --title-seconds 120"
+                                                       : "--menu-mode 0 --create-mode 3");
+    QVERIFY(!out.isEmpty());
+    QFile project(out + "/project.xml");
+    QVERIFY(project.open(QIODevice::ReadOnly));
+    QByteArray xml = project.readAll();
+    project.close();
+    xml.replace("cdRomName=\"\"", "cdRomName=\"" + drive.toUtf8() + "\"");
+    QVERIFY(project.open(QIODevice::WriteOnly | QIODevice::Truncate) && project.write(xml) == xml.size());
+    project.close();
+    QTimer aborter;
+    if (how == "fail") {
+        QVERIFY(QFile::remove(out + "/media/title2.seix"));
+    } else {
+        cancelAnswers_ = {1};
+        connect(&aborter, &QTimer::timeout, this, [&] {
+            if (dlg_->isVisible() && QApplication::activeModalWidget() == dlg_ &&
+                dlg_->findChild<QLabel*>("lblProcessInfo")->text() == "Creating Titles" && !cancelAnswers_.isEmpty())
+                dlg_->findChild<QDialogButtonBox*>("btnBox")->button(QDialogButtonBox::Abort)->click();
+        });
+        aborter.start(300);
+    }
+    markedStages_.clear();
+    dlg_->slot_StartOutputProject(out + "/project.xml", profile_, true, false, drive);
+    aborter.stop();
+    if (how == "fail")
+        QCOMPARE(markedStages_, QStringList{"lblStateTitle:error"});
+    else
+        QCOMPARE(captions_.value(captions_.size() - 1), QString("Output task canceled"));
+    QVERIFY(QTest::qWaitFor([] { return KMEjectsRunning() == 0; }, 30000));
+    QCOMPARE(Tray(drive), QString("closed"));
+    AVBased::IDevice* device = engine_.manager->RefreshDevice(drive.toUtf8().constData());
+    QVERIFY(device);
+    QCOMPARE(int(device->GetDiscType()), int(AVBased::kDiscDvdR));
 }
 
 void ProgressDialogTest::refusedStartsSayWhy()
