@@ -149,10 +149,9 @@ void KMMainWindow::fail(const QString& message)
 
 void KMMainWindow::init()
 {
-    // Start from an empty temporary folder: items name their files anew.
-    const std::string tempDir = GetAppTempDir();
-    if (!tempDir.empty())
-        KalvoBased::RemoveFolder(tempDir);
+    // This run's own temporary folder, new and empty; what runs that died
+    // left beside it goes now, what runs still at work use stays.
+    GetAppTempDir();
 
     IKalvoLogger* logger = GetKalvoLogger();
     logger->Open(settings_->getLogFileName().toUtf8().constData(), 1);
@@ -572,9 +571,7 @@ KMMainWindow::~KMMainWindow()
     }
     // Every item and engine object that named a temporary file is gone: a
     // quit leaves none behind (a crash's are removed by the next start).
-    const std::string tempDir = GetAppTempDir();
-    if (!tempDir.empty())
-        KalvoBased::RemoveFolder(tempDir);
+    RemoveAppTempDir();
 }
 
 VKMLabelButton* KMMainWindow::pageButton(int index) const

@@ -11,7 +11,12 @@
 
 #include <cerrno>
 #include <cmath>
+#include <map>
+#include <mutex>
 #include <vector>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/statvfs.h>
 #include <cstdlib>
 #include <cstring>
@@ -33,6 +38,91 @@ std::string ProgramName()
     if (name.empty())
         name = "dvdstudio";
     return name;
+}
+
+// Each run of the program works in a folder of its own under the shared
+// one, "run-<pid>-XXXXXX", and holds an flock on the ".lock" file in it for
+// as long as it lives: two runs at once never touch each other's files, and
+// a folder whose lock nobody holds was left by a run that died.
+const char kRunPrefix[] = "run-";
+const char kLockFile[] = "/.lock";
+
+struct RunFolder {
+    std::string path;
+    int lock = -1; // held for the run's life
+};
+
+std::mutex& RunFoldersLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+// This run's folder under each shared folder asked for (the environment
+// names one; tests change it).
+std::map<std::string, RunFolder>& RunFolders()
+{
+    static std::map<std::string, RunFolder> folders;
+    return folders;
+}
+
+bool IsFolder(const std::string& path)
+{
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// Removes the run folders under `shared` that no living process holds: the
+// lock is taken without waiting, so a run still at work is passed over.
+void RemoveDeadRuns(const std::string& shared)
+{
+    DIR* dir = opendir(shared.c_str());
+    if (!dir)
+        return;
+    std::vector<std::string> runs;
+    while (struct dirent* entry = readdir(dir))
+        if (strncmp(entry->d_name, kRunPrefix, sizeof kRunPrefix - 1) == 0)
+            runs.push_back(shared + "/" + entry->d_name);
+    closedir(dir);
+    for (const std::string& run : runs) {
+        // A folder without its lock file is being made or removed by its run.
+        const int lock = open((run + kLockFile).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        if (lock < 0)
+            continue;
+        if (flock(lock, LOCK_EX | LOCK_NB) == 0 && IsFolder(run))
+            KalvoBased::RemoveFolder(run);
+        close(lock);
+    }
+}
+
+// A new run folder under `shared`, its lock held. It is made under another
+// name and renamed once locked, so that no other run's sweep can find it
+// unlocked.
+RunFolder MakeRunFolder(const std::string& shared)
+{
+    const std::string name = std::to_string(getpid()) + "-XXXXXX";
+    std::string making = shared + "/.new-" + name;
+    if (!mkdtemp(&making[0])) {
+        const int error = errno;
+        KALVO_THROW(KALVO_ERR_FAILED, "can't create a folder in " + shared + ": " + strerror(error), kSource);
+    }
+    RunFolder run;
+    run.lock = open((making + kLockFile).c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (run.lock < 0 || flock(run.lock, LOCK_EX | LOCK_NB) != 0) {
+        const int error = errno;
+        if (run.lock >= 0)
+            close(run.lock);
+        KalvoBased::RemoveFolder(making);
+        KALVO_THROW(KALVO_ERR_FAILED, "can't lock the folder " + making + ": " + strerror(error), kSource);
+    }
+    run.path = shared + "/" + kRunPrefix + making.substr(making.size() - name.size());
+    if (rename(making.c_str(), run.path.c_str()) != 0) {
+        const int error = errno;
+        close(run.lock);
+        KalvoBased::RemoveFolder(making);
+        KALVO_THROW(KALVO_ERR_FAILED, "can't create " + run.path + ": " + strerror(error), kSource);
+    }
+    return run;
 }
 
 } // namespace
@@ -64,10 +154,32 @@ std::string GetAppTempDir()
             KALVO_THROW(KALVO_ERR_FAILED, "the temporary folder belongs to another user: " + folder, kSource);
         if ((st.st_mode & 077) != 0 && chmod(folder.c_str(), 0700) != 0)
             KALVO_THROW(KALVO_ERR_FAILED, "the temporary folder can't be made private: " + folder, kSource);
-        return folder;
+        std::lock_guard<std::mutex> guard(RunFoldersLock());
+        RunFolder& run = RunFolders()[folder];
+        if (run.lock >= 0 && IsFolder(run.path))
+            return run.path;
+        if (run.lock >= 0)
+            close(run.lock); // its folder was removed from outside
+        run = RunFolder();
+        RemoveDeadRuns(folder);
+        run = MakeRunFolder(folder);
+        return run.path;
     }
     KALVO_CATCH_ALL(kSource)
     return std::string();
+}
+
+void RemoveAppTempDir()
+{
+    std::lock_guard<std::mutex> guard(RunFoldersLock());
+    for (auto& [shared, run] : RunFolders()) {
+        // Removed while still locked: no other run's sweep takes it meanwhile.
+        if (run.lock >= 0) {
+            KalvoBased::RemoveFolder(run.path);
+            close(run.lock);
+        }
+    }
+    RunFolders().clear();
 }
 
 QString FormatFileSize(uint64_t bytes)

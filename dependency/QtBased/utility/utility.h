@@ -9,12 +9,19 @@
 #include <cstdint>
 #include <string>
 
-// The program's temporary folder, private to the user: $XDG_RUNTIME_DIR/<program>,
-// else $TMPDIR/<program>-<uid> (TMPDIR defaulting to /tmp). It is created
-// with mode 0700 when missing; a folder that is a link or that belongs to
-// someone else is refused. UTF-8, no trailing separator; empty on failure,
-// with the reason left as the calling thread's pending error.
+// This run's temporary folder, private to the user: a folder of its own,
+// "run-<pid>-XXXXXX", in $XDG_RUNTIME_DIR/<program>, else in
+// $TMPDIR/<program>-<uid> (TMPDIR defaulting to /tmp). The shared folder is
+// created with mode 0700 when missing; one that is a link or that belongs
+// to someone else is refused. The run's folder is made at the first call,
+// with a lock held until RemoveAppTempDir or the process ends; making it
+// removes the run folders of runs that died (their locks are free) and no
+// other. UTF-8, no trailing separator; empty on failure, with the reason
+// left as the calling thread's pending error.
 std::string GetAppTempDir();
+// Removes this run's temporary folder with everything in it; the next
+// GetAppTempDir makes a new one.
+void RemoveAppTempDir();
 
 namespace KalvoBased {
 class IKalvoStream;

@@ -164,7 +164,7 @@ TEST(Headless, ASourceRenamedWhileTheOutputRunsStillReachesTheDisc)
     const Ended ended =
         Headless(folder, "out " + ShellQuote(clip) + " --no-iso", 600,
                  "run & pid=$!\n"
-                 "i=0; until grep -qs outPutPath runtime/dvdstudio-headless/*.xml || [ $i -gt 1200 ]; do\n"
+                 "i=0; until grep -qs outPutPath runtime/dvdstudio-headless/run-*/*.xml || [ $i -gt 1200 ]; do\n"
                  "  sleep 0.1; i=$((i + 1)); done\n"
                  "mv clip.mkv clip-renamed.mkv\n"
                  "wait $pid");
