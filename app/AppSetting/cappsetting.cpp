@@ -94,6 +94,22 @@ QString SettingsFileProblem(const QString& path)
     return QString();
 }
 
+// Why nothing can be stored in the folder of `path`, or "": the folder, or
+// the nearest one above it that exists (the rest is made at the first
+// save), must take new files.
+QString UnwritableFolderProblem(const QString& path)
+{
+    QString folder = QFileInfo(path).absolutePath();
+    while (!QFileInfo::exists(folder) && QFileInfo(folder).absolutePath() != folder)
+        folder = QFileInfo(folder).absolutePath();
+    const int error = !QFileInfo(folder).isDir()                                          ? ENOTDIR
+                      : access(QFile::encodeName(folder).constData(), W_OK | X_OK) != 0 ? errno
+                                                                                          : 0;
+    if (error == 0)
+        return QString();
+    return QString("the folder %1 cannot be written to (%2)").arg(folder, QString::fromLocal8Bit(strerror(error)));
+}
+
 template <typename T>
 QString AsText(const T& value)
 {
@@ -177,6 +193,18 @@ CAppSetting::CAppSetting()
     });
     // Asked now: QSettings keeps a parsed file and would not report it again.
     storedFileClean_ = settings.status() == QSettings::NoError;
+    const QString unwritable = UnwritableFolderProblem(path);
+    if (!unwritable.isEmpty()) {
+        // Every change would be lost at the exit: the user hears it now,
+        // while the program can still be closed and the folder put right.
+        QByteArray text = unwritable.toUtf8();
+        KALVO_LOG(KALVO_LOG_ERROR, "the settings cannot be saved: %s", text.constData());
+        notice_ = QCoreApplication::translate("CAppSetting",
+                                              "Your settings cannot be saved: %1. The program works, but the "
+                                              "settings you change are lost when it ends.")
+                      .arg(unwritable);
+        return;
+    }
     if (storedFileClean_ && QFileInfo::exists(path))
         setAsideIfUnstorable(path);
 }

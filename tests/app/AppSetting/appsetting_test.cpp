@@ -350,3 +350,48 @@ TEST(AppSetting, AFileThatCannotBeStoredIsSetAsideAndStartedAfresh)
     EXPECT_EQ(world.Run("")["dvdPlayMode"], "2");
     EXPECT_EQ(testsupport::ShellOutput("ls -A " + ShellQuote(world.config + "/Co")), "Prod.ini\nProd.ini.unusable\n");
 }
+
+// A configuration folder that takes no files: nothing could be saved at the
+// exit, so the user is told at the start, once, which folder and why; the
+// settings file stays as it was.
+TEST(AppSetting, AConfigurationFolderThatTakesNoFilesIsToldAtTheStart)
+{
+    struct Case {
+        const char* name;
+        bool fileFirst; // a settings file was saved before
+    } const cases[] = {{"with a settings file", true}, {"before the first save", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        World world;
+        world.WriteProductInfo("companyName=Co\r\nproductName=Prod\r\n");
+        const std::string ini = world.config + "/Co/Prod.ini";
+        if (c.fileFirst)
+            world.Run("outputBitrate=4321");
+        const std::string before = testsupport::ReadFile(ini);
+        // Root writes anywhere a mode allows nothing: a read-only mount of
+        // the folder, in a mount namespace of its own, is what root meets.
+        std::string wrapper;
+        if (getuid() == 0) {
+            if (testsupport::RunShell("unshare --mount --propagation private true 2>/dev/null") != 0)
+                GTEST_SKIP() << "no mount namespace here";
+            wrapper = "unshare --mount --propagation private bash -c 'mount --bind \"$0\" \"$0\" && "
+                      "mount -o remount,bind,ro \"$0\" && exec \"$@\"' " + ShellQuote(world.config);
+        } else {
+            chmod(world.config.c_str(), 0555);
+        }
+        int status = -1;
+        auto values = world.Run("outputBitrate=2", &status, wrapper);
+        chmod(world.config.c_str(), 0755);
+        EXPECT_EQ(status, 0);
+        EXPECT_NE(values["notice"].find("Your settings cannot be saved: the folder " + world.config), std::string::npos)
+            << values["notice"];
+        EXPECT_NE(values["notice"].find(getuid() == 0 ? "Read-only file system" : "Permission denied"),
+                  std::string::npos)
+            << values["notice"];
+        EXPECT_EQ(testsupport::ReadFile(ini), before);
+        // Writable again: saved, and nothing to tell.
+        auto again = world.Run("outputBitrate=3", &status);
+        EXPECT_EQ(again["notice"], "");
+        EXPECT_EQ(world.Run("")["outputBitrate"], "3");
+    }
+}
