@@ -10,6 +10,7 @@
 #include "XwMainWindow.h"
 
 #include <QFile>
+#include <QGuiApplication>
 #include <QPixmap>
 #include <QResource>
 #include <QSplashScreen>
@@ -96,6 +97,18 @@ int main(int argc, char** argv)
     QtSingleApplication app(argc, argv, true);
     qInstallMessageHandler(start.previous);
     displayStart = nullptr;
+    if (QGuiApplication::screens().isEmpty()) {
+        // A plugin that starts without a screen (linuxfb without its
+        // framebuffer) would abort at the first window: said in one line,
+        // with its own words, as a plugin that cannot start.
+        std::string reason;
+        for (const std::string& text : start.held)
+            reason += (reason.empty() ? "" : "; ") + text.substr(0, text.find('\n'));
+        const std::string platform =
+            start.platform.empty() ? QGuiApplication::platformName().toStdString() : start.platform;
+        fputs(KMCommandLine::displayFailure(platform, reason, start.programFolder).c_str(), stderr);
+        return 1;
+    }
     for (const std::string& text : start.held)
         fprintf(stderr, "%s\n", text.c_str());
     if (app.sendMessage("Wake up!", 5000))

@@ -49,6 +49,7 @@
 #include <csignal>
 #include <cstdio>
 #include <functional>
+#include <string>
 
 #include <sys/resource.h>
 
@@ -263,6 +264,17 @@ void QuietMessages(QtMsgType type, const QMessageLogContext& context, const QStr
     if (message.startsWith("This plugin does not support"))
         return;
     fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
+}
+
+// Qt's messages while the display plugin starts, held until it is known
+// whether it has a screen.
+QStringList heldMessages;
+
+void HoldMessages(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (type == QtFatalMsg)
+        return QuietMessages(type, context, message);
+    heldMessages << qFormatLogMessage(type, context, message);
 }
 
 // The project file, written again with its output into `folder`, through
@@ -507,23 +519,81 @@ int Run(const Options& o)
     return 0;
 }
 
+const char kUsage[] = "usage: dvdstudio-headless OUT_FOLDER FILE... [--label TEXT] [--no-iso] [--burn DRIVE]"
+                      " [--stats] [--engine-run]\n";
+
+const char kHelp[] =
+    "Usage: dvdstudio-headless OUT_FOLDER FILE... [OPTION...]\n"
+    "Makes a DVD-Video without a display, through the program's own window off\n"
+    "screen: imports the files, keeps the default menu, and makes a VIDEO_TS\n"
+    "folder and an ISO image in OUT_FOLDER.\n"
+    "\n"
+    "  --label TEXT      the disc label (default \"My DVD\")\n"
+    "  --no-iso          make no ISO image\n"
+    "  --burn DRIVE      then burn the new folder to DRIVE (/dev/sr0, or the folder\n"
+    "                    of a simulated drive) by Quick Burn\n"
+    "  --stats           print the time of each step\n"
+    "  --engine-run      also run the project file through mastrel-run\n"
+    "  -h, --help        print this help and exit\n"
+    "  -v, --version     print the version and exit\n"
+    "\n"
+    "Exit status: 0 when everything asked for is done; 1 on a failure, with a\n"
+    "line naming the cause; 2 for a wrong command line.\n";
+
+// A wrong command line, said the way dvdstudio says it; status 2.
+int Refuse(const QString& what)
+{
+    if (!what.isEmpty())
+        Complain(what);
+    else
+        fputs(kUsage, stderr);
+    fputs("Try 'dvdstudio-headless --help'.\n", stderr);
+    return 2;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    // As the program: help and version win wherever they stand, and need
+    // no window.
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "-h" || a == "--help") {
+            fputs(kHelp, stdout);
+            return 0;
+        }
+        if (a == "-v" || a == "--version") {
+            fputs("dvdstudio-headless " DVDSTUDIO_VERSION "\n", stdout);
+            return 0;
+        }
+    }
     // As the program: a file-size limit fails the write instead of killing it.
     signal(SIGXFSZ, SIG_IGN);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    qInstallMessageHandler(QuietMessages);
+    qInstallMessageHandler(HoldMessages);
     QApplication app(argc, argv);
+    qInstallMessageHandler(QuietMessages);
+    if (QGuiApplication::screens().isEmpty()) {
+        // A display plugin without a screen (linuxfb without a framebuffer)
+        // would abort at the first window: one line, with its words.
+        Complain("the display plugin \"" + QGuiApplication::platformName() + "\" has no screen (" +
+                 heldMessages.join("; ").simplified() + "); unset QT_QPA_PLATFORM to work off screen");
+        return 1;
+    }
+    for (const QString& message : heldMessages)
+        if (!message.startsWith("This plugin does not support"))
+            fprintf(stderr, "%s\n", qPrintable(message));
     Options o;
     const QStringList args = app.arguments().mid(1);
     for (int i = 0; i < args.size(); ++i) {
         const QString& a = args[i];
-        if (a == "--label" && i + 1 < args.size())
+        if ((a == "--label" || a == "--burn") && i + 1 >= args.size())
+            return Refuse("option '" + a + "' needs " + (a == "--burn" ? "a drive" : "a text"));
+        if (a == "--label")
             o.label = args[++i];
-        else if (a == "--burn" && i + 1 < args.size())
+        else if (a == "--burn")
             o.burnDrive = args[++i];
         else if (a == "--no-iso")
             o.iso = false;
@@ -531,19 +601,15 @@ int main(int argc, char** argv)
             o.stats = true;
         else if (a == "--engine-run")
             o.engineRun = true;
-        else if (a.startsWith("--")) {
-            Complain("unknown option " + a);
-            return 2;
-        } else if (o.out.isEmpty())
+        else if (a.startsWith("--"))
+            return Refuse("unknown option '" + a + "'");
+        else if (o.out.isEmpty())
             o.out = QFileInfo(a).absoluteFilePath();
         else
             o.files << QFileInfo(a).absoluteFilePath();
     }
-    if (o.out.isEmpty() || o.files.isEmpty()) {
-        fprintf(stderr, "usage: dvdstudio-headless OUT_FOLDER FILE... [--label TEXT] [--no-iso] [--burn DRIVE]"
-                        " [--stats] [--engine-run]\n");
-        return 2;
-    }
+    if (o.out.isEmpty() || o.files.isEmpty())
+        return Refuse(QString());
     const QString badName = FirstNonUtf8Part(o.out);
     if (!badName.isEmpty()) {
         Complain("the name of the folder " + badName + " is not valid UTF-8 text: rename it or choose another");

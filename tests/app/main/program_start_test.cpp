@@ -233,6 +233,15 @@ void ProgramStartTest::commandLine_data()
     QTest::newRow("X with the plugin's own settings, a display that is not there")
         << QStringList{"QT_QPA_PLATFORM=xcb:foo", "DISPLAY=:93"} << QStringList() << 1 << ""
         << "dvdstudio: the X display \":93\" cannot be opened";
+    if (!QFileInfo::exists("/dev/fb0"))
+        QTest::newRow("the framebuffer plugin without a framebuffer")
+            << QStringList{"QT_QPA_PLATFORM=linuxfb"} << QStringList() << 1 << ""
+            << "dvdstudio: the display plugin \"linuxfb\" cannot be started";
+    if (!QFileInfo::exists("/dev/fb9"))
+        QTest::newRow("the framebuffer plugin naming a framebuffer that is not there")
+            << QStringList{"QT_QPA_PLATFORM=linuxfb:fb=/dev/fb9"} << QStringList() << 1 << ""
+            << "dvdstudio: the display plugin \"linuxfb:fb=/dev/fb9\" cannot be started (Failed to open framebuffer "
+               "/dev/fb9";
     if (!QFileInfo::exists("/dev/dri/card0"))
         QTest::newRow("the EGL full-screen plugin without a DRM device")
             << QStringList{"QT_QPA_PLATFORM=eglfs"} << QStringList() << 1 << ""
