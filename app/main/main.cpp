@@ -102,8 +102,12 @@ int main(int argc, char** argv)
         // framebuffer) would abort at the first window: said in one line,
         // with its own words, as a plugin that cannot start.
         std::string reason;
-        for (const std::string& text : start.held)
-            reason += (reason.empty() ? "" : "; ") + text.substr(0, text.find('\n'));
+        for (const std::string& text : start.held) {
+            std::string line = text.substr(0, text.find('\n'));
+            while (!line.empty() && (line.back() == '.' || line.back() == ' '))
+                line.pop_back();
+            reason += (reason.empty() ? "" : "; ") + line;
+        }
         const std::string platform =
             start.platform.empty() ? QGuiApplication::platformName().toStdString() : start.platform;
         fputs(KMCommandLine::displayFailure(platform, reason, start.programFolder).c_str(), stderr);
