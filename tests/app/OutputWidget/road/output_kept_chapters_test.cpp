@@ -115,7 +115,8 @@ void OutputKeptChaptersTest::handChaptersReachTheDisc()
     }));
     QCOMPARE(Starts(), (QList<double>{0, 4, 12}));
     QTRY_COMPARE(program_.captions.size(), 1);
-    QVERIFY2(program_.captions.first().contains("1 chapter(s)"), qPrintable(program_.captions.first()));
+    QVERIFY2(program_.captions.first().contains("1 chapter you placed was removed, because its clip no longer reaches it."),
+             qPrintable(program_.captions.first()));
     QTRY_VERIFY(!program_.main->mediaSrcMgr()->IsMakingChapterPictures());
 
     // The disc has those three chapters, each cell where its chapter is.
