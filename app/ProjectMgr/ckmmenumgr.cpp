@@ -441,17 +441,8 @@ void CKMMenuMgr::slot_TitleChapterChanged(QString name)
         return;
     }
     MENU_SLOT_BEGIN
-    CKMTitleItem* title = project_ ? project_->FindTitleByName(name) : nullptr;
-    if (!title)
-        return;
-    for (CKMMenuItem* page : titlePages_)
-        for (int32_t i = 0; i < page->GetContentNodeCount(); ++i)
-            if (page->GetContentNodeAt(i)->GetTitle() == title) {
-                BuildChapterSeries(page->GetContentNodeAt(i));
-                emit signal_MenuDataChanged(page, ContentRebuilt);
-                EmitDuration();
-                return;
-            }
+    if (CKMTitleItem* title = project_ ? project_->FindTitleByName(name) : nullptr)
+        RemakeChapterPages(title);
     MENU_SLOT_END
 }
 
@@ -650,6 +641,7 @@ void CKMMenuMgr::RemakeChapterPages(const CKMTitleItem* title)
             if (page->GetContentNodeAt(i)->GetTitle() == title) {
                 BuildChapterSeries(page->GetContentNodeAt(i));
                 emit signal_MenuDataChanged(page, ContentRebuilt);
+                EmitDuration();
+                return;
             }
-    EmitDuration();
 }

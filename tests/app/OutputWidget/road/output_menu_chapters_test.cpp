@@ -24,10 +24,17 @@ class OutputMenuChaptersTest : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
-    void chapterButtonsAreTheDiscsChapters_data();
-    void chapterButtonsAreTheDiscsChapters();
+    // Two functions, each within Qt Test's time for one function.
+    void afterAClipIsDeleted_data();
+    void afterAClipIsDeleted() { ChapterButtonsAreTheDiscsChapters(); }
+    void besideAOneFrameClip_data();
+    void besideAOneFrameClip() { ChapterButtonsAreTheDiscsChapters(); }
+    void besideAShortClip_data();
+    void besideAShortClip() { ChapterButtonsAreTheDiscsChapters(); }
 
 private:
+    static void Columns();
+    void ChapterButtonsAreTheDiscsChapters();
     QString Clip(double seconds);
     // Selects the title's clip in the source list and chooses Delete.
     bool DeleteClip(int clip);
@@ -99,22 +106,38 @@ int ChapterButtons(const std::vector<CKMMenuItem*>& pages)
 }
 } // namespace
 
-void OutputMenuChaptersTest::chapterButtonsAreTheDiscsChapters_data()
+void OutputMenuChaptersTest::Columns()
 {
     QTest::addColumn<QList<double>>("clips");
     QTest::addColumn<int>("deleted"); // the clip deleted after the Menu page was opened; -1 none
     QTest::addColumn<int>("chapters");
-    const double frame = 0.04;
+}
+
+void OutputMenuChaptersTest::afterAClipIsDeleted_data()
+{
+    Columns();
     QTest::newRow("three clips, the middle one deleted") << QList<double>{2, 2, 2} << 1 << 2;
     QTest::newRow("three clips, the last one deleted") << QList<double>{2, 2, 2} << 2 << 2;
+}
+
+void OutputMenuChaptersTest::besideAOneFrameClip_data()
+{
+    Columns();
+    const double frame = 0.04;
     QTest::newRow("a one-frame clip after a clip") << QList<double>{3, frame} << -1 << 1;
     QTest::newRow("a one-frame clip between two clips") << QList<double>{3, frame, 3} << -1 << 2;
     QTest::newRow("a one-frame clip before a clip") << QList<double>{frame, 3} << -1 << 1;
+}
+
+// Around the shortest chapter a cell can hold.
+void OutputMenuChaptersTest::besideAShortClip_data()
+{
+    Columns();
     QTest::newRow("a clip of a third of a second between two") << QList<double>{2, 0.32, 2} << -1 << 2;
     QTest::newRow("a clip of half a second between two") << QList<double>{2, 0.52, 2} << -1 << 3;
 }
 
-void OutputMenuChaptersTest::chapterButtonsAreTheDiscsChapters()
+void OutputMenuChaptersTest::ChapterButtonsAreTheDiscsChapters()
 {
     QFETCH(QList<double>, clips);
     QFETCH(int, deleted);
