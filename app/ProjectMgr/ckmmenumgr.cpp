@@ -459,17 +459,8 @@ void CKMMenuMgr::slot_TitleChapterChanged(QString name)
         return;
     }
     MENU_SLOT_BEGIN
-    CKMTitleItem* title = project_ ? project_->FindTitleByName(name) : nullptr;
-    if (!title)
-        return;
-    for (CKMMenuItem* page : titlePages_)
-        for (int32_t i = 0; i < page->GetContentNodeCount(); ++i)
-            if (page->GetContentNodeAt(i)->GetTitle() == title) {
-                BuildChapterSeries(page->GetContentNodeAt(i));
-                emit signal_MenuDataChanged(page, ContentRebuilt);
-                EmitDuration();
-                return;
-            }
+    if (CKMTitleItem* title = project_ ? project_->FindTitleByName(name) : nullptr)
+        RemakeChapterPages(title);
     MENU_SLOT_END
 }
 
@@ -659,4 +650,16 @@ void CKMMenuMgr::slot_ThumbnailApplyToAll(CKMMenuThumbnail* thumbnail)
         for (CKMMenuVisibleElem* element : page->GetElements(KM_ELEM_THUMBNAIL_BUTTON))
             static_cast<CKMMenuThumbnailButton*>(element)->GetThumbnail()->CopySettingsFrom(thumbnail);
     MENU_SLOT_END
+}
+
+void CKMMenuMgr::RemakeChapterPages(const CKMTitleItem* title)
+{
+    for (CKMMenuItem* page : titlePages_)
+        for (int32_t i = 0; i < page->GetContentNodeCount(); ++i)
+            if (page->GetContentNodeAt(i)->GetTitle() == title) {
+                BuildChapterSeries(page->GetContentNodeAt(i));
+                emit signal_MenuDataChanged(page, ContentRebuilt);
+                EmitDuration();
+                return;
+            }
 }
