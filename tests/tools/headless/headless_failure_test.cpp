@@ -237,12 +237,16 @@ const char* const kFillOut = "fill_out() {\n"
                              "  fallocate -l $((avail - $1 * 1024))k out/filler\n"
                              "}\n";
 // Kills the named helper program of this run (the only one with this run's
-// XDG_RUNTIME_DIR) as soon as it runs.
+// XDG_RUNTIME_DIR) once it runs; gives up when the run has ended. dvdauthor
+// runs for a moment only: it is looked for once its first VOB appears.
 const char* const kKillChild = "kill_child() {\n"
-                               "  i=0; while [ $i -lt 200000 ]; do\n"
+                               "  if [ \"$1\" = dvdauthor ]; then\n"
+                               "    while kill -0 $pid 2>/dev/null; do set -- dvdauthor out/*/VIDEO_TS/VTS_01_*.VOB\n"
+                               "      [ -e \"$2\" ] && break; sleep 0.01; done; set -- dvdauthor; fi\n"
+                               "  while kill -0 $pid 2>/dev/null; do\n"
                                "    for p in $(pgrep -x \"$1\"); do\n"
                                "      if grep -qas \"XDG_RUNTIME_DIR=$PWD/runtime\" /proc/$p/environ; then\n"
-                               "        kill -9 $p; return; fi; done; i=$((i + 1)); done\n"
+                               "        kill -9 $p; return; fi; done; done\n"
                                "}\n";
 
 const FailureRow kFailureRows[] = {
