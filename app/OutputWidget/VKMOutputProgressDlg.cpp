@@ -1,5 +1,6 @@
 #include "VKMOutputProgressDlg.h"
 
+#include "CKMFailureWords.h"
 #include "CKMSleepInhibitor.h"
 #include "VRichMessageBox.h"
 #include "base_exception.h"
@@ -12,6 +13,9 @@
 #include <QCheckBox>
 #include <QDateTime>
 #include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
+#include <QXmlStreamReader>
 #include <QTextBrowser>
 #include <QElapsedTimer>
 #include <QEvent>
@@ -22,12 +26,10 @@
 #include <QMovie>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 
-#include <cstring>
 
 namespace {
 constexpr const char* kSource = "OutputWidget/vkmoutputprogressdlg";
@@ -162,76 +164,44 @@ QString VKMOutputProgressDlg::ErrorText(int code)
     }
 }
 
-QString VKMOutputProgressDlg::ReasonInPlainWords(const QString& reason)
-{
-    // "CQuillon_DiskFile::RealRead(): " and the like: where in the engine.
-    static const QRegularExpression where(QStringLiteral("^(?:[A-Za-z_]\\w*::)*[A-Za-z_]\\w*\\(\\): *"));
-    static const QRegularExpression cutShort(
-        QStringLiteral("'(.+)' ends at byte (\\d+), (\\d+) bytes short of the (\\d+) it held when it was taken"));
-    static const QRegularExpression cutAt(QStringLiteral("'(.+)' ends at (\\d+), before the size it had when it was taken"));
-    static const QRegularExpression systemCall(
-        QStringLiteral("DeviceIoControl\\(\\) failed, status \\d+ \\( 0x[0-9a-fA-F]+ \\): (.+)"));
-    static const QRegularExpression readCall(QStringLiteral("ReadFile\\(\\) failed, status (\\d+)"));
-    QStringList plain, rest;
-    for (QString line : reason.split(QLatin1Char(0x0a), Qt::SkipEmptyParts)) {
-        line = line.trimmed();
-        // "Err: Burn Disc Failed" alone repeats the box's heading; an "Err:"
-        // line that says more keeps what it says.
-        if (line.startsWith("Err: ")) {
-            line.remove(0, 5);
-            if (!line.contains(':') && line.endsWith("failed", Qt::CaseInsensitive))
-                continue;
-        }
-        QRegularExpressionMatch m;
-        if ((m = cutShort.match(line)).hasMatch()) {
-            plain << tr("The file %1 was cut short while it was being read: %2 of its %3 bytes are missing (it now "
-                        "ends at byte %4).")
-                         .arg(m.captured(1), m.captured(3), m.captured(4), m.captured(2));
-        } else if ((m = cutAt.match(line)).hasMatch()) {
-            plain << tr("The file %1 was cut short while it was being read: it now ends at byte %2.")
-                         .arg(m.captured(1), m.captured(2));
-        } else if ((m = systemCall.match(line)).hasMatch()) {
-            plain << (m.captured(1).startsWith("No space left on device")
-                          ? tr("The disk is full: no space is left on it.")
-                          : tr("The drive could not be reached: %1.").arg(m.captured(1)));
-        } else if ((m = readCall.match(line)).hasMatch()) {
-            plain << tr("A file could not be read: %1.").arg(QString::fromLocal8Bit(strerror(m.captured(1).toInt())));
-        } else {
-            // A full disk said in the middle of another line (a file that
-            // could not be written) is said first as well.
-            if (line.contains("No space left on device"))
-                plain << tr("The disk is full: no space is left on it.");
-            line.remove(where);
-            while (line.endsWith('!'))
-                line.chop(1);
-            if (!line.isEmpty())
-                rest << line;
-        }
-    }
-    plain.removeDuplicates();
-    rest.removeDuplicates();
-    return (plain + rest).join('\n');
-}
-
-// What failed, at which step, the engine's own reason, and the log.
+// What happened and what to do first, then the failed step, the engine's
+// own lines and the log that keeps them whole.
 QString VKMOutputProgressDlg::FailureText(int errorCode) const
 {
     const QString log = settings_->getLogFileName();
-    const QString error = errorCode < 0 ? tr("The output task did not start.") : ErrorText(errorCode);
     QString reason;
     if (taskKind_ == 0 && converter_)
         reason = QString::fromUtf8(converter_->GetTaskReason(0));
     else if (taskKind_ == 1 && burnJob_)
         reason = QString::fromUtf8(burnJob_->GetReason()); // the step, the recorder and the drive's answer
-    QString html = "<b>" + error.toHtmlEscaped() + "</b>";
+    // The titles and menus are encoded into the engine's working folder,
+    // the DVD structure and its image into the output folder.
+    const bool encoding = taskKind_ == 0 && (lastStage_ == 1 || lastStage_ == 2);
+    const CKMFailureWords words(reason, lastStep_, taskKind_ == 1,
+                                encoding ? QDir::tempPath() : taskKind_ == 0 ? outputFolder_ : QString());
+    QString html = "<b>" + words.What().toHtmlEscaped() + "</b><br>" + words.ToDo().toHtmlEscaped() + "<br><br>";
+    html += (errorCode < 0 ? tr("The output task did not start.") : ErrorText(errorCode)).toHtmlEscaped();
     if (!lastStep_.isEmpty())
         html += "<br>" + tr("Failed at: %1").arg(lastStep_.toHtmlEscaped());
-    reason = ReasonInPlainWords(reason);
-    if (!reason.isEmpty())
-        html += "<br>" + tr("Reason: %1").arg(reason.toHtmlEscaped().replace(QLatin1Char('\n'), "<br>"));
+    if (!words.EngineLines().isEmpty())
+        html += "<br>" + tr("Reason: %1").arg(words.EngineLines().join('\n').toHtmlEscaped().replace(QLatin1Char('\n'), "<br>"));
     const QString link = QString("<a href=\"%1\" style=\"color:#000000\">%2</a>")
                              .arg(QUrl::fromLocalFile(log).toString(QUrl::FullyEncoded), log.toHtmlEscaped());
     return html + "<br><br>" + tr("Output task failed,please send the following log file to us<br>%1").arg(link);
+}
+
+// The folder the project's disc is made in, as the project file names it
+// (the small file the output page has just written).
+QString VKMOutputProgressDlg::OutputFolderOf(const QString& projectFile)
+{
+    QFile file(projectFile);
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    QXmlStreamReader xml(&file);
+    while (!xml.atEnd())
+        if (xml.readNext() == QXmlStreamReader::StartElement && xml.attributes().hasAttribute(QLatin1String("outPutPath")))
+            return QDir::cleanPath(xml.attributes().value(QLatin1String("outPutPath")).toString());
+    return QString();
 }
 
 void VKMOutputProgressDlg::refuseStart(const QString& why)
@@ -255,6 +225,7 @@ void VKMOutputProgressDlg::slot_StartOutputProject(QString projectFile, IProfile
         return refuseStart(tr("The output could not start: no encoding profile."));
     if (!QFileInfo(projectFile).isFile())
         return refuseStart(tr("The output could not start: the project file %1 is missing.").arg(projectFile));
+    outputFolder_ = OutputFolderOf(projectFile);
     if (converter_->AddTask(projectFile.toUtf8().constData(), "", profile, 0, 0) < 0)
         return refuseStart(tr("The output could not start: the converter refused the task."));
     rows_[RowBurn]->setVisible(disc);
@@ -291,7 +262,11 @@ void VKMOutputProgressDlg::slot_StartBurnDisc(AVBased::IBurnner* job)
         exec();
     } catch (CBaseException& e) {
         ReportToExceptionService(e);
-        refuseStart(tr("The burn could not start: %1").arg(ReasonInPlainWords(QString::fromStdString(e.message()))));
+        const CKMFailureWords words(QString::fromStdString(e.message()), QString(), true);
+        const QString lead = words.Recognised() ? words.What() + '\n' + words.ToDo() : words.EngineLines().join('\n');
+        refuseStart(tr("The burn could not start: %1").arg(lead) +
+                    (words.Recognised() && !words.EngineLines().isEmpty() ? "\n\n" + words.EngineLines().join('\n')
+                                                                          : QString()));
     } catch (std::exception& e) {
         GetKalvoException()->SetError(KALVO_ERR_STD_EXCEPTION, e.what(), __LINE__, kSource);
     } catch (...) {
@@ -311,6 +286,7 @@ void VKMOutputProgressDlg::startRunning()
     lblTitle_->setText(taskKind_ == 1 ? tr("Burning disc...") : tr("Creating DVD..."));
     lblProcessInfo_->setText(QString());
     lastStep_.clear();
+    lastStage_ = 0;
     pbProgress_->setValue(0);
     timer_->start(1000);
     movie_->start();
@@ -395,6 +371,7 @@ void VKMOutputProgressDlg::UpdateOutputStatus()
     noRecordSinceMs_ = -1;
     const uint32_t state = __atomic_load_n(&record->state, __ATOMIC_ACQUIRE);
     const int stage = record->stage;
+    lastStage_ = stage;
     UpdateStepIcons(stage, state == kTaskFailed);
     UpdateStepText(stage, record->burnStep, record->progress);
     switch (state) {

@@ -47,11 +47,6 @@ public:
     void setPixmapError(const QPixmap& p) { pixmapError_ = p; }
 
     static QString ErrorText(int code);
-    // An engine's reason for a failure as the user reads it: what happened
-    // in plain words first (a file cut short and the bytes missing, a full
-    // disk, a drive that cannot be reached), then the rest of its lines
-    // without the engine's function names; the log keeps the reason whole.
-    static QString ReasonInPlainWords(const QString& reason);
     // How long a poll may find no task record before the output counts as failed.
     static constexpr int kNoRecordLimitMs = 30000;
     // How long a cancel waits for the task to end.
@@ -78,6 +73,7 @@ protected:
 
 private:
     QString FailureText(int errorCode) const;
+    static QString OutputFolderOf(const QString& projectFile);
     enum Result { Success = 0, Canceled = 1, Failed = 2 };
     void retranslateUi();
     void startRunning();
@@ -129,5 +125,7 @@ private:
     bool succeeded_ = false; // how the last task ended
     bool discTouched_ = false; // the task erased or wrote the disc
     QString lastStep_; // the step on screen when the task failed
+    int lastStage_ = 0; // the stage of the task record at the last poll
+    QString outputFolder_; // where the output makes the disc, for a reason that names no file
     CKMSleepInhibitor* inhibitor_;
 };

@@ -8,6 +8,7 @@
 // With --stats it prints the times of each step and the GUI thread's longest
 // stall, seen by a 10 ms timer; with --engine-run it also runs the project
 // file the Output button wrote through mastrel-run, for bench/output.
+#include "CKMFailureWords.h"
 #include "CUiSeam.h"
 #include "KMMainWindow.h"
 #include "VKMBurnDiscFinishDlg.h"
@@ -380,10 +381,21 @@ int Run(const Options& o)
             progress->reject();
     });
     closer.start(100);
+    // One line: what happened and what to do, the first two lines of the
+    // failure box (the whole box is printed above as its "message:").
     auto fail = [&](const QString& what) {
-        Complain(what + ": " + answers.problems.mid(problemsBefore).join(" / ").simplified());
+        QStringList lead;
+        for (const QString& problem : answers.problems.mid(problemsBefore)) {
+            QStringList lines = problem.split('\n', Qt::SkipEmptyParts);
+            for (QString& line : lines)
+                line = line.simplified();
+            lines.removeAll(QString());
+            lead << QStringList(lines.mid(0, 2)).join(' ');
+        }
+        Complain(what + ": " + lead.join(" / "));
         for (const QString& line : EngineReasons(logStart))
-            Complain("reason: " + line);
+            if (const QString clean = CKMFailureWords::CleanLine(line); !clean.isEmpty())
+                Complain("reason: " + clean);
         return 1;
     };
     Say("output to " + o.out);

@@ -5,6 +5,7 @@
 #include "RecordingResponder.h"
 #include "VKMBurnDiscFinishDlg.h"
 #include "VKMOutputCompleteDlg.h"
+#include "CKMFailureWords.h"
 #include "VKMOutputProgressDlg.h"
 #include "VRichMessageBox.h"
 #include "brio.h"
@@ -208,32 +209,45 @@ void ProgressDialogTest::errorTexts()
     QCOMPARE(VKMOutputProgressDlg::ErrorText(9), QString("err no9"));
     QCOMPARE(VKMOutputProgressDlg::ErrorText(0), QString("err no0"));
 
-    // The engine's reasons as the failure box words them: plain words first,
-    // no function names, no "Err:" line repeating the box's heading.
+    // The engine's reasons as the failure box words them: what happened
+    // first, then the engine's lines without function names, working files,
+    // "error 0" or an unset errno's "Success".
     const struct {
         const char* reason;
-        const char* words;
+        bool burn;
+        const char* what;
+        const char* engine;
     } reasons[] = {
         {"Err: Burn Disc Failed\nCQuillon_DiskFile::RealRead(): '/home/me/g.iso' ends at byte 1000000, 923072 bytes "
          "short of the 1923072 it held when it was taken!!!",
-         "The file /home/me/g.iso was cut short while it was being read: 923072 of its 1923072 bytes are missing (it "
-         "now ends at byte 1000000)."},
-        {"Err: Burn Disc Failed\nCQuillon_ScsiTransportSPTI::ExecuteCDB(): DeviceIoControl() failed, status 28 ( 0x1c "
-         "): No space left on device\nWRITE(10) failed: MEDIUM ERROR, write error (sense 3/0C/00)",
-         "The disk is full: no space is left on it.\nWRITE(10) failed: MEDIUM ERROR, write error (sense 3/0C/00)"},
-        {"CQuillon_ScsiTransportSPTI::ExecuteCDB(): DeviceIoControl() failed, status 19 ( 0x13 ): No such device",
-         "The drive could not be reached: No such device."},
-        {"CQuillon_DiskFile::RealRead(): '/x/VTS_01_1.VOB' ends at 4096, before the size it had when it was taken!!!",
-         "The file /x/VTS_01_1.VOB was cut short while it was being read: it now ends at byte 4096."},
-        {"can't write /out/VIDEO_TS/VTS_01_1.VOB: No space left on device",
-         "The disk is full: no space is left on it.\ncan't write /out/VIDEO_TS/VTS_01_1.VOB: No space left on device"},
-        {"WRITE(10) failed: MEDIUM ERROR, write error (sense 3/0C/00)",
+         true, "The file g.iso was cut short or changed while the disc was being burnt.",
+         "'/home/me/g.iso' ends at byte 1000000, 923072 bytes short of the 1923072 it held when it was taken"},
+        {"CQuillon_ScsiTransportSPTI::ExecuteCDB(): DeviceIoControl() failed, status 19 ( 0x13 ): No such device", true,
+         "The drive could not be reached: No such device.",
+         "DeviceIoControl() failed, status 19 ( 0x13 ): No such device"},
+        {"Err: Vantor video-converter moudle task error\nErr: Video Converter 0 tasked error\nthe converter could not "
+         "convert /w/dvdstudio/kmKSoJCz.seix (converter error 0)\nCannot open media file /home/me/portrait.mp4: Invalid "
+         "data found when processing input",
+         false, "The file portrait.mp4 was cut short or changed while the disc was being made.",
+         "Vantor video-converter moudle task error\nVideo Converter 0 tasked error\nCannot open media file "
+         "/home/me/portrait.mp4: Invalid data found when processing input"},
+        {"Err: Author 0 sub process error\ndvdauthor: ERR: Error 0 -- Success -- writing data", false,
+         "Making the DVD failed at the step \u201CCreating DVD Structure\u201D.",
+         "Author 0 sub process error\ndvdauthor: ERR: writing data"},
+        {"WRITE(10) failed: MEDIUM ERROR, write error (sense 3/0C/00)", true,
+         "The drive reported a write error on the disc (MEDIUM ERROR, write error).",
          "WRITE(10) failed: MEDIUM ERROR, write error (sense 3/0C/00)"},
-        {"Err: Author 1: dvdauthor ended with status 1", "Author 1: dvdauthor ended with status 1"},
-        {"", ""},
+        {"Err: Author 1: dvdauthor was killed by signal 9", false,
+         "The helper program dvdauthor was killed (signal 9) while it built the DVD structure.",
+         "Author 1: dvdauthor was killed by signal 9"},
     };
-    for (const auto& row : reasons)
-        QCOMPARE(VKMOutputProgressDlg::ReasonInPlainWords(row.reason), QString(row.words));
+    for (const auto& row : reasons) {
+        const CKMFailureWords words(QString::fromUtf8(row.reason), "Creating DVD Structure", row.burn, QString(),
+                                    "/w/dvdstudio");
+        QCOMPARE(words.What(), QString::fromUtf8(row.what));
+        QVERIFY(!words.ToDo().isEmpty());
+        QCOMPARE(words.EngineLines().join('\n'), QString::fromUtf8(row.engine));
+    }
 }
 
 void ProgressDialogTest::burnRunsToTheEndAndEjects()
@@ -493,11 +507,15 @@ void ProgressDialogTest::failedOutputNamesTheReasonAndTheLog()
     QSignalSpy done(dlg_, &VKMOutputProgressDlg::signal_outputProjectFinished);
     dlg_->slot_StartOutputProject(out + "/project.xml", profile_, false, true, QString());
     QCOMPARE(captions_.size(), 1);
-    // What failed, at which step, the engine's reason, and the whole log path.
+    // What happened and what to do, then what failed, at which step, the
+    // engine's reason, and the whole log path.
     const QStringList lines = captions_[0].split('\n');
-    QVERIFY2(lines.value(0) == "Video Convertion error", qPrintable(captions_[0]));
-    QVERIFY2(lines.value(1) == "Failed at: Creating Titles", qPrintable(captions_[0]));
-    QVERIFY2(lines.value(2).startsWith("Reason: ") && lines.value(2).size() > 12, qPrintable(captions_[0]));
+    QVERIFY2(lines.value(0) == QString::fromUtf8("Making the DVD failed at the step \u201CCreating Titles\u201D."),
+             qPrintable(captions_[0]));
+    QVERIFY2(lines.value(1).startsWith("Start the output again"), qPrintable(captions_[0]));
+    QVERIFY2(lines.value(3) == "Video Convertion error", qPrintable(captions_[0]));
+    QVERIFY2(lines.value(4) == "Failed at: Creating Titles", qPrintable(captions_[0]));
+    QVERIFY2(lines.value(5).startsWith("Reason: ") && lines.value(5).size() > 12, qPrintable(captions_[0]));
     QVERIFY(captions_[0].contains(CAppSetting::instance()->getLogFileName()));
     QVERIFY(failureFits_);
     QVERIFY2(failureBlank_ >= 0 && failureBlank_ <= 12, qPrintable(QString::number(failureBlank_)));

@@ -9,7 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
+#include <iterator>
 #include <regex>
 
 using namespace testsupport;
@@ -39,7 +41,7 @@ struct Ended {
 // log it shares already holds another process's failure of minutes before,
 // which is none of this run's reasons.
 Ended Headless(const std::string& folder, const std::string& arguments, int limit, const std::string& script = "run",
-               const std::string& environment = "")
+               const std::string& environment = "", const std::string& wrapper = "")
 {
     EXPECT_EQ(RunShell("mkdir -p " + ShellQuote(folder + "/runtime") + " " + ShellQuote(folder + "/log") +
                        " && chmod 700 " + ShellQuote(folder + "/runtime")),
@@ -55,7 +57,7 @@ Ended Headless(const std::string& folder, const std::string& arguments, int limi
                   std::to_string(limit) + " " + ShellQuote(ProgramFolder() + "/dvdstudio-headless") + " " +
                   arguments + " >\"$printed\" 2>&1\n}\n" + script + "\necho exit=$? >>\"$printed\"\n");
     const auto start = std::chrono::steady_clock::now();
-    RunShell("sh " + ShellQuote(folder + "/run.sh"));
+    RunShell(wrapper + "sh " + ShellQuote(folder + "/run.sh"));
     Ended ended;
     ended.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     ended.printed = ReadFile(folder + "/printed");
@@ -91,8 +93,11 @@ TEST(Headless, AFailedOutputEndsWithTheMessageAndTheReason)
     const std::string clip = Clip(folder);
     const Ended ended = Headless(folder, "out " + ShellQuote(clip) + " --no-iso", 300, "(ulimit -f 1024; run)");
     EXPECT_EQ(ended.status, 1) << ended.printed;
-    EXPECT_NE(ended.printed.find("dvdstudio-headless: the output failed: Video Convertion error"), std::string::npos)
+    EXPECT_NE(ended.printed.find("dvdstudio-headless: the output failed: A file of the disc grew larger than this "
+                                 "system lets the program write (File too large). Raise the file size limit"),
+              std::string::npos)
         << ended.printed;
+    EXPECT_NE(ended.printed.find("Video Convertion error"), std::string::npos) << ended.printed;
     EXPECT_NE(ended.printed.find("dvdstudio-headless: reason: "), std::string::npos) << ended.printed;
     EXPECT_NE(ended.printed.find("File too large"), std::string::npos) << ended.printed;
 }
@@ -176,3 +181,173 @@ TEST(Headless, ASourceRenamedWhileTheOutputRunsStillReachesTheDisc)
     // The bars fill a tenth of the menu; an empty frame shows none.
     EXPECT_GT(VividShare(made[1].str() + "/VIDEO_TS.VOB"), 0.05);
 }
+
+namespace {
+
+// Whether this process may mount a file system in a mount namespace of its
+// own (root, as in CI); what mount said when it may not.
+std::string MountRefusal()
+{
+    const std::string probe = MakeTempDir("mount probe");
+    const std::string said =
+        ShellOutput("unshare -m mount -t tmpfs -o size=1m tmpfs " + ShellQuote(probe) + " 2>&1 && echo mounted");
+    return said.find("mounted") != std::string::npos ? std::string() : said;
+}
+
+// The failure box as the program printed it ("message: " up to the one
+// line), and that one line.
+struct Box {
+    std::string text;
+    std::string oneLine;
+};
+
+Box BoxOf(const std::string& printed)
+{
+    Box box;
+    std::smatch line;
+    if (std::regex_search(printed, line, std::regex("dvdstudio-headless: the (?:output|burn) failed: ([^\\n]*)")))
+        box.oneLine = line[1].str();
+    const size_t end = line.empty() ? std::string::npos : size_t(line.position(0));
+    const size_t start = printed.rfind("message: ", end);
+    if (start != std::string::npos)
+        box.text = printed.substr(start + 9, end == std::string::npos ? end : end - start - 9);
+    return box;
+}
+
+// A real fault on one road of the output or the burn, and the two
+// sentences its box must lead with.
+struct FailureRow {
+    const char* name;
+    const char* mount;  // "tmp=SIZE" (the working folder of the engine) or "out=SIZE": a tmpfs there
+    const char* during; // shell lines once the output has begun, or none
+    bool iso;
+    bool burn;
+    std::vector<std::string> what; // in the first sentence
+    std::string toDo;              // in the second
+};
+
+// Waits until the output has begun.
+const char* const kOutputBegun = "until grep -qs 'output to' \"$printed\"; do sleep 0.02; done\n";
+// Once the output runs (its project is written), fills the output folder's
+// disk until the given MB are left.
+const char* const kFillOut = "fill_out() {\n"
+                             "  i=0; until grep -qs outPutPath runtime/dvdstudio-headless/*.xml || [ $i -gt 1200 ]; do\n"
+                             "    sleep 0.1; i=$((i + 1)); done\n"
+                             "  avail=$(df -k --output=avail out | tail -1)\n"
+                             "  fallocate -l $((avail - $1 * 1024))k out/filler\n"
+                             "}\n";
+// Kills the named helper program of this run (the only one with this run's
+// XDG_RUNTIME_DIR) once it runs; gives up when the run has ended. dvdauthor
+// runs for a moment only: it is looked for once its first VOB appears.
+const char* const kKillChild = "kill_child() {\n"
+                               "  if [ \"$1\" = dvdauthor ]; then\n"
+                               "    while kill -0 $pid 2>/dev/null; do set -- dvdauthor out/*/VIDEO_TS/VTS_01_*.VOB\n"
+                               "      [ -e \"$2\" ] && break; sleep 0.01; done; set -- dvdauthor; fi\n"
+                               "  while kill -0 $pid 2>/dev/null; do\n"
+                               "    for p in $(pgrep -x \"$1\"); do\n"
+                               "      if grep -qas \"XDG_RUNTIME_DIR=$PWD/runtime\" /proc/$p/environ; then\n"
+                               "        kill -9 $p; return; fi; done; done\n"
+                               "}\n";
+
+const FailureRow kFailureRows[] = {
+    {"full working disk while the titles are encoded", "tmp=3m", nullptr, false, false,
+     {"The disk ", "which holds the program's working files, is full."}, "Free some room on "},
+    {"full working disk while the menus are made", "tmp=20m", nullptr, false, false,
+     {"The disk ", "which holds the program's working files, is full."}, "Free some room on "},
+    // The output folder's disk has room at the start (the output page
+    // checks), and fills once the output runs: 2 MB are left, less than the
+    // titles' VOBs; 30 MB, room for the VIDEO_TS folder but not its image.
+    {"full output disk while the DVD structure is made", "out=200m", "fill_out 2\n", false, false,
+     {"The disk ", " is full: there was no room left for "}, "or choose a folder on another disk, then start again."},
+    {"full output disk while the image is made", "out=200m", "fill_out 30\n", true, false,
+     {"The disk ", " is full"}, "or choose a folder on another disk, then start again."},
+    {"source cut before its title is encoded", nullptr, "truncate -s 300000 second.mp4\n", false, false,
+     {"The file second.mp4 was cut short or changed while the disc was being made."}, "Put the whole file back in "},
+    {"dvdauthor killed", nullptr, "kill_child dvdauthor\n", false, false,
+     {"The helper program dvdauthor was killed (signal 9) while it built the DVD structure."},
+     "start the output again"},
+    {"spumux killed", nullptr, "kill_child spumux\n", false, false,
+     {"The helper program spumux was killed (signal 9) while it put the buttons on a menu."},
+     "start the output again"},
+    {"drive write error", nullptr, nullptr, false, true,
+     {"The drive reported a write error on the disc (MEDIUM ERROR, write error)."},
+     "Insert a new blank disc and burn again"},
+};
+
+class FailureBox : public testing::TestWithParam<size_t> {};
+
+} // namespace
+
+// Every road's failure, made by a real fault: a disk that fills at each step
+// (a small tmpfs for the engine's working folder or the output folder), a
+// source cut before its title is encoded, a helper program killed, a drive
+// that fails a write. The box leads with what happened to what and, on the
+// next line, what to do; the engine's lines follow; no working file's path,
+// no "error 0", no "Success" of an errno never set. dvdstudio-headless's one
+// line is those two sentences.
+TEST_P(FailureBox, LeadsWithWhatHappenedAndWhatToDo)
+{
+    const FailureRow& row = kFailureRows[GetParam()];
+    if (row.mount) {
+        const std::string refusal = MountRefusal();
+        if (!refusal.empty())
+            GTEST_SKIP() << "a tmpfs cannot be mounted here (" << refusal << "); the full-disk rows run as root, as in CI";
+    }
+    const std::string folder = MakeTempDir(std::string("failure box ") + row.name);
+    const std::string clip = Clip(folder);
+    // The second clip an MP4, its index at its end: cut, it cannot be opened.
+    ASSERT_EQ(RunShell("ffmpeg -nostdin -y -loglevel error -i " + ShellQuote(clip) + " -c copy " +
+                       ShellQuote(folder + "/second.mp4")),
+              0);
+    ASSERT_EQ(RunShell("mkdir -p " + ShellQuote(folder + "/tmp")), 0);
+    std::string script = std::string(kKillChild) + kFillOut;
+    std::string wrapper, environment = "TMPDIR=" + ShellQuote(folder + "/tmp");
+    std::string arguments = "out " + ShellQuote(clip) + " second.mp4";
+    if (row.mount) {
+        const std::string mount = row.mount;
+        const std::string where = mount.substr(0, mount.find('='));
+        wrapper = "unshare -m ";
+        script += "mkdir -p " + where + " && mount -t tmpfs -o size=" + mount.substr(where.size() + 1) +
+                  ",mode=700 tmpfs " + where + "\n";
+    }
+    if (!row.iso)
+        arguments += " --no-iso";
+    if (row.burn) {
+        const std::string drive = folder + "/drive";
+        const std::string tool = ShellQuote(ProgramFolder() + "/quillon-tool");
+        ASSERT_EQ(RunShell(tool + " sim-create " + ShellQuote(drive) + " --media dvd-r >/dev/null"), 0);
+        ASSERT_EQ(RunShell(tool + " sim-fault " + ShellQuote(drive) + " write-error --op 2A --skip 20 >/dev/null"), 0);
+        arguments += " --burn " + ShellQuote(drive);
+        environment += " QUILLON_SIM_DRIVES=" + ShellQuote(drive);
+    }
+    script += "run & pid=$!\n" + (row.during ? kOutputBegun + std::string(row.during) : std::string()) + "wait $pid";
+    const Ended ended = Headless(folder, arguments, 600, script, environment, wrapper);
+    const Box box = BoxOf(ended.printed);
+    printf("[%s] one line: %s\n[%s] box: %s\n", row.name, box.oneLine.c_str(), row.name, box.text.c_str());
+    ASSERT_EQ(ended.status, 1) << ended.printed;
+    for (const std::string& text : row.what)
+        EXPECT_NE(box.oneLine.find(text), std::string::npos) << text << "\n" << ended.printed;
+    EXPECT_NE(box.oneLine.find(row.toDo), std::string::npos) << box.oneLine;
+    // The box: the first sentence on its first line, the second on the next.
+    const size_t firstEnd = box.text.find('\n');
+    EXPECT_NE(box.text.substr(0, firstEnd).find(row.what.front()), std::string::npos) << box.text;
+    const size_t secondEnd = box.text.find('\n', firstEnd + 1);
+    EXPECT_NE(box.text.substr(firstEnd + 1, secondEnd - firstEnd - 1).find(row.toDo), std::string::npos) << box.text;
+    // Nowhere in the box, nor in the reasons printed after it.
+    const std::string after = ended.printed.substr(ended.printed.find(box.text) + box.text.size());
+    for (const char* never : {"error 0", "Success", "/runtime/", "/tmp/kalvo", ".seix"}) {
+        EXPECT_EQ(box.text.find(never), std::string::npos) << never << "\n" << box.text;
+        EXPECT_EQ(after.find(never), std::string::npos) << never << "\n" << after;
+    }
+    // The engine's words stay below the two lines, not in them.
+    EXPECT_EQ(box.text.substr(0, secondEnd).find("moudle"), std::string::npos) << box.text;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryRoad, FailureBox, testing::Range(size_t(0), std::size(kFailureRows)),
+                         [](const testing::TestParamInfo<size_t>& info) {
+                             std::string name = kFailureRows[info.param].name;
+                             for (char& c : name)
+                                 if (!isalnum(static_cast<unsigned char>(c)))
+                                     c = '_';
+                             return name;
+                         });
