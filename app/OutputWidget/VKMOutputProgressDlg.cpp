@@ -169,6 +169,8 @@ QString VKMOutputProgressDlg::ReasonInPlainWords(const QString& reason)
     static const QRegularExpression cutShort(
         QStringLiteral("'(.+)' ends at byte (\\d+), (\\d+) bytes short of the (\\d+) it held when it was taken"));
     static const QRegularExpression cutAt(QStringLiteral("'(.+)' ends at (\\d+), before the size it had when it was taken"));
+    static const QRegularExpression sourceChanged(
+        QStringLiteral("^The file '(.+)' was (?:cut short|changed) while the disc was being made"));
     static const QRegularExpression systemCall(
         QStringLiteral("DeviceIoControl\\(\\) failed, status \\d+ \\( 0x[0-9a-fA-F]+ \\): (.+)"));
     static const QRegularExpression readCall(QStringLiteral("ReadFile\\(\\) failed, status (\\d+)"));
@@ -190,6 +192,13 @@ QString VKMOutputProgressDlg::ReasonInPlainWords(const QString& reason)
         } else if ((m = cutAt.match(line)).hasMatch()) {
             plain << tr("The file %1 was cut short while it was being read: it now ends at byte %2.")
                          .arg(m.captured(1), m.captured(2));
+        } else if ((m = sourceChanged.match(line)).hasMatch()) {
+            // What happened to which of the user's files, then what to do;
+            // the engine's line, with the whole path and the sizes, below.
+            plain << tr("The file %1 was cut short or changed while the disc was being made.")
+                         .arg(QFileInfo(m.captured(1)).fileName())
+                  << tr("Put the file back as it was, or import it again, then start the output again.");
+            rest << line;
         } else if ((m = systemCall.match(line)).hasMatch()) {
             plain << (m.captured(1).startsWith("No space left on device")
                           ? tr("The disk is full: no space is left on it.")

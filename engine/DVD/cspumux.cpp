@@ -197,8 +197,13 @@ void CSpumux::ConvertMenu(IAVConverter* converter, const SpumuxTask& task, size_
         }
         // The converter restarts its indexes after ClearTasks: this menu is task 0.
         const ConverterTaskInfo* info = converter->GetTaskInfo(0);
-        if (!info || info->state == kTaskFailed || info->state == kTaskAborted)
-            FailLocked(SPUMUX_FAILED, StringFormat("Err: Spumux menu converter %d task failed", number) + cause);
+        if (!info || info->state == kTaskFailed || info->state == kTaskAborted) {
+            // The converter's own reason names what it could not read (a
+            // source cut short under it, a damaged picture).
+            const char* why = converter->GetTaskReason(0);
+            FailLocked(SPUMUX_FAILED, StringFormat("Err: Spumux menu converter %d task failed", number) + cause +
+                                          (why && *why ? std::string("\n") + why : std::string()));
+        }
         if (info->state == kTaskFinished)
             break;
         status_.progress = base + weight * (info->progress / 100.0) * 4.0 / 5.0;
