@@ -210,6 +210,12 @@ void ElementPainter::PrepareOverlay(Overlay& o, const QSize& canvas)
         // to leave out: the menu would lack what the user put on it, so the
         // output fails, naming the file.
         KalvoBased::ThrowIfAnyHeldFileChanged(kOverlaySource);
+        // Nor is a picture the output checked and holds: the menu would
+        // lack it with no word but the log's.
+        CKMMediaSelection selection;
+        selection.Parse(r.source);
+        if (FindHeldFile(selection.Path().c_str()) >= 0)
+            throw;
         o.usable = false;
         reason = ": " + e.message();
     }

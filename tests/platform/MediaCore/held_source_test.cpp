@@ -159,3 +159,22 @@ TEST(HeldSource, ASourceChangedWhileAnOutputReadsItFailsNamingIt)
             << message;
     }
 }
+
+// A picture the output holds that cannot be drawn on its menu fails the
+// output with its reason, rather than leaving the menu without it.
+TEST(HeldSource, AHeldPictureThatCannotBeDrawnOnAMenuFailsIt)
+{
+    const std::string folder = testsupport::MakeTempDir("held picture");
+    const std::string picture = folder + "/summer photo.png";
+    testsupport::WriteFile(picture, "no picture at all");
+    KalvoBased::CHeldFiles held;
+    ASSERT_TRUE(held.Hold({picture}).empty());
+    std::string message;
+    try {
+        TimelineRenderer r(Menu(folder, picture), NestingChain{});
+        r.VideoAt(0);
+    } catch (const CBaseException& e) {
+        message = e.message();
+    }
+    EXPECT_NE(message.find(picture), std::string::npos) << message;
+}

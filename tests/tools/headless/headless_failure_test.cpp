@@ -204,7 +204,8 @@ TEST(Headless, ASourceChangedInPlaceWhileTheOutputRunsFailsNamingIt)
     };
     const std::string projectWritten = when("grep -qs outPutPath runtime/dvdstudio-headless/*.xml");
     const std::string titleEncoding = when("reading 1500000 && [ -z \"$(find tmp -name '*.mpg' -size +0)\" ]");
-    const std::string menusMade = when("[ -n \"$(find tmp -name '*.mpg' -size +0)\" ]");
+    // A second stream, the first menu's, once the title's is whole.
+    const std::string menusMade = when("[ \"$(find tmp -name '*.mpg' -size +0 | wc -l)\" -ge 2 ]");
     struct Row {
         const char* name;
         std::string wait;
