@@ -20,14 +20,27 @@ private:
 };
 
 namespace {
-// The engine's job folder holds a title stream of some size: the titles are
-// being encoded.
-bool TitleBeingEncoded(const QString& jobs)
+// The title is being encoded and has read `path` past `bytes`: a descriptor
+// of this process (the engine runs in it) reads it there, and the engine's
+// job folder holds no title stream yet (it is written whole at the end).
+bool ReadPast(const QString& path, qint64 bytes, const QString& jobs)
 {
-    QDirIterator it(jobs, {"*.mpg"}, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        if (QFileInfo(it.next()).size() > 300 * 1024)
+    QDirIterator streams(jobs, {"*.mpg"}, QDir::Files, QDirIterator::Subdirectories);
+    while (streams.hasNext())
+        if (QFileInfo(streams.next()).size() > 0)
+            return false;
+    const QFileInfoList descriptors = QDir("/proc/self/fd").entryInfoList(QDir::System | QDir::Files);
+    for (const QFileInfo& fd : descriptors) {
+        if (fd.symLinkTarget() != path)
+            continue;
+        QFile info("/proc/self/fdinfo/" + fd.fileName());
+        if (!info.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray text = info.readAll();
+        const int at = text.indexOf("pos:");
+        if (at >= 0 && text.mid(at + 4, text.indexOf('\n', at) - at - 4).trimmed().toLongLong() > bytes)
             return true;
+    }
     return false;
 }
 
@@ -61,7 +74,7 @@ void OutputCutSourceTest::aSourceCutDuringTheSecondOutputFailsIt()
     bool cut = false;
     QTimer watch;
     connect(&watch, &QTimer::timeout, [&] {
-        if (!cut && TitleBeingEncoded(jobs)) {
+        if (!cut && ReadPast(lp, 1500000, jobs)) {
             cut = truncate(lp.toLocal8Bit().constData(), 300000) == 0;
             qInfo("cut %s", cut ? "done" : "failed");
         }
@@ -78,6 +91,7 @@ void OutputCutSourceTest::aSourceCutDuringTheSecondOutputFailsIt()
     QVERIFY2(box.contains("The file lp.mp4 was cut short or changed while the disc was being made.\n"
                           "Put the file back as it was, or import it again, then start the output again."),
              qPrintable(box));
+    QVERIFY2(box.contains("Failed at: Creating Titles"), qPrintable(box));
     QVERIFY2(!box.contains("Output task complete"), qPrintable(box));
     QVERIFY(!HoldsADisc(out));
 }
