@@ -9,7 +9,7 @@ packages=(
   libtinyxml-dev libdvdread-dev libdvdnav-dev
   libavformat-dev libavcodec-dev libavfilter-dev libavutil-dev libswscale-dev libswresample-dev
   libudev-dev libvorbis-dev libpulse-dev
-  dvdauthor ffmpeg lsdvd genisoimage xorriso udftools libcdio-utils dvdbackup time
+  dvdauthor ffmpeg lsdvd genisoimage xorriso udftools libcdio-utils dvdbackup time procps
   libxml2-utils imagemagick librsvg2-bin fonts-liberation fonts-noto-core fonts-noto-cjk xvfb xauth
   xdotool x11-utils libx11-dev libxtst-dev libxcb1-dev
   locales python3 procps

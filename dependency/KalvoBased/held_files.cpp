@@ -1,5 +1,6 @@
 #include "held_files.h"
 
+#include "base_exception.h"
 #include "ostra.h"
 #include "regular_file.h"
 
@@ -54,6 +55,51 @@ std::string HeldPath(const std::string& path)
         named.st_ino == held.st_ino)
         return path;
     return "/proc/self/fd/" + std::to_string(fd);
+}
+
+namespace {
+
+std::string ChangeLine(const std::string& path, int32_t change, int64_t heldSize, int64_t nowSize)
+{
+    if (change == 1)
+        return "Err: The file '" + path + "' was cut short while the disc was being made: it held " +
+               std::to_string(heldSize) + " bytes when it was checked and holds " + std::to_string(nowSize) +
+               " now";
+    if (change == 2)
+        return "Err: The file '" + path + "' was changed while the disc was being made: its size or time of " +
+               "change is not the one it had when it was checked";
+    return std::string();
+}
+
+} // namespace
+
+std::string HeldFileChangeLine(const std::string& path)
+{
+    int64_t heldSize = 0, nowSize = 0;
+    const int32_t change = HeldFileChange(path.c_str(), &heldSize, &nowSize);
+    return ChangeLine(path, change, heldSize, nowSize);
+}
+
+std::string ChangedHeldFileLine()
+{
+    char path[4096] = {};
+    int64_t heldSize = 0, nowSize = 0;
+    const int32_t change = ChangedHeldFile(path, sizeof path, &heldSize, &nowSize);
+    return ChangeLine(path, change, heldSize, nowSize);
+}
+
+void ThrowIfHeldFileChanged(const std::string& path, const char* source)
+{
+    const std::string line = HeldFileChangeLine(path);
+    if (!line.empty())
+        KALVO_THROW(KALVO_ERR_BAD_FILE, line, source);
+}
+
+void ThrowIfAnyHeldFileChanged(const char* source)
+{
+    const std::string line = ChangedHeldFileLine();
+    if (!line.empty())
+        KALVO_THROW(KALVO_ERR_BAD_FILE, line, source);
 }
 
 } // namespace KalvoBased

@@ -31,4 +31,17 @@ void AllowEveryDescriptor();
 // longer stands at its path, the name of the descriptor that holds it.
 std::string HeldPath(const std::string& path);
 
+// The error line for a held file cut short or otherwise changed (in size or
+// time of change) since it was held, naming it by `path` and how it
+// changed; empty while it is as it was, or when it is not held. A file cut
+// in place keeps its descriptor, so holding alone cannot keep it whole: the
+// output fails rather than read what is left of it.
+std::string HeldFileChangeLine(const std::string& path);
+// The same for the first held file that changed; empty when none did.
+std::string ChangedHeldFileLine();
+// Throws the line of HeldFileChangeLine(path), when there is one.
+void ThrowIfHeldFileChanged(const std::string& path, const char* source);
+// Throws the line of ChangedHeldFileLine(), when there is one.
+void ThrowIfAnyHeldFileChanged(const char* source);
+
 } // namespace KalvoBased

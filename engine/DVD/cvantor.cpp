@@ -3,6 +3,7 @@
 #include "base_exception.h"
 #include "crash_dump.h"
 #include "cutils.h"
+#include "held_files.h"
 #include "idevice.h"
 #include "kalvo_log.h"
 #include "tessar.h"
@@ -563,6 +564,7 @@ int32_t CVantor::WorkLoop(uint32_t)
                 continue;
             }
             if (module.state == MODULE_FINISHED) {
+                FailIfASourceChanged(stage);
                 ++currentStage_;
                 continue;
             }
@@ -575,6 +577,28 @@ int32_t CVantor::WorkLoop(uint32_t)
         KALVO_LOG(KALVO_LOG_ERROR, "DVD job failed in stage %d with error %d: %s", status_.stage, status_.error,
                   GetKalvoException()->GetMessage());
     return 0;
+}
+
+void CVantor::FailIfASourceChanged(uint8_t stage)
+{
+    // The titles and the menus are all the stages that read the user's
+    // files. Each reads a file cut short under it as far as it goes, and a
+    // file rewritten in place of the same size to its end: once they are
+    // done, any source not as it was when the output checked it means a
+    // title or a menu may not hold what the user made, and nothing may call
+    // that disc done.
+    if (stage != STAGE_VIDEO && stage != STAGE_MENU)
+        return;
+    const std::string changed = KalvoBased::ChangedHeldFileLine();
+    if (changed.empty())
+        return;
+    MutexLocker lock(lock_);
+    status_.state = CREATOR_FAILED;
+    status_.stage = stage;
+    status_.error = static_cast<uint16_t>(stage == STAGE_VIDEO ? int(VIDEO_CONVERTER_FAILED) : int(SPUMUX_FAILED));
+    Fail(KALVO_ERR_BAD_FILE, (stage == STAGE_VIDEO ? "Err: Vantor video-converter moudle task error\n"
+                                                   : "Err: Vantor video-converter moudle error\n") +
+                                 changed);
 }
 
 void CVantor::FailStage(uint16_t error, const std::string& message)

@@ -78,6 +78,9 @@ private:
     void StartBurnStage();
     [[noreturn]] void FailStage(uint16_t error, const std::string& message);
     [[noreturn]] void FailStageSetup(uint16_t error, const std::string& message);
+    // Fails the job when a source changed since it was checked, once a stage
+    // that reads sources is done.
+    void FailIfASourceChanged(uint8_t stage);
     std::vector<VideoConvertTask> BuildVideoTasks();
     std::vector<SpumuxMenuTask> BuildMenuTasks();
     void AppendMenuTasks(uint8_t domain, const DiscMenuPGC* pgcs, uint8_t count, std::vector<SpumuxMenuTask>* tasks);

@@ -1,6 +1,7 @@
 #include "audio_reader.h"
 
 #include "base_exception.h"
+#include "held_files.h"
 #include "kalvo_log.h"
 
 extern "C" {
@@ -115,7 +116,9 @@ bool AudioReader::DecodeMore()
             break;
         }
         if (error != AVERROR(EAGAIN)) {
-            // Damaged data: skip it and go on, as players do.
+            // Damaged data: skip it and go on, as players do; but not data
+            // rewritten since an output checked the file.
+            KalvoBased::ThrowIfHeldFileChanged(path_, kSource);
             WarnDamaged(path_, av_rescale(bufferStart_, AV_TIME_BASE, kSampleRate), &warnedDamage_);
             if (++failures > kMaxFailuresInRow)
                 break;
@@ -126,6 +129,9 @@ bool AudioReader::DecodeMore()
             continue;
         }
         if (av_read_frame(format_.get(), packet_.get()) < 0) {
+            // The end of a file cut short since it was checked for an
+            // output is no end of its sound.
+            KalvoBased::ThrowIfHeldFileChanged(path_, kSource);
             demuxEnded_ = true;
             continue;
         }

@@ -78,7 +78,9 @@ FormatPtr OpenMediaFile(const std::string& path, const char* source)
 {
     QuietFfmpegLog();
     // A file held for an output is read as it was checked, wherever it went
-    // since; messages name it by the name the user gave it.
+    // since; messages name it by the name the user gave it. One cut short or
+    // rewritten since is not read at all.
+    KalvoBased::ThrowIfHeldFileChanged(path, source);
     const std::string opened = KalvoBased::HeldPath(path);
     // Only a regular file: opening a pipe named like a clip would block.
     const std::string problem = KalvoBased::RegularFileProblem(opened);

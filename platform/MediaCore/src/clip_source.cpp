@@ -64,6 +64,9 @@ public:
             try {
                 picture_ = LoadPicture(path_);
             } catch (const CBaseException& e) {
+                // A photo cut or rewritten while an output reads it is not
+                // drawn black on the disc: the output fails.
+                KalvoBased::ThrowIfAnyHeldFileChanged(kSource);
                 // Its header read well when it was opened; the rest is damaged.
                 KALVO_LOG(KALVO_LOG_WARNING, "%s; drawn black", e.message().c_str());
                 picture_ = NewPicture(width_, height_);
@@ -211,6 +214,7 @@ QString ReaderName(const std::string& path) { return QString::fromUtf8(KalvoBase
 // pipe named like a picture would block.
 void CheckPictureFile(const std::string& path)
 {
+    KalvoBased::ThrowIfHeldFileChanged(path, kSource);
     const std::string problem = KalvoBased::RegularFileProblem(KalvoBased::HeldPath(path));
     if (!problem.empty())
         KALVO_THROW(KALVO_ERR_BAD_FILE, "Err: Cannot read picture " + path + ": " + problem, kSource);

@@ -1,6 +1,7 @@
 #include "element_painter.h"
 
 #include "base_exception.h"
+#include "held_files.h"
 #include "kalvo_log.h"
 #include "kmmediaselection.h"
 #include "number_text.h"
@@ -22,6 +23,7 @@ namespace MediaCore {
 namespace {
 
 const char* const kTextSource = "SimpleHTMLTextImporter://";
+const char* const kOverlaySource = "MediaCore\\ElementPainter";
 
 bool IsTransitionName(const std::string& name)
 {
@@ -45,6 +47,7 @@ QImage FitTransitionPicture(const std::string& name, int width, int height, cons
     try {
         source = OpenClipSource(name, std::nullopt, options, chain);
     } catch (const CBaseException& e) {
+        KalvoBased::ThrowIfAnyHeldFileChanged(kOverlaySource);
         KALVO_LOG(KALVO_LOG_WARNING, "transition picture %s: %s", name.c_str(), e.message().c_str());
         return QImage();
     }
@@ -203,6 +206,16 @@ void ElementPainter::PrepareOverlay(Overlay& o, const QSize& canvas)
         }
         o.usable = !o.still.isNull() || o.video;
     } catch (const CBaseException& e) {
+        // A source cut or rewritten while an output reads it is no overlay
+        // to leave out: the menu would lack what the user put on it, so the
+        // output fails, naming the file.
+        KalvoBased::ThrowIfAnyHeldFileChanged(kOverlaySource);
+        // Nor is a picture the output checked and holds: the menu would
+        // lack it with no word but the log's.
+        CKMMediaSelection selection;
+        selection.Parse(r.source);
+        if (FindHeldFile(selection.Path().c_str()) >= 0)
+            throw;
         o.usable = false;
         reason = ": " + e.message();
     }

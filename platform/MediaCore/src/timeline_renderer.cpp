@@ -2,6 +2,7 @@
 
 #include "audio_reader.h"
 #include "base_exception.h"
+#include "held_files.h"
 #include "element_painter.h"
 #include "kalvo_log.h"
 #include "seix_file.h"
@@ -143,6 +144,8 @@ void TimelineRenderer::OpenSegments()
             bool still = s.clip.importer && *s.clip.importer == "ImageImporter";
             if (!still || e.code() == KALVO_ERR_FAILED)
                 throw;
+            // Not one that an output checked and that changed since.
+            KalvoBased::ThrowIfAnyHeldFileChanged(kSource);
             KALVO_LOG(KALVO_LOG_WARNING, "%s; drawn black", e.message().c_str());
             int w = s.mediaFormat[1] ? static_cast<int>(s.mediaFormat[1]) : 720;
             int h = s.mediaFormat[2] ? static_cast<int>(s.mediaFormat[2]) : 576;

@@ -2,6 +2,7 @@
 
 #include "base_exception.h"
 #include "deinterlace.h"
+#include "held_files.h"
 #include "kalvo_log.h"
 
 #include <algorithm>
@@ -157,7 +158,9 @@ bool VideoReader::Decode(Timed* out)
         }
         if (error != AVERROR(EAGAIN)) {
             // Damaged data: skip it and go on, as players do (a decoder that
-            // only fails has nothing more to give).
+            // only fails has nothing more to give). Data rewritten since
+            // an output checked the file is no damage to play through.
+            KalvoBased::ThrowIfHeldFileChanged(path_, kSource);
             WarnDamaged(path_, lastUs_, &warnedDamage_);
             if (++failures > kMaxFailuresInRow)
                 return false;
@@ -174,6 +177,9 @@ bool VideoReader::Decode(Timed* out)
         }
         error = av_read_frame(format_.get(), packet_.get());
         if (error < 0) {
+            // The end of a file cut short since it was checked for an
+            // output is no end of its pictures.
+            KalvoBased::ThrowIfHeldFileChanged(path_, kSource);
             demuxEnded_ = true;
             continue;
         }

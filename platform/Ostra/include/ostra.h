@@ -68,3 +68,10 @@ OSTRA_API void AddHeldFile(const char* path, int32_t fd);
 OSTRA_API void RemoveHeldFile(int32_t fd);
 // The descriptor that holds `path` (its first holder's), or -1.
 OSTRA_API int32_t FindHeldFile(const char* path);
+// How the held file `path` changed since it was held: 0 not at all (or not
+// held), 1 cut short, 2 changed otherwise (its size or time of change); its
+// size then and now in the two numbers, when asked.
+OSTRA_API int32_t HeldFileChange(const char* path, int64_t* heldSize, int64_t* nowSize);
+// The first held file that changed, as HeldFileChange says, its path copied
+// into `path` (cut at `capacity`); 0 when none did.
+OSTRA_API int32_t ChangedHeldFile(char* path, int32_t capacity, int64_t* heldSize, int64_t* nowSize);

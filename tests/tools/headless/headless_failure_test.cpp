@@ -351,3 +351,72 @@ INSTANTIATE_TEST_SUITE_P(EveryRoad, FailureBox, testing::Range(size_t(0), std::s
                                      c = '_';
                              return name;
                          });
+
+// A source cut short, rewritten or touched in place while the output runs:
+// the held file keeps its descriptor but not what it held, so the output
+// fails, naming the file and what to do, at whichever stage the change
+// came; no disc is called done. The stage is waited for by what the program
+// has read and written, not by time: the title's stream in the engine's job
+// folder is written whole once the title is encoded.
+TEST(Headless, ASourceChangedInPlaceWhileTheOutputRunsFailsNamingIt)
+{
+    // Waits (up to 10 minutes) until `test` holds. `reading N`: the program
+    // reads lp.mp4 past byte N on a descriptor of its own.
+    const auto when = [](const std::string& test) {
+        return "reading() {\n"
+               "  for p in $(pgrep -f dvdstudio-headless); do\n"
+               "    [ \"$(readlink /proc/$p/cwd)\" = \"$PWD\" ] || continue\n"
+               "    for f in /proc/$p/fd/*; do\n"
+               "      [ \"$(readlink $f)\" = \"$PWD/lp.mp4\" ] || continue\n"
+               "      pos=$(awk '/^pos:/{print $2}' /proc/$p/fdinfo/${f##*/} 2>/dev/null)\n"
+               "      [ \"${pos:-0}\" -gt $1 ] && return 0\n"
+               "    done\n"
+               "  done\n"
+               "  return 1\n"
+               "}\n"
+               "i=0; until { " +
+               test + "; } 2>/dev/null || [ $i -gt 6000 ]; do sleep 0.1; i=$((i + 1)); done\n";
+    };
+    const std::string projectWritten = when("grep -qs outPutPath runtime/dvdstudio-headless/*.xml");
+    const std::string titleEncoding = when("reading 1500000 && [ -z \"$(find tmp -name '*.mpg' -size +0)\" ]");
+    // A second stream, the first menu's, once the title's is whole.
+    const std::string menusMade = when("[ \"$(find tmp -name '*.mpg' -size +0 | wc -l)\" -ge 2 ]");
+    struct Row {
+        const char* name;
+        std::string wait;
+        const char* change;
+        const char* step; // the step the box says failed
+    };
+    const Row rows[] = {
+        {"cut before its title is encoded", projectWritten, "truncate -s 300000 lp.mp4", "Creating Titles"},
+        {"cut while its title is encoded", titleEncoding, "truncate -s 300000 lp.mp4", "Creating Titles"},
+        {"cut while the menus are made", menusMade, "truncate -s 300000 lp.mp4", "Creating Menus"},
+        {"replaced in place by a shorter clip", titleEncoding, "cat clip.mp4 >lp.mp4", "Creating Titles"},
+        // Its content may be the same, but only reading it all again could
+        // tell; a disc called done must hold what was checked.
+        {"touched only", titleEncoding, "touch lp.mp4", "Creating Titles"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string folder = MakeTempDir(std::string("headless changed ") + row.name);
+        ASSERT_EQ(RunShell("cd " + ShellQuote(folder) +
+                           " && mkdir tmp && ffmpeg -nostdin -y -loglevel error -f lavfi -i "
+                           "testsrc2=size=720x1280:rate=30 -f lavfi -i sine=frequency=440:sample_rate=48000 -t 12 "
+                           "-c:v libx264 -preset veryfast -c:a aac lp.mp4 && ffmpeg -nostdin -y -loglevel error "
+                           "-f lavfi -i testsrc2=size=320x240:rate=25 -t 3 -c:v mpeg4 clip.mp4"),
+                  0);
+        const Ended ended = Headless(folder, "out clip.mp4 lp.mp4 --no-iso", 600,
+                                     "run & pid=$!\n" + row.wait + row.change + "\nwait $pid",
+                                     "TMPDIR=" + ShellQuote(folder + "/tmp"));
+        EXPECT_EQ(ended.status, 1) << ended.printed;
+        EXPECT_NE(ended.printed.find(std::string("Failed at: ") + row.step + "\n"), std::string::npos)
+            << ended.printed;
+        EXPECT_NE(ended.printed.find("The file lp.mp4 was cut short or changed while the disc was being made.\n"
+                                     "Put the whole file back in "),
+                  std::string::npos)
+            << ended.printed;
+        EXPECT_NE(ended.printed.find("The file '" + folder + "/lp.mp4' was "), std::string::npos) << ended.printed;
+        EXPECT_EQ(ended.printed.find("Output task complete"), std::string::npos) << ended.printed;
+        EXPECT_EQ(ShellOutput("find " + ShellQuote(folder + "/out") + " -name VIDEO_TS.IFO"), "") << ended.printed;
+    }
+}
