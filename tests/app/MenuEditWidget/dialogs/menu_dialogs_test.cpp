@@ -20,6 +20,7 @@
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -365,6 +366,44 @@ private slots:
         QTest::mouseClick(OkButton(&dialog), Qt::LeftButton);
         QVERIFY(!dialog.GetBGMusic()->IsEnabled());
         QVERIFY(dialog.GetBGMusic()->GetFilePath().isEmpty());
+    }
+
+    // A FLAC whose header gives 40 s but which holds its first 3 s: the
+    // menu's music would fall silent there, on the disc as well. It is
+    // refused, saying why, and the music chosen before stays.
+    void musicCutShortIsRefusedSayingWhy()
+    {
+        const QString whole = Shell("ffmpeg -nostdin -v error -y -f lavfi -i sine=f=440:d=40:sample_rate=48000 -ac 2 "
+                                    "-c:a flac",
+                                    Folder() + "/forty.flac");
+        const QString cut = Folder() + "/forty cut short.flac";
+        {
+            QFile from(whole), to(cut);
+            QVERIFY(from.open(QIODevice::ReadOnly) && to.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            to.write(from.read(from.size() / 12));
+        }
+        RecordingResponder responder;
+        QStringList told;
+        responder.onDialog = [&told](QDialog* d) {
+            if (auto* label = d->findChild<QLabel*>("lblCaption"))
+                told << label->text();
+            return int(QDialog::Accepted);
+        };
+        CKMMenuBGMusic page;
+        page.SetEnabled(true);
+        page.SetFilePath(TwoToneMusic());
+        page.SaveCopy();
+        VKMBGMusicSettingDlg dialog;
+        dialog.SetAVManager(Media());
+        dialog.SetBGMusic(&page);
+        dialog.show();
+        responder.files = QStringList{cut};
+        Click(&dialog, "btnBrowse");
+        QCOMPARE(told, QStringList{"Invalid Audio File. It is damaged or cut short."});
+        QCOMPARE(Child<QLineEdit>(&dialog, "edtMusicPath")->text(), TwoToneMusic());
+        // The end the user can choose is still the two-tone music's 15 s.
+        QCOMPARE(Child<QTimeEdit>(&dialog, "edtEndTime")->maximumTime(), QTime(0, 0, 15));
+        dialog.reject();
     }
 
     void musicThatCannotBeOpenedKeepsThePreviousFile()
