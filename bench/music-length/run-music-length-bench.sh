@@ -25,7 +25,7 @@ for spec in "flac:-c:a flac" "ogg:-c:a libvorbis" "wav:-c:a pcm_s16le" "m4a:-c:a
   # shellcheck disable=SC2086
   [ -f "$work/hour.$ext" ] || ffmpeg -nostdin -loglevel error -f lavfi \
     -i anoisesrc=sample_rate=44100:duration=3600:amplitude=0.3 -ac 2 ${spec#*:} "$work/hour.$ext"
-  size=$(stat -c %s "$work/hour.$ext")
+  size=$(stat -L -c %s "$work/hour.$ext")
   head -c $((size / 12)) "$work/hour.$ext" > "$work/hour-cut.$ext"
   files+=("$work/hour.$ext" "$work/hour-cut.$ext")
 done

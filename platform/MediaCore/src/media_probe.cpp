@@ -50,22 +50,36 @@ void MeasureDurations(AVFormatContext* format, MediaProbe* probe)
     }
 }
 
-// Each stream's last packet end, walked once per version of a file: every
-// clip of a looped menu music opens the same file again.
-std::map<int, int64_t> HeldEnds(AVFormatContext* format, const std::string& path)
+// How a sound file's held length is found without decoding it.
+enum class Held {
+    // Already measured by opening it: an MP4 family file's sample index is
+    // checked against the file's size, an Ogg file's length is read from
+    // its last page, and plain PCM's is its data's size.
+    kKnown,
+    // A FLAC file's frames carry their own sample numbers: the last ones,
+    // read from the file's end, say where its sound ends.
+    kTail,
+    // Other formats (MP3, AC-3, ...) are walked packet by packet.
+    kWalk,
+};
+
+Held HowHeld(const MediaProbe& probe)
 {
-    struct stat st {};
-    const bool known = ::stat(path.c_str(), &st) == 0;
-    const std::string key = path + '\n' + std::to_string(st.st_size) + '\n' + std::to_string(st.st_mtim.tv_sec) +
-                            '.' + std::to_string(st.st_mtim.tv_nsec);
-    static std::mutex lock;
-    static std::map<std::string, std::map<int, int64_t>> walked;
-    if (known) {
-        std::lock_guard<std::mutex> hold(lock);
-        auto found = walked.find(key);
-        if (found != walked.end())
-            return found->second;
-    }
+    if (probe.formatName.find("mp4") != std::string::npos || probe.formatName == "ogg")
+        return Held::kKnown;
+    if (probe.formatName == "flac")
+        return Held::kTail;
+    if (probe.formatName != "wav")
+        return Held::kWalk;
+    for (const StreamProbe& s : probe.streams)
+        if (s.type == 2 && s.codec.rfind("pcm_", 0) != 0)
+            return Held::kWalk;
+    return Held::kKnown;
+}
+
+// Each stream's last packet end from where the reading stands.
+std::map<int, int64_t> PacketEnds(AVFormatContext* format)
+{
     std::map<int, int64_t> ends;
     PacketPtr packet(av_packet_alloc());
     while (av_read_frame(format, packet.get()) >= 0) {
@@ -78,12 +92,41 @@ std::map<int, int64_t> HeldEnds(AVFormatContext* format, const std::string& path
         }
         av_packet_unref(packet.get());
     }
+    return ends;
+}
+
+// Each stream's last packet end, found once per version of a file: every
+// clip of a looped menu music opens the same file again.
+std::map<int, int64_t> HeldEnds(AVFormatContext* format, const std::string& path, Held how)
+{
+    struct stat st {};
+    const bool known = ::stat(path.c_str(), &st) == 0;
+    const std::string key = path + '\n' + std::to_string(st.st_size) + '\n' + std::to_string(st.st_mtim.tv_sec) +
+                            '.' + std::to_string(st.st_mtim.tv_nsec);
+    static std::mutex lock;
+    static std::map<std::string, std::map<int, int64_t>> measured;
+    if (known) {
+        std::lock_guard<std::mutex> hold(lock);
+        auto found = measured.find(key);
+        if (found != measured.end())
+            return found->second;
+    }
+    std::map<int, int64_t> ends;
+    const int64_t size = avio_size(format->pb);
+    // The last 256 KiB hold a FLAC file's last frames whatever its rate.
+    if (how == Held::kTail && size > 0 &&
+        av_seek_frame(format, -1, std::max<int64_t>(0, size - (256 << 10)), AVSEEK_FLAG_BYTE) >= 0)
+        ends = PacketEnds(format);
+    if (ends.empty()) {
+        avformat_seek_file(format, -1, INT64_MIN, INT64_MIN, INT64_MIN, 0);
+        ends = PacketEnds(format);
+    }
     avformat_seek_file(format, -1, INT64_MIN, INT64_MIN, INT64_MIN, 0);
     if (known) {
         std::lock_guard<std::mutex> hold(lock);
-        if (walked.size() > 256)
-            walked.clear();
-        walked[key] = ends;
+        if (measured.size() > 256)
+            measured.clear();
+        measured[key] = ends;
     }
     return ends;
 }
@@ -91,11 +134,10 @@ std::map<int, int64_t> HeldEnds(AVFormatContext* format, const std::string& path
 // A sound file whose header gives a longer length than its packets hold (a
 // download or copy cut short after the header was written): played, the
 // rest would be silence, and the disc with it. Every sound format is
-// measured by what it holds: its packets are walked, not decoded, which
-// takes well under a second for an hour of sound. A length the demuxer only
-// guessed from the bit rate is corrected; one the file states is a cut.
-// `stated` holds each stream's length as its header gives it, before the
-// container's index was checked against the file's size.
+// measured by what it holds, without decoding it (see Held). A length the
+// demuxer only guessed from the bit rate is corrected; one the file states
+// is a cut. `stated` holds each stream's length as its header gives it,
+// before the container's index was checked against the file's size.
 void CheckSoundLength(AVFormatContext* format, MediaProbe* probe, const std::map<int, double>& stated)
 {
     if (!format->pb || !(format->pb->seekable & AVIO_SEEKABLE_NORMAL))
@@ -103,14 +145,20 @@ void CheckSoundLength(AVFormatContext* format, MediaProbe* probe, const std::map
     for (const StreamProbe& s : probe->streams)
         if (s.type == 1)
             return;
-    const std::map<int, int64_t> ends = HeldEnds(format, probe->path);
+    const Held how = HowHeld(*probe);
+    const std::map<int, int64_t> ends =
+        how == Held::kKnown ? std::map<int, int64_t>() : HeldEnds(format, probe->path, how);
     const bool guessed = format->duration_estimation_method == AVFMT_DURATION_FROM_BITRATE;
     bool cut = false;
     for (StreamProbe& s : probe->streams) {
-        if (s.type != 2 || !ends.count(s.index))
+        if (s.type != 2)
             continue;
-        const double held =
-            (ends.at(s.index) - FileOriginUs(format) - StreamStartUs(format, format->streams[s.index])) / 1e6;
+        double held = s.durationSec;
+        if (how != Held::kKnown) {
+            if (!ends.count(s.index))
+                continue;
+            held = (ends.at(s.index) - FileOriginUs(format) - StreamStartUs(format, format->streams[s.index])) / 1e6;
+        }
         const auto given = stated.find(s.index);
         const double header = given != stated.end() ? std::max(given->second, s.durationSec) : s.durationSec;
         if (held <= 0 || header - held <= std::max(0.5, 0.02 * header))
