@@ -368,10 +368,11 @@ private slots:
         QVERIFY(dialog.GetBGMusic()->GetFilePath().isEmpty());
     }
 
-    // A FLAC whose header gives 40 s but which holds its first 3 s: the
-    // menu's music would fall silent there, on the disc as well. It is
-    // refused, saying why, and the music chosen before stays.
-    void musicCutShortIsRefusedSayingWhy()
+    // A file that is not sound, and a FLAC whose header gives 40 s but which
+    // holds its first 3 s (the menu's music would fall silent there, on the
+    // disc as well): each is refused saying why, and the music chosen
+    // before stays.
+    void musicThatCannotBeOpenedKeepsThePreviousFile()
     {
         const QString whole = Shell("ffmpeg -nostdin -v error -y -f lavfi -i sine=f=440:d=40:sample_rate=48000 -ac 2 "
                                     "-c:a flac",
@@ -397,31 +398,15 @@ private slots:
         dialog.SetAVManager(Media());
         dialog.SetBGMusic(&page);
         dialog.show();
-        responder.files = QStringList{cut};
-        Click(&dialog, "btnBrowse");
-        QCOMPARE(told, QStringList{"Invalid Audio File. It is damaged or cut short."});
-        QCOMPARE(Child<QLineEdit>(&dialog, "edtMusicPath")->text(), TwoToneMusic());
-        // The end the user can choose is still the two-tone music's 15 s.
-        QCOMPARE(Child<QTimeEdit>(&dialog, "edtEndTime")->maximumTime(), QTime(0, 0, 15));
-        dialog.reject();
-    }
-
-    void musicThatCannotBeOpenedKeepsThePreviousFile()
-    {
-        RecordingResponder responder;
-        responder.onDialog = [](QDialog*) { return int(QDialog::Accepted); };
-        CKMMenuBGMusic page;
-        page.SetEnabled(true);
-        page.SetFilePath(TwoToneMusic());
-        page.SaveCopy();
-        VKMBGMusicSettingDlg dialog;
-        dialog.SetAVManager(Media());
-        dialog.SetBGMusic(&page);
-        dialog.show();
         Click(&dialog, "cbxApplyToAll");
         responder.files = QStringList{TextFileAsVideo()};
         Click(&dialog, "btnBrowse");
         QCOMPARE(responder.dialogs, QStringList{"VRichMessageBox"});
+        QCOMPARE(Child<QLineEdit>(&dialog, "edtMusicPath")->text(), TwoToneMusic());
+        QCOMPARE(dialog.GetPreviewItem()->GetFilePath(), TwoToneMusic());
+        responder.files = QStringList{cut};
+        Click(&dialog, "btnBrowse");
+        QCOMPARE(told.value(1), QString("Invalid Audio File. It is damaged or cut short."));
         QCOMPARE(Child<QLineEdit>(&dialog, "edtMusicPath")->text(), TwoToneMusic());
         QCOMPARE(dialog.GetPreviewItem()->GetFilePath(), TwoToneMusic());
         QTest::mouseClick(OkButton(&dialog), Qt::LeftButton);

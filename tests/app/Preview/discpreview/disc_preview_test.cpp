@@ -189,6 +189,8 @@ private:
     QPushButton* Btn(const char* name) { return Player()->findChild<QPushButton*>(name); }
     // The reference picture of a page: its loop timeline, grabbed apart.
     QImage Grab(CKMMenuItem* page);
+    // Shows the page from the main menu and enters the title menu.
+    void EnterTitleMenu();
     // The project's files read again, as the main window does before the
     // page shows; false when that did not end.
     bool ReadAgain();
@@ -321,6 +323,17 @@ void DiscPreviewTest::ShowPage()
     page_->show();
     QVERIFY(QTest::qWaitForWindowExposed(page_.get()));
     QApplication::setActiveWindow(page_.get());
+}
+
+void DiscPreviewTest::EnterTitleMenu()
+{
+    page_->SetOutputMgr(output_.get());
+    ShowPage();
+    QTRY_COMPARE_WITH_TIMEOUT(Player()->GetMode(), int(KM_PREVIEW_MAIN), 20000);
+    Hover(IndexOf(e_BtnTitleMenu));
+    QTRY_VERIFY_WITH_TIMEOUT(Btn("btnEnter")->isEnabled(), 5000);
+    QTest::mouseClick(Btn("btnEnter"), Qt::LeftButton);
+    QCOMPARE(Player()->GetMode(), int(KM_PREVIEW_TITLES));
 }
 
 bool DiscPreviewTest::ReadAgain()
@@ -704,13 +717,9 @@ void DiscPreviewTest::onlyThePicturesOfAnUnreadableClipAreMarked()
 
     RecordingResponder responder;
     responder.onDialog = [](QDialog*) { return 1; };
-    page_->SetOutputMgr(output_.get());
-    ShowPage();
-    QTRY_COMPARE_WITH_TIMEOUT(Player()->GetMode(), int(KM_PREVIEW_MAIN), 20000);
-    Hover(IndexOf(e_BtnTitleMenu));
-    QTRY_VERIFY_WITH_TIMEOUT(Btn("btnEnter")->isEnabled(), 5000);
-    QTest::mouseClick(Btn("btnEnter"), Qt::LeftButton);
-    QCOMPARE(Player()->GetMode(), int(KM_PREVIEW_TITLES));
+    EnterTitleMenu();
+    if (QTest::currentTestFailed())
+        return;
     // Where a band would lie, and above it, on a button of the page.
     auto at = [](const QImage& page, const QRect& button, bool low) {
         return page.pixel(button.center().x() - button.width() / 3,
@@ -760,13 +769,9 @@ void DiscPreviewTest::aTitleWhoseFileVanishedShowsItsThumbnailMarked()
     } restore{this, yellow};
     RecordingResponder responder;
     responder.onDialog = [](QDialog*) { return 1; };
-    page_->SetOutputMgr(output_.get());
-    ShowPage();
-    QTRY_COMPARE_WITH_TIMEOUT(Player()->GetMode(), int(KM_PREVIEW_MAIN), 20000);
-    Hover(IndexOf(e_BtnTitleMenu));
-    QTRY_VERIFY_WITH_TIMEOUT(Btn("btnEnter")->isEnabled(), 5000);
-    QTest::mouseClick(Btn("btnEnter"), Qt::LeftButton);
-    QCOMPARE(Player()->GetMode(), int(KM_PREVIEW_TITLES));
+    EnterTitleMenu();
+    if (QTest::currentTestFailed())
+        return;
     QCOMPARE(Player()->GetButtons().contentCount, 2);
     Shot(page_.get(), "title-menu-missing-file");
     const QImage menu = Grab(Player()->GetCurrentPage());
@@ -793,11 +798,12 @@ void DiscPreviewTest::aPhotoThatNoLongerOpensIsNamedAndMarked()
         QVERIFY(photo.save(path, "PNG"));
     }
     sources_->slot_createTitle();
-    CKMTitleItem* title = project_->GetTitleAt(2);
+    const int last = project_->GetTitleCount() - 1;
+    CKMTitleItem* title = project_->GetTitleAt(last);
     QVERIFY(title);
     {
         QSignalSpy done(sources_.get(), &CKMMediaSrcMgr::signal_OnAllFilesImportFinished);
-        sources_->slot_ImportMediaFiles(QStringList{teal, olive}, 2);
+        sources_->slot_ImportMediaFiles(QStringList{teal, olive}, last);
         QVERIFY(done.wait(300000));
     }
     // The title goes, whatever this test finds.
@@ -831,8 +837,8 @@ void DiscPreviewTest::aPhotoThatNoLongerOpensIsNamedAndMarked()
     auto output = Output(1, 1);
     page_->SetOutputMgr(output.get());
     ShowPage();
-    // Titles 1 and 2 run to their ends; title 3 follows.
-    for (int i = 0; i < 2; ++i) {
+    // The titles before it run to their ends; it follows.
+    for (int i = 0; i < last; ++i) {
         QTRY_VERIFY_WITH_TIMEOUT(Player()->GetCurrentTitle() == project_->GetTitleAt(i) &&
                                      Frame()->GetRunState() == KM_PLAYER_PLAYING,
                                  20000);
@@ -845,8 +851,9 @@ void DiscPreviewTest::aPhotoThatNoLongerOpensIsNamedAndMarked()
     QTRY_VERIFY_WITH_TIMEOUT(Frame()->GetRunState() == KM_PLAYER_PLAYING, 10000);
     Frame()->Pause();
     // Each photo a second into its own time in the slideshow.
-    auto* show = dynamic_cast<CKMPicGroupItem*>(title->GetSource(0));
+    CKMPicGroupItem* show = title->GetLastPicGroup();
     QVERIFY(show);
+    QCOMPARE(title->GetSourceCount(), 1);
     QHash<QString, uint32_t> middle;
     int64_t start = 0;
     for (CKMPicItem* picture : show->GetPictureList()) {
