@@ -208,12 +208,12 @@ void VKMDVDPreviewPlayer::slot_StartPreview()
     }
     stopped_ = false;
     missingTold_.clear();
-    // Titles with a file that cannot be read show their thumbnails marked
-    // on the menus.
+    // A thumbnail on the menus whose picture comes from a file that cannot
+    // be read is marked; the title's other pictures show as they are.
     unplayable_.clear();
     for (CKMTitleItem* title : titles_)
-        if (!CKMNeededFiles::UnreadableOfTitle(title).isEmpty())
-            unplayable_ << title->GetTimelinePath();
+        if (const auto spans = CKMNeededFiles::UnreadableSpansOfTitle(title); !spans.isEmpty())
+            unplayable_.insert(title->GetTimelinePath(), spans);
     menuDepth_ = outputMgr_ ? outputMgr_->GetMenuMode() : 0;
     mainPage_ = remarkPage_ = nullptr;
     mainIntro_ = mainLoop_ = remarkIntro_ = remarkLoop_ = nullptr;

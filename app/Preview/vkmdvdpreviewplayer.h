@@ -8,6 +8,7 @@
 #pragma once
 
 #include "cbasetime.h"
+#include "ckmmenuitem.h"
 #include "kmdvdpreviewnavigation.h"
 
 #include <QImage>
@@ -202,7 +203,7 @@ private:
     // A title could not be opened: the step after it runs on the next tick.
     bool openFailed_ = false;
     QStringList missingTold_; // titles whose unreadable files were named
-    QStringList unplayable_;  // timelines of titles whose files cannot be read, as of the start
+    CKMUnreadableSpans unplayable_;  // where titles' files cannot be read, as of the start
     bool nextEnabled_ = false;
     bool previousEnabled_ = false;
 

@@ -322,18 +322,8 @@ QString CKMMenuItem::MissingThumbnail(const CKMMenuThumbnail* thumbnail)
     const QImage picture(thumbnail->GetPicturePath());
     if (!picture.isNull())
         painter.drawImage(marked.rect(), picture);
-    painter.fillRect(marked.rect(), QColor(0, 0, 0, 110));
-    // A band across the lower part names what is wrong; the upper part
-    // still shows which title it is.
-    const QRect band(0, size.height() * 2 / 3, size.width(), size.height() - size.height() * 2 / 3);
-    painter.fillRect(band, QColor(150, 20, 20, 220));
-    QFont font = painter.font();
-    font.setBold(true);
-    font.setPixelSize(std::max(8, std::min(band.height() * 3 / 5, size.width() / 8)));
-    painter.setFont(font);
-    painter.setPen(Qt::white);
-    painter.drawText(band, Qt::AlignCenter, QCoreApplication::translate("CKMMenuItem", "Unreadable"));
     painter.end();
+    CKMMenuThumbnail::MarkUnreadable(&marked, QCoreApplication::translate("CKMMenuItem", "Unreadable"));
     thumbnailClips_.push_back(std::make_unique<CKMItemTempFile>(".png"));
     const QString path = thumbnailClips_.back()->Path();
     return marked.save(path) ? path : QString();
@@ -363,9 +353,14 @@ QString CKMMenuItem::ThumbnailSource(const CKMMenuThumbnail* thumbnail)
 {
     const QString video = thumbnail->GetCurrentPicture();
     const int32_t kind = thumbnail->GetSourceKind();
-    if (kind >= 0 && kind <= 2 && unplayable_.contains(video)) // the title's own video
-        return MissingThumbnail(thumbnail);
     const int32_t startMs = thumbnail->GetClipStart().GetMilliseconds();
+    // The title's own picture, taken where a file cannot be read: the
+    // title's picture as it was, marked. One taken from a clip that plays
+    // is shown as it is.
+    if (kind >= 0 && kind <= 2)
+        for (const QPair<qint64, qint64>& span : unplayable_.value(video))
+            if (std::max(startMs, 0) >= span.first && std::max(startMs, 0) < span.second)
+                return MissingThumbnail(thumbnail);
     if (video.isEmpty() || !QFile::exists(video))
         return video;
     // The user's own picture or clip, of any shape, is shown in the title's
@@ -400,11 +395,11 @@ QString CKMMenuItem::ThumbnailSource(const CKMMenuThumbnail* thumbnail)
     return thumbnailClips_.back()->Path();
 }
 
-void CKMMenuItem::BuildPlayTimeline(const QStringList& unplayable)
+void CKMMenuItem::BuildPlayTimeline(const CKMUnreadableSpans& unplayable)
 {
     unplayable_ = unplayable;
     struct Forget {
-        QStringList& list;
+        CKMUnreadableSpans& list;
         ~Forget() { list.clear(); }
     } forget{unplayable_};
     // The highlights the disc gets hold the labels as they now read.

@@ -13,6 +13,9 @@
 #include "ckmitemtempfile.h"
 #include "dravik.h"
 
+#include <QHash>
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 
@@ -25,6 +28,10 @@ class CKMMenuText;
 struct KMOverlayRecord;
 
 enum KMMenuPageType { KM_PAGE_MAIN = 0, KM_PAGE_TITLE = 1, KM_PAGE_CHAPTER = 2, KM_PAGE_REMARK = 3 };
+
+// The stretches [start, end) in ms of each title timeline where a file that
+// cannot be read stands in as black.
+using CKMUnreadableSpans = QHash<QString, QList<QPair<qint64, qint64>>>;
 
 class CKMMenuItem {
 public:
@@ -110,9 +117,10 @@ public:
     bool RemoveContentNodeAt(int32_t index);
 
     // Writes the background, loop and (with an intro) intro timelines. A
-    // thumbnail whose video is one of `unplayable` (a title timeline with a
-    // file that is gone or no longer opens) shows its picture marked instead.
-    void BuildPlayTimeline(const QStringList& unplayable = QStringList());
+    // thumbnail whose picture comes from a stretch of a title timeline
+    // where a file is gone or no longer opens (`unplayable`: the title
+    // timelines, each with its stretches in ms) shows its picture marked.
+    void BuildPlayTimeline(const CKMUnreadableSpans& unplayable = CKMUnreadableSpans());
     // Writes the three highlight pictures at width x height.
     void RenderHighlightLayers(int width, int height);
 
@@ -161,6 +169,6 @@ private:
     QString templateText_;
     CKMItemTempFile layers_[3] = {CKMItemTempFile(".png"), CKMItemTempFile(".png"), CKMItemTempFile(".png")};
     std::vector<std::unique_ptr<CKMItemTempFile>> thumbnailClips_;
-    QStringList unplayable_; // during BuildPlayTimeline only
+    CKMUnreadableSpans unplayable_; // during BuildPlayTimeline only
     CKMItemTempFile bgTimeline_{".seix"};
 };

@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QPainter>
 
+#include <algorithm>
+
 void CKMMenuThumbnail::SetClipStart(const CBaseTime& t)
 {
     clipStart_ = t < 0.0 ? CBaseTime(0.0) : t;
@@ -32,6 +34,23 @@ QString CKMMenuThumbnail::GetAdjustmentText() const
         .arg(adjustment_.y, 0, 'g', 6)
         .arg(adjustment_.w, 0, 'g', 6)
         .arg(adjustment_.h, 0, 'g', 6);
+}
+
+void CKMMenuThumbnail::MarkUnreadable(QImage* picture, const QString& word)
+{
+    if (!picture || picture->isNull())
+        return;
+    const QSize size = picture->size();
+    QPainter painter(picture);
+    painter.fillRect(picture->rect(), QColor(0, 0, 0, 110));
+    const QRect band(0, size.height() * 2 / 3, size.width(), size.height() - size.height() * 2 / 3);
+    painter.fillRect(band, QColor(150, 20, 20, 220));
+    QFont font = painter.font();
+    font.setBold(true);
+    font.setPixelSize(std::max(8, std::min(band.height() * 3 / 5, size.width() / 8)));
+    painter.setFont(font);
+    painter.setPen(Qt::white);
+    painter.drawText(band, Qt::AlignCenter, word);
 }
 
 QImage CKMMenuThumbnail::InTitleFrame(const QImage& picture, const QSize& frame)

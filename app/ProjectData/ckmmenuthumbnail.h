@@ -52,6 +52,10 @@ public:
     // A picture fitted, keeping its shape, on black of the title's frame
     // (`frame`): what a title shows, so what a thumbnail's area is made for.
     static QImage InTitleFrame(const QImage& picture, const QSize& frame);
+    // Darkens a picture whose file cannot be read and lays a band across its
+    // lower part naming what is wrong (`word`); the upper part still shows
+    // which one it is.
+    static void MarkUnreadable(QImage* picture, const QString& word);
     void SaveSettings();
     void CopySettingsFrom(const CKMMenuThumbnail* other);
     CKMMenuThumbnail* Clone() const;

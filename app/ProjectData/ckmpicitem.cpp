@@ -1,5 +1,6 @@
 #include "ckmpicitem.h"
 
+#include "ckmstandin.h"
 #include "ckmtimelinebuilder.h"
 #include "ostra.h"
 
@@ -24,7 +25,7 @@ CKMPicItem::CKMPicItem(const CKMPicItem& o)
       italic_(o.italic_), bold_(o.bold_), underline_(o.underline_), strikeOut_(o.strikeOut_),
       fontFamily_(o.fontFamily_), transitionType_(o.transitionType_), rotation_(o.rotation_),
       frameRect_(o.frameRect_), imageRect_(o.imageRect_), width_(o.width_), height_(o.height_),
-      sourceStamp_(o.sourceStamp_), manager_(o.manager_)
+      sourceStamp_(o.sourceStamp_), unreadable_(o.unreadable_), manager_(o.manager_)
 {
     if (QFile::exists(o.stored_.Path())) {
         QFile::remove(stored_.Path());
@@ -235,24 +236,39 @@ bool CKMPicItem::TakeReading(const CKMPicItem& reading)
     width_ = reading.width_;
     height_ = reading.height_;
     sourceStamp_ = reading.sourceStamp_;
+    unreadable_ = false;
     builtKey_.clear();
     FitImageRect();
     return other;
+}
+
+bool CKMPicItem::CannotBeRead() const
+{
+    return unreadable_ || (!filePath_.isEmpty() && !QFileInfo(filePath_).isFile());
+}
+
+void CKMPicItem::MarkUnreadable()
+{
+    unreadable_ = true;
+    builtKey_.clear();
 }
 
 void CKMPicItem::BuildTimeline()
 {
     if (!manager_)
         return;
-    QString key = QString("%1|%2|%3|%4|%5").arg(displayDuration_.GetMilliseconds()).arg(rotation_).arg(width_).arg(
-        height_).arg(QFileInfo(stored_.Path()).lastModified().toMSecsSinceEpoch());
+    // One that cannot be read is black, as a clip is: the old picture is
+    // not what the file holds.
+    const bool standIn = CannotBeRead();
+    QString key = QString("%1|%2|%3|%4|%5|%6").arg(displayDuration_.GetMilliseconds()).arg(rotation_).arg(width_).arg(
+        height_).arg(QFileInfo(stored_.Path()).lastModified().toMSecsSinceEpoch()).arg(standIn);
     if (key == builtKey_ && QFileInfo(timeline_.Path()).size() > 0)
         return;
     builtKey_.clear();
     CKMTimelineBuilder builder(manager_, timeline_.Path());
     if (ISimpleEditTimeLine* timeline = builder.Timeline()) {
         int32_t ms = displayDuration_.GetMilliseconds();
-        std::string stored = stored_.Path().toUtf8().toStdString();
+        std::string stored = (standIn ? CKMStandIn::PictureFor(filePath_) : stored_.Path()).toUtf8().toStdString();
         timeline->AddImageClip(0, stored.c_str(), "ImageImporter", 0, ms, 0, 0);
         if (rotation_ == 90 || rotation_ == 270) {
             const char* names[] = {"Rotate90XDerection", nullptr};

@@ -109,6 +109,10 @@ public:
     // may run on any thread): its stored copy and size; the fit follows.
     // True when the stored picture is another than before.
     bool TakeReading(const CKMPicItem& reading);
+    // The file is gone, or was replaced by one that does not open: its
+    // stored copy is the old picture, which no output or preview shows.
+    bool CannotBeRead() const;
+    void MarkUnreadable();
     void BuildTimeline();
 
 private:
@@ -128,6 +132,7 @@ private:
     QRect imageRect_;
     int32_t width_ = 0, height_ = 0;
     KMFileStamp sourceStamp_;
+    bool unreadable_ = false;
     CKMItemTempFile timeline_{".seix"};
     CKMItemTempFile rotationTimeline_{".seix"};
     CKMItemTempFile caption_{".png"};

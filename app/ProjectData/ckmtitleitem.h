@@ -180,12 +180,15 @@ public:
     // Changes with every change to the sources, the chapters or how they are
     // made; never the same for two titles, even at one address.
     uint64_t GetRevision() const { return revision_; }
+    // Where the source at `position` starts in the title, and how long it
+    // plays there (its trimmed length).
+    CBaseTime StartOfSource(int32_t position);
+    static CBaseTime EditedLength(IKMSourceItem* source);
 
 private:
     void Touch();
     // Mode 0: the current source's size; mode 1: the composed picture's.
     uint32_t SizeOf(uint32_t (IKMDataItem::*size)(), uint32_t composed);
-    CBaseTime StartOfSource(int32_t position);
     // Keeps `count` chapters, reusing the ones already there.
     void ResizeChapters(size_t count);
     void MakeChaptersAt(const std::vector<double>& starts);
@@ -204,7 +207,6 @@ private:
     void AfterSourcesChanged(bool renewThumbnail, bool rebuild, bool makeChapters);
     // The user's chapters follow their sources from `before` to now.
     int32_t KeepPlacedChapters(const Layout& before, const Layout& now);
-    static CBaseTime EditedLength(IKMSourceItem* source);
 
     CBaseTime duration_;
     std::vector<IKMSourceItem*> sources_;

@@ -1,6 +1,7 @@
 #include "ckmvideoitem.h"
 
 #include "base_exception.h"
+#include "ckmstandin.h"
 #include "utility.h"
 #include "ckmtimelinebuilder.h"
 #include "ckmvideoitemgrappic.h"
@@ -27,20 +28,6 @@ KMMovieInfo* CopyOf(const KMMovieInfo* movie)
     auto* copy = new KMMovieInfo{};
     KMCopyMovieInfo(copy, movie);
     return copy;
-}
-
-// A black picture standing in for a clip whose file cannot be read,
-// written once for the program's run.
-const QString& BlackPicture()
-{
-    static const CKMItemTempFile black(".png");
-    static const bool written = [] {
-        QImage picture(64, 48, QImage::Format_RGB32);
-        picture.fill(Qt::black);
-        return picture.save(black.Path(), "PNG");
-    }();
-    (void)written;
-    return black.Path();
 }
 
 // Stream lists are kept per type: audio, video, subtitle.
@@ -679,7 +666,7 @@ void CKMVideoItem::BuildTimeline(bool applyEdits, bool wideOutput)
     if (ISimpleEditTimeLine* timeline = builder.Timeline(); timeline && standIn) {
         // Black for the clip's edited length: the title's other clips play
         // at their own times, and its chapters stay where they were.
-        const std::string black = BlackPicture().toUtf8().toStdString();
+        const std::string black = CKMStandIn::PictureFor(filePath_).toUtf8().toStdString();
         timeline->AddImageClip(0, black.c_str(), "ImageImporter", 0,
                                std::max(1, (trimEnd_ - trimStart_).GetMilliseconds()), 0, 0);
         if (builder.Save())

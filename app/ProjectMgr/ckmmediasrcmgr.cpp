@@ -373,7 +373,8 @@ void CKMMediaSrcMgr::ReadChangedSources(std::function<void(QStringList)> done, c
                             {video, video->GetFilePath(), nullptr, std::make_unique<CKMVideoItem>(*video)});
                     if (auto* show = dynamic_cast<CKMPicGroupItem*>(source))
                         for (CKMPicItem* picture : show->GetPictureList())
-                            if (picture->IsSourceChanged())
+                            if (picture->IsSourceChanged() ||
+                                (picture->CannotBeRead() && QFileInfo::exists(picture->GetFilePath())))
                                 pictures->push_back({picture, show, picture->GetFilePath(), nullptr});
                 }
     }
@@ -444,7 +445,12 @@ void CKMMediaSrcMgr::ReadChangedSources(std::function<void(QStringList)> done, c
                         if (std::find(list.begin(), list.end(), p.item) == list.end() || p.item->GetFilePath() != p.path)
                             continue;
                         if (!p.fresh) {
-                            // Its stored copy stays, but no output takes it.
+                            // Its stored copy stays, but is played as black:
+                            // the preview names it, and no output takes it.
+                            if (!p.item->CannotBeRead()) {
+                                touch(title);
+                                p.item->MarkUnreadable();
+                            }
                             failed << p.path;
                             continue;
                         }
@@ -467,7 +473,9 @@ void CKMMediaSrcMgr::ReadChangedSources(std::function<void(QStringList)> done, c
                     }
                     edit.End(CKMTitleEdit::Pictures::SourcesRemade);
                 }
-                if (touched)
+                // A file found unreadable is marked where the user looks:
+                // its row in the source list.
+                if (touched || !failed.isEmpty())
                     ReportChange();
                 // Told before the caller goes on with the files as they are now.
                 if (!changes.isEmpty())

@@ -112,10 +112,37 @@ QStringList CKMNeededFiles::MissingOfTitle(CKMTitleItem* title)
 QStringList CKMNeededFiles::UnreadableOfTitle(CKMTitleItem* title)
 {
     QStringList files = MissingOfTitle(title);
-    for (int32_t i = 0; title && i < title->GetSourceCount(); ++i)
-        if (auto* video = dynamic_cast<CKMVideoItem*>(title->GetSource(i)); video && video->CannotBeRead())
+    for (int32_t i = 0; title && i < title->GetSourceCount(); ++i) {
+        IKMSourceItem* source = title->GetSource(i);
+        if (auto* video = dynamic_cast<CKMVideoItem*>(source); video && video->CannotBeRead())
             Add(files, video->GetFilePath());
+        if (auto* show = dynamic_cast<CKMPicGroupItem*>(source))
+            for (CKMPicItem* picture : show->GetPictureList())
+                if (picture->CannotBeRead())
+                    Add(files, picture->GetFilePath());
+    }
     return files;
+}
+
+QList<QPair<qint64, qint64>> CKMNeededFiles::UnreadableSpansOfTitle(CKMTitleItem* title)
+{
+    QList<QPair<qint64, qint64>> spans;
+    for (int32_t i = 0; title && i < title->GetSourceCount(); ++i) {
+        IKMSourceItem* source = title->GetSource(i);
+        const qint64 start = title->StartOfSource(i).GetMilliseconds();
+        if (auto* video = dynamic_cast<CKMVideoItem*>(source); video && video->CannotBeRead())
+            spans << qMakePair(start, start + CKMTitleItem::EditedLength(source).GetMilliseconds());
+        if (auto* show = dynamic_cast<CKMPicGroupItem*>(source)) {
+            qint64 at = start;
+            for (CKMPicItem* picture : show->GetPictureList()) {
+                const qint64 length = picture->GetDuration()->GetMilliseconds();
+                if (picture->CannotBeRead())
+                    spans << qMakePair(at, at + length);
+                at += length;
+            }
+        }
+    }
+    return spans;
 }
 
 QString CKMNeededFiles::UnreadableText(const QString& titleName, const QStringList& files)

@@ -4,6 +4,8 @@
 // thumbnails), and those of them that are gone.
 #pragma once
 
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 
@@ -24,6 +26,9 @@ public:
     // they were read), and what a window playing the title says of them.
     static QStringList UnreadableOfTitle(CKMTitleItem* title);
     static QString UnreadableText(const QString& titleName, const QStringList& files);
+    // Where in the title (ms, [start, end)) those files stand in as black: a
+    // clip for its trimmed length, a photo for its own time in its slideshow.
+    static QList<QPair<qint64, qint64>> UnreadableSpansOfTitle(CKMTitleItem* title);
 
 private:
     static void AddTitle(CKMTitleItem* title, QStringList& files);

@@ -171,7 +171,30 @@ void VKMSourceDataItemWidget::fitNameWidth()
     edtName_->setFixedWidth(qBound(60, text + margins.left() + margins.right() + 30, 320));
 }
 
-void VKMSourceDataItemWidget::setDuration(const QString& text) { lblDuration_->setText(text); }
+void VKMSourceDataItemWidget::setDuration(const QString& text)
+{
+    duration_ = text;
+    if (mark_.isEmpty())
+        lblDuration_->setText(text);
+}
+
+void VKMSourceDataItemWidget::setUnreadable(const QStringList& files, bool missing)
+{
+    const QString mark = files.isEmpty() ? QString() : missing ? tr("Missing") : tr("Unreadable");
+    const QString tip = files.isEmpty() ? QString()
+                        : missing       ? tr("This file is gone:\n%1").arg(files.join("\n"))
+                                        : tr("These files cannot be read: they are gone, or were replaced by files "
+                                             "that do not open:\n%1")
+                                              .arg(files.join("\n"));
+    setToolTip(tip);
+    if (mark == mark_)
+        return;
+    mark_ = mark;
+    lblDuration_->setText(mark_.isEmpty() ? duration_ : mark_);
+    lblDuration_->setStyleSheet(mark_.isEmpty() ? QString() : QString("color: #e04040; font-weight: bold;"));
+    if (!thumbnail_.isNull())
+        showThumbnail();
+}
 
 void VKMSourceDataItemWidget::setPicCount(int count)
 {
@@ -248,8 +271,10 @@ void VKMSourceDataItemWidget::showThumbnail()
     // it), so a portrait clip or a 4:3 photo is first fitted on black into
     // that shape: the row shows the picture as the disc does, never squeezed.
     const QSize shape = lblThumbnail_->size() * 2;
-    lblThumbnail_->setPixmap(
-        QPixmap::fromImage(CKMMenuThumbnail::InTitleFrame(thumbnail_.toImage(), shape)));
+    QImage shown = CKMMenuThumbnail::InTitleFrame(thumbnail_.toImage(), shape);
+    if (!mark_.isEmpty())
+        CKMMenuThumbnail::MarkUnreadable(&shown, mark_);
+    lblThumbnail_->setPixmap(QPixmap::fromImage(shown));
 }
 
 bool VKMSourceDataItemWidget::eventFilter(QObject* watched, QEvent* e)

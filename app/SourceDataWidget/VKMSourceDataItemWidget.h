@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QPixmap>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 class QFrame;
@@ -40,6 +41,11 @@ public:
     void setDuration(const QString& text);
     void setPicCount(int count);
     void setThumbnail(const QString& path);
+    // Marks a row whose file is gone (`missing`) or no longer opens: the
+    // word in place of its duration, a band on its picture, and the files
+    // in its tooltip. Empty files: the row is as usual.
+    void setUnreadable(const QStringList& files, bool missing);
+    QString unreadableMark() const { return mark_; }
     void setSelected(bool selected);
     void setExpanded(bool expanded);
     void focusNameEdit();
@@ -94,6 +100,8 @@ private:
     bool selected_ = false;
     bool hovered_ = false;
     int picCount_ = 0;
+    QString mark_;
+    QString duration_;
 
     QToolButton* btnExpand_;
     QLabel* lblThumbnailBG_;

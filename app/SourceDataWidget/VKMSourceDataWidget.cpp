@@ -323,6 +323,13 @@ void VKMSourceDataWidget::refreshChildren(VKMSourceDataWidgetItem* titleRow, CKM
         child->refreshWidget();
 }
 
+void VKMSourceDataWidget::RefreshRowMarks()
+{
+    for (VKMSourceDataWidgetItem* title : wSourceList_->titleItems())
+        for (VKMSourceDataWidgetItem* row : title->childItems())
+            row->refreshWidget();
+}
+
 void VKMSourceDataWidget::slot_sourceDataChanged()
 {
     RefreshTree();

@@ -26,6 +26,9 @@ public:
 
     void SetDataSource(CKMProjectData* project);
     void RefreshTree();
+    // Each clip's and slideshow's row again, so a file gone since shows
+    // marked on its row.
+    void RefreshRowMarks();
 
     VKMSourceTreeWidget* treeWidget() const { return wSourceList_; }
     QMenu* contextMenu() const { return menu_; }

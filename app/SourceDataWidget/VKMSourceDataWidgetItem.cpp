@@ -2,9 +2,13 @@
 
 #include "VKMSourceDataItemWidget.h"
 #include "cbasetime.h"
+#include "ckmpicgroupitem.h"
+#include "ckmpicitem.h"
+#include "ckmvideoitem.h"
 #include "ikmsourceitem.h"
 #include "ikmvideoeditinfo.h"
 
+#include <QFileInfo>
 #include <QTreeWidget>
 
 VKMSourceDataWidgetItem::VKMSourceDataWidgetItem() : QTreeWidgetItem(0), widget_(new VKMSourceDataItemWidget)
@@ -49,6 +53,22 @@ void VKMSourceDataWidgetItem::refreshWidget()
             widget_->setPicCount(source_->GetChildCount());
     }
     widget_->setThumbnail(source_->GetThumbnailPath());
+    // A clip or photo whose file is gone or no longer opens is marked on
+    // its row (a title's rows show its own).
+    QStringList unreadable;
+    bool missing = true;
+    auto note = [&](const QString& path, bool cannotBeRead) {
+        if (!cannotBeRead)
+            return;
+        unreadable << path;
+        missing = missing && !QFileInfo(path).isFile();
+    };
+    if (auto* video = dynamic_cast<CKMVideoItem*>(source_))
+        note(video->GetFilePath(), video->CannotBeRead());
+    else if (auto* show = dynamic_cast<CKMPicGroupItem*>(source_))
+        for (CKMPicItem* picture : show->GetPictureList())
+            note(picture->GetFilePath(), picture->CannotBeRead());
+    widget_->setUnreadable(unreadable, missing);
     widget_->update();
 }
 

@@ -339,14 +339,35 @@ void VKMSourcePageWidget::slot_SourceItemEditQuery(IKMSourceItem* item)
             video);
     } else if (type == 2) {
         auto* group = dynamic_cast<CKMPicGroupItem*>(item);
-        if (!group || !slideShowEditor_)
+        if (!group || !slideShowEditor_ || editReading_)
             return;
-        // The editor clones the group; the project changes only on OK, when
-        // the manager takes the working copy over (project group first).
-        slideShowEditor_->SetPicGroup(group);
-        if (slideShowEditor_->exec() == 1 && slideShowEditor_->GetWorkingCopy())
-            emit signal_ApplyPicGroupEditResult(group, slideShowEditor_->GetWorkingCopy());
+        if (!sources_)
+            return openSlideShowEditor(group);
+        // A photo replaced since it was read is read again first, as for a
+        // clip, so the editor shows the picture the file now holds.
+        editReading_ = true;
+        QApplication::setOverrideCursor(Qt::BusyCursor);
+        const QPointer<VKMSourcePageWidget> self(this);
+        sources_->ReadChangedSources(
+            [self, group](const QStringList&) {
+                QApplication::restoreOverrideCursor();
+                if (!self)
+                    return;
+                self->editReading_ = false;
+                if (self->project_ && self->project_->FindTitleOfSource(static_cast<IKMSourceItem*>(group)))
+                    self->openSlideShowEditor(group);
+            },
+            group);
     }
+}
+
+void VKMSourcePageWidget::openSlideShowEditor(CKMPicGroupItem* group)
+{
+    // The editor clones the group; the project changes only on OK, when
+    // the manager takes the working copy over (project group first).
+    slideShowEditor_->SetPicGroup(group);
+    if (slideShowEditor_->exec() == 1 && slideShowEditor_->GetWorkingCopy())
+        emit signal_ApplyPicGroupEditResult(group, slideShowEditor_->GetWorkingCopy());
 }
 
 void VKMSourcePageWidget::openVideoEditor(CKMVideoItem* video)
@@ -395,4 +416,18 @@ void VKMSourcePageWidget::showEvent(QShowEvent* e)
     QWidget::showEvent(e);
     if (restoreAfterShow_ && lastSourceType_ == 0)
         showSelectedTitleSource();
+    // A file removed while the user was elsewhere (another page, another
+    // program) shows on its row when the list comes back into view.
+    if (!windowWatched_ && window() != this) {
+        windowWatched_ = true;
+        window()->installEventFilter(this);
+    }
+    dataWidget_->RefreshRowMarks();
+}
+
+bool VKMSourcePageWidget::eventFilter(QObject* watched, QEvent* e)
+{
+    if (watched == window() && e->type() == QEvent::WindowActivate && isVisible())
+        dataWidget_->RefreshRowMarks();
+    return QWidget::eventFilter(watched, e);
 }

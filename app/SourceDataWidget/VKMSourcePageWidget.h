@@ -75,12 +75,14 @@ public slots:
 protected:
     void hideEvent(QHideEvent* e) override;
     void showEvent(QShowEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     void requestImport(const QStringList& files, int titleIndex, int position);
     void endImport();
     void showSelectedTitleSource();
     void openVideoEditor(CKMVideoItem* video);
+    void openSlideShowEditor(CKMPicGroupItem* group);
 
     VKMSourceDataWidget* dataWidget_;
     QProgressDialog* importProgress_ = nullptr;
@@ -101,6 +103,7 @@ private:
     bool importing_ = false;
     // While a video to edit is read again: further edit requests wait for it.
     bool editReading_ = false;
+    bool windowWatched_ = false;
 
     static int lastSourceType_;
 };

@@ -10,6 +10,9 @@ extern "C" {
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <mutex>
+
+#include <sys/stat.h>
 
 namespace MediaCore {
 
@@ -47,48 +50,132 @@ void MeasureDurations(AVFormatContext* format, MediaProbe* probe)
     }
 }
 
-// A sound file whose header gives a longer length than its frames hold (a
-// download cut short after the header was written): played, the rest
-// would be silence, and the disc with it. A length the demuxer only
-// guessed from the bit rate is corrected; one the file states is a cut.
-void CheckSoundLength(AVFormatContext* format, MediaProbe* probe)
+// How a sound file's held length is found without decoding it.
+enum class Held {
+    // Already measured by opening it: an MP4 family file's sample index is
+    // checked against the file's size, an Ogg file's length is read from
+    // its last page, and plain PCM's is its data's size.
+    kKnown,
+    // A FLAC file's frames carry their own sample numbers: the last ones,
+    // read from the file's end, say where its sound ends.
+    kTail,
+    // Other formats (MP3, AC-3, ...) are walked packet by packet.
+    kWalk,
+};
+
+Held HowHeld(const MediaProbe& probe)
 {
-    // MP3 states its length in a header written apart from its frames, and
-    // its frames are quick to walk without decoding them.
-    if (probe->formatName != "mp3" || !format->pb || !(format->pb->seekable & AVIO_SEEKABLE_NORMAL))
-        return;
-    for (const StreamProbe& s : probe->streams)
-        if (s.type == 1)
-            return;
+    if (probe.formatName.find("mp4") != std::string::npos || probe.formatName == "ogg")
+        return Held::kKnown;
+    if (probe.formatName == "flac")
+        return Held::kTail;
+    if (probe.formatName != "wav")
+        return Held::kWalk;
+    for (const StreamProbe& s : probe.streams)
+        if (s.type == 2 && s.codec.rfind("pcm_", 0) != 0)
+            return Held::kWalk;
+    return Held::kKnown;
+}
+
+// Each stream's last packet end from where the reading stands.
+std::map<int, int64_t> PacketEnds(AVFormatContext* format)
+{
     std::map<int, int64_t> ends;
     PacketPtr packet(av_packet_alloc());
     while (av_read_frame(format, packet.get()) >= 0) {
         const AVStream* stream = format->streams[packet->stream_index];
         const int64_t pts = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
-        if (pts != AV_NOPTS_VALUE) {
+        if (pts != AV_NOPTS_VALUE && packet->size > 0) {
             const int64_t us = ToMicroseconds(pts + std::max<int64_t>(0, packet->duration), stream->time_base);
             int64_t& end = ends[packet->stream_index];
             end = std::max(end, us);
         }
         av_packet_unref(packet.get());
     }
+    return ends;
+}
+
+// Each stream's last packet end, found once per version of a file: every
+// clip of a looped menu music opens the same file again.
+std::map<int, int64_t> HeldEnds(AVFormatContext* format, const std::string& path, Held how)
+{
+    struct stat st {};
+    const bool known = ::stat(path.c_str(), &st) == 0;
+    const std::string key = path + '\n' + std::to_string(st.st_size) + '\n' + std::to_string(st.st_mtim.tv_sec) +
+                            '.' + std::to_string(st.st_mtim.tv_nsec);
+    static std::mutex lock;
+    static std::map<std::string, std::map<int, int64_t>> measured;
+    if (known) {
+        std::lock_guard<std::mutex> hold(lock);
+        auto found = measured.find(key);
+        if (found != measured.end())
+            return found->second;
+    }
+    std::map<int, int64_t> ends;
+    const int64_t size = avio_size(format->pb);
+    // The last 256 KiB hold a FLAC file's last frames whatever its rate.
+    if (how == Held::kTail && size > 0 &&
+        av_seek_frame(format, -1, std::max<int64_t>(0, size - (256 << 10)), AVSEEK_FLAG_BYTE) >= 0)
+        ends = PacketEnds(format);
+    if (ends.empty()) {
+        avformat_seek_file(format, -1, INT64_MIN, INT64_MIN, INT64_MIN, 0);
+        ends = PacketEnds(format);
+    }
     avformat_seek_file(format, -1, INT64_MIN, INT64_MIN, INT64_MIN, 0);
+    if (known) {
+        std::lock_guard<std::mutex> hold(lock);
+        if (measured.size() > 256)
+            measured.clear();
+        measured[key] = ends;
+    }
+    return ends;
+}
+
+// A sound file whose header gives a longer length than its packets hold (a
+// download or copy cut short after the header was written): played, the
+// rest would be silence, and the disc with it. Every sound format is
+// measured by what it holds, without decoding it (see Held). A length the
+// demuxer only guessed from the bit rate is corrected; one the file states
+// is a cut. `stated` holds each stream's length as its header gives it,
+// before the container's index was checked against the file's size.
+void CheckSoundLength(AVFormatContext* format, MediaProbe* probe, const std::map<int, double>& stated)
+{
+    if (!format->pb || !(format->pb->seekable & AVIO_SEEKABLE_NORMAL))
+        return;
+    for (const StreamProbe& s : probe->streams)
+        if (s.type == 1)
+            return;
+    const Held how = HowHeld(*probe);
+    const std::map<int, int64_t> ends =
+        how == Held::kKnown ? std::map<int, int64_t>() : HeldEnds(format, probe->path, how);
     const bool guessed = format->duration_estimation_method == AVFMT_DURATION_FROM_BITRATE;
+    bool cut = false;
     for (StreamProbe& s : probe->streams) {
-        if (s.type != 2 || !ends.count(s.index))
+        if (s.type != 2)
             continue;
-        const double held =
-            (ends[s.index] - FileOriginUs(format) - StreamStartUs(format, format->streams[s.index])) / 1e6;
-        if (held <= 0 || s.durationSec - held <= std::max(0.5, 0.02 * s.durationSec))
+        double held = s.durationSec;
+        if (how != Held::kKnown) {
+            if (!ends.count(s.index))
+                continue;
+            held = (ends.at(s.index) - FileOriginUs(format) - StreamStartUs(format, format->streams[s.index])) / 1e6;
+        }
+        const auto given = stated.find(s.index);
+        const double header = given != stated.end() ? std::max(given->second, s.durationSec) : s.durationSec;
+        if (held <= 0 || header - held <= std::max(0.5, 0.02 * header))
             continue;
         if (!guessed) {
             char text[96];
             std::snprintf(text, sizeof text, " is cut short: its sound ends at %.2f s of the %.2f s its header gives",
-                          held, s.durationSec);
+                          held, header);
             KALVO_THROW(KALVO_ERR_BAD_FILE, "Err: " + probe->path + text, kSource);
         }
-        s.durationSec = held;
-        probe->durationSec = held;
+        s.durationSec = std::min(s.durationSec, held);
+        cut = true;
+    }
+    if (cut) {
+        probe->durationSec = 0;
+        for (const StreamProbe& s : probe->streams)
+            probe->durationSec = std::max(probe->durationSec, s.durationSec);
     }
 }
 
@@ -145,6 +232,7 @@ MediaProbe ProbeMedia(const std::string& path)
     std::vector<int64_t> ends = StreamEndsUs(format.get());
     double fileEnd = 0;
     double readableEnd = -1;
+    std::map<int, double> stated;
     for (unsigned i = 0; i < format->nb_streams; ++i) {
         AVStream* stream = format->streams[i];
         const AVCodecParameters* par = stream->codecpar;
@@ -189,6 +277,7 @@ MediaProbe ProbeMedia(const std::string& path)
             s.channels = par->ch_layout.nb_channels;
             s.bitsPerSample = av_get_bytes_per_sample(static_cast<AVSampleFormat>(par->format)) * 8;
         }
+        stated[s.index] = s.durationSec;
         // A cut-short download: report what it still holds.
         int64_t readable = s.type != 3 ? ReadableEndUs(format.get(), stream) : -1;
         if (readable >= 0) {
@@ -206,7 +295,7 @@ MediaProbe ProbeMedia(const std::string& path)
     if (missingDuration)
         MeasureDurations(format.get(), &probe);
     else
-        CheckSoundLength(format.get(), &probe);
+        CheckSoundLength(format.get(), &probe, stated);
     if (probe.durationSec <= 0)
         for (const StreamProbe& s : probe.streams)
             probe.durationSec = std::max(probe.durationSec, s.durationSec);

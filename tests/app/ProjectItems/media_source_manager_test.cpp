@@ -877,9 +877,9 @@ TEST(MediaSourceManager, PicturesGrabbedAgainCarryTheEdits)
 
 namespace {
 
-// The mean grey of the title's composed picture at `ms`, -1 when no
-// picture came.
-double GreyAt(CKMTitleItem* title, int32_t ms)
+// The mean grey of the title's composed picture at `ms` (of its upper half
+// alone with `upper`), -1 when no picture came.
+double GreyAt(CKMTitleItem* title, int32_t ms, bool upper = false)
 {
     IAVPlaySource* play = title->GetPlaySource();
     if (!play)
@@ -890,11 +890,12 @@ double GreyAt(CKMTitleItem* title, int32_t ms)
         if (!grab.SaveImage(path.c_str(), 5, 160, 120))
             return -1;
         const QImage picture = QImage(Q(path)).convertToFormat(QImage::Format_Grayscale8);
+        const int rows = upper ? picture.height() / 2 : picture.height();
         double sum = 0;
-        for (int y = 0; y < picture.height(); ++y)
+        for (int y = 0; y < rows; ++y)
             for (int x = 0; x < picture.width(); ++x)
                 sum += qGray(picture.pixel(x, y));
-        return sum / (picture.width() * picture.height());
+        return sum / (picture.width() * rows);
     } catch (...) {
         return -1;
     }
@@ -976,7 +977,8 @@ TEST(MediaSourceManager, ATitleWithAnUnreadableFileNamesItAndPlaysTheRest)
         ASSERT_TRUE(title->OpenPlaySource());
         const double now1 = lost->GetDuration()->GetSeconds();
         EXPECT_GT(GreyAt(title, int32_t(d0 * 500)), 40.0);
-        const double middle = GreyAt(title, int32_t((d0 + now1 / 2) * 1000));
+        // Black above the band that marks what cannot be read.
+        const double middle = GreyAt(title, int32_t((d0 + now1 / 2) * 1000), true);
         if (row.unreadable)
             EXPECT_LT(middle, 20.0);
         else

@@ -10,6 +10,7 @@
 #include "VKMSourceDataWidget.h"
 #include "VKMSourceDataWidgetItem.h"
 #include "VKMSourcePageWidget.h"
+#include "VKMPicEditWidget.h"
 #include "VKMSlideShowEditDlg.h"
 #include "VKMVideoEditorDlg.h"
 #include "VKMSourceTreeWidget.h"
@@ -147,6 +148,7 @@ private slots:
     void emptyOrRemoteDropsStartNothing();
     void editOpensTheVideoEditorAndOkReachesTheProject();
     void editRunsTheSlideshowEditorAndOnlyOkChangesTheGroup();
+    void editReadsAReplacedPhotoAgain();
     void refreshKeepsRowsAndPicksTheNextSelection();
     void cancelMidwayKeepsTheDoneFiles();
     void screenshots();
@@ -808,6 +810,45 @@ void SourcePanelTest::editRunsTheSlideshowEditorAndOnlyOkChangesTheGroup()
     QTRY_COMPARE(rowOf(group)->itemWidget()->nameEdit()->text(), first);
 }
 
+// A photo of the slideshow replaced by another of the same name after its
+// import: Edit opens the slideshow editor on the picture the file now
+// holds, as for a clip, not on the one read at the import.
+void SourcePanelTest::editReadsAReplacedPhotoAgain()
+{
+    CKMPicGroupItem* group = nullptr;
+    for (CKMTitleItem* title : project()->GetTitleList())
+        if (title->GetLastPicGroup())
+            group = title->GetLastPicGroup();
+    QVERIFY(group);
+    const QString photo = group->GetPicture(0)->GetFilePath();
+    const QString kept = path("kept photo.png"), made = path("made photo.png");
+    QVERIFY(QFile::copy(photo, kept));
+    QString why;
+    const QColor magenta(220, 40, 200);
+    QVERIFY2(sourcefixtures::MakePng(made, 640, 480, magenta, &why), qPrintable(why));
+    QVERIFY(QFile::remove(photo) && QFile::rename(made, photo));
+    QImage canvas;
+    auto previous = responder_->onDialog;
+    responder_->onDialog = [&](QDialog* box) {
+        auto* editor = qobject_cast<VKMSlideShowEditDlg*>(box);
+        if (!editor)
+            return previous(box);
+        editor->show();
+        QTest::qWait(300);
+        canvas = editor->findChild<VKMPicEditWidget*>()->grab().toImage();
+        editor->hide();
+        return 0;
+    };
+    select({group});
+    rowOf(group)->itemWidget()->editButton()->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!canvas.isNull(), 60000);
+    responder_->onDialog = previous;
+    QVERIFY2(ShareNear(canvas, magenta) > 0.2, qPrintable(QString::number(ShareNear(canvas, magenta))));
+    QCOMPARE(ShareNear(canvas, Qt::green), 0.0);
+    // The photo as it was, for the tests that follow.
+    QVERIFY(QFile::remove(photo) && QFile::rename(kept, photo));
+}
+
 void SourcePanelTest::refreshKeepsRowsAndPicksTheNextSelection()
 {
     // A refresh keeps every row's node widget and reads no thumbnail again.
@@ -1088,6 +1129,38 @@ void SourcePanelTest::editReadsAReplacedFileAgain()
     QTest::qWait(300);
     QVERIFY(!editor->isVisible());
     QVERIFY(qAbs(video->GetDuration()->GetSeconds() - 6.0) < 0.2);
+
+    // Its row says so where the length stood, and its picture carries the
+    // band; the tooltip names the file. Gone altogether, the row says so
+    // when the window comes back to the user.
+    auto* row = rowOf(video)->itemWidget();
+    auto band = [row] {
+        const QImage shown = row->thumbnailLabel()->pixmap(Qt::ReturnByValue).toImage();
+        // Left of the word the band carries.
+        const QRgb c = shown.isNull() ? 0 : shown.pixel(2, shown.height() * 5 / 6);
+        return qRed(c) > 90 && qRed(c) > 2 * qGreen(c) && qRed(c) > 2 * qBlue(c);
+    };
+    QTRY_COMPARE(row->durationLabel()->text(), QString("Unreadable"));
+    QVERIFY2(row->toolTip().contains(swap), qPrintable(row->toolTip()));
+    QVERIFY(band());
+    SaveScreenshot(window_, "source-row-unreadable");
+    QVERIFY(QFile::rename(swap, made));
+    QEvent activate(QEvent::WindowActivate);
+    QApplication::sendEvent(window_, &activate);
+    QCOMPARE(row->durationLabel()->text(), QString("Missing"));
+    QVERIFY2(row->toolTip().contains(swap), qPrintable(row->toolTip()));
+    QVERIFY(band());
+    // Back as it was read: the row is as usual again.
+    sourcefixtures::ColourClip again = blue;
+    QVERIFY(QFile::remove(made));
+    QVERIFY2(sourcefixtures::MakeColourClip(swap, again, &why), qPrintable(why));
+    bool read = false;
+    main_->mediaSrcMgr()->ReadChangedSources([&read](const QStringList&) { read = true; });
+    QTRY_VERIFY_WITH_TIMEOUT(read, 60000);
+    QApplication::sendEvent(window_, &activate);
+    QTRY_COMPARE(row->durationLabel()->text(), QString("00:00:06"));
+    QVERIFY(row->toolTip().isEmpty());
+    QVERIFY(!band());
 }
 
 void SourcePanelTest::closingTheWindowSendsNoSelectionIntoTheClosingList()

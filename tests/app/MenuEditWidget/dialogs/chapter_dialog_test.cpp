@@ -657,6 +657,8 @@ private slots:
         VKMFramePlayer* player = dialog.GetFramePlayer();
         QVERIFY(player->IsOpened());
         QVERIFY(qAbs(player->GetDuration().GetMilliseconds() - lengthMs) < 100);
+        // The mean grey of the upper half: the lost clip's black stands
+        // above the band that marks it.
         auto grey = [player](uint32_t ms) {
             player->Seek(ms);
             const QString path = Folder() + "/chapter-dialog-frame.png";
@@ -664,10 +666,10 @@ private slots:
                 return -1.0;
             const QImage frame = QImage(path).convertToFormat(QImage::Format_Grayscale8);
             double sum = 0;
-            for (int y = 0; y < frame.height(); ++y)
+            for (int y = 0; y < frame.height() / 2; ++y)
                 for (int x = 0; x < frame.width(); ++x)
                     sum += qGray(frame.pixel(x, y));
-            return sum / (frame.width() * frame.height());
+            return sum / (frame.width() * (frame.height() / 2));
         };
         QVERIFY2(grey(1000) > 40, "the healthy clip does not show");
         const double inLost = grey(uint32_t(lengthMs - 1500));

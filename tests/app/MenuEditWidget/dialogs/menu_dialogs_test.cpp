@@ -20,6 +20,7 @@
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -367,10 +368,28 @@ private slots:
         QVERIFY(dialog.GetBGMusic()->GetFilePath().isEmpty());
     }
 
+    // A file that is not sound, and a FLAC whose header gives 40 s but which
+    // holds its first 3 s (the menu's music would fall silent there, on the
+    // disc as well): each is refused saying why, and the music chosen
+    // before stays.
     void musicThatCannotBeOpenedKeepsThePreviousFile()
     {
+        const QString whole = Shell("ffmpeg -nostdin -v error -y -f lavfi -i sine=f=440:d=40:sample_rate=48000 -ac 2 "
+                                    "-c:a flac",
+                                    Folder() + "/forty.flac");
+        const QString cut = Folder() + "/forty cut short.flac";
+        {
+            QFile from(whole), to(cut);
+            QVERIFY(from.open(QIODevice::ReadOnly) && to.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            to.write(from.read(from.size() / 12));
+        }
         RecordingResponder responder;
-        responder.onDialog = [](QDialog*) { return int(QDialog::Accepted); };
+        QStringList told;
+        responder.onDialog = [&told](QDialog* d) {
+            if (auto* label = d->findChild<QLabel*>("lblCaption"))
+                told << label->text();
+            return int(QDialog::Accepted);
+        };
         CKMMenuBGMusic page;
         page.SetEnabled(true);
         page.SetFilePath(TwoToneMusic());
@@ -383,6 +402,11 @@ private slots:
         responder.files = QStringList{TextFileAsVideo()};
         Click(&dialog, "btnBrowse");
         QCOMPARE(responder.dialogs, QStringList{"VRichMessageBox"});
+        QCOMPARE(Child<QLineEdit>(&dialog, "edtMusicPath")->text(), TwoToneMusic());
+        QCOMPARE(dialog.GetPreviewItem()->GetFilePath(), TwoToneMusic());
+        responder.files = QStringList{cut};
+        Click(&dialog, "btnBrowse");
+        QCOMPARE(told.value(1), QString("Invalid Audio File. It is damaged or cut short."));
         QCOMPARE(Child<QLineEdit>(&dialog, "edtMusicPath")->text(), TwoToneMusic());
         QCOMPARE(dialog.GetPreviewItem()->GetFilePath(), TwoToneMusic());
         QTest::mouseClick(OkButton(&dialog), Qt::LeftButton);

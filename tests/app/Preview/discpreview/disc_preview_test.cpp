@@ -13,6 +13,8 @@
 #include "ckmmenumovie.h"
 #include "ckmmenustylemgr.h"
 #include "ckmoutputmgr.h"
+#include "ckmpicgroupitem.h"
+#include "ckmpicitem.h"
 #include "ckmprojectdata.h"
 #include "ckmtitleitem.h"
 #include "dravik.h"
@@ -105,6 +107,23 @@ QRgb Centre(VKMFramePlayer* frame)
     return s.isNull() || !s.rect().contains(c) ? 0 : s.pixel(c);
 }
 
+// The share of the shown picture's pixels in the red of the band that marks
+// what cannot be read.
+double BandShare(VKMFramePlayer* frame)
+{
+    const QImage s = Surface(frame);
+    const QRect r = frame->GetFrameRect().intersected(s.rect());
+    if (r.isEmpty())
+        return 0.0;
+    qint64 red = 0;
+    for (int y = r.top(); y <= r.bottom(); y += 2)
+        for (int x = r.left(); x <= r.right(); x += 2) {
+            const QRgb c = s.pixel(x, y);
+            red += qRed(c) > 90 && qRed(c) < 220 && qRed(c) > 3 * qGreen(c) && qRed(c) > 3 * qBlue(c);
+        }
+    return 4.0 * double(red) / (double(r.width()) * r.height());
+}
+
 // Answers every box with its first button, keeping what it says.
 std::function<int(QDialog*)> Keeping(QStringList* told)
 {
@@ -156,8 +175,10 @@ private slots:
     void aTitleWhoseFileVanishedStillEnds();
     void aClipThatNoLongerOpensIsNamedAndTheRestPlays();
     void aTitleWhoseFileVanishedShowsItsThumbnailMarked();
+    void onlyThePicturesOfAnUnreadableClipAreMarked();
     void volumeAndPositionControls();
     void editsOfATitleShowOnce();
+    void aPhotoThatNoLongerOpensIsNamedAndMarked();
     void cleanupTestCase();
 
 private:
@@ -168,6 +189,15 @@ private:
     QPushButton* Btn(const char* name) { return Player()->findChild<QPushButton*>(name); }
     // The reference picture of a page: its loop timeline, grabbed apart.
     QImage Grab(CKMMenuItem* page);
+    // Shows the page from the main menu and enters the title menu.
+    void EnterTitleMenu();
+    // The project's files read again, as the main window does before the
+    // page shows; false when that did not end.
+    bool ReadAgain();
+    // Overwrites a clip of the project with junk and reads it again. Ending
+    // the result stops the preview, puts the clip back and reads it again;
+    // null when the clip could not be replaced.
+    std::shared_ptr<void> ReplaceByJunk(const QString& clip);
     void Hover(int index);
     void Press(int index);
     int Highlighted();
@@ -293,6 +323,48 @@ void DiscPreviewTest::ShowPage()
     page_->show();
     QVERIFY(QTest::qWaitForWindowExposed(page_.get()));
     QApplication::setActiveWindow(page_.get());
+}
+
+void DiscPreviewTest::EnterTitleMenu()
+{
+    page_->SetOutputMgr(output_.get());
+    ShowPage();
+    QTRY_COMPARE_WITH_TIMEOUT(Player()->GetMode(), int(KM_PREVIEW_MAIN), 20000);
+    Hover(IndexOf(e_BtnTitleMenu));
+    QTRY_VERIFY_WITH_TIMEOUT(Btn("btnEnter")->isEnabled(), 5000);
+    QTest::mouseClick(Btn("btnEnter"), Qt::LeftButton);
+    QCOMPARE(Player()->GetMode(), int(KM_PREVIEW_TITLES));
+}
+
+bool DiscPreviewTest::ReadAgain()
+{
+    bool read = false;
+    sources_->ReadChangedSources([&read](const QStringList&) { read = true; });
+    return QTest::qWaitFor([&read] { return read; }, 60000);
+}
+
+std::shared_ptr<void> DiscPreviewTest::ReplaceByJunk(const QString& clip)
+{
+    QFile file(clip);
+    if (!file.open(QIODevice::ReadOnly))
+        return nullptr;
+    const QByteArray bytes = file.readAll();
+    file.close();
+    std::shared_ptr<void> restore(static_cast<void*>(this), [this, clip, bytes](void*) {
+        page_->hide();
+        (void)QTest::qWaitFor([this] { return Player()->IsStopped(); }, 5000);
+        QFile back(clip);
+        if (back.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            back.write(bytes);
+        back.close();
+        ReadAgain();
+        page_->SetOutputMgr(output_.get());
+    });
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return nullptr;
+    file.write(QByteArray(30000, 'x'));
+    file.close();
+    return ReadAgain() ? restore : nullptr;
 }
 
 QImage DiscPreviewTest::Grab(CKMMenuItem* page)
@@ -602,37 +674,8 @@ void DiscPreviewTest::aTitleWhoseFileVanishedStillEnds()
 void DiscPreviewTest::aClipThatNoLongerOpensIsNamedAndTheRestPlays()
 {
     const QString lime = Colour("lime", 2);
-    QFile file(lime);
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    const QByteArray bytes = file.readAll();
-    file.close();
-    auto readAgain = [this] {
-        bool read = false;
-        sources_->ReadChangedSources([&read](const QStringList&) { read = true; });
-        return QTest::qWaitFor([&read] { return read; }, 60000);
-    };
-    // The clip comes back and is read again, whatever this test finds.
-    struct Restore {
-        DiscPreviewTest* test;
-        QString path;
-        QByteArray bytes;
-        std::function<bool()> readAgain;
-        ~Restore()
-        {
-            test->page_->hide();
-            (void)QTest::qWaitFor([this] { return test->Player()->IsStopped(); }, 5000);
-            QFile back(path);
-            if (back.open(QIODevice::WriteOnly | QIODevice::Truncate))
-                back.write(bytes);
-            back.close();
-            readAgain();
-            test->page_->SetOutputMgr(test->output_.get());
-        }
-    } restore{this, lime, bytes, readAgain};
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(QByteArray(30000, 'x'));
-    file.close();
-    QVERIFY(readAgain());
+    const auto restore = ReplaceByJunk(lime);
+    QVERIFY(restore);
 
     RecordingResponder responder;
     QStringList told;
@@ -656,7 +699,55 @@ void DiscPreviewTest::aClipThatNoLongerOpensIsNamedAndTheRestPlays()
                                   qPrintable(QString("%1 ms: %2").arg(at.ms).arg(QColor(Centre(Frame())).name())),
                                   15000);
     }
+    // The black in its place is marked, low on the picture, and names it.
+    Frame()->Seek(3000);
+    QTRY_VERIFY2_WITH_TIMEOUT(BandShare(Frame()) > 0.1, qPrintable(QString::number(BandShare(Frame()))), 15000);
     Shot(page_.get(), "title-with-an-unreadable-clip");
+}
+
+// Title 1's middle clip replaced by a file that does not open: on the menus
+// only the pictures taken from it are marked. Title 1's button shows its
+// red first clip as it is; of its chapters, only the second (the clip's
+// own) carries the band.
+void DiscPreviewTest::onlyThePicturesOfAnUnreadableClipAreMarked()
+{
+    const QString lime = Colour("lime", 2);
+    const auto restore = ReplaceByJunk(lime);
+    QVERIFY(restore);
+
+    RecordingResponder responder;
+    responder.onDialog = [](QDialog*) { return 1; };
+    EnterTitleMenu();
+    if (QTest::currentTestFailed())
+        return;
+    // Where a band would lie, and above it, on a button of the page.
+    auto at = [](const QImage& page, const QRect& button, bool low) {
+        return page.pixel(button.center().x() - button.width() / 3,
+                          low ? button.bottom() - button.height() / 10 : button.top() + button.height() / 4);
+    };
+    auto bright = [](QRgb c, int r, int g, int b) {
+        return std::abs(qRed(c) - r) < 60 && std::abs(qGreen(c) - g) < 60 && std::abs(qBlue(c) - b) < 60;
+    };
+    auto marked = [](QRgb c) { return qRed(c) > 60 && qRed(c) > 2 * qGreen(c) && qRed(c) < 200; };
+    const QImage titles = Grab(Player()->GetCurrentPage());
+    QVERIFY(!titles.isNull());
+    const QRect first = Player()->GetButtons().list.at(0)->GetRect();
+    QVERIFY2(bright(at(titles, first, true), 255, 0, 0) && bright(at(titles, first, false), 255, 0, 0),
+             qPrintable(QColor(at(titles, first, true)).name()));
+    Shot(page_.get(), "title-menu-unreadable-middle-clip");
+
+    Press(0);
+    QCOMPARE(Player()->GetMode(), int(KM_PREVIEW_CHAPTERS));
+    QCOMPARE(Player()->GetButtons().contentCount, 3);
+    const QImage chapters = Grab(Player()->GetCurrentPage());
+    QVERIFY(!chapters.isNull());
+    const QRect one = Player()->GetButtons().list.at(0)->GetRect();
+    const QRect two = Player()->GetButtons().list.at(1)->GetRect();
+    const QRect three = Player()->GetButtons().list.at(2)->GetRect();
+    QVERIFY2(bright(at(chapters, one, true), 255, 0, 0), qPrintable(QColor(at(chapters, one, true)).name()));
+    QVERIFY2(marked(at(chapters, two, true)), qPrintable(QColor(at(chapters, two, true)).name()));
+    QVERIFY2(bright(at(chapters, three, true), 0, 0, 255), qPrintable(QColor(at(chapters, three, true)).name()));
+    Shot(page_.get(), "chapter-menu-unreadable-middle-clip");
 }
 
 // The title menu keeps showing which title it is, not an empty frame, and
@@ -678,13 +769,9 @@ void DiscPreviewTest::aTitleWhoseFileVanishedShowsItsThumbnailMarked()
     } restore{this, yellow};
     RecordingResponder responder;
     responder.onDialog = [](QDialog*) { return 1; };
-    page_->SetOutputMgr(output_.get());
-    ShowPage();
-    QTRY_COMPARE_WITH_TIMEOUT(Player()->GetMode(), int(KM_PREVIEW_MAIN), 20000);
-    Hover(IndexOf(e_BtnTitleMenu));
-    QTRY_VERIFY_WITH_TIMEOUT(Btn("btnEnter")->isEnabled(), 5000);
-    QTest::mouseClick(Btn("btnEnter"), Qt::LeftButton);
-    QCOMPARE(Player()->GetMode(), int(KM_PREVIEW_TITLES));
+    EnterTitleMenu();
+    if (QTest::currentTestFailed())
+        return;
     QCOMPARE(Player()->GetButtons().contentCount, 2);
     Shot(page_.get(), "title-menu-missing-file");
     const QImage menu = Grab(Player()->GetCurrentPage());
@@ -696,6 +783,94 @@ void DiscPreviewTest::aTitleWhoseFileVanishedShowsItsThumbnailMarked()
     QVERIFY2(qRed(picture) > 60 && qGreen(picture) > 60 && qBlue(picture) < 50,
              qPrintable(QColor(picture).name()));
     QVERIFY2(qRed(band) > 2 * qGreen(band) && qRed(band) > 2 * qBlue(band), qPrintable(QColor(band).name()));
+}
+
+// A photo of a slideshow overwritten with junk after its import: read
+// again, the preview names it as it names a clip, and plays black marked in
+// its place, not the picture it held before; the other photo plays.
+void DiscPreviewTest::aPhotoThatNoLongerOpensIsNamedAndMarked()
+{
+    QString why;
+    const QString teal = Q(Folder() + "/photo teal.png"), olive = Q(Folder() + "/photo olive.png");
+    for (auto [path, colour] : {std::make_pair(teal, QColor(0, 160, 160)), std::make_pair(olive, QColor(160, 160, 0))}) {
+        QImage photo(640, 480, QImage::Format_RGB32);
+        photo.fill(colour);
+        QVERIFY(photo.save(path, "PNG"));
+    }
+    sources_->slot_createTitle();
+    const int last = project_->GetTitleCount() - 1;
+    CKMTitleItem* title = project_->GetTitleAt(last);
+    QVERIFY(title);
+    {
+        QSignalSpy done(sources_.get(), &CKMMediaSrcMgr::signal_OnAllFilesImportFinished);
+        sources_->slot_ImportMediaFiles(QStringList{teal, olive}, last);
+        QVERIFY(done.wait(300000));
+    }
+    // The title goes, whatever this test finds.
+    struct Remove {
+        DiscPreviewTest* test;
+        CKMTitleItem* title;
+        ~Remove()
+        {
+            test->page_->hide();
+            (void)QTest::qWaitFor([this] { return test->Player()->IsStopped(); }, 5000);
+            test->sources_->slot_removeSouItems({title});
+            test->page_->SetOutputMgr(test->output_.get());
+        }
+    } remove{this, title};
+    QFile junk(teal);
+    QVERIFY(junk.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    junk.write(QByteArray(20000, 'x'));
+    junk.close();
+    bool read = false;
+    QStringList failed;
+    sources_->ReadChangedSources([&](const QStringList& unreadable) {
+        failed = unreadable;
+        read = true;
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(read, 60000);
+    QCOMPARE(failed, QStringList{teal});
+
+    RecordingResponder responder;
+    QStringList told;
+    responder.onDialog = Keeping(&told);
+    auto output = Output(1, 1);
+    page_->SetOutputMgr(output.get());
+    ShowPage();
+    // The titles before it run to their ends; it follows.
+    for (int i = 0; i < last; ++i) {
+        QTRY_VERIFY_WITH_TIMEOUT(Player()->GetCurrentTitle() == project_->GetTitleAt(i) &&
+                                     Frame()->GetRunState() == KM_PLAYER_PLAYING,
+                                 20000);
+        Frame()->Seek(static_cast<uint32_t>(Frame()->GetDuration().GetMilliseconds() - 300));
+        Frame()->Play();
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(Player()->GetCurrentTitle() == title, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(told.join('|').contains(teal), 10000);
+    QVERIFY2(told.join('|').contains("cannot be read") && !told.join('|').contains(olive), qPrintable(told.join('|')));
+    QTRY_VERIFY_WITH_TIMEOUT(Frame()->GetRunState() == KM_PLAYER_PLAYING, 10000);
+    Frame()->Pause();
+    // Each photo a second into its own time in the slideshow.
+    CKMPicGroupItem* show = title->GetLastPicGroup();
+    QVERIFY(show);
+    QCOMPARE(title->GetSourceCount(), 1);
+    QHash<QString, uint32_t> middle;
+    int64_t start = 0;
+    for (CKMPicItem* picture : show->GetPictureList()) {
+        middle[picture->GetFilePath()] = static_cast<uint32_t>(start + 1000);
+        start += picture->GetDuration()->GetMilliseconds();
+    }
+    QCOMPARE(middle.size(), 2);
+    Frame()->Seek(middle[teal]);
+    QTRY_VERIFY2_WITH_TIMEOUT(BandShare(Frame()) > 0.05,
+                              qPrintable(QString("%1, centre %2").arg(BandShare(Frame())).arg(
+                                  QColor(Centre(Frame())).name())),
+                              15000);
+    QVERIFY2(!Looks(Centre(Frame()), 0, 160, 160), qPrintable(QColor(Centre(Frame())).name()));
+    Shot(page_.get(), "slideshow-with-an-unreadable-photo");
+    Frame()->Seek(middle[olive]);
+    QTRY_VERIFY2_WITH_TIMEOUT(Looks(Centre(Frame()), 160, 160, 0), qPrintable(QColor(Centre(Frame())).name()), 15000);
+    QCOMPARE(BandShare(Frame()), 0.0);
 }
 
 void DiscPreviewTest::volumeAndPositionControls()

@@ -14,6 +14,7 @@
 #include "VKMSlideShowEditDlg.h"
 #include "VKMVideoTrimBar.h"
 #include "vplayerslider.h"
+#include "VRichMessageBox.h"
 #include "VSkinStyle.h"
 #include "ckmmusicplayitem.h"
 #include "ckmpicitem.h"
@@ -24,6 +25,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QFontComboBox>
 #include <QFontMetrics>
 #include <QFrame>
@@ -455,6 +457,75 @@ private slots:
         const QString shots = qEnvironmentVariable("DVDSTUDIO_SCREENSHOT_DIR");
         if (!shots.isEmpty())
             shown.save(shots + "/slideshow-caption-" + QString(QTest::currentDataTag()).replace(QRegularExpression("[^a-z0-9]+"), "-") + ".png");
+        dialog.reject();
+    }
+
+    // Music cut short after its header was written, in each format a user
+    // brings: 40 s encoded, then the file cut to its first twelfth (about
+    // 3.3 s). Taken at the header's 40 s, the editor's time would run on
+    // past the sound and the disc fall silent. A length the file states is a
+    // cut and refused, saying why; one only guessed from the size is taken
+    // at what the file holds.
+    void musicCutShortIsMeasuredInEveryFormat_data()
+    {
+        QTest::addColumn<QString>("extension");
+        QTest::addColumn<QString>("codec");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("FLAC") << "flac" << "-c:a flac" << true;
+        QTest::newRow("OGG Vorbis") << "ogg" << "-c:a libvorbis" << false;
+        QTest::newRow("WAV") << "wav" << "-c:a pcm_s16le" << false;
+        QTest::newRow("M4A") << "m4a" << "-c:a aac -movflags +faststart" << true;
+        QTest::newRow("AC-3") << "ac3" << "-c:a ac3" << false;
+        QTest::newRow("MP3") << "mp3" << "-c:a libmp3lame" << true;
+    }
+
+    void musicCutShortIsMeasuredInEveryFormat()
+    {
+        QFETCH(QString, extension);
+        QFETCH(QString, codec);
+        QFETCH(bool, refused);
+        const std::string whole = Folder() + "/forty." + extension.toStdString();
+        testsupport::RunShell("ffmpeg -nostdin -v error -y -f lavfi -i sine=frequency=440:sample_rate=48000:duration=40 "
+                              "-ac 2 " + codec.toStdString() + " " + testsupport::ShellQuote(whole));
+        const QString cut = Q(Folder() + "/forty cut short." + extension.toStdString());
+        {
+            QFile from(Q(whole)), to(cut);
+            QVERIFY(from.open(QIODevice::ReadOnly) && to.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            to.write(from.read(from.size() / 12));
+        }
+        Project project({{"s1", kBlue}, {"s2", kGreen}});
+        QVERIFY(project.group);
+        RecordingResponder responder;
+        QStringList boxes;
+        responder.onDialog = [&boxes](QDialog* d) {
+            if (auto* box = qobject_cast<VRichMessageBox*>(d))
+                boxes << box->findChild<QLabel*>("lblCaption")->text();
+            return int(QDialog::Accepted);
+        };
+        VKMSlideShowEditDlg dialog(Media());
+        ShowOn(dialog, project.group);
+        QTest::mouseClick(Child<QCheckBox>(&dialog, "cbxEnableBGMusic"), Qt::LeftButton);
+        responder.files = QStringList{cut};
+        QTest::mouseClick(Child<QToolButton>(&dialog, "btnBrowse"), Qt::LeftButton);
+        CKMMusicPlayItem* music = dialog.GetWorkingCopy()->GetMusic();
+        if (refused) {
+            QCOMPARE(boxes, QStringList{QString("The file \"%1\" cannot be used as background music. It is damaged or "
+                                                "cut short.")
+                                            .arg(QFileInfo(cut).fileName())});
+            QVERIFY(music->GetFilePath().isEmpty());
+            QCOMPARE(Child<QLineEdit>(&dialog, "edtMusicPath")->text(), QString());
+        } else {
+            QCOMPARE(boxes, QStringList());
+            QCOMPARE(music->GetFilePath(), cut);
+            // The time the editor shows ends where the sound does.
+            auto* time = Child<QLabel>(&dialog, "lblTime");
+            QTRY_VERIFY(!time->text().endsWith("/00:00:00"));
+            const QTime shown = QTime::fromString(time->text().section('/', 1), "hh:mm:ss");
+            QVERIFY2(shown.isValid() && shown.msecsSinceStartOfDay() >= 1000 && shown.msecsSinceStartOfDay() <= 5000,
+                     qPrintable(time->text()));
+            const double length = music->GetDuration()->GetSeconds();
+            QVERIFY2(length > 1.0 && length < 5.0, qPrintable(QString::number(length)));
+        }
         dialog.reject();
     }
 
