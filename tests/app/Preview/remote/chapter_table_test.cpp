@@ -30,6 +30,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -245,7 +246,7 @@ void ChapterTable::MakeTitles(Kind kind)
         if (kind == Kind::ByHand && title->GetSourceCount() > 1) {
             // As the Create Chapter dialog's OK hands them over: the
             // chapters there are, and one placed 1 s into the second source
-            // (into the first beside a one-frame clip).
+            // (into the first beside a one-frame clip), named in order.
             std::vector<std::unique_ptr<CKMChapterItem>> placed;
             CKMChapterItemList_t list;
             std::vector<double> starts;
@@ -256,6 +257,7 @@ void ChapterTable::MakeTitles(Kind kind)
             for (double at : starts) {
                 placed.push_back(std::make_unique<CKMChapterItem>());
                 placed.back()->SetStartTime(at);
+                placed.back()->SetName("Chapter" + QString::number(list.size() + 1));
                 list.push_back(placed.back().get());
             }
             studio_->sources.slot_setTitleChapters(title, list);
@@ -330,6 +332,14 @@ std::vector<Move> ChapterTable::ToTitle(const Listing& listing)
 TEST_P(ChapterTable, EveryEditEndsInTheTitlesChaptersOnThePagesThePreviewAndTheDisc)
 {
     const Kind kind = GetParam();
+    // Where the time goes, said with the table.
+    std::string times;
+    auto lap = [&, start = std::chrono::steady_clock::now()](const char* what) mutable {
+        const auto now = std::chrono::steady_clock::now();
+        times += std::string(times.empty() ? "" : ", ") + what + " " +
+                 std::to_string(std::chrono::duration_cast<std::chrono::seconds>(now - start).count()) + " s";
+        start = now;
+    };
     ASSERT_NO_FATAL_FAILURE(MakeTitles(kind));
     ASSERT_NO_FATAL_FAILURE(DoEdits());
     CKMMenuMgr& menus = studio_->menus;
@@ -376,6 +386,7 @@ TEST_P(ChapterTable, EveryEditEndsInTheTitlesChaptersOnThePagesThePreviewAndTheD
         if (!faults.empty())
             fail(e, faults);
     }
+    lap("titles and edits");
     auto pagesAgree = [&](int e) {
         const Listing& l = listings[size_t(e)];
         const CKMChapterItemList_t chapters = TitleOf(Edit(e))->GetChapterList();
@@ -417,10 +428,12 @@ TEST_P(ChapterTable, EveryEditEndsInTheTitlesChaptersOnThePagesThePreviewAndTheD
                         fail(e, "the Preview does not show chapter page " + std::to_string(c + 1));
                         continue;
                     }
+                    // The press is carried out at once; what plays is read
+                    // before the play position moves the chapter on.
                     preview.Point(No(l.pages[c], -1, j), true);
-                    if (preview.WaitTitle() &&
-                        WaitFor([&] { return player->GetTitleIndex() == e && player->GetChapterIndex() + 1 == chapter; },
-                                3000))
+                    if (player->GetMode() != KM_PREVIEW_TITLE)
+                        fail(e, "the Preview's chapter button " + std::to_string(chapter) + " plays nothing");
+                    else if (player->GetTitleIndex() == e && player->GetChapterIndex() + 1 == chapter)
                         ++played;
                     else
                         fail(e, "the Preview's chapter button " + std::to_string(chapter) + " plays title " +
@@ -432,10 +445,13 @@ TEST_P(ChapterTable, EveryEditEndsInTheTitlesChaptersOnThePagesThePreviewAndTheD
         }
     }
 
+    lap("Preview");
+
     // The disc.
     output.BuildProject();
     std::string printed;
     const std::string dvd = RunEngine(output, &printed);
+    lap("disc");
     // The pages may have been made again for the output: the menu page
     // shows what the disc has.
     for (int e = 0; e < kEdits; ++e) {
@@ -497,8 +513,11 @@ TEST_P(ChapterTable, EveryEditEndsInTheTitlesChaptersOnThePagesThePreviewAndTheD
         }
     }
 
+    lap("walk");
+
     // The table as the run found it.
     std::ostringstream table;
+    table << "[ time ] " << kind << ": " << times << "\n";
     for (int e = 0; e < kEdits; ++e) {
         const Row& r = rows[size_t(e)];
         table << "[ row ] " << kind << " | " << kEditNames[e] << " | title " << r.title << " | pages " << r.pages
