@@ -209,6 +209,7 @@ void ChapterTable::MakeTitles(Kind kind)
 {
     studio_ = std::make_unique<Studio>(road_, 0);
     studio_->settings.outputPath = Q(MakeTempDir("chapter table out"));
+    studio_->HearEveryTitleChange();
     studio_->project.SetChapterMode(kind == Kind::ByNumber ? 2 : 0);
     studio_->project.SetChapterCount(3);
     const std::string k = std::to_string(int(kind));

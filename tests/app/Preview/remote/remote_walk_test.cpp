@@ -110,6 +110,7 @@ void RemoteWalk::MakeStudio(const DiscShape& shape)
     menus_ = &studio_->menus;
     studio_->settings.dvdOptimizeMode = shape.severalTitles ? 1 : 0;
     studio_->settings.outputPath = Q(MakeTempDir("remote out"));
+    studio_->HearEveryTitleChange();
     studio_->sources.slot_createTitle();
     // The main job: both clips into its one title, as "Add Files" puts them.
     ASSERT_NO_FATAL_FAILURE(

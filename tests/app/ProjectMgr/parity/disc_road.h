@@ -243,21 +243,26 @@ struct Studio : DiscSources {
         menus.SetSettings(&settings);
         QObject::connect(&styles, QOverload<>::of(&CKMMenuStyleMgr::signal_MenuStyleChanged), &menus,
                          &CKMMenuMgr::slot_MenuStyleChanged);
-        // Every change of the titles the menus hear of in the program.
         QObject::connect(&sources, &CKMMediaSrcMgr::signal_TitleAdded, &menus, &CKMMenuMgr::slot_TitleAdded);
+        QObject::connect(&sources, &CKMMediaSrcMgr::signal_TitleContentChanged, &menus,
+                         &CKMMenuMgr::slot_TitleContentChanged);
+        menus.InitFromSettings();
+    }
+
+    // The rest of what the main window's menus hear of the titles: their
+    // chapters (and chapter pictures), names, order and removal.
+    void HearEveryTitleChange()
+    {
         QObject::connect(&sources, &CKMMediaSrcMgr::signal_TitleNameChanged, &menus,
                          &CKMMenuMgr::slot_TitleNameChanged);
         QObject::connect(&sources, &CKMMediaSrcMgr::signal_TitleRemoved, &menus, &CKMMenuMgr::slot_TitleRemoved);
         QObject::connect(&sources, &CKMMediaSrcMgr::signal_TitlesRemoved, &menus, &CKMMenuMgr::slot_TitlesRemoved);
         QObject::connect(&sources, &CKMMediaSrcMgr::signal_AllTitleCleared, &menus,
                          &CKMMenuMgr::slot_AllTitleCleared);
-        QObject::connect(&sources, &CKMMediaSrcMgr::signal_TitleContentChanged, &menus,
-                         &CKMMenuMgr::slot_TitleContentChanged);
         QObject::connect(&sources, &CKMMediaSrcMgr::signal_TitleChapterChanged, &menus,
                          &CKMMenuMgr::slot_TitleChapterChanged);
         QObject::connect(&sources, &CKMMediaSrcMgr::signal_TitlesOrderChanged, &menus,
                          &CKMMenuMgr::slot_TitlesOrderChanged);
-        menus.InitFromSettings();
     }
 };
 
