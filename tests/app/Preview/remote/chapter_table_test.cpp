@@ -367,8 +367,11 @@ TEST_P(ChapterTable, EveryEditEndsInTheTitlesChaptersOnThePagesThePreviewAndTheD
         std::string faults;
         listings[size_t(e)] = ListingOf(menus, title, &faults);
         const Listing& l = listings[size_t(e)];
-        rows[size_t(e)].title = std::to_string(title->GetSourceCount()) + " clips, " +
-                                std::to_string(chapters.size()) + " chapters";
+        std::ostringstream at;
+        at.precision(3);
+        for (CKMChapterItem* chapter : chapters)
+            at << " " << chapter->GetStartTime().GetSeconds();
+        rows[size_t(e)].title = std::to_string(title->GetSourceCount()) + " clips, chapters at" + at.str();
         rows[size_t(e)].pages = Counts(l.perPage);
         const int expected = ExpectedChapters(kind, Edit(e));
         if (expected >= 0 && int(chapters.size()) != expected)
