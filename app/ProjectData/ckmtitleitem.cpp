@@ -394,10 +394,11 @@ CKMTitleItem::Layout CKMTitleItem::GetLayout()
         auto* edit = static_cast<IKMVideoEditInfo*>(s->QueryInterface("KM_VIDEOEDITINFO_INTERFACE"));
         layout.origins.push_back(edit ? *edit->GetTrimStart() : CBaseTime(0.0));
     }
+    layout.modeStarts = ModeChapterStarts();
     // A title without chapters has none of the user's: the mode makes them.
     if (chapters_.empty())
         return layout;
-    const std::vector<double> made = ModeChapterStarts();
+    const std::vector<double>& made = layout.modeStarts;
     layout.chaptersByMode = made.size() == chapters_.size();
     for (size_t i = 0; layout.chaptersByMode && i < made.size(); ++i)
         layout.chaptersByMode = std::fabs(chapters_[i]->GetStartTime().GetSeconds() - made[i]) < 0.002;
@@ -449,9 +450,19 @@ int32_t CKMTitleItem::KeepPlacedChapters(const Layout& before, const Layout& now
     const std::vector<double> oldStarts = startsOf(before), newStarts = startsOf(now);
     const double eps = 0.001;
     int32_t dropped = 0;
+    // A chapter where the mode put one is the mode's: it goes unsaid.
+    std::vector<const CKMChapterItem*> modes;
+    auto drop = [&](CKMChapterItem* c) {
+        if (std::find(modes.begin(), modes.end(), c) == modes.end())
+            ++dropped;
+        delete c;
+    };
     CKMChapterItemList_t kept;
     for (CKMChapterItem* c : chapters_) {
         double t = c->GetStartTime().GetSeconds();
+        for (double m : before.modeStarts)
+            if (std::fabs(t - m) < 0.002)
+                modes.push_back(c);
         // The title's first chapter is the title's own: it stays at its start.
         bool fits = t <= eps && !sources_.empty();
         size_t k = 0;
@@ -475,10 +486,17 @@ int32_t CKMTitleItem::KeepPlacedChapters(const Layout& before, const Layout& now
             c->SetStartTime(t);
             kept.push_back(c);
         } else {
-            delete c;
-            ++dropped;
+            drop(c);
         }
     }
+    // One a clip: a source the title did not have gets its chapter.
+    if (chapterMode_ == 0)
+        for (size_t j = 0; j < now.sources.size(); ++j)
+            if (std::find(before.sources.begin(), before.sources.end(), now.sources[j]) == before.sources.end()) {
+                kept.push_back(new CKMChapterItem());
+                kept.back()->SetStartTime(newStarts[j]);
+                modes.push_back(kept.back());
+            }
     std::stable_sort(kept.begin(), kept.end(), [](CKMChapterItem* a, CKMChapterItem* b) {
         return a->GetStartTime().GetSeconds() < b->GetStartTime().GetSeconds();
     });
@@ -486,8 +504,11 @@ int32_t CKMTitleItem::KeepPlacedChapters(const Layout& before, const Layout& now
     for (CKMChapterItem* c : kept) {
         if (!chapters_.empty() &&
             c->GetStartTime().GetSeconds() - chapters_.back()->GetStartTime().GetSeconds() < 0.01) {
-            delete c;
-            ++dropped;
+            // Two at one place: the user's stays.
+            if (std::find(modes.begin(), modes.end(), chapters_.back()) != modes.end() &&
+                std::find(modes.begin(), modes.end(), c) == modes.end())
+                std::swap(c, chapters_.back());
+            drop(c);
             continue;
         }
         chapters_.push_back(c);

@@ -77,6 +77,8 @@ public:
         std::vector<CBaseTime> lengths;
         std::vector<CBaseTime> origins;
         bool chaptersByMode = true;
+        // Where the chapter mode puts chapters in this layout.
+        std::vector<double> modeStarts;
     };
     Layout GetLayout();
     // Every change to the sources made between these two calls (a clip
@@ -87,9 +89,11 @@ public:
     // are made again; the user's keep every place when no length changed,
     // and otherwise stay where their sources still reach, each at its
     // place in its own source. `picturesChanged`: the sources' pictures
-    // were made again, so every chapter's picture is taken anew. Returns
-    // how many of the user's chapters no longer fit and were removed; the
-    // chapter pictures are left to the caller.
+    // were made again, so every chapter's picture is taken anew. A source
+    // added gets the chapter the mode gives at its start (one a clip: a
+    // chapter there) beside the user's. Returns how many chapters the user
+    // placed no longer fit and were removed (one the mode had made there
+    // goes unsaid); the chapter pictures are left to the caller.
     void BeginSourcesEdit();
     int32_t EndSourcesEdit(bool picturesChanged = false);
 

@@ -6,6 +6,7 @@
 #include "ckmpicgroupitem.h"
 #include "ckmpicitem.h"
 #include "ckmprojectdata.h"
+#include "ckmtitleedit.h"
 #include "ckmtitleitem.h"
 #include "ckmvideoitem.h"
 #include "kmimportrefusal.h"
@@ -94,42 +95,6 @@ QString ChangeText(const CKMVideoItem::ReadingChange& change, CKMVideoItem& item
 }
 
 } // namespace
-
-// The titles one request changes the sources of: each title's chapters
-// follow once, when the request is done, so a clip moved within its title
-// keeps its chapters, and the user hears of the chapters that were lost.
-class CKMMediaSrcMgr::TitleEdits {
-public:
-    explicit TitleEdits(CKMMediaSrcMgr* manager) : manager_(manager) {}
-    ~TitleEdits() { End(); }
-    TitleEdits(const TitleEdits&) = delete;
-    TitleEdits& operator=(const TitleEdits&) = delete;
-    // Before the first change to the title's sources.
-    void Add(CKMTitleItem* title)
-    {
-        if (title && std::find(titles_.begin(), titles_.end(), title) == titles_.end()) {
-            title->BeginSourcesEdit();
-            titles_.push_back(title);
-        }
-    }
-    // The title is being deleted: nothing follows in it.
-    void Forget(CKMTitleItem* title) { titles_.erase(std::remove(titles_.begin(), titles_.end(), title), titles_.end()); }
-    const std::vector<CKMTitleItem*>& Titles() const { return titles_; }
-    // `picturesChanged`: the sources' pictures were made again.
-    void End(bool picturesChanged = false)
-    {
-        for (CKMTitleItem* title : titles_)
-            if (const int32_t lost = title->EndSourcesEdit(picturesChanged))
-                emit manager_->signal_TitleChaptersRemoved(title->GetName(), lost);
-        ended_ = titles_;
-        titles_.clear();
-    }
-    const std::vector<CKMTitleItem*>& Ended() const { return ended_; }
-
-private:
-    CKMMediaSrcMgr* manager_;
-    std::vector<CKMTitleItem*> titles_, ended_;
-};
 
 namespace {
 
@@ -291,8 +256,8 @@ void CKMMediaSrcMgr::slot_OnSingleFileImportFinished(IKMSourceMetaItem* item, bo
 
 void CKMMediaSrcMgr::AddToTarget(IKMSourceMetaItem* item)
 {
-    TitleEdits edits(this);
-    edits.Add(target_);
+    CKMTitleEdit edit(this);
+    edit.Add(target_);
     if (auto* video = dynamic_cast<CKMVideoItem*>(item)) {
         video->SetAVManager(manager_);
         target_->InsertSource(static_cast<IKMSourceItem*>(video), insertPosition_);
@@ -314,7 +279,7 @@ void CKMMediaSrcMgr::AddToTarget(IKMSourceMetaItem* item)
                 ++insertPosition_;
         }
     }
-    edits.End();
+    edit.End(CKMTitleEdit::Pictures::Left);
     emit signal_TitleTotalDurationChanged(project_->GetTotalDuration());
     emit signal_sourceDataChanged();
 }
@@ -333,7 +298,6 @@ void CKMMediaSrcMgr::EndImport(bool cancelled, bool allImported)
 {
     try {
         ++finished_;
-        emit signal_TitleContentChanged(targetName_);
         if (finished_ != static_cast<int>(importers_.size()))
             return;
         {
@@ -449,15 +413,15 @@ void CKMMediaSrcMgr::ReadChangedSources(std::function<void(QStringList)> done, c
             [this, readings, pictures, done] {
                 --chapterJobs_;
                 QStringList failed, changes;
-                std::vector<CKMTitleItem*> touched;
-                auto touch = [&touched](CKMTitleItem* title) {
-                    if (std::find(touched.begin(), touched.end(), title) == touched.end()) {
-                        touched.push_back(title);
-                        title->BeginSourcesEdit();
-                    }
-                };
+                bool touched = false;
                 {
                     ProjectLock lock(this);
+                    CKMTitleEdit edit(this);
+                    edit.SayLostIn(&changes);
+                    auto touch = [&](CKMTitleItem* title) {
+                        edit.Add(title);
+                        touched = true;
+                    };
                     for (Reading& r : *readings) {
                         CKMTitleItem* title = lock.Held() ? TitleOf(r.item) : nullptr;
                         if (!title || r.item->GetFilePath() != r.path)
@@ -501,17 +465,9 @@ void CKMMediaSrcMgr::ReadChangedSources(std::function<void(QStringList)> done, c
                             p.show->UpdateThumbnail();
                         }
                     }
-                    for (size_t i = 0; i < touched.size(); ++i) {
-                        if (const int32_t dropped = touched[i]->EndSourcesEdit(true))
-                            changes << tr("%1: %2 chapter(s) past the new end of their file were removed")
-                                           .arg(touched[i]->GetName())
-                                           .arg(dropped);
-                        RefreshChaptersLater(touched[i]);
-                    }
+                    edit.End(CKMTitleEdit::Pictures::SourcesRemade);
                 }
-                for (CKMTitleItem* title : touched)
-                    emit signal_TitleContentChanged(title->GetName());
-                if (!touched.empty())
+                if (touched)
                     ReportChange();
                 // Told before the caller goes on with the files as they are now.
                 if (!changes.isEmpty())
@@ -654,47 +610,35 @@ void CKMMediaSrcMgr::slot_QueryTitleItemByName(CKMTitleItem** title, QString nam
 void CKMMediaSrcMgr::slot_removeSouItems(std::vector<IKMSourceItem*> items)
 {
     try {
-        int deletedTitles = 0;
         bool deleted = false;
         {
             ProjectLock lock(this);
             if (!lock.Held() || !project_)
                 return;
-            TitleEdits edits(this);
+            CKMTitleEdit edit(this);
             for (IKMSourceItem* item : items) {
+                // Compared, not read: a clip listed after its deleted title is gone.
                 int index = -1;
                 for (CKMTitleItem* t : project_->GetTitleList())
                     if (static_cast<IKMSourceItem*>(t) == item)
                         index = project_->IndexOfTitle(t);
                 if (index >= 0) {
                     CKMTitleItem* title = project_->GetTitleAt(index);
-                    QString name = title->GetName();
-                    edits.Forget(title);
+                    edit.Delete(title);
                     if (title == target_)
                         target_ = nullptr;
                     project_->DeleteTitleAt(index);
-                    ++deletedTitles;
                     deleted = true;
-                    if (items.size() == 1)
-                        emit signal_TitleRemoved(name);
-                    continue;
+                } else if (CKMTitleItem* title = TitleOf(item)) {
+                    edit.Add(title);
+                    title->DeleteSourceAt(title->IndexOfSource(item));
+                    deleted = true;
                 }
-                CKMTitleItem* title = TitleOf(item);
-                if (!title)
-                    continue;
-                edits.Add(title);
-                title->DeleteSourceAt(title->IndexOfSource(item));
-                deleted = true;
-                emit signal_TitleContentChanged(title->GetName());
             }
-            edits.End();
-            for (CKMTitleItem* title : edits.Ended())
-                title->RefreshChapters();
+            edit.End();
         }
         if (deleted)
             ReportChange();
-        if (deletedTitles > 1)
-            emit signal_TitlesRemoved();
     }
     KALVO_CATCH_ALL(kSource)
 }
@@ -726,30 +670,26 @@ void CKMMediaSrcMgr::slot_move_sourceItems_to(QList<IKMSourceItem*> items, IKMSo
             }
             return;
         }
-        TitleEdits edits(this);
+        CKMTitleEdit edit(this);
         std::vector<IKMSourceItem*> taken;
         for (IKMSourceItem* item : items) {
             CKMTitleItem* title = TitleOf(item);
             if (!title || AsTitle(item))
                 continue;
-            edits.Add(title);
+            edit.Add(title);
             title->RemoveSource(item);
             taken.push_back(item);
-            emit signal_TitleContentChanged(title->GetName());
         }
         if (taken.empty())
             return;
-        edits.Add(destination);
+        edit.Add(destination);
         for (IKMSourceItem* item : taken) {
             int index = static_cast<IKMSourceItem*>(destination) == target ? -1 : destination->IndexOfSource(target);
             if (item->GetSourceType() == 2)
                 emit signal_picGroupItemMoveOutTitle();
             destination->InsertSource(item, index);
-            emit signal_TitleContentChanged(destination->GetName());
         }
-        edits.End();
-        for (CKMTitleItem* title : edits.Ended())
-            title->RefreshChapters();
+        edit.End();
         ReportChange();
     }
     KALVO_CATCH_ALL(kSource)
@@ -763,7 +703,7 @@ void CKMMediaSrcMgr::slot_move_sourceItems(std::vector<IKMSourceItem*> items, bo
             return;
         if (down)
             std::reverse(items.begin(), items.end());
-        TitleEdits edits(this);
+        CKMTitleEdit edit(this);
         bool moved = false, previousFailed = false;
         CKMTitleItem* previousTitle = nullptr;
         int previousIndex = -1;
@@ -799,24 +739,19 @@ void CKMMediaSrcMgr::slot_move_sourceItems(std::vector<IKMSourceItem*> items, bo
                 }
             }
             if (ok) {
-                edits.Add(T);
-                edits.Add(to);
+                edit.Add(T);
+                edit.Add(to);
                 T->RemoveSource(item);
                 if (to != T && item->GetSourceType() == 2)
                     emit signal_picGroupItemMoveOutTitle();
                 to->InsertSource(item, at);
-                emit signal_TitleContentChanged(T->GetName());
-                if (to != T)
-                    emit signal_TitleContentChanged(to->GetName());
                 moved = true;
             }
             previousFailed = !ok;
             previousTitle = ok ? to : T;
             previousIndex = ok ? to->IndexOfSource(item) : i;
         }
-        edits.End();
-        for (CKMTitleItem* title : edits.Ended())
-            title->RefreshChapters();
+        edit.End();
         if (moved)
             ReportChange();
     }
@@ -842,10 +777,11 @@ void CKMMediaSrcMgr::slot_cloneSourceItem(IKMSourceItem* item)
             CKMTitleItem* title = TitleOf(item);
             if (!title)
                 return;
+            CKMTitleEdit edit(this);
+            edit.Add(title);
             auto* copy = new CKMVideoItem(*video);
             title->InsertSource(static_cast<IKMSourceItem*>(copy), title->IndexOfSource(item) + 1);
-            title->RefreshChapters();
-            emit signal_TitleContentChanged(title->GetName());
+            edit.End();
         } else {
             return;
         }
@@ -870,17 +806,15 @@ void CKMMediaSrcMgr::slot_changeVideoSourceStream(IKMSourceItem* item, IKMSource
         auto differs = [&](int type) { return chosen->GetSelectedStreamId(type) != video->GetSelectedStreamId(type); };
         if (!differs(1) && !differs(2))
             return;
-        TitleEdits edits(this);
-        edits.Add(title);
+        CKMTitleEdit edit(this);
+        edit.Add(title);
         bool changed = false;
         for (int type : {1, 2})
             if (differs(type))
                 changed = video->SelectStream(type, chosen->GetSelectedStreamId(type)) || changed;
-        edits.End(changed);
-        if (changed) {
-            RefreshChaptersLater(title);
+        edit.End(changed ? CKMTitleEdit::Pictures::SourcesRemade : CKMTitleEdit::Pictures::Left);
+        if (changed)
             ReportChange();
-        }
     }
     KALVO_CATCH_ALL(kSource)
 }
@@ -896,13 +830,11 @@ void CKMMediaSrcMgr::slot_videoEditDlg_accepted(CKMVideoItem* item, CKMVideoItem
         CKMTitleItem* title = TitleOf(static_cast<IKMSourceItem*>(item));
         if (!title || item->HasSameEdits(*edited))
             return;
-        TitleEdits edits(this);
-        edits.Add(title);
+        CKMTitleEdit edit(this);
+        edit.Add(title);
         item->CopyFrom(*edited);
         GrabEditedSnapshot(manager_, item, item->GetThumbnailPath().toUtf8().toStdString());
-        edits.End(true);
-        RefreshChaptersLater(title);
-        emit signal_TitleContentChanged(title->GetName());
+        edit.End(CKMTitleEdit::Pictures::SourcesRemade);
         ReportChange();
     }
     KALVO_CATCH_ALL(kSource)
@@ -919,13 +851,11 @@ void CKMMediaSrcMgr::slot_ApplyPicGroupEditResult(CKMPicGroupItem* group, CKMPic
         CKMTitleItem* title = TitleOf(static_cast<IKMSourceItem*>(group));
         if (!title)
             return;
-        TitleEdits edits(this);
-        edits.Add(title);
+        CKMTitleEdit edit(this);
+        edit.Add(title);
         group->CopyFrom(*edited);
         group->UpdateDuration();
-        edits.End(true);
-        RefreshChaptersLater(title);
-        emit signal_TitleContentChanged(title->GetName());
+        edit.End(CKMTitleEdit::Pictures::SourcesRemade);
         ReportChange();
     }
     KALVO_CATCH_ALL(kSource)

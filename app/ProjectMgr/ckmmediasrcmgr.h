@@ -102,7 +102,8 @@ public slots:
 
 private:
     class ProjectLock;
-    class TitleEdits;
+    // Ends the edits of titles: follows their chapters and tells the menu.
+    friend class CKMTitleEdit;
     void ReportChange();
     void EndImport(bool cancelled, bool allImported);
     void DeleteImporters();

@@ -383,8 +383,26 @@ void CKMMenuMgr::slot_TitleContentChanged(QString name)
         return;
     CKMTitleItem* title = project_->FindTitleByName(name);
     std::vector<CKMTitleItem*> titles = ListedTitles();
-    if (!title || std::find(titles.begin(), titles.end(), title) == titles.end())
+    if (!title)
         return;
+    if (std::find(titles.begin(), titles.end(), title) == titles.end()) {
+        // The title lost its last clip, and its chapters with it: its
+        // button and chapter pages go.
+        bool shown = false;
+        for (CKMMenuItem* page : titlePages_)
+            for (int32_t i = 0; i < page->GetContentNodeCount(); ++i)
+                shown = shown || page->GetContentNodeAt(i)->GetTitle() == title;
+        if (!shown)
+            return;
+        std::vector<CKMMenuItem*> refilled;
+        if (SyncTitlePages(&refilled))
+            emit signal_TitleMenuCountChanged();
+        else
+            for (CKMMenuItem* page : refilled)
+                emit signal_MenuDataChanged(page, ContentRebuilt);
+        EmitDuration();
+        return;
+    }
     if (!main_)
         main_.reset(builder_->BuildMainMenu());
     if (remarkEnabled_ && !remark_)

@@ -31,6 +31,7 @@
 #include "VRichMessageBox.h"
 #include "brio.h"
 #include "ckmmediasrcmgr.h"
+#include "ckmtitleedit.h"
 #include "ckmmenubgframe.h"
 #include "ckmmenubgmusic.h"
 #include "ckmmenubutton.h"
@@ -274,9 +275,7 @@ void KMMainWindow::createManagers()
     connect(
         mediaSrcMgr_, &CKMMediaSrcMgr::signal_TitleChaptersRemoved, this,
         [this](const QString& title, int count) {
-            KMWarn(this, tr("%1: %2 chapter(s) you placed were removed, because their clips no longer reach them.")
-                             .arg(title)
-                             .arg(count));
+            KMWarn(this, CKMTitleEdit::LostText(title, count));
         },
         Qt::QueuedConnection);
     connect(menuStyleMgr_, QOverload<>::of(&CKMMenuStyleMgr::signal_MenuStyleChanged), menuMgr_,

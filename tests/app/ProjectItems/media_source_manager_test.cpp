@@ -1,4 +1,12 @@
 #include "ckmmediasrcmgr.h"
+#include "ckmmenucontentnode.h"
+#include "ckmmenuitem.h"
+#include "ckmmenumgr.h"
+#include "ckmmenustylemgr.h"
+#include "ckmmenuthumbnail.h"
+#include "ckmmenuthumbnailbutton.h"
+#include "ckmtitleedit.h"
+#include "mastrel.h"
 #include "ckmpicgroupitem.h"
 #include "ckmpicitem.h"
 #include "ckmvideoitem.h"
@@ -446,17 +454,102 @@ TEST(MediaSourceManager, FilesReadAgainKeepTheUsersEdits)
     ASSERT_EQ(lines.size(), 2);
     EXPECT_TRUE(lines[0].startsWith(files[0] + ": ")) << lines[0].toStdString();
     EXPECT_TRUE(lines[0].contains("80x60 (it was 160x120)")) << lines[0].toStdString();
-    EXPECT_TRUE(lines[1].contains("1 chapter(s)")) << lines[1].toStdString();
+    EXPECT_EQ(lines[1].toStdString(), (f.project.GetTitleAt(0)->GetName() + ": 1 chapter past the new end of its file was removed").toStdString());
 }
 
 namespace {
 
 // A title of clips A and B (4 s each, two sound tracks) and a slideshow of
-// one 4 s picture, whose chapters were made as `kind` says.
-enum class Made { ByHand, ByNumber, ByFile };
+// one 4 s picture, whose chapters were made as `kind` says: placed by
+// hand, by number, one a file, or one a file with one placed by hand
+// (in A, at 1.5 s).
+enum class Made { ByHand, ByNumber, ByFile, ByFileAndHand };
+
+// The program's menus over the manager's project, wired as the main window
+// wires them, with the first shipped template.
+struct AttachedMenus {
+    struct Releaser {
+        void operator()(AVBased::IMastrel* engine) const { engine->Release(); }
+    };
+    std::unique_ptr<AVBased::IMastrel, Releaser> engine;
+    CAppSetting settings;
+    CKMMenuStyleMgr styles;
+    CKMMenuMgr menus;
+
+    AttachedMenus(CKMProjectData* project, CKMMediaSrcMgr* sources)
+        : engine(static_cast<AVBased::IMastrel*>(Media()->QueryModule("IVantor")))
+    {
+        settings.dvdDisplayRatio = 0;
+        settings.enableInstructionMenu = false;
+        settings.enableChapterMenu = true;
+        settings.noMenu = false;
+        styles.SetPatternInterface(static_cast<AVBased::IDVDPattern*>(engine->GetInterface("DiscPatternTemplate")));
+        styles.SetSettings(&settings);
+        styles.LoadStyles(Q(testsupport::ProgramFolder() + "/StandardTemplates"));
+        menus.SetMenuStyleMgr(&styles);
+        menus.SetProjectData(project);
+        menus.SetAVManager(Media());
+        menus.SetSettings(&settings);
+        QObject::connect(&styles, QOverload<>::of(&CKMMenuStyleMgr::signal_MenuStyleChanged), &menus,
+                         &CKMMenuMgr::slot_MenuStyleChanged);
+        QObject::connect(sources, &CKMMediaSrcMgr::signal_TitleAdded, &menus, &CKMMenuMgr::slot_TitleAdded);
+        QObject::connect(sources, &CKMMediaSrcMgr::signal_TitleRemoved, &menus, &CKMMenuMgr::slot_TitleRemoved);
+        QObject::connect(sources, &CKMMediaSrcMgr::signal_TitlesRemoved, &menus, &CKMMenuMgr::slot_TitlesRemoved);
+        QObject::connect(sources, &CKMMediaSrcMgr::signal_AllTitleCleared, &menus, &CKMMenuMgr::slot_AllTitleCleared);
+        QObject::connect(sources, &CKMMediaSrcMgr::signal_TitleContentChanged, &menus,
+                         &CKMMenuMgr::slot_TitleContentChanged);
+        QObject::connect(sources, &CKMMediaSrcMgr::signal_TitleChapterChanged, &menus,
+                         &CKMMenuMgr::slot_TitleChapterChanged);
+        QObject::connect(sources, &CKMMediaSrcMgr::signal_TitlesOrderChanged, &menus,
+                         &CKMMenuMgr::slot_TitlesOrderChanged);
+        if (SinglePatternID* current = styles.GetCurrentStyle())
+            styles.SelectStyle(*current);
+        menus.InitFromSettings();
+    }
+
+    // Each listed title's chapters against its chapter pages' buttons: the
+    // same chapters in the same order, each button playing from its
+    // chapter's start. Empty when they agree.
+    std::string Disagreement(CKMProjectData* project)
+    {
+        std::string said;
+        std::vector<CKMTitleItem*> listed;
+        project->GetNonEmptyTitles(listed);
+        size_t nodes = 0;
+        for (CKMMenuItem* page : menus.GetTitlePages())
+            for (int32_t n = 0; n < page->GetContentNodeCount(); ++n, ++nodes) {
+                CKMMenuContentNode* node = page->GetContentNodeAt(n);
+                if (std::find(listed.begin(), listed.end(), node->GetTitle()) == listed.end()) {
+                    said += "a button for a title not listed; ";
+                    continue;
+                }
+                const CKMChapterItemList_t chapters = node->GetTitle()->GetChapterList();
+                size_t k = 0;
+                for (CKMMenuItem* chapterPage : node->Pages())
+                    for (int32_t b = 0; b < chapterPage->GetContentNodeCount(); ++b, ++k) {
+                        CKMMenuContentNode* button = chapterPage->GetContentNodeAt(b);
+                        auto* thumbnail = dynamic_cast<CKMMenuThumbnailButton*>(button->GetButton());
+                        if (k >= chapters.size() || button->GetChapter() != chapters[k])
+                            said += node->GetName().toStdString() + ": button " + std::to_string(k + 1) +
+                                    " is not its chapter; ";
+                        else if (!thumbnail || std::fabs((thumbnail->GetThumbnail()->GetClipStart() -
+                                                          chapters[k]->GetStartTime()).GetSeconds()) > 0.002)
+                            said += node->GetName().toStdString() + ": button " + std::to_string(k + 1) +
+                                    " plays from elsewhere; ";
+                    }
+                if (k != chapters.size())
+                    said += node->GetName().toStdString() + ": " + std::to_string(k) + " buttons for " +
+                            std::to_string(chapters.size()) + " chapters; ";
+            }
+        if (nodes != listed.size())
+            said += std::to_string(nodes) + " title buttons for " + std::to_string(listed.size()) + " titles";
+        return said;
+    }
+};
 
 struct EditedTitle {
     Fixture f;
+    AttachedMenus menus{&f.project, &f.manager};
     CKMTitleItem* title = nullptr;
     CKMVideoItem* a = nullptr;
     CKMVideoItem* b = nullptr;
@@ -512,6 +605,15 @@ struct EditedTitle {
         } else {
             title->MakeChaptersPerSource();
         }
+        if (kind == Made::ByFileAndHand) {
+            auto* placed = new CKMChapterItem();
+            placed->SetStartTime(1.5);
+            title->AddChapter(placed);
+        }
+        // As after the import: the menu is made of the title.
+        menus.menus.slot_TitleContentChanged(title->GetName());
+        EXPECT_FALSE(menus.menus.GetTitlePages().empty());
+        EXPECT_EQ(menus.Disagreement(&f.project), "");
     }
 };
 
@@ -526,7 +628,7 @@ struct EditedTitle {
 TEST(MediaSourceManager, ChaptersSurviveEveryLaterChange)
 {
     using Starts = std::vector<double>;
-    enum Change { Crop, Trim, Stream, Slideshow, Added, Removed, Moved };
+    enum Change { Crop, Trim, Stream, Slideshow, Added, Removed, RemovedMiddle, Moved, MovedAcross };
     struct Row {
         Made kind;
         Change change;
@@ -537,27 +639,39 @@ TEST(MediaSourceManager, ChaptersSurviveEveryLaterChange)
         {Made::ByHand, Trim, {0, 1.5, 4.5, 7}, 1},
         {Made::ByHand, Stream, {0, 1.5, 5, 7, 9}, 0},
         {Made::ByHand, Slideshow, {0, 1.5, 5, 7, 9}, 0},
-        {Made::ByHand, Added, {0, 1.5, 7, 9, 11}, 0},
+        {Made::ByHand, Added, {0, 1.5, 4, 7, 9, 11}, 0},
         {Made::ByHand, Removed, {0, 1, 3, 5}, 1},
         {Made::ByHand, Moved, {0, 1, 3, 5.5, 9}, 0},
+        {Made::ByHand, MovedAcross, {0, 1.5, 5, 7}, 1},
         {Made::ByNumber, Crop, {0, 1.5, 3, 4.5, 6, 7.5, 9, 10.5}, 0},
         {Made::ByNumber, Trim, {0, 1.5, 3, 4, 5.5, 7, 8.5}, 1},
         {Made::ByNumber, Stream, {0, 1.5, 3, 4.5, 6, 7.5, 9, 10.5}, 0},
         {Made::ByNumber, Slideshow, {0, 1.5, 3, 4.5, 6, 7.5, 9, 10.5}, 0},
-        {Made::ByNumber, Added, {0, 1.5, 3, 6.5, 8, 9.5, 11, 12.5}, 0},
+        {Made::ByNumber, Added, {0, 1.5, 3, 4, 6.5, 8, 9.5, 11, 12.5}, 0},
         {Made::ByNumber, Removed, {0, 0.5, 2, 3.5, 5, 6.5}, 2},
         {Made::ByNumber, Moved, {0, 0.5, 2, 3.5, 5.5, 7, 9, 10.5}, 0},
+        {Made::ByNumber, MovedAcross, {0, 1.5, 3, 4.5, 6, 7.5}, 2},
         {Made::ByFile, Crop, {0, 4, 8}, 0},
         {Made::ByFile, Trim, {0, 4, 6}, 0},
         {Made::ByFile, Stream, {0, 4, 8}, 0},
         {Made::ByFile, Slideshow, {0, 4, 8}, 0},
         {Made::ByFile, Added, {0, 4, 6, 10}, 0},
         {Made::ByFile, Removed, {0, 4}, 0},
+        {Made::ByFile, RemovedMiddle, {0, 4}, 0},
         {Made::ByFile, Moved, {0, 4, 8}, 0},
+        {Made::ByFile, MovedAcross, {0, 4}, 0},
+        // The mode's chapters beside one placed by hand: a clip added gets
+        // its chapter, and only the hand's chapter lost is told.
+        {Made::ByFileAndHand, Trim, {0, 1.5, 4, 6}, 0},
+        {Made::ByFileAndHand, Added, {0, 1.5, 4, 6, 10}, 0},
+        {Made::ByFileAndHand, Removed, {0, 4}, 1},
+        {Made::ByFileAndHand, RemovedMiddle, {0, 1.5, 4}, 0},
+        {Made::ByFileAndHand, MovedAcross, {0, 1.5, 4}, 0},
     };
-    const char* kinds[] = {"by hand", "by number", "by file"};
-    const char* changes[] = {"editor OK, crop", "editor OK, trim", "stream", "slideshow edit",
-                             "clip added", "clip removed", "clip moved"};
+    const char* kinds[] = {"by hand", "by number", "by file", "by file and by hand"};
+    const char* changes[] = {"editor OK, crop", "editor OK, trim", "stream", "slideshow edit", "clip added",
+                             "first clip removed", "middle clip removed", "clip moved",
+                             "slideshow moved down into the next title"};
     for (const Row& row : rows) {
         SCOPED_TRACE(std::string(kinds[int(row.kind)]) + ", " + changes[row.change]);
         EditedTitle t(row.kind);
@@ -601,18 +715,54 @@ TEST(MediaSourceManager, ChaptersSurviveEveryLaterChange)
         case Removed:
             t.f.manager.slot_removeSouItems({static_cast<IKMSourceItem*>(t.a)});
             break;
+        case RemovedMiddle:
+            t.f.manager.slot_removeSouItems({static_cast<IKMSourceItem*>(t.b)});
+            break;
         case Moved:
             t.f.manager.slot_move_sourceItems({static_cast<IKMSourceItem*>(t.b)}, false);
             ASSERT_EQ(t.title->IndexOfSource(static_cast<IKMSourceItem*>(t.b)), 0);
             break;
+        case MovedAcross: {
+            t.f.manager.slot_createTitle();
+            CKMTitleItem* next = t.f.project.GetTitleAt(1);
+            next->SetChapterMode(0);
+            auto* clip = new CKMVideoItem();
+            clip->SetAVManager(Media());
+            clip->SetFilePath(t.added);
+            ASSERT_TRUE(clip->OpenSource());
+            clip->ReloadMovieInfo();
+            next->AddSource(static_cast<IKMSourceItem*>(clip));
+            t.menus.menus.slot_TitleContentChanged(next->GetName());
+            ASSERT_EQ(t.menus.Disagreement(&t.f.project), "");
+            t.f.manager.slot_move_sourceItems({static_cast<IKMSourceItem*>(t.show)}, true);
+            ASSERT_EQ(next->IndexOfSource(static_cast<IKMSourceItem*>(t.show)), 0);
+            ExpectStarts(next, {0, 4});
+            break;
         }
+        }
+        // The menu's chapter pages hold the title's chapters as they are now.
+        EXPECT_EQ(t.menus.Disagreement(&t.f.project), "");
         ExpectStarts(t.title, row.after);
         ASSERT_EQ(told.count(), row.removed ? 1 : 0);
         if (row.removed) {
             EXPECT_EQ(told.at(0).at(1).toInt(), row.removed);
         }
         ASSERT_TRUE(QTest::qWaitFor([&] { return !t.f.manager.IsMakingChapterPictures(); }, 120000));
+        QTest::qWait(20);
+        EXPECT_EQ(t.menus.Disagreement(&t.f.project), "");
     }
+}
+
+// What the user reads of the chapters they placed that an edit removed,
+// and of those a file read again no longer reaches: the form that fits.
+TEST(MediaSourceManager, LostChaptersAreToldInTheFormThatFits)
+{
+    EXPECT_EQ(CKMTitleEdit::LostText("Title1", 1).toStdString(),
+              "Title1: 1 chapter you placed was removed, because its clip no longer reaches it.");
+    EXPECT_EQ(CKMTitleEdit::LostText("Title1", 2).toStdString(),
+              "Title1: 2 chapters you placed were removed, because their clips no longer reach them.");
+    EXPECT_EQ(CKMTitleEdit::PastEndText("Title2", 3).toStdString(),
+              "Title2: 3 chapters past the new end of their files were removed");
 }
 
 namespace {
