@@ -614,6 +614,9 @@ void VKMOutputSettingPageWidget::StartOutput()
 {
     if (!outputMgr_)
         return Warn(tr("The output could not be prepared."));
+    // Chapter pages an edit of their title left behind are made again
+    // first: their buttons would name chapters and pictures that are gone.
+    outputMgr_->BringChapterPagesInStep();
     // Every missing file named at once, before any encode or erase.
     const QStringList missing = outputMgr_->MissingFiles();
     if (!missing.isEmpty())

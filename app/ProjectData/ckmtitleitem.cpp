@@ -518,6 +518,9 @@ int32_t CKMTitleItem::KeepPlacedChapters(const Layout& before, const Layout& now
         chapters_.insert(chapters_.begin(), new CKMChapterItem());
         chapters_.front()->SetStartTime(0.0);
     }
+    // Chapters brought together, or next to the end, by a clip made
+    // shorter: those left without room for a cell go too.
+    dropped += DropChaptersWithoutCells();
     RenumberChapters();
     Touch();
     return dropped;
@@ -557,14 +560,49 @@ void CKMTitleItem::ResizeChapters(size_t count)
         chapters_.push_back(new CKMChapterItem());
 }
 
+std::vector<size_t> CKMTitleItem::StartsWithCells(const std::vector<double>& starts, double length)
+{
+    std::vector<size_t> kept;
+    for (size_t k = 0; k < starts.size(); ++k) {
+        if (kept.empty()) {
+            kept.push_back(k);
+            continue;
+        }
+        const double next = k + 1 < starts.size() ? starts[k + 1] : length;
+        if (starts[k] - starts[kept.back()] >= kShortestChapter && next - starts[k] >= kShortestChapter)
+            kept.push_back(k);
+    }
+    return kept;
+}
+
+std::vector<double> CKMTitleItem::WithCells(const std::vector<double>& starts) const
+{
+    std::vector<double> kept;
+    for (size_t k : StartsWithCells(starts, duration_.GetSeconds()))
+        kept.push_back(starts[k]);
+    return kept;
+}
+
+std::vector<double> CKMTitleItem::SourceStarts()
+{
+    std::vector<double> starts;
+    for (size_t p = 0; p < sources_.size(); ++p)
+        starts.push_back(StartOfSource(static_cast<int32_t>(p)).GetSeconds());
+    return starts;
+}
+
 void CKMTitleItem::MakeChaptersPerSource()
 {
-    ResizeChapters(sources_.size());
+    // A clip too short for a cell of its own has no chapter: it plays in
+    // the chapter before it (or, first in the title, in the next one's).
+    const std::vector<double> starts = SourceStarts();
+    const std::vector<size_t> kept = StartsWithCells(starts, duration_.GetSeconds());
+    ResizeChapters(kept.size());
     chapterNumber_ = 1;
-    for (size_t p = 0; p < sources_.size(); ++p) {
-        CKMChapterItem* chapter = chapters_[p];
-        chapter->SetStartTime(StartOfSource(static_cast<int32_t>(p)));
-        chapter->FollowThumbnail(sources_[p]->GetThumbnailPath());
+    for (size_t k = 0; k < kept.size(); ++k) {
+        CKMChapterItem* chapter = chapters_[k];
+        chapter->SetStartTime(starts[kept[k]]);
+        chapter->FollowThumbnail(sources_[kept[k]]->GetThumbnailPath());
         chapter->SetName("Chapter" + QString::number(chapterNumber_++));
     }
     BuildChapterTimelines();
@@ -623,26 +661,24 @@ std::vector<double> CKMTitleItem::StartsByCount(int32_t n) const
 std::vector<double> CKMTitleItem::ModeChapterStarts()
 {
     if (chapterMode_ == 1)
-        return StartsEvery(chapterInterval_.GetSeconds());
+        return WithCells(StartsEvery(chapterInterval_.GetSeconds()));
     if (chapterMode_ == 2)
-        return StartsByCount(chapterCount_);
-    std::vector<double> starts;
+        return WithCells(StartsByCount(chapterCount_));
     if (chapterMode_ == 0)
-        for (size_t p = 0; p < sources_.size(); ++p)
-            starts.push_back(StartOfSource(static_cast<int32_t>(p)).GetSeconds());
-    return starts;
+        return WithCells(SourceStarts());
+    return {};
 }
 
 void CKMTitleItem::MakeChaptersByInterval(const CBaseTime& interval)
 {
     chapterNumber_ = 1;
-    MakeChaptersAt(StartsEvery(interval.GetSeconds()));
+    MakeChaptersAt(WithCells(StartsEvery(interval.GetSeconds())));
 }
 
 void CKMTitleItem::MakeChaptersByCount(int32_t n)
 {
     chapterNumber_ = 1;
-    MakeChaptersAt(StartsByCount(n));
+    MakeChaptersAt(WithCells(StartsByCount(n)));
 }
 
 void CKMTitleItem::ApplyChapterMode()
@@ -661,20 +697,55 @@ void CKMTitleItem::RenumberChapters()
         chapters_[i]->SetName("Chapter" + QString::number(i + 1));
 }
 
-void CKMTitleItem::AddChapter(CKMChapterItem* chapter)
+std::vector<double> CKMTitleItem::ChapterStarts() const
+{
+    std::vector<double> starts;
+    for (CKMChapterItem* c : chapters_)
+        starts.push_back(c->GetStartTime().GetSeconds());
+    return starts;
+}
+
+int32_t CKMTitleItem::DropChaptersWithoutCells()
+{
+    const std::vector<double> starts = ChapterStarts();
+    const std::vector<size_t> kept = StartsWithCells(starts, duration_.GetSeconds());
+    CKMChapterItemList_t left;
+    for (size_t k = 0, next = 0; k < chapters_.size(); ++k)
+        if (next < kept.size() && kept[next] == k) {
+            left.push_back(chapters_[k]);
+            ++next;
+        } else {
+            delete chapters_[k];
+        }
+    const int32_t dropped = static_cast<int32_t>(chapters_.size() - left.size());
+    chapters_ = std::move(left);
+    return dropped;
+}
+
+bool CKMTitleItem::AddChapter(CKMChapterItem* chapter)
 {
     if (!chapter)
-        return;
-    auto at = chapters_.end();
-    for (auto it = chapters_.begin(); it != chapters_.end(); ++it)
-        if ((*it)->GetStartTime() > chapter->GetStartTime()) {
-            at = it;
-            break;
-        }
+        return false;
+    std::vector<double> starts = ChapterStarts();
+    const size_t before = StartsWithCells(starts, duration_.GetSeconds()).size();
+    const auto at = std::upper_bound(chapters_.begin(), chapters_.end(), chapter,
+                                     [](CKMChapterItem* a, CKMChapterItem* b) {
+                                         return a->GetStartTime() < b->GetStartTime();
+                                     });
+    const size_t index = static_cast<size_t>(at - chapters_.begin());
+    starts.insert(starts.begin() + static_cast<std::ptrdiff_t>(index), chapter->GetStartTime().GetSeconds());
+    const std::vector<size_t> kept = StartsWithCells(starts, duration_.GetSeconds());
+    // One too near another chapter or the title's end could have no cell on
+    // the disc, nor could one it crowds: it is not made.
+    if (kept.size() != before + 1 || std::find(kept.begin(), kept.end(), index) == kept.end()) {
+        delete chapter;
+        return false;
+    }
     chapters_.insert(at, chapter);
     Touch();
     RenumberChapters();
     BuildChapterTimelines();
+    return true;
 }
 
 void CKMTitleItem::MakeChaptersFromList(CKMChapterItemList_t list)
@@ -683,6 +754,11 @@ void CKMTitleItem::MakeChaptersFromList(CKMChapterItemList_t list)
     for (CKMChapterItem* c : list)
         if (c)
             chapters_.push_back(new CKMChapterItem(*c));
+    std::stable_sort(chapters_.begin(), chapters_.end(), [](CKMChapterItem* a, CKMChapterItem* b) {
+        return a->GetStartTime().GetSeconds() < b->GetStartTime().GetSeconds();
+    });
+    DropChaptersWithoutCells();
+    RenumberChapters();
     BuildChapterTimelines();
 }
 

@@ -141,12 +141,27 @@ public:
     }
 
     // Chapters.
+    // The shortest chapter a disc can hold. A chapter's cell is at least one
+    // VOBU, and the DVD muxer opens a VOBU no sooner than 0.4 s after the one
+    // before; a chapter opens on the first picture at or after its time, so
+    // a chapter of 0.41 s spans that many pictures at either TV standard's
+    // rate, and timelines rounded to pictures keep it so with this margin.
+    static constexpr double kShortestChapter = 0.45;
+    // Which of these chapter starts (seconds, ascending) a title of `length`
+    // seconds can have cells for: the first, the title's own start, always;
+    // any other only when at least kShortestChapter lies between it and the
+    // start kept before it, and between it and the next start or the end.
+    static std::vector<size_t> StartsWithCells(const std::vector<double>& starts, double length);
     void ClearChapters();
     void MakeChaptersPerSource();
     void MakeChaptersByInterval(const CBaseTime& interval);
     void MakeChaptersByCount(int32_t n);
     void ApplyChapterMode();
-    void AddChapter(CKMChapterItem* chapter);
+    // Takes the chapter; one that could have no cell on the disc (see
+    // StartsWithCells) is deleted instead, and false returned.
+    bool AddChapter(CKMChapterItem* chapter);
+    // Copies of the chapters in the list, in time order, those that could
+    // have no cell left out.
     void MakeChaptersFromList(CKMChapterItemList_t list);
     int32_t GetChapterCount() const { return static_cast<int32_t>(chapters_.size()); }
     CKMChapterItem* GetChapterAt(int32_t index);
@@ -177,8 +192,15 @@ private:
     // Chapter starts every `interval`, or `n` evenly over the title.
     std::vector<double> StartsEvery(double interval) const;
     std::vector<double> StartsByCount(int32_t n) const;
+    // Where each source starts in the title.
+    std::vector<double> SourceStarts();
+    // The starts the chapter mode makes, those without a cell left out.
     std::vector<double> ModeChapterStarts();
+    std::vector<double> WithCells(const std::vector<double>& starts) const;
     void RenumberChapters();
+    std::vector<double> ChapterStarts() const;
+    // Deletes the chapters that could have no cell; returns how many.
+    int32_t DropChaptersWithoutCells();
     void AfterSourcesChanged(bool renewThumbnail, bool rebuild, bool makeChapters);
     // The user's chapters follow their sources from `before` to now.
     int32_t KeepPlacedChapters(const Layout& before, const Layout& now);

@@ -660,3 +660,14 @@ void CKMMenuMgr::slot_ThumbnailApplyToAll(CKMMenuThumbnail* thumbnail)
             static_cast<CKMMenuThumbnailButton*>(element)->GetThumbnail()->CopySettingsFrom(thumbnail);
     MENU_SLOT_END
 }
+
+void CKMMenuMgr::RemakeChapterPages(const CKMTitleItem* title)
+{
+    for (CKMMenuItem* page : titlePages_)
+        for (int32_t i = 0; i < page->GetContentNodeCount(); ++i)
+            if (page->GetContentNodeAt(i)->GetTitle() == title) {
+                BuildChapterSeries(page->GetContentNodeAt(i));
+                emit signal_MenuDataChanged(page, ContentRebuilt);
+            }
+    EmitDuration();
+}

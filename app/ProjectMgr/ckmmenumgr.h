@@ -78,6 +78,9 @@ public:
     const QString& PageTypeName(int32_t type) const { return typeNames_[type & 3]; }
     // Pages needed for n entries with first-page and following-page capacities.
     static int32_t PagesFor(int32_t n, int32_t first, int32_t following);
+    // Makes the chapter pages of every node standing for the title again
+    // from its chapters as they are, the user's page edits kept.
+    void RemakeChapterPages(const CKMTitleItem* title);
 
 signals:
     void signal_MenuStyleChanged();

@@ -376,6 +376,53 @@ void CKMOutputMgr::CheckMenuGeometry(int menuMode) const
                     kSource);
 }
 
+bool CKMOutputMgr::ChapterPagesInStep(CKMMenuContentNode* node)
+{
+    // Chapter pointers are compared, never followed: a page out of step may
+    // name chapters an edit deleted.
+    const CKMChapterItemList_t chapters = node->GetTitle()->GetChapterList();
+    if (node->Pages().empty())
+        return chapters.empty();
+    size_t n = 0;
+    for (CKMMenuItem* page : node->Pages()) {
+        for (int32_t i = 0; i < page->GetContentNodeCount(); ++i, ++n) {
+            CKMMenuContentNode* entry = page->GetContentNodeAt(i);
+            if (n >= chapters.size() || entry->GetChapter() != chapters[n] || !entry->GetButton())
+                return false;
+        }
+        for (CKMMenuVisibleElem* element : page->GetElements(KM_ELEM_ALL_BUTTONS))
+            if (static_cast<CKMMenuButton*>(element)->GetButtonFunction() == KM_BTN_CHAPTER_THUMBNAIL &&
+                !page->FindContentNode(element))
+                return false;
+    }
+    return n == chapters.size();
+}
+
+void CKMOutputMgr::BringChapterPagesInStep()
+{
+    if (!menus_ || !menus_->GetMainMenu() || menus_->IsMenuDisabled() || menuMode_ != 2)
+        return;
+    QStringList faults;
+    for (CKMMenuItem* page : menus_->GetTitlePages())
+        for (int32_t i = 0; i < page->GetContentNodeCount(); ++i) {
+            CKMMenuContentNode* node = page->GetContentNodeAt(i);
+            if (!node->GetTitle() || ChapterPagesInStep(node))
+                continue;
+            menus_->RemakeChapterPages(node->GetTitle());
+            // A template without room for chapters makes no chapter pages:
+            // the title's button then plays the title.
+            if (!ChapterPagesInStep(node) && !node->Pages().empty())
+                faults << node->GetName();
+        }
+    if (!faults.isEmpty())
+        KALVO_THROW(10021008,
+                    QString("The chapter menus of these titles do not match their chapters:\n%1\nChoose the menu "
+                            "template again on the Menu page, or turn the chapter menus off, then start again.")
+                        .arg(faults.join("\n"))
+                        .toStdString(),
+                    kSource);
+}
+
 void CKMOutputMgr::BuildProject()
 {
     // An old file must never be taken for this build's result.
@@ -408,6 +455,11 @@ void CKMOutputMgr::DoBuild()
                       Byte(cores_), Byte(burnSpeed_), outputPath_.toUtf8().constData(),
                       profileFile_.Path().toUtf8().constData(), label_.toUtf8().constData(),
                       burner_.toUtf8().constData());
+    // Chapter pages an edit left behind are made again before any page is
+    // measured or written: the disc never gets a button for a chapter the
+    // title does not have.
+    if (menuMode == 2)
+        BringChapterPagesInStep();
     if (menuMode != 0)
         CheckMenuGeometry(menuMode);
     AVBased::ISetVMGM* vmgm = Checked(setter->GetVMGMSetter(), "video manager");

@@ -19,6 +19,7 @@
 namespace KalvoBased {
 class CHeldFiles;
 }
+class CKMMenuContentNode;
 class CKMMenuItem;
 class CKMProjectData;
 class CKMTitleItem;
@@ -86,6 +87,16 @@ public:
     // 0 folder, 1 ISO, 2 ISO and folder, 3 disc, 4 disc and ISO, 5 disc and
     // folder, 6 all three.
     int GetCreateMode() const;
+
+    // Each listed title's chapter pages against its chapters: one button
+    // for each chapter, in order, each naming a chapter the title has.
+    // Pages out of step (an edit of the title they have not followed) are
+    // made again from the title, the user's page edits kept; throws
+    // CBaseException with what the user can do when they still are not.
+    void BringChapterPagesInStep();
+    // Whether the node's chapter pages stand for its title's chapters as
+    // they are now.
+    static bool ChapterPagesInStep(CKMMenuContentNode* node);
 
     // Writes the engine project file. Throws CBaseException with the reason;
     // after a failure no project file is left.

@@ -101,13 +101,82 @@ TEST(Title, ChaptersByModeAndTheirTimelines)
     std::string firstChapter = testsupport::ReadFile(title.GetChapterAt(0)->GetTimelinePath().toStdString());
     EXPECT_NE(firstChapter.find("end=\"20166\""), std::string::npos) << firstChapter;
 
-    auto* extra = new CKMChapterItem();
-    extra->SetStartTime(title.GetChapterAt(1)->GetStartTime());
+    // A chapter where another starts could have no cell of its own: it is
+    // not made. One between them goes in its place in time.
     CKMChapterItem* old = title.GetChapterAt(1);
-    title.AddChapter(extra);
+    auto* twin = new CKMChapterItem();
+    twin->SetStartTime(old->GetStartTime());
+    EXPECT_FALSE(title.AddChapter(twin));
+    EXPECT_EQ(title.GetChapterCount(), 3);
+    auto* extra = new CKMChapterItem();
+    extra->SetStartTime(old->GetStartTime() + CBaseTime(1.0));
+    EXPECT_TRUE(title.AddChapter(extra));
     EXPECT_EQ(title.GetChapterAt(1), old);
     EXPECT_EQ(title.GetChapterAt(2), extra);
     EXPECT_EQ(extra->GetName(), "Chapter3");
+}
+
+// A chapter's cell is at least one VOBU, which the disc's muxer opens no
+// sooner than 0.4 s after the one before: a chapter without that room (a
+// one-frame clip beside another) is not made, however chapters are made.
+TEST(Title, ChaptersWithoutRoomForACellAreNotMade)
+{
+    const double frame = 0.04;
+    struct Case {
+        const char* what;
+        std::vector<double> clips;
+        int mode;                 // 0 one a clip, 1 every `every` seconds, 3 by hand
+        std::vector<double> asked; // mode 1: {every}; mode 3: the starts placed
+        std::vector<double> made;
+    } cases[] = {
+        {"one-frame clip last", {3, frame}, 0, {}, {0}},
+        {"one-frame clip between", {3, frame, 3}, 0, {}, {0, 3 + frame}},
+        {"one-frame clip first", {frame, 3}, 0, {}, {0}},
+        {"two one-frame clips between", {2, frame, frame, 2}, 0, {}, {0, 2 + 2 * frame}},
+        {"a third of a second between", {2, 0.32, 2}, 0, {}, {0, 2.32}},
+        {"half a second between", {2, 0.5, 2}, 0, {}, {0, 2, 2.5}},
+        {"every 5 s, the last 0.2 s", {10.2}, 1, {5}, {0, 5}},
+        {"every 5 s, the last 0.5 s", {10.5}, 1, {5}, {0, 5, 10}},
+        {"by hand, crowded and at the end", {10}, 3, {0, 1, 1.2, 9.9}, {0, 1.2}},
+    };
+    for (const Case& c : cases) {
+        CKMTitleItem title;
+        title.SetAVManager(Media());
+        title.SetChapterMode(c.mode == 3 ? 0 : c.mode);
+        if (c.mode == 1)
+            title.SetChapterInterval(c.asked.front());
+        for (double seconds : c.clips)
+            title.AddSource(static_cast<IKMSourceItem*>(Video(seconds)));
+        if (c.mode == 3) {
+            std::vector<CKMChapterItem> placed(c.asked.size());
+            CKMChapterItemList_t list;
+            for (size_t i = 0; i < placed.size(); ++i) {
+                placed[i].SetStartTime(c.asked[i]);
+                list.push_back(&placed[i]);
+            }
+            title.MakeChaptersFromList(list);
+        }
+        const std::vector<double> starts = Starts(title);
+        ASSERT_EQ(starts.size(), c.made.size()) << c.what;
+        for (size_t i = 0; i < starts.size(); ++i)
+            EXPECT_NEAR(starts[i], c.made[i], 1e-3) << c.what << ", chapter " << i + 1;
+        EXPECT_EQ(title.GetChapterAt(-1)->GetName(), "Chapter" + QString::number(c.made.size())) << c.what;
+    }
+
+    // A chapter placed by hand where it would leave too little room for the
+    // one before it, or for itself before the end, is refused.
+    CKMTitleItem title;
+    title.SetAVManager(Media());
+    title.AddSource(static_cast<IKMSourceItem*>(Video(10)));
+    for (double at : {0.3, 9.7}) {
+        auto* chapter = new CKMChapterItem();
+        chapter->SetStartTime(at);
+        EXPECT_FALSE(title.AddChapter(chapter)) << at;
+    }
+    auto* chapter = new CKMChapterItem();
+    chapter->SetStartTime(9.5);
+    EXPECT_TRUE(title.AddChapter(chapter));
+    EXPECT_EQ(Starts(title), (std::vector<double>{0.0, 9.5}));
 }
 
 TEST(Title, ChapterCountShrinksForShortTitles)

@@ -948,6 +948,53 @@ TEST_F(MenusDemo, ATitleFilledLaterComesBeforeTheNavigationButtons)
         << chapterWalk;
 }
 
+// A title's chapters changed by a road that did not tell the menu: the
+// chapter pages name chapters the title no longer has (today's pages would
+// give the disc "title and chapter id err"). The output makes them again
+// from the title, keeping the user's page edits, and every chapter button on
+// the disc plays its chapter.
+TEST_F(MenusDemo, ChapterPagesAnEditLeftBehindAreMadeAgainByTheOutput)
+{
+    MakeProject();
+    WireMenus(Q(ProgramFolder() + "/StandardTemplates"));
+    sources_->slot_createTitle();
+    Import(*sources_, {Q(Clips() + "/wide.mkv")}, 0);
+    CKMTitleItem* title = project_->GetTitleAt(0);
+    SetChapters(*sources_, title, {0, 2000, 4000, 6000});
+    CKMMenuItem* titlePage = menus_->GetTitlePages().at(0);
+    CKMMenuContentNode* node = titlePage->GetContentNodeAt(0);
+    ASSERT_EQ(node->GetTitle(), title);
+    ASSERT_TRUE(CKMOutputMgr::ChapterPagesInStep(node));
+    ChapterPages(*menus_, title).front()->GetBGMusic()->SetVolume(0.5);
+
+    // Three chapters, every chapter object new, and the menu not told.
+    std::vector<CKMChapterItem> made(3);
+    CKMChapterItemList_t list;
+    for (size_t i = 0; i < made.size(); ++i) {
+        made[i].SetStartTime(CBaseTime(i * 3.0));
+        list.push_back(&made[i]);
+    }
+    title->MakeChaptersFromList(list);
+    EXPECT_FALSE(CKMOutputMgr::ChapterPagesInStep(node));
+
+    auto output = NewOutput(0, 2);
+    std::string printed;
+    const std::string dvd = AuthoredFolder(*output, &printed);
+    ASSERT_FALSE(dvd.empty()) << printed;
+    EXPECT_TRUE(CKMOutputMgr::ChapterPagesInStep(node));
+    const std::vector<CKMMenuItem*> pages = ChapterPages(*menus_, title);
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_DOUBLE_EQ(pages.front()->GetBGMusic()->GetVolume(), 0.5);
+    EXPECT_EQ(pages.front()->GetContentNodeCount(), 3);
+    EXPECT_EQ(dvdprobe::ChapterStartsMs(dvd, 1).size(), 3u);
+    const std::string open = "play press:" + std::to_string(ButtonNumber(menus_->GetMainMenu(), e_BtnTitleMenu)) +
+                             " press:" + std::to_string(ButtonNumber(titlePage, -1, 0));
+    for (int c = 0; c < 3; ++c) {
+        const std::string walk = WalkDisc(dvd, open + " press:" + std::to_string(ButtonNumber(pages.front(), -1, c)));
+        EXPECT_NE(walk.find(": title 1 chapter " + std::to_string(c + 1) + "\n"), std::string::npos) << walk;
+    }
+}
+
 TEST_F(MenusDemo, TheProgramsDefaultSetUpMakesAWideDiscWithItsRemarkMenu)
 {
     MakeProject();
