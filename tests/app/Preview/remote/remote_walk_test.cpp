@@ -6,7 +6,6 @@
 // The main job's disc (two clips in one title, the program's settings) and
 // a disc of seven titles (two title pages) whose first has two chapter
 // pages, at 4:3 and 16:9.
-#include "VKMDVDPreviewPageWidget.h"
 #include "ckmchapteritem.h"
 #include "ckmmenubutton.h"
 #include "ckmmenucontentnode.h"
@@ -16,11 +15,9 @@
 #include "ckmtitleitem.h"
 #include "disc_road.h"
 #include "dvd_walk.h"
-#include "kmdvdpreviewnavigation.h"
 #include "media_fixtures.h"
 #include "private_home.h"
-#include "vkmdvdpreviewplayer.h"
-#include "vkmframeplayer.h"
+#include "remote_roads.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -34,6 +31,7 @@
 
 using namespace parity;
 using namespace testsupport;
+using namespace remote;
 
 namespace {
 
@@ -63,42 +61,6 @@ QString Clip(const char* name, const char* pattern, double seconds)
     spec.pattern = pattern;
     spec.seconds = seconds;
     return Q(mediafixtures::MakeClip(folder + "/" + name, spec));
-}
-
-// The number the disc gives a page's button (1 first): the button with that
-// function, or with function < 0 the button of content node `node`; 0 when none.
-int No(CKMMenuItem* page, int function, int node = 0)
-{
-    if (!page)
-        return 0;
-    CKMMenuVisibleElem* wanted = nullptr;
-    if (function < 0 && node < page->GetContentNodeCount())
-        wanted = page->GetContentNodeAt(node)->GetButton();
-    int n = 0;
-    for (CKMMenuVisibleElem* e : page->GetElements(KM_ELEM_ALL_BUTTONS)) {
-        ++n;
-        if (function < 0 ? e == wanted : static_cast<CKMMenuButton*>(e)->GetButtonFunction() == function)
-            return n;
-    }
-    return 0;
-}
-
-// One step of a road: button `number` of the page on screen, or a key
-// ("end", "menu", "top") during a title.
-struct Move {
-    CKMMenuItem* page = nullptr;
-    int number = 0;
-    const char* key = nullptr;
-};
-
-Move Press(CKMMenuItem* page, int function, int node = 0)
-{
-    return Move{page, No(page, function, node), nullptr};
-}
-
-Move Key(const char* key)
-{
-    return Move{nullptr, 0, key};
 }
 
 // A road and the page (in the VMGM or a title set) and button it must arrive on.
@@ -148,8 +110,7 @@ void RemoteWalk::MakeStudio(const DiscShape& shape)
     menus_ = &studio_->menus;
     studio_->settings.dvdOptimizeMode = shape.severalTitles ? 1 : 0;
     studio_->settings.outputPath = Q(MakeTempDir("remote out"));
-    QObject::connect(&studio_->sources, &CKMMediaSrcMgr::signal_TitleChapterChanged, menus_,
-                     &CKMMenuMgr::slot_TitleChapterChanged);
+    studio_->HearEveryTitleChange();
     studio_->sources.slot_createTitle();
     // The main job: both clips into its one title, as "Add Files" puts them.
     ASSERT_NO_FATAL_FAILURE(
@@ -288,75 +249,26 @@ TEST_P(RemoteWalk, EveryArrivalLightsAButtonThePageHasAndThePreviewLightsTheSame
     EXPECT_NE(walk.find("exit=0"), std::string::npos) << walk;
 
     // The roads that show the rule, on the disc and on the Preview page.
-    VKMDVDPreviewPageWidget preview;
-    preview.resize(760, 560);
-    preview.SetAVManager(road_.media.get());
-    preview.SetProject(&studio_->project);
-    preview.SetMenuMgr(menus_);
-    preview.SetOutputMgr(&output);
-    QObject::connect(&preview, &VKMDVDPreviewPageWidget::signal_BeforeHideShowEvent,
-                     [](bool& allowed) { allowed = true; });
-    preview.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&preview));
+    PreviewRemote preview(&studio_->project, menus_, road_.media.get(), &output);
+    ASSERT_TRUE(preview.Exposed());
     VKMDVDPreviewPlayer* player = preview.Player();
-    VKMFramePlayer* screen = player->FramePlayer();
-    auto arrived = [&] { return player->IsInMenu() && player->GetHighlighted() != nullptr; };
-    ASSERT_TRUE(WaitFor(arrived, 60000));
-    auto lit = [&] {
-        CKMMenuItem* page = player->GetCurrentPage();
-        const std::vector<CKMMenuVisibleElem*> buttons = page->GetElements(KM_ELEM_ALL_BUTTONS);
-        auto at = std::find(buttons.begin(), buttons.end(), player->GetHighlighted());
-        return at == buttons.end() ? 0 : int(at - buttons.begin()) + 1;
-    };
-    // The pointer on button `number` of the page on screen: moved there, or
-    // with `press` clicked.
-    auto point = [&](int number, bool press) {
-        CKMMenuItem* page = player->GetCurrentPage();
-        CKMMenuVisibleElem* button = page->GetElements(KM_ELEM_ALL_BUTTONS).at(size_t(number - 1));
-        const QPoint at = KMDVDPreviewNavigation::MenuCentreToWidget(button->GetRect(), screen->GetFrameRect(),
-                                                                     QSize(720, page->GetCanvasHeight()));
-        for (QEvent::Type type : {QEvent::MouseMove, QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-            if (type != QEvent::MouseMove && !press)
-                break;
-            QMouseEvent event(type, at, screen->mapToGlobal(at),
-                              type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
-                              type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
-            QApplication::sendEvent(screen, &event);
-        }
-    };
-    auto previewRoad = [&](const std::vector<Move>& moves, const std::string& steps) {
-        player->slot_StopPlay();
-        player->slot_StartPreview();
-        for (const Move& m : moves) {
-            if (m.key) {
-                ASSERT_TRUE(WaitFor([&] { return player->GetMode() == KM_PREVIEW_TITLE; }, 10000)) << steps;
-                if (std::string(m.key) != "end")
-                    player->on_btnMenu_clicked();
-                continue;
-            }
-            ASSERT_TRUE(WaitFor(arrived, 60000)) << steps;
-            ASSERT_EQ(player->GetCurrentPage(), m.page) << steps;
-            point(m.number, true);
-        }
-    };
+    ASSERT_TRUE(preview.WaitArrived());
     for (const Road& road : Roads()) {
         SCOPED_TRACE(road.what);
         // A template's page without the button (no main-menu button on a chapter page).
         if (std::any_of(road.moves.begin(), road.moves.end(), [](const Move& m) { return !m.key && m.number < 1; }))
             continue;
-        std::string steps = "play";
-        for (const Move& m : road.moves)
-            steps += m.key ? std::string(" ") + m.key : " press:" + std::to_string(m.number);
+        const std::string steps = Steps(road.moves);
         const std::string disc = WalkDisc(dvd, steps + " lit");
         EXPECT_NE(disc.find(": menu " + std::string(road.domain)), std::string::npos) << steps << "\n" << disc;
         EXPECT_NE(disc.find("lit: button " + std::to_string(road.lit) + "\n"), std::string::npos)
             << steps << "\n" << disc;
 
         // The Preview from its start, the same presses.
-        ASSERT_NO_FATAL_FAILURE(previewRoad(road.moves, steps));
-        ASSERT_TRUE(WaitFor(arrived, 60000)) << steps;
+        ASSERT_NO_FATAL_FAILURE(preview.Road(road.moves, steps));
+        ASSERT_TRUE(preview.WaitArrived()) << steps;
         EXPECT_EQ(player->GetCurrentPage(), road.page) << steps;
-        EXPECT_EQ(lit(), road.lit) << steps;
+        EXPECT_EQ(preview.Lit(), road.lit) << steps;
     }
 
     // Every page of the several-title disc, from each of its buttons, each
@@ -367,9 +279,7 @@ TEST_P(RemoteWalk, EveryArrivalLightsAButtonThePageHasAndThePreviewLightsTheSame
     if (shape.severalTitles && shape.ratio == 0)
         for (const PageRoad& to : PageRoads()) {
             SCOPED_TRACE(to.what);
-            std::string road = "play";
-            for (const Move& m : to.moves)
-                road += " press:" + std::to_string(m.number);
+            const std::string road = Steps(to.moves);
             const std::string arrival = WalkDisc(dvd, road + " lit");
             // A chapter page of one chapter: the title plays at once.
             if (arrival.find(": title ") != std::string::npos)
@@ -393,11 +303,11 @@ TEST_P(RemoteWalk, EveryArrivalLightsAButtonThePageHasAndThePreviewLightsTheSame
                     const std::string row = to.what + " from " + std::to_string(from) + " " + arrow;
                     ++rows;
 
-                    ASSERT_NO_FATAL_FAILURE(previewRoad(to.moves, steps));
-                    ASSERT_TRUE(WaitFor(arrived, 60000)) << row;
+                    ASSERT_NO_FATAL_FAILURE(preview.Road(to.moves, steps));
+                    ASSERT_TRUE(preview.WaitArrived()) << row;
                     ASSERT_EQ(player->GetCurrentPage(), to.page) << row;
-                    point(from, false);
-                    ASSERT_EQ(lit(), from) << row;
+                    preview.Point(from, false);
+                    ASSERT_EQ(preview.Lit(), from) << row;
                     const std::string way = arrow;
                     if (way == "up")
                         player->on_btnMoveUp_clicked();
@@ -407,30 +317,29 @@ TEST_P(RemoteWalk, EveryArrivalLightsAButtonThePageHasAndThePreviewLightsTheSame
                         player->on_btnMoveLeft_clicked();
                     else
                         player->on_btnMoveRight_clicked();
-                    EXPECT_EQ(lit(), std::stoi(d[1])) << row << "\n" << disc;
+                    EXPECT_EQ(preview.Lit(), std::stoi(d[1])) << row << "\n" << disc;
                     player->on_btnEnter_clicked();
                     const std::string where = d[2];
                     std::smatch t;
                     if (std::regex_match(where, t, std::regex("title (\\d+) chapter (\\d+)"))) {
-                        EXPECT_TRUE(WaitFor([&] { return player->GetMode() == KM_PREVIEW_TITLE; }, 10000)) << row;
+                        EXPECT_TRUE(preview.WaitTitle()) << row;
                         EXPECT_EQ(player->GetTitleIndex() + 1, std::stoi(t[1])) << row;
                         EXPECT_EQ(player->GetChapterIndex() + 1, std::stoi(t[2])) << row;
                         continue;
                     }
-                    ASSERT_TRUE(WaitFor(arrived, 60000)) << row;
+                    ASSERT_TRUE(preview.WaitArrived()) << row;
                     CKMMenuItem* page = player->GetCurrentPage();
                     const bool chapterPage = player->GetMode() == KM_PREVIEW_CHAPTERS;
                     EXPECT_EQ(where.rfind(chapterPage ? "menu vts " : "menu vmgm ", 0), 0u) << row << " " << where;
                     EXPECT_NE(where.find(" buttons " + std::to_string(page->GetElements(KM_ELEM_ALL_BUTTONS).size())),
                               std::string::npos)
                         << row << " " << where;
-                    EXPECT_EQ(std::to_string(lit()), std::string(d[4])) << row << "\n" << disc;
+                    EXPECT_EQ(std::to_string(preview.Lit()), std::string(d[4])) << row << "\n" << disc;
                 }
         }
     if (rows > 0)
         std::cout << "[ arrows ] " << shape.name << ": " << pagesWalked << " pages, " << rows
                   << " arrow-and-Enter rows against the disc" << std::endl;
-    player->slot_StopPlay();
 }
 
 INSTANTIATE_TEST_SUITE_P(Discs, RemoteWalk, ::testing::ValuesIn(kShapes),

@@ -248,6 +248,22 @@ struct Studio : DiscSources {
                          &CKMMenuMgr::slot_TitleContentChanged);
         menus.InitFromSettings();
     }
+
+    // The rest of what the main window's menus hear of the titles: their
+    // chapters (and chapter pictures), names, order and removal.
+    void HearEveryTitleChange()
+    {
+        QObject::connect(&sources, &CKMMediaSrcMgr::signal_TitleNameChanged, &menus,
+                         &CKMMenuMgr::slot_TitleNameChanged);
+        QObject::connect(&sources, &CKMMediaSrcMgr::signal_TitleRemoved, &menus, &CKMMenuMgr::slot_TitleRemoved);
+        QObject::connect(&sources, &CKMMediaSrcMgr::signal_TitlesRemoved, &menus, &CKMMenuMgr::slot_TitlesRemoved);
+        QObject::connect(&sources, &CKMMediaSrcMgr::signal_AllTitleCleared, &menus,
+                         &CKMMenuMgr::slot_AllTitleCleared);
+        QObject::connect(&sources, &CKMMediaSrcMgr::signal_TitleChapterChanged, &menus,
+                         &CKMMenuMgr::slot_TitleChapterChanged);
+        QObject::connect(&sources, &CKMMediaSrcMgr::signal_TitlesOrderChanged, &menus,
+                         &CKMMenuMgr::slot_TitlesOrderChanged);
+    }
 };
 
 } // namespace parity
