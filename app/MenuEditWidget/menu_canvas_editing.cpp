@@ -568,7 +568,7 @@ void VKMMenuEditWidget::slot_ChangeDVDRatio(DVDFrameRatio ratio)
         settings->confirmSwitchDVDRatio, settings->showSwitchDVDRatioMsg,
         tr("Change the aspect ratio,the custom menu item will be restored to default values, are you sure to "
            "continue?"),
-        QDialogButtonBox::Yes, QDialogButtonBox::No, VRichMessageBox::Warning, QDialogButtonBox::No);
+        QDialogButtonBox::Yes, QDialogButtonBox::No, VRichMessageBox::Warning, QDialogButtonBox::No, this);
     if (!confirmed) {
         toolBar_->SetRatio(ratio_);
         return;
