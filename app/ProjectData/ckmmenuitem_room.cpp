@@ -258,10 +258,13 @@ void CKMMenuItem::FitLabel(CKMMenuTextButton* button)
     }
     const std::vector<int> widths = WrapWidths(corner, page.width(), others);
     const int chosen = label->GetChosenFont().pointSize();
+    // A line breaks between words, never inside one: a word wider than
+    // the room makes the label smaller.
+    const int margin = qRound(2 * QTextDocument().documentMargin());
     auto tryAt = [&](int size, int width) {
         label->SetFittedSize(size == chosen ? 0 : size);
         const QRect grown = button->FitToLabel(width);
-        return page.contains(grown) && !HitsAny(grown, others);
+        return page.contains(grown) && !HitsAny(grown, others) && label->WidestPiece() <= width - margin;
     };
     auto fitsAt = [&](int size) {
         for (int width : widths)
