@@ -109,7 +109,11 @@ void VKMMenuPicItem::UpdateHandles()
 
 QRectF VKMMenuPicItem::boundingRect() const
 {
-    return rect_.adjusted(-3, -3, 3, 3);
+    // The corner handles stand half outside the rectangle, their pen a
+    // pixel further: the view repaints only what this holds, and handles
+    // drawn past it would stay on the canvas after a resize or a move.
+    const double reach = kHandleSize / 2.0 + 2;
+    return rect_.adjusted(-reach, -reach, reach, reach);
 }
 
 void VKMMenuPicItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)

@@ -172,7 +172,7 @@ void VKMMenuStyleWidget::slot_itemDoubleClicked(QTableWidgetItem* item)
         tr("Change Menu Template,the custom menu item will be restored to default values, are you sure to "
            "continue?"),
         QDialogButtonBox::Yes | QDialogButtonBox::No, QDialogButtonBox::No, VRichMessageBox::Warning,
-        QDialogButtonBox::NoButton);
+        QDialogButtonBox::NoButton, this);
     if (!yes) {
         // The click highlighted the refused entry: show the project's again.
         UpdateSelection();

@@ -78,6 +78,8 @@ void VKMMenuEditWidget::slot_ItemMoved()
         if (page_)
             if (CKMMenuVisibleElem* frame = page_->FollowWithFrame(element))
                 ShowRect(frame);
+        // The texts keep clear of where it now stands, as on the disc.
+        FollowTextChange(nullptr);
     } else if (auto* textItem = qobject_cast<VKMMenuTextItem*>(source)) {
         auto* text = dynamic_cast<CKMMenuText*>(textItem->GetElement());
         if (!text || !textItem->IsMovable())
@@ -143,6 +145,7 @@ void VKMMenuEditWidget::slot_ItemDragResized(QRectF rect, QPointF position)
         if (page_)
             if (CKMMenuVisibleElem* frame = page_->FollowWithFrame(element))
                 ShowRect(frame);
+        FollowTextChange(nullptr);
         item->UpdateHandles();
         scene_->update();
     }
@@ -568,7 +571,7 @@ void VKMMenuEditWidget::slot_ChangeDVDRatio(DVDFrameRatio ratio)
         settings->confirmSwitchDVDRatio, settings->showSwitchDVDRatioMsg,
         tr("Change the aspect ratio,the custom menu item will be restored to default values, are you sure to "
            "continue?"),
-        QDialogButtonBox::Yes, QDialogButtonBox::No, VRichMessageBox::Warning, QDialogButtonBox::No);
+        QDialogButtonBox::Yes, QDialogButtonBox::No, VRichMessageBox::Warning, QDialogButtonBox::No, this);
     if (!confirmed) {
         toolBar_->SetRatio(ratio_);
         return;

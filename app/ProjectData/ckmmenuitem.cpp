@@ -403,8 +403,7 @@ void CKMMenuItem::BuildPlayTimeline(const CKMUnreadableSpans& unplayable)
         ~Forget() { list.clear(); }
     } forget{unplayable_};
     // The highlights the disc gets hold the labels as they now read.
-    for (CKMMenuVisibleElem* element : GetElements(KM_ELEM_TEXT_BUTTON))
-        static_cast<CKMMenuTextButton*>(element)->FitToLabel();
+    FitLabels();
     // The thumbnails' clips of the last build are made again.
     thumbnailClips_.clear();
     ImporterHolder holder;

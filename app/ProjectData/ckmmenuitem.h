@@ -25,6 +25,7 @@
 class CKMMenuThumbnail;
 
 class CKMMenuText;
+class CKMMenuTextButton;
 struct KMOverlayRecord;
 
 enum KMMenuPageType { KM_PAGE_MAIN = 0, KM_PAGE_TITLE = 1, KM_PAGE_CHAPTER = 2, KM_PAGE_REMARK = 3 };
@@ -89,8 +90,14 @@ public:
     // other item of the page, its rule under its last line and the texts
     // that stand under the rule moved down with it; another free text wraps
     // inside the page (see CKMMenuText::FitToPage), and a button's label
-    // wraps inside it too (see CKMMenuTextButton::FitToLabel). Gives them all.
+    // keeps its room as FitLabels says. Gives them all.
     std::vector<CKMMenuText*> FitTextsToPage();
+    // Each text button's label, as a heading, takes the largest size down
+    // to a legible one, then smaller, wrapped at the page's width or short
+    // of an item on its right, at which its button (grown to hold the
+    // lines, the disc's highlight) stays on the page and covers no other
+    // item. Gives the text buttons.
+    std::vector<CKMMenuVisibleElem*> FitLabels();
     // The template rules under the headings, placed by FitTextsToPage.
     std::vector<CKMMenuVisibleElem*> KeepRulesUnderHeadings();
     // A button added to a page whose buttons the user moved or enlarged
@@ -132,6 +139,7 @@ private:
     CKMMenuVisibleElem* RuleUnder(const CKMMenuText* text) const;
     std::vector<CKMMenuText*> TextsUnderRule(const CKMMenuVisibleElem* rule) const;
     void FitHeading(CKMMenuText* heading, CKMMenuVisibleElem* rule);
+    void FitLabel(CKMMenuTextButton* button);
     int32_t BuildBGTimeline(IAVSource* importer, ISimpleEditTimeLine* timeline);
     void AddOverlays(ISimpleEditTimeLine* timeline, bool moving);
     void AddOverlay(ISimpleEditTimeLine* timeline, CKMMenuVisibleElem* element, bool moving);

@@ -1,5 +1,6 @@
 // CKMMenuItem: the room each item of a page keeps. Headings fit above what
-// stands below them, labels and free texts stay on the page, a late button
+// stands below them, a button's label beside and between the other items,
+// free texts stay on the page, a late button
 // finds a free place, and a picture's frame stays round it. The canvas and
 // the disc both read the rectangles and sizes set here.
 #include "ckmmenuitem.h"
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <functional>
 
 namespace {
 // Below this a heading on a television screen is hard to read; it shrinks
@@ -44,6 +46,48 @@ bool HitsAny(const QRect& r, const std::vector<QRect>& others)
         if (r.intersects(o))
             return true;
     return false;
+}
+
+// The widths a text at `corner` may wrap at: the page's less a margin as
+// wide as its own left one (at most the safe margin), then each narrower
+// one that stops short of an item on the right, so lines may run down
+// beside it. Widest first.
+std::vector<int> WrapWidths(const QPoint& corner, int pageWidth, const std::vector<QRect>& others)
+{
+    const int widest = std::max(1, pageWidth - corner.x() - std::min(corner.x(), kSafeMargin));
+    std::vector<int> widths{widest};
+    for (const QRect& o : others)
+        if (o.left() > corner.x() + kSafeMargin && o.left() - 8 - corner.x() < widest)
+            widths.push_back(o.left() - 8 - corner.x());
+    std::sort(widths.rbegin(), widths.rend());
+    widths.erase(std::unique(widths.begin(), widths.end()), widths.end());
+    return widths;
+}
+
+// The largest size, from the chosen one down, at which a text fits its
+// room (`fitsAt` lays it out at a size and says whether it fits): down to
+// a legible size first, below it only where nothing legible fits. 0 when
+// none does. A smaller type never takes more room, so the sizes between
+// are halved.
+int LargestFitting(int chosen, const std::function<bool(int)>& fitsAt)
+{
+    auto largest = [&](int high, int low) {
+        if (high < low)
+            return 0;
+        if (fitsAt(high))
+            return high;
+        if (!fitsAt(low))
+            return 0;
+        int fits = low, fails = high;
+        while (fails - fits > 1) {
+            const int middle = (fits + fails) / 2;
+            (fitsAt(middle) ? fits : fails) = middle;
+        }
+        return fits;
+    };
+    const int legible = std::min(chosen, kLegibleSize);
+    const int size = largest(chosen, legible);
+    return size ? size : largest(legible - 1, kSmallestSize);
 }
 } // namespace
 
@@ -99,15 +143,7 @@ void CKMMenuItem::FitHeading(CKMMenuText* heading, CKMMenuVisibleElem* rule)
             continue;
         others.push_back(element->GetRect());
     }
-    // The widths to wrap at: the page's, then each narrower one that stops
-    // short of an item on the right, so lines may run down beside it.
-    const int widest = std::max(1, page.width() - corner.x() - std::min(corner.x(), kSafeMargin));
-    std::vector<int> widths{widest};
-    for (const QRect& o : others)
-        if (o.left() > corner.x() + kSafeMargin && o.left() - 8 - corner.x() < widest)
-            widths.push_back(o.left() - 8 - corner.x());
-    std::sort(widths.rbegin(), widths.rend());
-    widths.erase(std::unique(widths.begin(), widths.end()), widths.end());
+    const std::vector<int> widths = WrapWidths(corner, page.width(), others);
 
     struct Placed {
         QRect rule;
@@ -161,28 +197,9 @@ void CKMMenuItem::FitHeading(CKMMenuText* heading, CKMMenuVisibleElem* rule)
                 return true;
         return false;
     };
-    // The largest size from `low` to `high` that fits, or 0; a smaller type
-    // never takes more room, so the sizes between are halved.
-    auto largest = [&](int high, int low) {
-        if (high < low)
-            return 0;
-        if (fitsAt(high))
-            return high;
-        if (!fitsAt(low))
-            return 0;
-        int fits = low, fails = high;
-        while (fails - fits > 1) {
-            const int middle = (fits + fails) / 2;
-            (fitsAt(middle) ? fits : fails) = middle;
-        }
-        return fits;
-    };
-    const int legible = std::min(chosen, kLegibleSize);
-    int size = largest(chosen, legible);
-    if (size == 0)
-        size = largest(legible - 1, kSmallestSize);
+    const int size = LargestFitting(chosen, fitsAt);
     if (size == 0 || !fitsAt(size))
-        tryAt(std::min(chosen, kSmallestSize), widest);
+        tryAt(std::min(chosen, kSmallestSize), widths.front());
     heading->SetRectAsIs(QRect(corner, heading->LaidOutSize()));
     rule->SetRectAsIs(placed.rule);
     for (CKMMenuText* text : under)
@@ -208,12 +225,58 @@ std::vector<CKMMenuText*> CKMMenuItem::FitTextsToPage()
     for (CKMMenuText* text : texts)
         if (CKMMenuVisibleElem* rule = RuleUnder(text))
             FitHeading(text, rule);
-    for (CKMMenuVisibleElem* element : GetElements(KM_ELEM_TEXT_BUTTON)) {
-        auto* button = static_cast<CKMMenuTextButton*>(element);
-        button->FitToLabel();
-        texts.push_back(button->GetText());
-    }
+    for (CKMMenuVisibleElem* element : FitLabels())
+        texts.push_back(static_cast<CKMMenuTextButton*>(element)->GetText());
     return texts;
+}
+
+std::vector<CKMMenuVisibleElem*> CKMMenuItem::FitLabels()
+{
+    std::vector<CKMMenuVisibleElem*> buttons = GetElements(KM_ELEM_TEXT_BUTTON);
+    for (CKMMenuVisibleElem* button : buttons)
+        FitLabel(static_cast<CKMMenuTextButton*>(button));
+    return buttons;
+}
+
+void CKMMenuItem::FitLabel(CKMMenuTextButton* button)
+{
+    CKMMenuText* label = button->GetText();
+    const QRect page(0, 0, 720, GetCanvasHeight());
+    const QRect bare = button->BareFrame();
+    const QPoint corner = label->GetPosition();
+    // What the button and its label must not cover: every other item, less
+    // a picture laid behind the label (a panel it stands on) and what the
+    // user already laid the button itself on.
+    std::vector<QRect> others;
+    for (CKMMenuVisibleElem* element : GetElements(KM_ELEM_ALL)) {
+        const QRect r = element->GetRect();
+        if (element == button || r.isEmpty() || r.intersects(bare))
+            continue;
+        if ((element->GetElemType() & (KM_ELEM_DECORATION_PIC | KM_ELEM_DECORATION_VIDEO)) && r.contains(corner))
+            continue;
+        others.push_back(r);
+    }
+    const std::vector<int> widths = WrapWidths(corner, page.width(), others);
+    const int chosen = label->GetChosenFont().pointSize();
+    // A line breaks between words, never inside one: a word wider than
+    // the room makes the label smaller.
+    const int margin = qRound(2 * QTextDocument().documentMargin());
+    auto tryAt = [&](int size, int width) {
+        label->SetFittedSize(size == chosen ? 0 : size);
+        const QRect grown = button->FitToLabel(width);
+        return page.contains(grown) && !HitsAny(grown, others) && label->WidestPiece() <= width - margin;
+    };
+    auto fitsAt = [&](int size) {
+        for (int width : widths)
+            if (tryAt(size, width))
+                return true;
+        return false;
+    };
+    const int size = chosen > 0 ? LargestFitting(chosen, fitsAt) : 0;
+    if (chosen <= 0)
+        tryAt(chosen, 0);
+    else if (size == 0 || !fitsAt(size))
+        tryAt(std::min(chosen, kSmallestSize), widths.front());
 }
 
 std::vector<CKMMenuVisibleElem*> CKMMenuItem::KeepRulesUnderHeadings()

@@ -10,6 +10,7 @@
 #include <QGlyphRun>
 #include <QRawFont>
 #include <QTextBlock>
+#include <QTextBoundaryFinder>
 #include <QTextCharFormat>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -166,6 +167,22 @@ QSize CKMMenuText::LaidOutSize() const
     FillDocument(&document);
     return QSize(std::max(1, static_cast<int>(std::lround(document.size().width()))),
                  std::max(1, static_cast<int>(std::lround(document.size().height()))));
+}
+
+int CKMMenuText::WidestPiece() const
+{
+    const QFontMetricsF metrics(GetFont());
+    qreal widest = 0;
+    for (const QString& line : QString(text_).replace("\r\n", "\n").split('\n')) {
+        QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, line);
+        int start = 0;
+        while (breaks.toNextBoundary() >= 0) {
+            const int end = breaks.position();
+            widest = std::max(widest, metrics.horizontalAdvance(line.mid(start, end - start).trimmed()));
+            start = end;
+        }
+    }
+    return static_cast<int>(std::ceil(widest));
 }
 
 int CKMMenuText::NonLatinInkBottom() const

@@ -72,6 +72,10 @@ public:
     static void KeepBaseline(QTextDocument* document, const QFont& font);
     // The size the text takes when laid out as the disc draws it.
     QSize LaidOutSize() const;
+    // The widest piece of the text no line may break inside at the present
+    // size (a word; a single character of a script written without
+    // blanks), in pixels.
+    int WidestPiece() const;
     // How far below the text's corner the lowest ink of its letters outside
     // the Latin script reaches; 0 when it has none.
     int NonLatinInkBottom() const;

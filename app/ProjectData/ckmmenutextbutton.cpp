@@ -27,22 +27,27 @@ bool CKMMenuTextButton::SetLabel(const QString& label)
     return true;
 }
 
-void CKMMenuTextButton::FitToLabel()
+QRect CKMMenuTextButton::FitToLabel(int width)
 {
     // The label is drawn at its laid-out size from its corner, whatever the
     // template gave it; the button is the template's size where it stands,
     // grown to hold the label's lines.
     QRect drawn = text_->GetRect();
-    // A label longer than the room right of its corner wraps inside the
-    // page, as a free text does: the disc's highlight must lie on it.
-    const int room = std::max(1, kPageWidth - drawn.left());
+    // A label longer than its room wraps: the disc's highlight must lie on
+    // it, and it stays on the page at least.
+    const int room = width > 0 ? width : std::max(1, kPageWidth - drawn.left());
     text_->SetTextWidth(-1);
     if (text_->LaidOutSize().width() > room)
         text_->SetTextWidth(room);
     drawn.setSize(text_->LaidOutSize());
     text_->SetRectAsIs(drawn);
+    SetRectAsIs(BareFrame().united(text_->LinesAt(drawn.topLeft())));
+    return GetRect();
+}
+
+QRect CKMMenuTextButton::BareFrame() const
+{
     const QRect own = GetRect();
     const QRect templ = GetDefaultRect();
-    const QRect frame = templ.isValid() ? QRect(own.topLeft(), templ.size()) : own;
-    SetRectAsIs(frame.united(text_->LinesAt(drawn.topLeft())));
+    return templ.isValid() ? QRect(own.topLeft(), templ.size()) : own;
 }

@@ -16,8 +16,13 @@ public:
     // label. An empty or blank label is refused and the old one kept.
     bool SetLabel(const QString& label);
     // The rectangle made to hold the label as it now is (after a move or a
-    // font change too); a label too long for the page wraps inside it.
-    void FitToLabel();
+    // font change too), at the label's size: a label wider than `width`
+    // (or, without one, than the page right of its corner) wraps at it.
+    // Gives the button's new rectangle. The page chooses the width and the
+    // size that keep it clear of the other items (CKMMenuItem::FitLabel).
+    QRect FitToLabel(int width = 0);
+    // The template's size of the button where it now stands.
+    QRect BareFrame() const;
 
 private:
     CKMMenuText* text_; // owned as a child

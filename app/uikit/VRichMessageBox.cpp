@@ -10,6 +10,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
+#include <QShowEvent>
 #include <QScrollArea>
 #include <QStyle>
 #include <QTextBrowser>
@@ -185,7 +187,32 @@ void VRichMessageBox::showEvent(QShowEvent* e)
     // the base centres the box by its size, and focuses the question's
     // default button.
     VBoxFit::fit(this, QSize(msgBoxWidth_, msgBoxHeight_));
+    const bool placed = testAttribute(Qt::WA_Moved);
     VBaseDialog::showEvent(e);
+    if (!e->spontaneous() && !placed && parentWidget())
+        keepOver(parentWidget()->window());
+}
+
+void VRichMessageBox::keepOver(const QWidget* window)
+{
+    // In the middle of the window it asks for and inside it, as far as it
+    // fits, and on the screen. Qt's own placing allows for a window
+    // manager's frame, which this frameless box does not have, and clamps
+    // to the screen only.
+    const QRect area = window->frameGeometry();
+    const QSize size = frameGeometry().size();
+    QPoint at = area.center() - QPoint(size.width() / 2, size.height() / 2);
+    if (size.width() <= area.width())
+        at.setX(qBound(area.left(), at.x(), area.right() + 1 - size.width()));
+    if (size.height() <= area.height())
+        at.setY(qBound(area.top(), at.y(), area.bottom() + 1 - size.height()));
+    if (const QScreen* screen = window->screen()) {
+        const QRect room = screen->availableGeometry();
+        at.setX(qMax(room.left(), qMin(at.x(), room.right() + 1 - size.width())));
+        at.setY(qMax(room.top(), qMin(at.y(), room.bottom() + 1 - size.height())));
+    }
+    move(at);
+    setAttribute(Qt::WA_Moved, false); // not a place the user chose
 }
 
 void VRichMessageBox::information(const QString& text, QDialogButtonBox::StandardButton button, int visibleParts,
@@ -200,11 +227,11 @@ void VRichMessageBox::information(const QString& text, QDialogButtonBox::Standar
 bool VRichMessageBox::questionWithOption(bool& answer, bool& showAgain, const QString& text,
                                          QDialogButtonBox::StandardButtons buttons,
                                          QDialogButtonBox::StandardButton defaultButton, int iconKind,
-                                         QDialogButtonBox::StandardButton linkedButton)
+                                         QDialogButtonBox::StandardButton linkedButton, QWidget* parent)
 {
     if (!showAgain)
         return answer;
-    VRichMessageBox box(nullptr, buttons | defaultButton, iconKind, Caption | Option);
+    VRichMessageBox box(parent, buttons | defaultButton, iconKind, Caption | Option);
     box.setDefaultButton(defaultButton);
     box.setText(text);
     box.cbxOption_->setText(tr("Do not show this message again."));

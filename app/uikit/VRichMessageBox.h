@@ -54,10 +54,12 @@ public:
     // Over `parent` when one is given, else in the middle of the screen.
     static void information(const QString& text, QDialogButtonBox::StandardButton button, int visibleParts,
                             QWidget* parent = nullptr);
+    // Asked over the window of `parent` when one is given, else in the
+    // middle of the screen.
     static bool questionWithOption(bool& answer, bool& showAgain, const QString& text,
                                    QDialogButtonBox::StandardButtons buttons,
                                    QDialogButtonBox::StandardButton defaultButton, int iconKind,
-                                   QDialogButtonBox::StandardButton linkedButton);
+                                   QDialogButtonBox::StandardButton linkedButton, QWidget* parent = nullptr);
 
 public slots:
     int exec() override;
@@ -70,6 +72,8 @@ protected:
 
 private:
     int runModal();
+    // Centres the box on `window`, inside it where it fits.
+    void keepOver(const QWidget* window);
 
     int iconKind_ = NoIcon;
     int msgBoxWidth_ = 350;

@@ -9,6 +9,7 @@
 #include "VKMMenuEditWidget.h"
 #include "VKMMenuPicItem.h"
 #include "VKMMenuStructWidget.h"
+#include "VKMMenuStyleWidget.h"
 #include "VKMOutputProgressDlg.h"
 #include "VKMPreferenceDlg.h"
 #include "VKMSourceDataItemWidget.h"
@@ -40,6 +41,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QResource>
 #include <QSignalSpy>
 #include <QSpinBox>
@@ -104,6 +106,9 @@ private slots:
     void menuPlayback();
     void menuChapters();
     void menuRatioQuestion();
+    void menuTemplateQuestion();
+    void titleButtonCornerDrag_data();
+    void titleButtonCornerDrag();
     void quickBurn();
     void progress();
 
@@ -122,8 +127,13 @@ private:
     }
     void showPage(int page);
     void selectMenuEntry(int type);
+    // The first title button of the title page, chosen on the canvas.
+    void chooseTitleButton(CKMMenuVisibleElem** button, VKMMenuPicItem** item);
     // Clicks whichever of the two radio buttons is not checked, then Cancel.
     void checkOneThenCancel(QWidget* dialog, const char* first, const char* second);
+    // A question of the menu page: it lies within the main window, and No
+    // closes it.
+    void insideTheWindowThenNo(QWidget* dialog, const char* what);
 
     XServerInput x_;
     XwMainWindow* window_ = nullptr;
@@ -405,7 +415,7 @@ void ScreenWindowsTest::menuMusic()
     });
 }
 
-void ScreenWindowsTest::menuThumbnail()
+void ScreenWindowsTest::chooseTitleButton(CKMMenuVisibleElem** button, VKMMenuPicItem** item)
 {
     selectMenuEntry(VKMMenuStructWidget::TitlePage);
     VKMMenuEditWidget* canvas = main_->menuEditPage()->GetMenuEditWidget();
@@ -413,13 +423,24 @@ void ScreenWindowsTest::menuThumbnail()
     QVERIFY(page);
     const auto buttons = page->GetElements(KM_ELEM_THUMBNAIL_BUTTON);
     QVERIFY(!buttons.empty());
-    VKMMenuPicItem* item = canvas->FindPicItem(buttons.front());
-    QVERIFY(item);
-    // The thumbnail is chosen on the canvas, as a user clicks it.
+    *button = buttons.front();
+    *item = canvas->FindPicItem(*button);
+    QVERIFY(*item);
+    // Chosen on the canvas, as a user clicks it.
     QGraphicsView* view = canvas->GetView();
-    const QPoint at = view->mapFromScene(item->mapToScene(item->boundingRect().center()));
+    const QPoint at = view->mapFromScene((*item)->mapToScene((*item)->GetRect().center()));
     QVERIFY(click(view->viewport(), at));
-    QTRY_VERIFY2_WITH_TIMEOUT(item->isSelected(), qPrintable(under(view->viewport(), at)), kEffectMs);
+    QTRY_VERIFY2_WITH_TIMEOUT((*item)->isSelected(), qPrintable(under(view->viewport(), at)), kEffectMs);
+}
+
+void ScreenWindowsTest::menuThumbnail()
+{
+    CKMMenuVisibleElem* button = nullptr;
+    VKMMenuPicItem* item = nullptr;
+    chooseTitleButton(&button, &item);
+    if (QTest::currentTestFailed())
+        return;
+    VKMMenuEditWidget* canvas = main_->menuEditPage()->GetMenuEditWidget();
     VMenuEditToolBar* tools = canvas->GetToolBar();
     QTRY_VERIFY(tools->btnCustomizeThumbnail->isEnabled());
     inWindow("VKMCustomThumbnailDlg", tools->btnCustomizeThumbnail,
@@ -442,19 +463,132 @@ void ScreenWindowsTest::menuChapters()
              [this](QWidget* d) { checkOneThenCancel(d, "rbtnInsertEvenly", "rbtnInsertbyFile"); });
 }
 
+void ScreenWindowsTest::insideTheWindowThenNo(QWidget* d, const char* what)
+{
+    // Where the server has the two windows.
+    const QRect box = d->frameGeometry(), window = window_->frameGeometry();
+    qInfo("%s: the box at %d,%d %dx%d, the window at %d,%d %dx%d (screen %dx%d)", what, box.x(), box.y(),
+          box.width(), box.height(), window.x(), window.y(), window.width(), window.height(),
+          d->screen()->geometry().width(), d->screen()->geometry().height());
+    if (!qEnvironmentVariableIsEmpty("DVDSTUDIO_SCREENSHOTS"))
+        d->screen()->grabWindow(0).save(qEnvironmentVariable("DVDSTUDIO_SCREENSHOTS") + "/" +
+                                        QString(what).replace(' ', '-') + ".png");
+    QVERIFY2(window.contains(box), what);
+    const QPoint middle = box.center() - window.center();
+    QVERIFY2(qAbs(middle.x()) <= 2 && qAbs(middle.y()) <= 2, what);
+    QPushButton* no = static_cast<VRichMessageBox*>(d)->button(QDialogButtonBox::No);
+    QVERIFY(no);
+    QVERIFY(click(no));
+    QTRY_VERIFY2_WITH_TIMEOUT(!d->isVisible(), qPrintable(under(no)), kEffectMs);
+}
+
 void ScreenWindowsTest::menuRatioQuestion()
 {
     selectMenuEntry(VKMMenuStructWidget::MainMenu);
     CAppSetting::instance()->showSwitchDVDRatioMsg = true;
     const auto ratio = main_->menuMgr()->GetDVDRatio();
     VMenuEditToolBar* tools = main_->menuEditPage()->GetMenuEditWidget()->GetToolBar();
-    inWindow("VRichMessageBox", tools->btnSwitchRatio, [this](QWidget* d) {
-        QPushButton* no = static_cast<VRichMessageBox*>(d)->button(QDialogButtonBox::No);
-        QVERIFY(no);
-        QVERIFY(click(no));
-        QTRY_VERIFY2_WITH_TIMEOUT(!d->isVisible(), qPrintable(under(no)), kEffectMs);
-    });
+    inWindow("VRichMessageBox", tools->btnSwitchRatio,
+             [this](QWidget* d) { insideTheWindowThenNo(d, "the ratio question"); });
     QVERIFY(main_->menuMgr()->GetDVDRatio() == ratio);
+}
+
+void ScreenWindowsTest::menuTemplateQuestion()
+{
+    showPage(1);
+    CAppSetting::instance()->showChangeMenuStyle = true;
+    VKMMenuStyleWidget* styles = main_->menuEditPage()->GetMenuStyleWidget();
+    QVERIFY(styles && styles->columnCount() > 1);
+    // Another template than the project's, double-clicked through the server.
+    QTableWidgetItem* other = styles->item(0, 1);
+    QVERIFY(other);
+    const QPoint at = styles->visualItemRect(other).center();
+    inWindow(
+        "VRichMessageBox", nullptr, [this](QWidget* d) { insideTheWindowThenNo(d, "the template question"); },
+        [&] {
+            QVERIFY(click(styles->viewport(), at));
+            x_.Click(styles->viewport(), at);
+        });
+}
+
+// A title button resized by its corner on the canvas, then moved, leaves
+// no piece of its handles behind: what the server shows of the canvas has
+// red handle pixels only round the button as it now is. At the window's
+// first size and larger, where the canvas is drawn magnified.
+void ScreenWindowsTest::titleButtonCornerDrag_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("874x585") << QSize(874, 585);
+    QTest::newRow("1270x1000") << QSize(1270, 1000);
+}
+
+void ScreenWindowsTest::titleButtonCornerDrag()
+{
+    QFETCH(QSize, size);
+    window_->resize(size);
+    QTRY_COMPARE_WITH_TIMEOUT(window_->size(), size, kEffectMs);
+    QTest::qWait(300);
+    CKMMenuVisibleElem* button = nullptr;
+    VKMMenuPicItem* item = nullptr;
+    chooseTitleButton(&button, &item);
+    if (QTest::currentTestFailed())
+        return;
+    QGraphicsView* view = main_->menuEditPage()->GetMenuEditWidget()->GetView();
+    const QRect before = button->GetRect();
+    // Larger by the bottom-right corner, smaller by the top-left one, then
+    // moved by its inside.
+    const struct {
+        VKMMenuPicItem::DragMode corner;
+        QPoint travel;
+    } drags[] = {{VKMMenuPicItem::DragBottomRight, QPoint(24, 14)}, {VKMMenuPicItem::DragTopLeft, QPoint(16, 9)},
+                 {VKMMenuPicItem::DragMove, QPoint(30, 20)}};
+    for (const auto& drag : drags) {
+        const QPointF grip = drag.corner == VKMMenuPicItem::DragMove ? item->GetRect().center()
+                                                                    : item->GetHandleRect(drag.corner).center();
+        const QPoint from = view->mapFromScene(item->mapToScene(grip));
+        QVERIFY(x_.Drag(view->viewport(), from, from + drag.travel));
+        QTest::qWait(300);
+    }
+    const QRect after = button->GetRect();
+    QVERIFY2(after.size() != before.size(), "the corner drags changed nothing");
+    QVERIFY(item->isSelected());
+    // The canvas as the server shows it.
+    const QPoint corner = view->viewport()->mapTo(window_, QPoint(0, 0));
+    const QImage shown = window_->screen()
+                             ->grabWindow(window_->winId(), corner.x(), corner.y(), view->viewport()->width(),
+                                          view->viewport()->height())
+                             .toImage()
+                             .convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(shown.size(), view->viewport()->size());
+    // The handles as drawn now: half a handle and its pen round the button.
+    const double reach = VKMMenuPicItem::kHandleSize / 2.0 + 1;
+    const QRect handles =
+        view->mapFromScene(item->mapToScene(item->GetRect().adjusted(-reach, -reach, reach, reach)))
+            .boundingRect()
+            .adjusted(-1, -1, 1, 1);
+    int stray = 0;
+    QPoint first(-1, -1);
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x) {
+            const QRgb p = shown.pixel(x, y);
+            if (qRed(p) >= 240 && qGreen(p) <= 20 && qBlue(p) <= 20 && !handles.contains(x, y)) {
+                if (!stray)
+                    first = QPoint(x, y);
+                ++stray;
+            }
+        }
+    if (!qEnvironmentVariableIsEmpty("DVDSTUDIO_SCREENSHOTS"))
+        shown.save(qEnvironmentVariable("DVDSTUDIO_SCREENSHOTS") +
+                   QString("/corner-drag-%1x%2.png").arg(size.width()).arg(size.height()));
+    qInfo("window %dx%d, canvas scale %.2f: the button %d,%d %dx%d (was %d,%d %dx%d); %d red pixels left "
+          "outside its handles",
+          size.width(), size.height(), view->transform().m11(), after.x(), after.y(), after.width(), after.height(),
+          before.x(), before.y(), before.width(), before.height(), stray);
+    window_->resize(874, 585);
+    QVERIFY2(stray == 0, qPrintable(QString("%1 red pixels left behind, the first at %2,%3")
+                                       .arg(stray)
+                                       .arg(first.x())
+                                       .arg(first.y())));
 }
 
 void ScreenWindowsTest::quickBurn()

@@ -6,6 +6,7 @@
 #include <QGraphicsView>
 #include <QPainter>
 #include <QPushButton>
+#include <QStyleOptionGraphicsItem>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTextCursor>
@@ -125,6 +126,55 @@ private slots:
         QCOMPARE(item->pos(), QPointF(100, 100));
         QCOMPARE(item->GetRect(), QRectF(0, 0, 100, 50));
         QVERIFY(moved.isEmpty());
+    }
+
+    // A selected picture paints its frame and corner handles only inside
+    // its bounding rectangle, at any magnification: the view repaints no
+    // more than that when the item is moved, resized or let go, and any
+    // handle drawn past it would stay on the canvas.
+    void theHandlesLieInsideWhatTheItemRepaints_data()
+    {
+        QTest::addColumn<double>("scale");
+        QTest::newRow("half") << 0.5;
+        QTest::newRow("page size") << 1.0;
+        QTest::newRow("three times") << 3.0;
+    }
+    void theHandlesLieInsideWhatTheItemRepaints()
+    {
+        QFETCH(double, scale);
+        QGraphicsScene scene(0, 0, 400, 300);
+        auto* item = new VKMMenuPicItem;
+        scene.addItem(item);
+        item->SetRect(QRectF(0, 0, 100, 50));
+        item->setPos(100, 100);
+        item->setSelected(true);
+        const QSize size = (QSizeF(400, 300) * scale).toSize();
+        QImage painted(size, QImage::Format_ARGB32);
+        painted.fill(Qt::transparent);
+        {
+            QPainter painter(&painted);
+            QStyleOptionGraphicsItem option;
+            painter.scale(scale, scale);
+            painter.translate(item->pos());
+            item->paint(&painter, &option, nullptr);
+        }
+        // What a view repaints for the item: its bounding rectangle on the
+        // view, widened by the two pixels a view adds against antialiasing.
+        const QRect repainted = QTransform::fromScale(scale, scale)
+                                    .mapRect(item->sceneBoundingRect())
+                                    .toAlignedRect()
+                                    .adjusted(-2, -2, 2, 2);
+        int outside = 0;
+        for (int y = 0; y < painted.height(); ++y)
+            for (int x = 0; x < painted.width(); ++x)
+                if (qAlpha(painted.pixel(x, y)) > 0 && !repainted.contains(x, y))
+                    ++outside;
+        QVERIFY2(outside == 0, qPrintable(QString("%1 pixels painted outside %2,%3 %4x%5")
+                                              .arg(outside)
+                                              .arg(repainted.x())
+                                              .arg(repainted.y())
+                                              .arg(repainted.width())
+                                              .arg(repainted.height())));
     }
 
     void aShortCornerDragProposesNothingAndTheInsideMoves()

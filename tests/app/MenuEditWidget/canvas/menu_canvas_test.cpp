@@ -4,6 +4,7 @@
 #include <QGraphicsView>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTextCursor>
@@ -362,6 +363,59 @@ private slots:
         QCOMPARE(item->scenePos(), QPointF(0, 0));
         c.Drag(QPointF(150, 140), QPointF(765, 595));
         QCOMPARE(RectOf(p.thumbButton).bottomRight(), QPoint(719, 539));
+    }
+
+    // A title button resized by its corner and then moved on a magnified
+    // canvas leaves no piece of its red handles behind: the window's pixels,
+    // as the screen gets them, have red only round the button as it is.
+    void aCornerDragLeavesNoHandleBehind_data()
+    {
+        QTest::addColumn<int>("times");
+        QTest::newRow("page size") << 1;
+        QTest::newRow("twice the page") << 2;
+        QTest::newRow("three times the page") << 3;
+    }
+    void aCornerDragLeavesNoHandleBehind()
+    {
+        QFETCH(int, times);
+        Page p(1);
+        Canvas c;
+        c.widget.resize(720 * times, 540 * times);
+        QVERIFY(QTest::qWaitForWindowExposed(&c.widget));
+        c.widget.slot_SetMenuData(p.page.get());
+        VKMMenuPicItem* item = c.widget.FindPicItem(p.thumbButton);
+        c.Click(QPointF(290, 217));
+        QVERIFY(item->isSelected());
+        const QPointF corner = item->mapToScene(item->GetHandleRect(VKMMenuPicItem::DragBottomRight).center());
+        c.Drag(corner, corner + QPointF(-30, -20));
+        QVERIFY(RectOf(p.thumbButton).width() < 180);
+        const QPoint resized = RectOf(p.thumbButton).topLeft();
+        c.Drag(QPointF(260, 200), QPointF(300, 230));
+        QCOMPARE(RectOf(p.thumbButton).topLeft(), resized + QPoint(40, 30));
+        QTest::qWait(50);
+        QApplication::processEvents();
+        const QImage shown = c.widget.screen()->grabWindow(c.widget.winId()).toImage().convertToFormat(
+            QImage::Format_RGB32);
+        QVERIFY(!shown.isNull());
+        const double reach = VKMMenuPicItem::kHandleSize / 2.0 + 1;
+        const QRect handles = c.View()
+                                  ->mapFromScene(QRectF(RectOf(p.thumbButton)).adjusted(-reach, -reach, reach, reach))
+                                  .boundingRect()
+                                  .translated(c.View()->viewport()->mapTo(&c.widget, QPoint(0, 0)))
+                                  .adjusted(-1, -1, 1, 1);
+        int stray = 0;
+        QPoint first;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x) {
+                const QRgb px = shown.pixel(x, y);
+                if (qRed(px) >= 240 && qGreen(px) <= 20 && qBlue(px) <= 20 && !handles.contains(x, y) && !stray++)
+                    first = QPoint(x, y);
+            }
+        QVERIFY2(stray == 0, qPrintable(QString("%1 red pixels left behind at %2 times, the first at %3,%4")
+                                           .arg(stray)
+                                           .arg(times)
+                                           .arg(first.x())
+                                           .arg(first.y())));
     }
 
     void theResizeLimitsAreInclusive()

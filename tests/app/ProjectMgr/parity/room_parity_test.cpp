@@ -29,6 +29,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <set>
 #include <string>
@@ -131,6 +132,20 @@ void APhotoTitle(Studio& studio, const std::string& pictures, CKMMenuItem** main
     ASSERT_TRUE(*main);
     *heading = TemplateHeading(*main);
     ASSERT_TRUE(*heading);
+}
+
+// A title of one photo; the main menu and its "Remark" button.
+void APhotoTitleAndRemark(Studio& studio, const std::string& pictures, CKMMenuItem** main,
+                          CKMMenuTextButton** remark)
+{
+    studio.sources.slot_createTitle();
+    Import(studio.sources, {Q(pictures + "/a-photo.png")}, 0);
+    *main = studio.menus.GetMainMenu();
+    ASSERT_TRUE(*main);
+    for (CKMMenuVisibleElem* e : (*main)->GetElements(KM_ELEM_TEXT_BUTTON))
+        if (static_cast<CKMMenuTextButton*>(e)->GetButtonFunction() == e_BtnRemarkMenu)
+            *remark = static_cast<CKMMenuTextButton*>(e);
+    ASSERT_TRUE(*remark) << "the template has no Remark button";
 }
 
 // The canvas's whole page against the disc's whole frame.
@@ -291,6 +306,152 @@ INSTANTIATE_TEST_SUITE_P(Rows, HeadingRoom,
                          ::testing::Combine(::testing::Range(0, int(HeadingRows().size())), ::testing::Values(0, 1)),
                          HeadingName);
 
+namespace {
+
+// The labels the user types over the template's "Remark".
+struct LabelRow {
+    const char* name;
+    QString text;
+    bool legible; // kept at a legible size
+};
+
+const std::vector<LabelRow>& LabelRows()
+{
+    static const std::vector<LabelRow> rows{
+        {"short", "Notes", true},
+        {"chars_22", "Remarks about our trip", true},
+        {"two_words", QString::fromUtf8("Reiseerinnerungen Sommerferien"), true},
+        {"cjk", QString::fromUtf8("旅のメモと家族の思い出"), true},
+        {"german_word", QString::fromUtf8("Sehenswürdigkeitenbeschreibungen"), false},
+    };
+    return rows;
+}
+
+// A label row at 4:3 (0) and 16:9 (1).
+class LabelRoom : public RoomBase, public ::testing::WithParamInterface<std::tuple<int, int>> {};
+
+std::string LabelName(const ::testing::TestParamInfo<std::tuple<int, int>>& info)
+{
+    return std::string(LabelRows()[size_t(std::get<0>(info.param))].name) + "_" + RatioName(std::get<1>(info.param));
+}
+
+QString Box(const QRect& r)
+{
+    return QStringLiteral("%1,%2 %3x%4").arg(r.left()).arg(r.top()).arg(r.width()).arg(r.height());
+}
+
+} // namespace
+
+// "Remark" typed over on the canvas: the label wraps or shrinks within its
+// own room, left of the main picture and above the page's edge; its button
+// (the disc's highlight) holds it and covers no other item; the canvas
+// shows the label where and as the disc does.
+TEST_P(LabelRoom, ALabelKeepsItsRoom)
+{
+    const LabelRow& row = LabelRows()[size_t(std::get<0>(GetParam()))];
+    const int ratio = std::get<1>(GetParam());
+    const std::string name = std::string("label-") + row.name + "-" + RatioName(ratio);
+    Studio studio(road_, ratio, true);
+    CKMMenuItem* main = nullptr;
+    CKMMenuTextButton* remark = nullptr;
+    ASSERT_NO_FATAL_FAILURE(APhotoTitleAndRemark(studio, pictures_, &main, &remark));
+    Canvas canvas(ratio, main);
+    CKMMenuText* label = remark->GetText();
+    ASSERT_NO_FATAL_FAILURE(TypeOver(canvas.widget, label, row.text));
+    ASSERT_EQ(label->GetText(), row.text);
+
+    const QRect page(0, 0, 720, main->GetCanvasHeight());
+    const QRect ink = label->InkBox().translated(label->GetPosition());
+    EXPECT_TRUE(remark->GetRect().contains(ink)) << "the highlight does not hold the label";
+    std::vector<Place> places = PlacesOf(main);
+    for (const Place& p : places)
+        EXPECT_TRUE(page.contains(p.rect)) << p.what.toStdString() << " leaves the page";
+    for (size_t i = 0; i < places.size(); ++i)
+        for (size_t j = i + 1; j < places.size(); ++j)
+            EXPECT_FALSE(places[i].rect.intersects(places[j].rect))
+                << places[i].what.toStdString() << " " << Box(places[i].rect).toStdString() << " covers "
+                << places[j].what.toStdString() << " " << Box(places[j].rect).toStdString();
+    for (const Place& p : places) {
+        if (p.rect != remark->GetRect()) {
+            EXPECT_FALSE(ink.intersects(p.rect)) << "the label covers " << p.what.toStdString();
+        }
+    }
+    if (row.legible) {
+        EXPECT_GE(label->GetFont().pointSize(), 14) << "the label was made smaller than legible";
+    }
+    // The canvas shows the label as the page has it.
+    VKMMenuTextItem* shown = canvas.widget.FindTextItem(label);
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->font().pointSize(), label->GetFont().pointSize());
+    EXPECT_EQ(shown->scenePos().toPoint(), label->GetPosition());
+    EXPECT_TRUE(QRectF(label->GetRect()).adjusted(-1, -1, 1, 1).contains(shown->sceneBoundingRect()))
+        << "the canvas lays the label out otherwise than the page";
+    const QImage picture = canvas.Grab();
+
+    CKMOutputMgr output(&studio.settings);
+    std::string printed;
+    const std::string dvd = MakeDisc(studio, road_, output, &printed);
+    ASSERT_FALSE(dvd.empty()) << printed;
+    const QImage frame = DecodedFrame(dvd + "/VIDEO_TS/VIDEO_TS.VOB", 25, MakeTempDir("room frames"), "menu");
+    ASSERT_EQ(frame.size(), QSize(720, 576));
+    ExpectWholePage(canvas, picture, frame, name.c_str(), "main menu, whole page");
+    // The label's letters, found by their colour round the button, lie in
+    // the same box on the canvas and on the disc.
+    const double rows = 576.0 / main->GetCanvasHeight();
+    const QRect around = remark->GetRect().united(label->LinesAt(label->GetPosition())).adjusted(-8, -8, 8, 8) & page;
+    const QColor ink0 = label->GetColor();
+    auto letters = [&](const QImage& image, const QRect& area) {
+        QRect box;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x) {
+                const QRgb p = image.pixel(x, y);
+                if (std::abs(qRed(p) - ink0.red()) + std::abs(qGreen(p) - ink0.green()) +
+                        std::abs(qBlue(p) - ink0.blue()) < 90)
+                    box |= QRect(x, y, 1, 1);
+            }
+        return box;
+    };
+    const QRect onView = canvas.View()->mapFromScene(QRectF(around)).boundingRect() & picture.rect();
+    const QRect canvasLetters =
+        canvas.View()->mapToScene(letters(picture, onView)).boundingRect().toRect();
+    const QRect discRows = letters(frame, QRect(around.left(), int(around.top() * rows), around.width(),
+                                                int(around.height() * rows)) & frame.rect());
+    const QRect discLetters(QPoint(discRows.left(), qRound(discRows.top() / rows)),
+                            QPoint(discRows.right(), qRound(discRows.bottom() / rows)));
+    EXPECT_FALSE(canvasLetters.isEmpty()) << "no letters of the label on the canvas";
+    EXPECT_NEAR(canvasLetters.left(), discLetters.left(), 3) << Box(canvasLetters).toStdString() << " on the disc "
+                                                              << Box(discLetters).toStdString();
+    EXPECT_NEAR(canvasLetters.right(), discLetters.right(), 3) << Box(canvasLetters).toStdString() << " on the disc "
+                                                                << Box(discLetters).toStdString();
+    EXPECT_NEAR(canvasLetters.top(), discLetters.top(), 3) << Box(canvasLetters).toStdString() << " on the disc "
+                                                            << Box(discLetters).toStdString();
+    EXPECT_NEAR(canvasLetters.bottom(), discLetters.bottom(), 3) << Box(canvasLetters).toStdString()
+                                                                  << " on the disc " << Box(discLetters).toStdString();
+    // The disc's highlight of the button is where the page has it.
+    const AVBased::DiscMenuPGC& pgc = road_.disc->GetProjectData()->vmgmMenuPgcs[0];
+    QString buttons;
+    bool found = false;
+    for (int b = 0; b < pgc.buttonCount; ++b) {
+        const AVBased::DiscButton& d = pgc.buttons[b];
+        const QRect onDisc(QPoint(d.x0, d.y0), QPoint(d.xd - 1, d.yd - 1));
+        buttons += " [" + Box(onDisc) + "]";
+        const QRect r = remark->GetRect();
+        found = found || (std::abs(d.x0 - r.left()) <= 2 && std::abs(d.xd - 1 - r.right()) <= 2 &&
+                          std::abs(d.y0 - r.top() * rows) <= 3 && std::abs(d.yd - 1 - r.bottom() * rows) <= 3);
+    }
+    EXPECT_TRUE(found) << "no button on the disc lies on the label's: " << buttons.toStdString();
+    std::printf("[room] %s: %dpt, label's letters on the canvas %s, on the disc %s, button %s; disc buttons (576 "
+                "rows):%s\n",
+                name.c_str(), label->GetFont().pointSize(), qPrintable(Box(canvasLetters)),
+                qPrintable(Box(discLetters)), qPrintable(Box(remark->GetRect())), qPrintable(buttons));
+    std::fflush(stdout);
+    SaveShots(Q(name), picture, frame);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, LabelRoom,
+                         ::testing::Combine(::testing::Range(0, int(LabelRows().size())), ::testing::Values(0, 1)),
+                         LabelName);
+
 // "Remark" typed over with a label longer than the page: on the canvas the
 // label wraps inside the page and its button holds it, the disc is made and
 // its button lies on the picture. The main picture dragged on the canvas
@@ -300,15 +461,9 @@ TEST_P(RoomParity, ALongLabelAndADraggedPictureStayOnThePage)
 {
     const int ratio = GetParam();
     Studio studio(road_, ratio, true);
-    studio.sources.slot_createTitle();
-    Import(studio.sources, {Q(pictures_ + "/a-photo.png")}, 0);
-    CKMMenuItem* main = studio.menus.GetMainMenu();
-    ASSERT_TRUE(main);
+    CKMMenuItem* main = nullptr;
     CKMMenuTextButton* remark = nullptr;
-    for (CKMMenuVisibleElem* e : main->GetElements(KM_ELEM_TEXT_BUTTON))
-        if (static_cast<CKMMenuTextButton*>(e)->GetButtonFunction() == e_BtnRemarkMenu)
-            remark = static_cast<CKMMenuTextButton*>(e);
-    ASSERT_TRUE(remark) << "the template has no Remark button";
+    ASSERT_NO_FATAL_FAILURE(APhotoTitleAndRemark(studio, pictures_, &main, &remark));
     Canvas canvas(ratio, main);
     const QString label = QString::fromUtf8("Bemerkungen und Hinweise zur Reise 夏の旅 und noch mehr Text");
     ASSERT_NO_FATAL_FAILURE(TypeOver(canvas.widget, remark->GetText(), label));
