@@ -1,6 +1,7 @@
 #include "VKMDVDPreviewPageWidget.h"
 
 #include "ckmeditprocessors.h"
+#include "ckmmenumgr.h"
 #include "vkmdvdpreviewplayer.h"
 #include "vkmframeplayer.h"
 
@@ -60,7 +61,41 @@ void VKMDVDPreviewPageWidget::SetProject(CKMProjectData* project)
 
 void VKMDVDPreviewPageWidget::SetMenuMgr(CKMMenuMgr* manager)
 {
+    if (menuMgr_)
+        disconnect(menuMgr_, nullptr, this, nullptr);
+    menuMgr_ = manager;
     player_->SetMenuMgr(manager);
+    if (!manager)
+        return;
+    // The player keeps its own lists of the menu's pages: when the menu's
+    // pages are made again (an edit of a title's sources, its chapter
+    // pictures), a preview on screen takes them anew; a hidden one takes
+    // them when it is next shown.
+    connect(manager, &CKMMenuMgr::signal_MenuDataChanged, this, [this](CKMMenuItem*, CKMMenuMgr::DataChangeType type) {
+        if (type == CKMMenuMgr::ContentRebuilt)
+            TakePagesAnew();
+    });
+    for (auto changed : {&CKMMenuMgr::signal_MenusContentChanged, &CKMMenuMgr::signal_TitleMenuCountChanged,
+                         &CKMMenuMgr::signal_AllMenuCleared})
+        connect(manager, changed, this, &VKMDVDPreviewPageWidget::TakePagesAnew);
+}
+
+void VKMDVDPreviewPageWidget::TakePagesAnew()
+{
+    if (!isVisible())
+        return;
+    // Stopped at once (the Delete and Clear All roads stop it before the
+    // pages go), so nothing on screen reaches a page that went; the start
+    // comes when the edit that changed the pages has ended.
+    player_->slot_StopPlay();
+    if (restartPending_)
+        return;
+    restartPending_ = true;
+    QTimer::singleShot(0, player_, [this] {
+        restartPending_ = false;
+        if (isVisible())
+            player_->slot_StartPreview();
+    });
 }
 
 void VKMDVDPreviewPageWidget::SetOutputMgr(CKMOutputMgr* manager)

@@ -41,8 +41,13 @@ protected:
 
 private:
     void DeleteProcessors();
+    // The menu's pages were made again: a preview on screen starts anew
+    // from them.
+    void TakePagesAnew();
 
     VKMDVDPreviewPlayer* player_ = nullptr;
     bool actOnShowHide_ = false;
+    CKMMenuMgr* menuMgr_ = nullptr;
+    bool restartPending_ = false;
     std::unique_ptr<CKMEditProcessors> processors_;
 };

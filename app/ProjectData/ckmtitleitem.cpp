@@ -463,12 +463,15 @@ int32_t CKMTitleItem::KeepPlacedChapters(const Layout& before, const Layout& now
         for (double m : before.modeStarts)
             if (std::fabs(t - m) < 0.002)
                 modes.push_back(c);
-        // The title's first chapter is the title's own: it stays at its start.
+        // The title's first chapter is also its first clip's: it follows
+        // that clip where it went (a clip moved up leaves the one moved
+        // down with its chapter), and stays at the title's start when the
+        // clip left the title.
         bool fits = t <= eps && !sources_.empty();
         size_t k = 0;
         while (k + 1 < oldStarts.size() && oldStarts[k + 1] <= t + eps)
             ++k;
-        const auto at = !fits && k < before.sources.size()
+        const auto at = k < before.sources.size()
                             ? std::find(now.sources.begin(), now.sources.end(), before.sources[k])
                             : now.sources.end();
         if (at != now.sources.end()) {

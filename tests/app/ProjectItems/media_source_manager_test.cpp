@@ -641,7 +641,7 @@ TEST(MediaSourceManager, ChaptersSurviveEveryLaterChange)
         {Made::ByHand, Slideshow, {0, 1.5, 5, 7, 9}, 0},
         {Made::ByHand, Added, {0, 1.5, 4, 7, 9, 11}, 0},
         {Made::ByHand, Removed, {0, 1, 3, 5}, 1},
-        {Made::ByHand, Moved, {0, 1, 3, 5.5, 9}, 0},
+        {Made::ByHand, Moved, {0, 1, 3, 4, 5.5, 9}, 0},
         {Made::ByHand, MovedAcross, {0, 1.5, 5, 7}, 1},
         {Made::ByNumber, Crop, {0, 1.5, 3, 4.5, 6, 7.5, 9, 10.5}, 0},
         {Made::ByNumber, Trim, {0, 1.5, 3, 4, 5.5, 7, 8.5}, 1},
@@ -649,7 +649,7 @@ TEST(MediaSourceManager, ChaptersSurviveEveryLaterChange)
         {Made::ByNumber, Slideshow, {0, 1.5, 3, 4.5, 6, 7.5, 9, 10.5}, 0},
         {Made::ByNumber, Added, {0, 1.5, 3, 4, 6.5, 8, 9.5, 11, 12.5}, 0},
         {Made::ByNumber, Removed, {0, 0.5, 2, 3.5, 5, 6.5}, 2},
-        {Made::ByNumber, Moved, {0, 0.5, 2, 3.5, 5.5, 7, 9, 10.5}, 0},
+        {Made::ByNumber, Moved, {0, 0.5, 2, 3.5, 4, 5.5, 7, 9, 10.5}, 0},
         {Made::ByNumber, MovedAcross, {0, 1.5, 3, 4.5, 6, 7.5}, 2},
         {Made::ByFile, Crop, {0, 4, 8}, 0},
         {Made::ByFile, Trim, {0, 4, 6}, 0},
@@ -666,11 +666,14 @@ TEST(MediaSourceManager, ChaptersSurviveEveryLaterChange)
         {Made::ByFileAndHand, Added, {0, 1.5, 4, 6, 10}, 0},
         {Made::ByFileAndHand, Removed, {0, 4}, 1},
         {Made::ByFileAndHand, RemovedMiddle, {0, 1.5, 4}, 0},
+        // The clip moved down keeps the chapter at its start, the title's
+        // first: every clip starts a chapter, the hand's stays in A.
+        {Made::ByFileAndHand, Moved, {0, 4, 5.5, 8}, 0},
         {Made::ByFileAndHand, MovedAcross, {0, 1.5, 4}, 0},
     };
     const char* kinds[] = {"by hand", "by number", "by file", "by file and by hand"};
     const char* changes[] = {"editor OK, crop", "editor OK, trim", "stream", "slideshow edit", "clip added",
-                             "first clip removed", "middle clip removed", "clip moved",
+                             "first clip removed", "middle clip removed", "clip moved up within a title",
                              "slideshow moved down into the next title"};
     for (const Row& row : rows) {
         SCOPED_TRACE(std::string(kinds[int(row.kind)]) + ", " + changes[row.change]);

@@ -8,6 +8,7 @@
 #include "ckmavbasegrappic.h"
 #include "ckmmediasrcmgr.h"
 #include "ckmmenubutton.h"
+#include "ckmmenucontentnode.h"
 #include "ckmmenuitem.h"
 #include "ckmmenumgr.h"
 #include "ckmmenumovie.h"
@@ -179,6 +180,7 @@ private slots:
     void volumeAndPositionControls();
     void editsOfATitleShowOnce();
     void aPhotoThatNoLongerOpensIsNamedAndMarked();
+    void aClipDeletedShowsOnThePreviewOnScreen();
     void cleanupTestCase();
 
 private:
@@ -977,6 +979,40 @@ void DiscPreviewTest::editsOfATitleShowOnce()
     page_->hide();
     QTRY_VERIFY_WITH_TIMEOUT(Player()->IsStopped(), 5000);
     page_->SetOutputMgr(output_.get());
+}
+
+// Runs after the others: it deletes a clip of title 1. The Preview on
+// screen shows title 1's chapter page when the clip goes; it starts again
+// from the menu's pages as they are now, and the chapter page it then
+// shows is the menu's, with a button for each chapter left.
+void DiscPreviewTest::aClipDeletedShowsOnThePreviewOnScreen()
+{
+    page_->SetOutputMgr(output_.get());
+    ShowPage();
+    auto toFirstChapterPage = [this] {
+        QTRY_COMPARE_WITH_TIMEOUT(Player()->GetMode(), int(KM_PREVIEW_MAIN), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(Highlighted(), 0, 10000);
+        Press(IndexOf(e_BtnTitleMenu));
+        QCOMPARE(Player()->GetMode(), int(KM_PREVIEW_TITLES));
+        QTRY_COMPARE_WITH_TIMEOUT(Highlighted(), 0, 10000);
+        Press(0);
+        QCOMPARE(Player()->GetMode(), int(KM_PREVIEW_CHAPTERS));
+    };
+    toFirstChapterPage();
+    QCOMPARE(Player()->GetButtons().contentCount, 3);
+    CKMTitleItem* first = project_->GetTitleAt(0);
+    // As the main window has Delete reach them: the Preview lets go of what
+    // it plays before the clip goes.
+    page_->slot_clearAllTitles();
+    sources_->slot_removeSouItems({first->GetSource(2)});
+    QCOMPARE(first->GetChapterCount(), 2);
+    toFirstChapterPage();
+    CKMMenuContentNode* node = menus_->GetTitlePages().front()->GetContentNodeAt(0);
+    QCOMPARE(node->GetTitle(), first);
+    QCOMPARE(Player()->GetCurrentPage(), node->Pages().front());
+    QCOMPARE(Player()->GetButtons().contentCount, 2);
+    page_->hide();
+    QTRY_VERIFY_WITH_TIMEOUT(Player()->IsStopped(), 5000);
 }
 
 QTEST_MAIN(DiscPreviewTest)
