@@ -67,10 +67,14 @@ void VKMDVDPreviewPageWidget::SetMenuMgr(CKMMenuMgr* manager)
     player_->SetMenuMgr(manager);
     if (!manager)
         return;
-    // The player keeps its own lists of the menu's pages: when the menu's
-    // pages are made again (an edit of a title's sources, its chapter
-    // pictures), a preview on screen takes them anew; a hidden one takes
-    // them when it is next shown.
+    // The player keeps its own lists of the menu's pages and reads them on
+    // its own thread: it stops before the menu frees or makes any page again
+    // (an edit of a title's sources, a file read again, its chapter
+    // pictures), however that edit came. When the pages are made again a
+    // preview on screen takes them anew; a hidden one takes them when it is
+    // next shown.
+    connect(manager, &CKMMenuMgr::signal_PagesAboutToChange, this, &VKMDVDPreviewPageWidget::LetGoOfPages,
+            Qt::DirectConnection);
     connect(manager, &CKMMenuMgr::signal_MenuDataChanged, this, [this](CKMMenuItem*, CKMMenuMgr::DataChangeType type) {
         if (type == CKMMenuMgr::ContentRebuilt)
             TakePagesAnew();
@@ -80,15 +84,28 @@ void VKMDVDPreviewPageWidget::SetMenuMgr(CKMMenuMgr* manager)
         connect(manager, changed, this, &VKMDVDPreviewPageWidget::TakePagesAnew);
 }
 
+void VKMDVDPreviewPageWidget::LetGoOfPages()
+{
+    // Also while a hide waits to stop it; the same stop as the Delete road's.
+    if (player_->IsStopped())
+        return;
+    player_->slot_StopPlay();
+    RestartSoon();
+}
+
 void VKMDVDPreviewPageWidget::TakePagesAnew()
 {
     if (!isVisible())
         return;
-    // Stopped at once (the Delete and Clear All roads stop it before the
-    // pages go), so nothing on screen reaches a page that went; the start
-    // comes when the edit that changed the pages has ended.
     player_->slot_StopPlay();
-    if (restartPending_)
+    RestartSoon();
+}
+
+void VKMDVDPreviewPageWidget::RestartSoon()
+{
+    // The start comes when the edit that changed the pages has ended, so it
+    // reads the pages as they are then.
+    if (!isVisible() || restartPending_)
         return;
     restartPending_ = true;
     QTimer::singleShot(0, player_, [this] {

@@ -41,9 +41,13 @@ protected:
 
 private:
     void DeleteProcessors();
+    // The menu is about to free or make again its pages: a playing preview
+    // stops at once, and one on screen starts again after the edit.
+    void LetGoOfPages();
     // The menu's pages were made again: a preview on screen starts anew
     // from them.
     void TakePagesAnew();
+    void RestartSoon();
 
     VKMDVDPreviewPlayer* player_ = nullptr;
     bool actOnShowHide_ = false;

@@ -182,6 +182,7 @@ void CKMMenuMgr::EmitDuration()
 
 void CKMMenuMgr::DeleteTitlePages()
 {
+    emit signal_PagesAboutToChange();
     for (CKMMenuItem* page : titlePages_)
         delete page;
     titlePages_.clear();
@@ -207,6 +208,7 @@ void CKMMenuMgr::BuildChapterSeries(CKMMenuContentNode* node, const CKMMenuPageE
         own.TakePages(node->Pages());
         carried = &own;
     }
+    emit signal_PagesAboutToChange();
     node->DeletePages();
     CKMTitleItem* title = node->GetTitle();
     if (!title || !pattern_)
@@ -262,6 +264,7 @@ bool CKMMenuMgr::SyncTitlePages(std::vector<CKMMenuItem*>* refilled)
     int32_t wanted = PagesFor(static_cast<int32_t>(titles.size()), builder_->Capacity(1, true),
                               builder_->Capacity(1, false));
     bool changed = false;
+    emit signal_PagesAboutToChange();
     // A title whose node is made anew (it moved, or its page went) keeps
     // what the user gave its button and chapter pages.
     carried_.clear();
@@ -297,6 +300,7 @@ void CKMMenuMgr::RebuildAll()
 {
     if (!pattern_)
         return;
+    emit signal_PagesAboutToChange();
     main_.reset();
     main_.reset(builder_->BuildMainMenu());
     DeleteTitlePages();
@@ -535,6 +539,7 @@ void CKMMenuMgr::slot_EnableInstrunctionPage(bool on)
     if (on == remarkEnabled_)
         return;
     remarkEnabled_ = on;
+    emit signal_PagesAboutToChange();
     remark_.reset();
     if (on)
         remark_.reset(builder_->BuildRemarkMenu());
@@ -568,7 +573,10 @@ void CKMMenuMgr::slot_AddText(CKMMenuItem* page)
 
 void CKMMenuMgr::slot_RemoveText(CKMMenuItem* page, CKMMenuText* text)
 {
-    if (page && text && page->RemoveElement(text))
+    if (!page || !text)
+        return;
+    emit signal_PagesAboutToChange();
+    if (page->RemoveElement(text))
         delete text;
 }
 

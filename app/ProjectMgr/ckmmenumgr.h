@@ -83,6 +83,11 @@ public:
     void RemakeChapterPages(const CKMTitleItem* title);
 
 signals:
+    // Emitted before any page is freed or made again. A receiver that reads
+    // the pages on a thread of its own stops reading before it returns, so
+    // connect it directly; the signals after the change tell it to take them
+    // anew.
+    void signal_PagesAboutToChange();
     void signal_MenuStyleChanged();
     void signal_MenuDataChanged(CKMMenuItem* page, CKMMenuMgr::DataChangeType type);
     void signal_MenusContentChanged();

@@ -981,10 +981,13 @@ void DiscPreviewTest::editsOfATitleShowOnce()
     page_->SetOutputMgr(output_.get());
 }
 
-// Runs after the others: it deletes a clip of title 1. The Preview on
-// screen shows title 1's chapter page when the clip goes; it starts again
-// from the menu's pages as they are now, and the chapter page it then
-// shows is the menu's, with a button for each chapter left.
+// Runs after the others: it deletes two clips of title 1, each while the
+// Preview on screen plays title 1's chapter page. The first goes with the
+// Preview still playing: the menu stops it before any page goes, so its
+// reader never reaches a freed page. The second goes as the main window has
+// Delete reach them, the Preview let go of first. Each time it starts again
+// from the menu's pages as they are now, and the chapter page it then shows
+// is the menu's, with a button for each chapter left.
 void DiscPreviewTest::aClipDeletedShowsOnThePreviewOnScreen()
 {
     page_->SetOutputMgr(output_.get());
@@ -997,20 +1000,28 @@ void DiscPreviewTest::aClipDeletedShowsOnThePreviewOnScreen()
         QTRY_COMPARE_WITH_TIMEOUT(Highlighted(), 0, 10000);
         Press(0);
         QCOMPARE(Player()->GetMode(), int(KM_PREVIEW_CHAPTERS));
+        QTRY_COMPARE_WITH_TIMEOUT(Highlighted(), 0, 10000);
     };
-    toFirstChapterPage();
-    QCOMPARE(Player()->GetButtons().contentCount, 3);
     CKMTitleItem* first = project_->GetTitleAt(0);
-    // As the main window has Delete reach them: the Preview lets go of what
-    // it plays before the clip goes.
-    page_->slot_clearAllTitles();
-    sources_->slot_removeSouItems({first->GetSource(2)});
-    QCOMPARE(first->GetChapterCount(), 2);
+    const struct {
+        bool stoppedFirst;
+        int clip;
+        int chaptersLeft;
+    } rows[] = {{false, 2, 2}, {true, 1, 1}};
     toFirstChapterPage();
-    CKMMenuContentNode* node = menus_->GetTitlePages().front()->GetContentNodeAt(0);
-    QCOMPARE(node->GetTitle(), first);
-    QCOMPARE(Player()->GetCurrentPage(), node->Pages().front());
-    QCOMPARE(Player()->GetButtons().contentCount, 2);
+    for (const auto& row : rows) {
+        QCOMPARE(Player()->GetButtons().contentCount, row.chaptersLeft + 1);
+        QVERIFY(!Player()->IsStopped());
+        if (row.stoppedFirst)
+            page_->slot_clearAllTitles();
+        sources_->slot_removeSouItems({first->GetSource(row.clip)});
+        QCOMPARE(first->GetChapterCount(), row.chaptersLeft);
+        toFirstChapterPage();
+        CKMMenuContentNode* node = menus_->GetTitlePages().front()->GetContentNodeAt(0);
+        QCOMPARE(node->GetTitle(), first);
+        QCOMPARE(Player()->GetCurrentPage(), node->Pages().front());
+        QCOMPARE(Player()->GetButtons().contentCount, row.chaptersLeft);
+    }
     page_->hide();
     QTRY_VERIFY_WITH_TIMEOUT(Player()->IsStopped(), 5000);
 }
