@@ -1,5 +1,8 @@
 #include "ckmmenuthumbnail.h"
 
+#include <QCoreApplication>
+#include <QGuiApplication>
+
 #include "kmfilecopy.h"
 
 #include <QFile>
@@ -45,6 +48,10 @@ void CKMMenuThumbnail::MarkUnreadable(QImage* picture, const QString& word)
     painter.fillRect(picture->rect(), QColor(0, 0, 0, 110));
     const QRect band(0, size.height() * 2 / 3, size.width(), size.height() - size.height() * 2 / 3);
     painter.fillRect(band, QColor(150, 20, 20, 220));
+    // Letters need the font database of a GUI application; a process
+    // without one (a tool, a test of the model) gets the band alone.
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return;
     QFont font = painter.font();
     font.setBold(true);
     font.setPixelSize(std::max(8, std::min(band.height() * 3 / 5, size.width() / 8)));

@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 
@@ -25,7 +26,7 @@ QString CKMStandIn::PictureFor(const QString& file)
     QImage black(720, 480, QImage::Format_RGB32);
     black.fill(Qt::black);
     CKMMenuThumbnail::MarkUnreadable(&black, QCoreApplication::translate("CKMMenuItem", "Unreadable"));
-    {
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         // The file's name just above the band, the middle left black.
         QPainter painter(&black);
         QFont font = painter.font();

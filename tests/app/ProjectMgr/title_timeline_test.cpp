@@ -72,7 +72,8 @@ TEST(TitleTimeline, ComposedTitlesRenderAtTheDiscFrameSizeWithTheirSourcesInShap
             ClipSpec spec;
             spec.width = k.width;
             spec.height = k.height;
-            spec.seconds = 1;
+            // Long enough for three chapters each with room for a cell.
+            spec.seconds = 2;
             spec.pattern = "color";
             spec.extra = std::string("-vf negate") + (*k.sar ? std::string(",setsar=") + k.sar : "") +
                          " -preset ultrafast";
@@ -122,7 +123,7 @@ TEST(TitleTimeline, ComposedTitlesRenderAtTheDiscFrameSizeWithTheirSourcesInShap
             // as the disc does, at the disc's shape, whatever the title is
             // shown as now (here its source, as the source page shows it).
             title->SetMode(0);
-            title->SetChapterInterval(0.4);
+            title->SetChapterInterval(0.6);
             title->SetChapterMode(1);
             title->ApplyChapterMode();
             ASSERT_EQ(title->GetChapterCount(), 3);
