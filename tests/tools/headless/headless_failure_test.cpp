@@ -231,7 +231,7 @@ const char* const kOutputBegun = "until grep -qs 'output to' \"$printed\"; do sl
 // Once the output runs (its project is written), fills the output folder's
 // disk until the given MB are left.
 const char* const kFillOut = "fill_out() {\n"
-                             "  i=0; until grep -qs outPutPath runtime/dvdstudio-headless/*.xml || [ $i -gt 1200 ]; do\n"
+                             "  i=0; until grep -qs outPutPath runtime/dvdstudio-headless/run-*/*.xml || [ $i -gt 1200 ]; do\n"
                              "    sleep 0.1; i=$((i + 1)); done\n"
                              "  avail=$(df -k --output=avail out | tail -1)\n"
                              "  fallocate -l $((avail - $1 * 1024))k out/filler\n"
@@ -377,7 +377,7 @@ TEST(Headless, ASourceChangedInPlaceWhileTheOutputRunsFailsNamingIt)
                "i=0; until { " +
                test + "; } 2>/dev/null || [ $i -gt 6000 ]; do sleep 0.1; i=$((i + 1)); done\n";
     };
-    const std::string projectWritten = when("grep -qs outPutPath runtime/dvdstudio-headless/*.xml");
+    const std::string projectWritten = when("grep -qs outPutPath runtime/dvdstudio-headless/run-*/*.xml");
     const std::string titleEncoding = when("reading 1500000 && [ -z \"$(find tmp -name '*.mpg' -size +0)\" ]");
     // A second stream, the first menu's, once the title's is whole.
     const std::string menusMade = when("[ \"$(find tmp -name '*.mpg' -size +0 | wc -l)\" -ge 2 ]");
