@@ -12,7 +12,7 @@ packages=(
   dvdauthor ffmpeg lsdvd genisoimage xorriso udftools libcdio-utils dvdbackup time procps
   libxml2-utils imagemagick librsvg2-bin fonts-liberation fonts-noto-core fonts-noto-cjk xvfb xauth
   xdotool x11-utils libx11-dev libxtst-dev libxcb1-dev
-  locales python3 procps
+  locales python3 procps strace
   desktop-file-utils appstream dpkg-dev file lintian dbus-daemon
 )
 missing=()

@@ -224,6 +224,7 @@ struct FailureRow {
     bool burn;
     std::vector<std::string> what; // in the first sentence
     std::string toDo;              // in the second
+    const char* held = nullptr;    // a helper program held for a moment at its start
 };
 
 // Waits until the output has begun.
@@ -237,17 +238,33 @@ const char* const kFillOut = "fill_out() {\n"
                              "  fallocate -l $((avail - $1 * 1024))k out/filler\n"
                              "}\n";
 // Kills the named helper program of this run (the only one with this run's
-// XDG_RUNTIME_DIR) once it runs; gives up when the run has ended. dvdauthor
-// runs for a moment only: it is looked for once its first VOB appears.
+// XDG_RUNTIME_DIR) once it runs; gives up when the run has ended. Until the
+// program has written dvdauthor's XML, the run is watched at a calm pace.
 const char* const kKillChild = "kill_child() {\n"
                                "  if [ \"$1\" = dvdauthor ]; then\n"
-                               "    while kill -0 $pid 2>/dev/null; do set -- dvdauthor out/*/VIDEO_TS/VTS_01_*.VOB\n"
-                               "      [ -e \"$2\" ] && break; sleep 0.01; done; set -- dvdauthor; fi\n"
+                               "    until grep -ls '<dvdauthor' /dev/null $(find runtime tmp -name '*.xml' 2>/dev/null) \\\n"
+                               "        >/dev/null 2>&1 || ! kill -0 $pid 2>/dev/null; do sleep 0.01; done; fi\n"
                                "  while kill -0 $pid 2>/dev/null; do\n"
                                "    for p in $(pgrep -x \"$1\"); do\n"
                                "      if grep -qas \"XDG_RUNTIME_DIR=$PWD/runtime\" /proc/$p/environ; then\n"
                                "        kill -9 $p; return; fi; done; done\n"
                                "}\n";
+
+// dvdauthor ends a small title in a tenth of a second, often before a
+// watcher finds it: under strace, each start of the program's dvdauthor
+// waits 5 s once its exec is done, so it is killed as itself, every time.
+std::string HeldAtItsStart(const std::string& program)
+{
+    return "strace -f --seccomp-bpf --quiet=all -o /dev/null -e trace=execve -e inject=execve:delay_exit=5000000 -P " +
+           ShellQuote(program) + " ";
+}
+
+// Why this process cannot trace the program it starts, or nothing.
+std::string TraceRefusal()
+{
+    const std::string said = ShellOutput("strace -f --quiet=all -o /dev/null -e trace=execve true 2>&1 && echo traced");
+    return said.find("traced") != std::string::npos ? std::string() : said;
+}
 
 const FailureRow kFailureRows[] = {
     {"full working disk while the titles are encoded", "tmp=3m", nullptr, false, false,
@@ -265,7 +282,7 @@ const FailureRow kFailureRows[] = {
      {"The file second.mp4 was cut short or changed while the disc was being made."}, "Put the whole file back in "},
     {"dvdauthor killed", nullptr, "kill_child dvdauthor\n", false, false,
      {"The helper program dvdauthor was killed (signal 9) while it built the DVD structure."},
-     "start the output again"},
+     "start the output again", "dvdauthor"},
     {"spumux killed", nullptr, "kill_child spumux\n", false, false,
      {"The helper program spumux was killed (signal 9) while it put the buttons on a menu."},
      "start the output again"},
@@ -292,6 +309,11 @@ TEST_P(FailureBox, LeadsWithWhatHappenedAndWhatToDo)
         const std::string refusal = MountRefusal();
         if (!refusal.empty())
             GTEST_SKIP() << "a tmpfs cannot be mounted here (" << refusal << "); the full-disk rows run as root, as in CI";
+    }
+    if (row.held) {
+        const std::string refusal = TraceRefusal();
+        if (!refusal.empty())
+            GTEST_SKIP() << "strace cannot trace a program here (" << refusal << ")";
     }
     const std::string folder = MakeTempDir(std::string("failure box ") + row.name);
     const std::string clip = Clip(folder);
@@ -320,6 +342,8 @@ TEST_P(FailureBox, LeadsWithWhatHappenedAndWhatToDo)
         arguments += " --burn " + ShellQuote(drive);
         environment += " QUILLON_SIM_DRIVES=" + ShellQuote(drive);
     }
+    if (row.held)
+        environment += " " + HeldAtItsStart(ProgramFolder() + "/" + row.held);
     script += "run & pid=$!\n" + (row.during ? kOutputBegun + std::string(row.during) : std::string()) + "wait $pid";
     const Ended ended = Headless(folder, arguments, 600, script, environment, wrapper);
     const Box box = BoxOf(ended.printed);
