@@ -163,6 +163,27 @@ void ExpectWholePage(const Canvas& canvas, const QImage& page, const QImage& fra
     ExpectSame(m, what);
 }
 
+// The disc made from the studio by the real road, its main menu decoded and
+// compared, whole, with the canvas's picture of the page; that frame, or
+// none when no disc was made.
+QImage MainMenuOnDisc(Studio& studio, DiscEngine& road, const Canvas& canvas, const QImage& shown,
+                      const std::string& name)
+{
+    CKMOutputMgr output(&studio.settings);
+    std::string printed;
+    const std::string dvd = MakeDisc(studio, road, output, &printed);
+    if (dvd.empty()) {
+        ADD_FAILURE() << printed;
+        return QImage();
+    }
+    const QImage frame = DecodedFrame(dvd + "/VIDEO_TS/VIDEO_TS.VOB", 25, MakeTempDir("room frames"), "menu");
+    EXPECT_EQ(frame.size(), QSize(720, 576));
+    if (frame.size() != QSize(720, 576))
+        return QImage();
+    ExpectWholePage(canvas, shown, frame, name.c_str(), "main menu, whole page");
+    return frame;
+}
+
 void SaveShots(const QString& name, const QImage& canvas, const QImage& disc)
 {
     if (Shots().isEmpty())
@@ -291,14 +312,9 @@ TEST_P(HeadingRoom, AHeadingCoversNoOtherItem)
     VKMMenuPicItem* bar = canvas.widget.FindPicItem(rule);
     EXPECT_EQ(QRectF(bar->scenePos(), bar->GetRect().size()).toRect(), rule->GetRect());
     const QImage shown = canvas.Grab();
-
-    CKMOutputMgr output(&studio.settings);
-    std::string printed;
-    const std::string dvd = MakeDisc(studio, road_, output, &printed);
-    ASSERT_FALSE(dvd.empty()) << printed;
-    const QImage frame = DecodedFrame(dvd + "/VIDEO_TS/VIDEO_TS.VOB", 25, MakeTempDir("room frames"), "menu");
-    ASSERT_EQ(frame.size(), QSize(720, 576));
-    ExpectWholePage(canvas, shown, frame, name.c_str(), "main menu, whole page");
+    const QImage frame = MainMenuOnDisc(studio, road_, canvas, shown, name);
+    if (frame.isNull())
+        return;
     SaveShots(Q("heading-" + name), shown, frame);
 }
 
@@ -387,14 +403,9 @@ TEST_P(LabelRoom, ALabelKeepsItsRoom)
     EXPECT_TRUE(QRectF(label->GetRect()).adjusted(-1, -1, 1, 1).contains(shown->sceneBoundingRect()))
         << "the canvas lays the label out otherwise than the page";
     const QImage picture = canvas.Grab();
-
-    CKMOutputMgr output(&studio.settings);
-    std::string printed;
-    const std::string dvd = MakeDisc(studio, road_, output, &printed);
-    ASSERT_FALSE(dvd.empty()) << printed;
-    const QImage frame = DecodedFrame(dvd + "/VIDEO_TS/VIDEO_TS.VOB", 25, MakeTempDir("room frames"), "menu");
-    ASSERT_EQ(frame.size(), QSize(720, 576));
-    ExpectWholePage(canvas, picture, frame, name.c_str(), "main menu, whole page");
+    const QImage frame = MainMenuOnDisc(studio, road_, canvas, picture, name);
+    if (frame.isNull())
+        return;
     // The label's letters, found by their colour round the button, lie in
     // the same box on the canvas and on the disc.
     const double rows = 576.0 / main->GetCanvasHeight();
