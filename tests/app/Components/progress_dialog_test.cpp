@@ -18,6 +18,7 @@
 #include <QCheckBox>
 #include <QProcess>
 #include <QProgressBar>
+#include <QResource>
 #include <QDialogButtonBox>
 #include <QFrame>
 #include <QLabel>
@@ -128,6 +129,14 @@ QString ProgressDialogTest::PrepareProject(const QString& options)
 
 void ProgressDialogTest::initTestCase()
 {
+    // The boxes are measured in the skin's own fonts, which the install
+    // brings, as the user sees them; Qt's default font is whatever the
+    // machine happens to have.
+    const QString rcc = QString::fromStdString(testsupport::ProgramFolder()) + "/skin.rcc";
+    QVERIFY2(QResource::registerResource(rcc), qPrintable(rcc));
+    QFile css(":/skin.css");
+    QVERIFY(css.open(QIODevice::ReadOnly));
+    qApp->setStyleSheet(QString::fromUtf8(css.readAll()));
     QVERIFY(engine_.Start({"dvd-r", "dvd-r", "dvd-r", "dvd-r", "dvd-r", "dvd-r"}));
     const QString work = engine_.dir.path() + "/work";
     QVERIFY(QDir().mkpath(work));
