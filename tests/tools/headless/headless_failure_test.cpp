@@ -380,12 +380,11 @@ INSTANTIATE_TEST_SUITE_P(EveryRoad, FailureBox, testing::Range(size_t(0), std::s
 // the held file keeps its descriptor but not what it held, so the output
 // fails, naming the file and what to do, at whichever stage the change
 // came; no disc is called done. The stage is waited for by what the program
-// has read and written, not by time: the title's stream in the engine's job
-// folder is written whole once the title is encoded.
+// has read and written, not by time.
 TEST(Headless, ASourceChangedInPlaceWhileTheOutputRunsFailsNamingIt)
 {
-    // Waits (up to 10 minutes) until `test` holds. `reading N`: the program
-    // reads lp.mp4 past byte N on a descriptor of its own.
+    // Waits (up to 10 minutes) until `test` holds. `reading FROM TO`: the
+    // program reads lp.mp4 between those bytes on a descriptor of its own.
     const auto when = [](const std::string& test) {
         return "reading() {\n"
                "  for p in $(pgrep -f dvdstudio-headless); do\n"
@@ -393,7 +392,7 @@ TEST(Headless, ASourceChangedInPlaceWhileTheOutputRunsFailsNamingIt)
                "    for f in /proc/$p/fd/*; do\n"
                "      [ \"$(readlink $f)\" = \"$PWD/lp.mp4\" ] || continue\n"
                "      pos=$(awk '/^pos:/{print $2}' /proc/$p/fdinfo/${f##*/} 2>/dev/null)\n"
-               "      [ \"${pos:-0}\" -gt $1 ] && return 0\n"
+               "      [ \"${pos:-0}\" -gt $1 ] && [ \"${pos:-0}\" -lt $2 ] && return 0\n"
                "    done\n"
                "  done\n"
                "  return 1\n"
@@ -402,7 +401,12 @@ TEST(Headless, ASourceChangedInPlaceWhileTheOutputRunsFailsNamingIt)
                test + "; } 2>/dev/null || [ $i -gt 6000 ]; do sleep 0.1; i=$((i + 1)); done\n";
     };
     const std::string projectWritten = when("grep -qs outPutPath runtime/dvdstudio-headless/run-*/*.xml");
-    const std::string titleEncoding = when("reading 1500000 && [ -z \"$(find tmp -name '*.mpg' -size +0)\" ]");
+    // The title's encoders read the clip in stretches side by side, each
+    // from its own place; its index at the end is read at the import too,
+    // and a held descriptor may rest there. Mid-file (its second third to
+    // four fifths), once the output runs, a title is encoding.
+    const std::string titleEncoding = when("grep -qs outPutPath runtime/dvdstudio-headless/run-*/*.xml && "
+                                           "reading $(($(stat -c %s lp.mp4) / 3)) $(($(stat -c %s lp.mp4) * 4 / 5))");
     // A second stream, the first menu's, once the title's is whole.
     const std::string menusMade = when("[ \"$(find tmp -name '*.mpg' -size +0 | wc -l)\" -ge 2 ]");
     struct Row {
