@@ -34,6 +34,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QMimeData>
 #include <QProgressDialog>
@@ -845,6 +846,36 @@ void SourcePanelTest::editReadsAReplacedPhotoAgain()
     responder_->onDialog = previous;
     QVERIFY2(ShareNear(canvas, magenta) > 0.2, qPrintable(QString::number(ShareNear(canvas, magenta))));
     QCOMPARE(ShareNear(canvas, Qt::green), 0.0);
+
+    // Overwritten with bytes that are no picture: the editor opens (the
+    // user may remove the photo there) and marks it where it shows it, on
+    // the canvas and its row of the list, not as the old picture.
+    QFile junk(photo);
+    QVERIFY(junk.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    junk.write(QByteArray(30000, '\x5a'));
+    junk.close();
+    QImage row;
+    canvas = QImage();
+    responder_->onDialog = [&](QDialog* box) {
+        auto* editor = qobject_cast<VKMSlideShowEditDlg*>(box);
+        if (!editor)
+            return previous(box);
+        editor->show();
+        QTest::qWait(300);
+        canvas = editor->findChild<VKMPicEditWidget*>()->grab().toImage();
+        auto* list = editor->findChild<QListWidget*>("lstImages");
+        row = list->item(0)->data(Qt::DecorationRole).value<QPixmap>().toImage();
+        editor->hide();
+        return 0;
+    };
+    rowOf(group)->itemWidget()->editButton()->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!canvas.isNull(), 60000);
+    responder_->onDialog = previous;
+    const QColor band(147, 20, 33);
+    QCOMPARE(ShareNear(canvas, magenta), 0.0);
+    QVERIFY2(ShareNear(canvas, band) > 0.1, qPrintable(QString::number(ShareNear(canvas, band))));
+    QCOMPARE(ShareNear(row, magenta), 0.0);
+    QVERIFY2(ShareNear(row, band) > 0.2, qPrintable(QString::number(ShareNear(row, band))));
     // The photo as it was, for the tests that follow.
     QVERIFY(QFile::remove(photo) && QFile::rename(kept, photo));
 }
