@@ -720,6 +720,11 @@ void VKMOutputSettingPageWidget::BuildAndStart()
     } hold(outputMgr_->GetMenuMgr());
     emit signal_StartOutputProject(project, profile_, outputMgr_->IsDiscOutput(), outputMgr_->IsISOOutput(),
                                    outputMgr_->GetBurner());
+    // The output has ended. One that failed on a source cut or replaced
+    // while it ran leaves that file read again, so its row in the source
+    // list says so at once, not only when a Preview reads it.
+    if (sources_)
+        sources_->ReadChangedSources([](const QStringList&) {});
 }
 
 void VKMOutputSettingPageWidget::on_btnOutput_clicked()

@@ -1,9 +1,11 @@
 #include "ckmpicitem.h"
 
+#include "ckmmenuthumbnail.h"
 #include "ckmstandin.h"
 #include "ckmtimelinebuilder.h"
 #include "ostra.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
@@ -251,6 +253,15 @@ void CKMPicItem::MarkUnreadable()
 {
     unreadable_ = true;
     builtKey_.clear();
+}
+
+void CKMPicItem::MarkWhenUnreadable(QImage* image) const
+{
+    if (!CannotBeRead())
+        return;
+    const bool missing = !QFileInfo(filePath_).isFile();
+    CKMMenuThumbnail::MarkUnreadable(image, missing ? QCoreApplication::translate("VKMSourceDataItemWidget", "Missing")
+                                                    : QCoreApplication::translate("VKMSourceDataItemWidget", "Unreadable"));
 }
 
 void CKMPicItem::BuildTimeline()

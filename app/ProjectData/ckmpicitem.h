@@ -113,6 +113,10 @@ public:
     // stored copy is the old picture, which no output or preview shows.
     bool CannotBeRead() const;
     void MarkUnreadable();
+    // Marks this picture as a window shows it (`image`) when the file cannot
+    // be read, with the word its source row shows: the stored copy is the
+    // old picture, not what the file holds.
+    void MarkWhenUnreadable(QImage* image) const;
     void BuildTimeline();
 
 private:

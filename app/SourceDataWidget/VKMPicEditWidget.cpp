@@ -35,7 +35,9 @@ void VKMPicEditWidget::SetPicture(CKMPicItem* picture)
         pictureItem_->setFlag(QGraphicsItem::ItemClipsChildrenToShape);
         scene_->addItem(pictureItem_);
     }
-    pictureItem_->SetImage(picture->GetThumbnailImage());
+    QImage shown = picture->GetThumbnailImage();
+    picture->MarkWhenUnreadable(&shown);
+    pictureItem_->SetImage(shown);
     UpdateLayout();
 }
 

@@ -37,6 +37,9 @@ void VKMPicListItem::UpdateData()
     // Turned as the user turned it, as the disc shows it.
     if (const int rotation = picture_->GetRotation(); rotation != 0 && !stored.isNull())
         stored = stored.transformed(QTransform().rotate(rotation), Qt::FastTransformation);
+    // A photo read again when the editor opened and found unreadable is
+    // marked, as its source row is, not shown as it was.
+    picture_->MarkWhenUnreadable(&stored);
     if (w > 0 && h > 0 && !stored.isNull())
         pixmap_ = QPixmap::fromImage(stored.scaled(160, 160, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     else

@@ -627,6 +627,11 @@ int main(int argc, char** argv)
         Complain("the name of the folder " + badName + " is not valid UTF-8 text: rename it or choose another");
         return 1;
     }
+    // A drive that is not there is said before the output, not after it.
+    if (!o.burnDrive.isEmpty() && !QFileInfo::exists(o.burnDrive)) {
+        Complain("the drive " + o.burnDrive + " does not exist; nothing was made");
+        return 1;
+    }
     if (!QDir().mkpath(o.out)) {
         Complain("cannot make the folder " + o.out);
         return 1;

@@ -34,6 +34,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QMimeData>
 #include <QProgressDialog>
@@ -827,24 +828,44 @@ void SourcePanelTest::editReadsAReplacedPhotoAgain()
     const QColor magenta(220, 40, 200);
     QVERIFY2(sourcefixtures::MakePng(made, 640, 480, magenta, &why), qPrintable(why));
     QVERIFY(QFile::remove(photo) && QFile::rename(made, photo));
-    QImage canvas;
-    auto previous = responder_->onDialog;
-    responder_->onDialog = [&](QDialog* box) {
-        auto* editor = qobject_cast<VKMSlideShowEditDlg*>(box);
-        if (!editor)
-            return previous(box);
-        editor->show();
-        QTest::qWait(300);
-        canvas = editor->findChild<VKMPicEditWidget*>()->grab().toImage();
-        editor->hide();
-        return 0;
+    // Edit, and what the editor shows: its canvas and the first row's picture.
+    QImage canvas, row;
+    auto edit = [&] {
+        canvas = row = QImage();
+        auto previous = responder_->onDialog;
+        responder_->onDialog = [&](QDialog* box) {
+            auto* editor = qobject_cast<VKMSlideShowEditDlg*>(box);
+            if (!editor)
+                return previous(box);
+            editor->show();
+            QTest::qWait(300);
+            canvas = editor->findChild<VKMPicEditWidget*>()->grab().toImage();
+            row = editor->findChild<QListWidget*>("lstImages")->item(0)->data(Qt::DecorationRole).value<QPixmap>().toImage();
+            editor->hide();
+            return 0;
+        };
+        select({group});
+        rowOf(group)->itemWidget()->editButton()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!canvas.isNull(), 60000);
+        responder_->onDialog = previous;
     };
-    select({group});
-    rowOf(group)->itemWidget()->editButton()->click();
-    QTRY_VERIFY_WITH_TIMEOUT(!canvas.isNull(), 60000);
-    responder_->onDialog = previous;
+    edit();
     QVERIFY2(ShareNear(canvas, magenta) > 0.2, qPrintable(QString::number(ShareNear(canvas, magenta))));
     QCOMPARE(ShareNear(canvas, Qt::green), 0.0);
+
+    // Overwritten with bytes that are no picture: the editor opens (the
+    // user may remove the photo there) and marks it where it shows it, on
+    // the canvas and its row of the list, not as the old picture.
+    QFile junk(photo);
+    QVERIFY(junk.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    junk.write(QByteArray(30000, '\x5a'));
+    junk.close();
+    edit();
+    const QColor band(147, 20, 33);
+    QCOMPARE(ShareNear(canvas, magenta), 0.0);
+    QVERIFY2(ShareNear(canvas, band) > 0.1, qPrintable(QString::number(ShareNear(canvas, band))));
+    QCOMPARE(ShareNear(row, magenta), 0.0);
+    QVERIFY2(ShareNear(row, band) > 0.2, qPrintable(QString::number(ShareNear(row, band))));
     // The photo as it was, for the tests that follow.
     QVERIFY(QFile::remove(photo) && QFile::rename(kept, photo));
 }

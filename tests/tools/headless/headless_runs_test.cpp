@@ -57,6 +57,8 @@ TEST(Headless, TheCommandLineAnswersAsTheProgramDoes)
         {"-v", "-v", "", 0, "dvdstudio-headless " DVDSTUDIO_VERSION "\n", ""},
         {"--burn without a drive", "out a.mkv --burn", "", 2, "",
          "dvdstudio-headless: option '--burn' needs a drive\nTry 'dvdstudio-headless --help'.\n"},
+        {"--burn to a drive that is not there", "out a.mkv --burn /nowhere/sr9", "", 1, "",
+         "dvdstudio-headless: the drive /nowhere/sr9 does not exist; nothing was made\n"},
         {"--label without a text", "out a.mkv --label", "", 2, "",
          "dvdstudio-headless: option '--label' needs a text\nTry 'dvdstudio-headless --help'.\n"},
         {"unknown option", "out a.mkv --bogus", "", 2, "",

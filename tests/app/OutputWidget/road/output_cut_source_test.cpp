@@ -2,6 +2,10 @@
 // main window: the first output is a whole disc; the second fails, its box
 // naming the file and what to do, and leaves no disc called done.
 #include "OutputRoad.h"
+#include "VKMSourceDataItemWidget.h"
+#include "VKMSourceDataWidgetItem.h"
+#include "VKMSourceTreeWidget.h"
+#include "ckmvideoitem.h"
 
 #include <QDirIterator>
 #include <QTimer>
@@ -94,6 +98,19 @@ void OutputCutSourceTest::aSourceCutDuringTheSecondOutputFailsIt()
     QVERIFY2(box.contains("Failed at: Creating Titles"), qPrintable(box));
     QVERIFY2(!box.contains("Output task complete"), qPrintable(box));
     QVERIFY(!HoldsADisc(out));
+
+    // The Source list marks the cut clip's row as soon as the output has
+    // failed on it, not only once a Preview has read it again.
+    IKMSourceItem* cutClip = nullptr;
+    for (CKMTitleItem* title : program_.main->projectData()->GetTitleList())
+        for (IKMSourceItem* source : title->GetSourceList())
+            if (auto* video = dynamic_cast<CKMVideoItem*>(source); video && video->GetFilePath() == lp)
+                cutClip = source;
+    QVERIFY(cutClip);
+    VKMSourceDataWidgetItem* row =
+        program_.main->sourcePage()->GetSourceDataWidget()->treeWidget()->findItemBySource(cutClip);
+    QVERIFY(row && row->itemWidget());
+    QTRY_COMPARE_WITH_TIMEOUT(row->itemWidget()->durationLabel()->text(), QString("Unreadable"), 30000);
 }
 
 QTEST_MAIN(OutputCutSourceTest)
