@@ -200,8 +200,9 @@ CAppSetting::CAppSetting()
         QByteArray text = unwritable.toUtf8();
         KALVO_LOG(KALVO_LOG_ERROR, "the settings cannot be saved: %s", text.constData());
         notice_ = QCoreApplication::translate("CAppSetting",
-                                              "Your settings cannot be saved: %1. The program works, but the "
-                                              "settings you change are lost when it ends.")
+                                              "Your settings cannot be saved: %1.\nThe program works, but the "
+                                              "settings you change are lost when it ends; make that folder "
+                                              "writable to keep them.")
                       .arg(unwritable);
         return;
     }
